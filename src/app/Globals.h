@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QColor>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+class QTimer;
+
+// The program-wide settings and a little program-wide state. Every part reads and writes
+// these directly; the library file stores the settings, the window file the frame.
+namespace Globals {
+
+// Stored in the library file, in the order of its fields.
+inline double currentVersion = 0.0;
+inline bool checkForUpdate = false;
+inline bool autoGetWhoIs = false;
+inline double timeOutWait = 0.0;
+inline bool iCalSync = false;
+inline QString theCalendar;
+inline QString alarmType;
+inline QString alarmDays;
+inline QString alarmSound;
+inline QString alarmEmail;
+inline bool restrictAccess = false;
+inline QString restrictPassword; // salted PBKDF2 text once set or upgraded
+inline QStringList DNS{QString()};    // element 0 stays empty
+inline bool requireReLogin = false;
+inline QString reLoginInterval;
+inline QStringList logins{QString()}; // element 0 stays empty
+inline bool playSounds = true;
+inline bool autoScan = false;
+inline qint64 autoScanMinutes = 0;
+inline bool autoScanText = false;
+inline QString autoScanTextNumber;
+inline QString autoScanTextCarrier;
+inline bool autoScanEmail = false;
+inline QString autoScanEmailAddress;
+
+// The main window's frame, stored in the window file.
+inline qint64 mainX = 0;
+inline qint64 mainY = 0;
+inline qint64 mainWidth = 0;
+inline qint64 mainHeight = 0;
+inline qint64 splitterOffset = 0;
+
+// Run-time state, never stored.
+inline QTimer* tmrSendUpdate = nullptr; // the library watcher's timer
+inline QDateTime prefModDate;           // the library file's date at our last read or write
+
+// Puts every variable back to its value at program load (tests start from here).
+void resetToStartValues();
+
+// Row backgrounds for the current appearance, asked anew at every call.
+QColor getGreyRowColor();
+QColor getRedRowColor();
+// True when the application is shown in a dark appearance.
+bool isDarkAppearance();
+
+} // namespace Globals

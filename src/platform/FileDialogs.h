@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The program's file choosers, behind one seam: tests queue the next chosen path instead of
+// driving a native dialog. An empty result means the user cancelled.
+class FileDialogs
+{
+public:
+    static QString openFile(QWidget* parent, const QString& caption, const QString& filter = {});
+    static QString saveFile(QWidget* parent,
+                            const QString& caption,
+                            const QString& suggestedName,
+                            const QString& filter = {});
+    static QString chooseFolder(QWidget* parent, const QString& caption);
+
+    // Test seam: the next dialog returns this path at once (an empty text means cancel).
+    static void queueAnswer(const QString& path);
+    static void clearQueue();
+    static int asked(); // how many dialogs were asked for since the last clearQueue()
+};

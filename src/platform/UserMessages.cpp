@@ -1,0 +1,125 @@
+#include "platform/UserMessages.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+bool s_testMode = false;
+QStringList s_answers;
+QList<UserMessages::Shown> s_shown;
+int s_beeps = 0;
+
+QString plain(QString caption)
+{
+    return caption.remove(QLatin1Char('&'));
+}
+} // namespace
+
+void UserMessages::beep()
+{
+    ++s_beeps;
+    if (!s_testMode)
+        QApplication::beep();
+}
+
+void UserMessages::show(QWidget* parent, const QString& title, const QString& explanation, Kind kind)
+{
+    if (kind == Kind::Error)
+        beep();
+    s_shown.append({title, explanation, {}, {}});
+    if (s_testMode)
+        return;
+    QMessageBox box(parent);
+    box.setIcon(kind == Kind::Information ? QMessageBox::Information : QMessageBox::Warning);
+    box.setText(title);
+    box.setInformativeText(explanation);
+    box.setStandardButtons(QMessageBox::Ok);
+    if (parent)
+        box.setWindowModality(Qt::WindowModal);
+    box.exec();
+}
+
+QString UserMessages::ask(QWidget* parent,
+                          const QString& message,
+                          const QString& explanation,
+                          const QStringList& buttons,
+                          int defaultIndex,
+                          int cancelIndex,
+                          Kind kind)
+{
+    if (kind == Kind::Error)
+        beep();
+    QString answer;
+    if (s_testMode) {
+        if (!s_answers.isEmpty())
+            answer = s_answers.takeFirst();
+        else if (defaultIndex >= 0 && defaultIndex < buttons.size())
+            answer = buttons.at(defaultIndex);
+        s_shown.append({message, explanation, buttons, plain(answer)});
+        return answer;
+    }
+
+    QMessageBox box(parent);
+    box.setIcon(kind == Kind::Information ? QMessageBox::Question : QMessageBox::Warning);
+    box.setText(message);
+    box.setInformativeText(explanation);
+    QList<QAbstractButton*> made;
+    for (int i = 0; i < buttons.size(); ++i) {
+        auto role = i == cancelIndex ? QMessageBox::RejectRole
+                                     : (i == defaultIndex ? QMessageBox::AcceptRole : QMessageBox::DestructiveRole);
+        QPushButton* button = box.addButton(buttons.at(i), role);
+        made.append(button);
+        if (i == defaultIndex)
+            box.setDefaultButton(button);
+        if (i == cancelIndex)
+            box.setEscapeButton(button);
+    }
+    if (parent)
+        box.setWindowModality(Qt::WindowModal);
+    box.exec();
+    const int chosen = made.indexOf(box.clickedButton());
+    if (chosen >= 0)
+        answer = buttons.at(chosen);
+    else if (cancelIndex >= 0 && cancelIndex < buttons.size())
+        answer = buttons.at(cancelIndex);
+    s_shown.append({message, explanation, buttons, plain(answer)});
+    return answer;
+}
+
+void UserMessages::setTestMode(bool on)
+{
+    s_testMode = on;
+}
+
+bool UserMessages::testMode()
+{
+    return s_testMode;
+}
+
+void UserMessages::queueAnswer(const QString& caption)
+{
+    s_answers.append(caption);
+}
+
+QList<UserMessages::Shown> UserMessages::shown()
+{
+    return s_shown;
+}
+
+UserMessages::Shown UserMessages::lastShown()
+{
+    return s_shown.isEmpty() ? Shown{} : s_shown.last();
+}
+
+void UserMessages::clearShown()
+{
+    s_shown.clear();
+    s_answers.clear();
+    s_beeps = 0;
+}
+
+int UserMessages::beepCount()
+{
+    return s_beeps;
+}

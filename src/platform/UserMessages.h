@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// Every message box and question of the program goes through here, so that tests can read
+// the texts shown and answer questions ahead of time. A message is a short title line and an
+// explanation; an error beeps first.
+class UserMessages
+{
+public:
+    enum class Kind
+    {
+        Information,
+        Warning,
+        Error
+    };
+
+    struct Shown
+    {
+        QString title;
+        QString explanation;
+        QStringList buttons; // empty for a plain message
+        QString answer;      // the caption chosen, for a question
+    };
+
+    // A modal message box: title line, two line ends, explanation.
+    static void show(QWidget* parent, const QString& title, const QString& explanation, Kind kind = Kind::Information);
+
+    // A modal question with named buttons (captions may carry '&' mnemonics). Returns the
+    // caption of the button chosen; escape or closing the box gives the caption at cancelIndex,
+    // or an empty text when there is none.
+    static QString ask(QWidget* parent,
+                       const QString& message,
+                       const QString& explanation,
+                       const QStringList& buttons,
+                       int defaultIndex = 0,
+                       int cancelIndex = -1,
+                       Kind kind = Kind::Warning);
+
+    static void beep();
+
+    // Test seam. In test mode no box is shown: messages are recorded and questions take the
+    // next queued answer (or the default button when the queue is empty).
+    static void setTestMode(bool on);
+    static bool testMode();
+    static void queueAnswer(const QString& caption);
+    static QList<Shown> shown();
+    static Shown lastShown();
+    static void clearShown();
+    static int beepCount();
+};
