@@ -1,15 +1,84 @@
+#include "app/App.h"
+#include "app/FileTypes.h"
 #include "app/Globals.h"
+#include "app/MainMenuEnabling.h"
+#include "app/editFieldSelector.h"
+#include "controls/dclistbox.h"
+#include "mainwindow/winMain.h"
+#include "platform/Canvas.h"
+#include "platform/ListBox.h"
+#include "platform/SingleInstance.h"
+#include "prefs/winLogin.h"
 
-#include <QApplication>
-#include <QLabel>
+#include <QTabWidget>
+
+namespace {
+
+// What the main window's menu rules read, taken from the window at each menu update.
+MainMenuEnabling::Inputs menuInputsOf(const winMain& window)
+{
+    MainMenuEnabling::Inputs in;
+    if (ListBox* list = window.boxDomains()) {
+        in.selectedCount = list->SelCount();
+        in.firstSelected = list->ListIndex();
+        if (in.firstSelected >= 0)
+            in.firstSelectedState = list->CellTag(in.firstSelected, 4).toString();
+    }
+    if (dclistbox* emails = window.boxEmails()) {
+        in.emailGridFocused = emails->hasfocus;
+        in.emailActiveColumn = emails->ActiveColumn;
+    }
+    if (QTabWidget* tabs = window.tabPanel1())
+        in.tabIndex = tabs->currentIndex();
+    if (editFieldSelector* server = window.fldServer())
+        in.ftpServer = server->text();
+    in.changed = window.changed;
+    in.showGroupSidebar = window.showGroupSidebar;
+    in.sortBy = window.library().sortBy;
+    in.runningAutoUpdate = window.runningAutoUpate;
+    return in;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quillory"));
     Globals::resetToStartValues();
-    QLabel label(QStringLiteral("Quillory"));
-    label.resize(400, 200);
-    label.show();
+    _InitFileTypes();
+
+    App app(argc, argv);
+
+    SingleInstance single;
+    if (!single.start()) {
+        // Another copy runs: bring its window forward instead of opening the library twice.
+        single.activateRunning();
+        return 0;
+    }
+    QObject::connect(&single, &SingleInstance::activationRequested, &app, [&app] {
+        app.Event_HandleAppleEvent(QStringLiteral("aevt"), QStringLiteral("rapp"));
+    });
+
+    app.Event_Open();
+
+    // Linked before the window opens, so the application's commands know the lock from the start.
+    App::MainWindowLink link;
+    link.hasUnsavedChanges = [] {
+        winMain* window = winMain::existing();
+        return window && window->changed;
+    };
+    link.saveLibrary = [] {
+        if (winMain* window = winMain::existing())
+            window->writePrefs();
+    };
+    link.isLocked = [] {
+        winMain* window = winMain::existing();
+        return winLogin::current() != nullptr || (window && window->cnvLock() && !window->cnvLock()->isHidden());
+    };
+    app.setMainWindow(link);
+    winMain* window = winMain::instance();
+    window->onEnableMenuItems = [window] { MainMenuEnabling::apply(menuInputsOf(*window)); };
+    link.window = window;
+    app.setMainWindow(link);
+
     return app.exec();
 }

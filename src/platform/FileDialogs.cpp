@@ -44,6 +44,23 @@ QString FileDialogs::chooseFolder(QWidget* parent, const QString& caption)
     return QFileDialog::getExistingDirectory(parent, caption, QDir::homePath());
 }
 
+QString FileDialogs::chooseFolder(QWidget* parent,
+                                  const QString& caption,
+                                  const QString& startFolder,
+                                  const QString& acceptCaption)
+{
+    QString path;
+    if (takeQueued(&path))
+        return path;
+    QFileDialog dialog(parent, caption, startFolder);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setLabelText(QFileDialog::Accept, acceptCaption);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
 void FileDialogs::queueAnswer(const QString& path)
 {
     s_answers.append(path);

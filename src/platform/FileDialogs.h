@@ -15,6 +15,11 @@ public:
                             const QString& suggestedName,
                             const QString& filter = {});
     static QString chooseFolder(QWidget* parent, const QString& caption);
+    // A folder chooser opening in startFolder, its accept button reading acceptCaption.
+    static QString chooseFolder(QWidget* parent,
+                                const QString& caption,
+                                const QString& startFolder,
+                                const QString& acceptCaption);
 
     // Test seam: the next dialog returns this path at once (an empty text means cancel).
     static void queueAnswer(const QString& path);

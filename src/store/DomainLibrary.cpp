@@ -9,10 +9,16 @@ DomainLibrary::DomainLibrary()
 
 void DomainLibrary::clear()
 {
+    clearRecordsAndGroups();
+    usedDomainIDs.clear();
+    m_useCount.clear();
+    m_indexedSize = 0;
+}
+
+void DomainLibrary::clearRecordsAndGroups()
+{
     myDomains.clear();
     myDomains.append(qvryDomain{});
-    usedDomainIDs.clear();
-    m_usedIDs.clear();
     domainGroups.clear();
     domainGroupIDs.clear();
     domainGroupsCount.clear();
@@ -20,24 +26,119 @@ void DomainLibrary::clear()
     totalDomains = 0;
 }
 
+void DomainLibrary::syncUsedIndex()
+{
+    // Someone changed the public list directly: build the index again.
+    if (m_indexedSize == usedDomainIDs.size())
+        return;
+    m_useCount.clear();
+    m_useCount.reserve(usedDomainIDs.size());
+    for (const QString& id : std::as_const(usedDomainIDs))
+        ++m_useCount[id];
+    m_indexedSize = usedDomainIDs.size();
+}
+
 void DomainLibrary::noteUsedID(const QString& id)
 {
+    syncUsedIndex();
     usedDomainIDs.append(id);
-    m_usedIDs.insert(id);
+    ++m_useCount[id];
+    m_indexedSize = usedDomainIDs.size();
+}
+
+void DomainLibrary::reserveUsedIDs(qsizetype more)
+{
+    syncUsedIndex();
+    usedDomainIDs.reserve(usedDomainIDs.size() + more);
+    m_useCount.reserve(m_useCount.size() + more);
+}
+
+void DomainLibrary::removeUsedID(const QString& id)
+{
+    syncUsedIndex();
+    if (!usedDomainIDs.removeOne(id))
+        return;
+    auto it = m_useCount.find(id);
+    if (it != m_useCount.end() && --it.value() <= 0)
+        m_useCount.erase(it);
+    m_indexedSize = usedDomainIDs.size();
+}
+
+bool DomainLibrary::isUsedID(const QString& id)
+{
+    syncUsedIndex();
+    return m_useCount.contains(id);
 }
 
 QString DomainLibrary::generateDomainID()
 {
-    // Draw from 10..9999 as long as that range has room; past that, widen the range so a
-    // large library never loops looking for a free number.
-    quint32 low = 10, high = 10000;
-    while (qsizetype(m_usedIDs.size()) * 2 >= qsizetype(high - low) && high < 1000000000u)
-        high *= 10;
-    for (;;) {
-        const QString id = QString::number(QRandomGenerator::global()->bounded(low, high));
-        if (!m_usedIDs.contains(id)) {
+    syncUsedIndex();
+    auto* random = QRandomGenerator::global();
+    // Random draws find a free number quickly while the range has room; when many draws in a
+    // row hit used numbers, the free ones are listed and one of them is taken, and a range
+    // with none left gives way to the next wider one.
+    for (quint64 low = 10, high = 10000; high <= 1000000000000000000ULL; low = high, high *= 10) {
+        for (int attempt = 0; attempt < 64; ++attempt) {
+            const QString id = QString::number(low + random->bounded(high - low));
+            if (!m_useCount.contains(id)) {
+                noteUsedID(id);
+                return id;
+            }
+        }
+        if (high > 100000000ULL)
+            continue; // too wide to list; draw again in the next range
+        QList<quint64> free;
+        for (quint64 n = low; n < high; ++n)
+            if (!m_useCount.contains(QString::number(n)))
+                free.append(n);
+        if (!free.isEmpty()) {
+            const QString id = QString::number(free[random->bounded(qsizetype(free.size()))]);
             noteUsedID(id);
             return id;
         }
+    }
+    // Not reachable with fewer than 10^18 IDs in use.
+    const QString id = QString::number(random->generate64());
+    noteUsedID(id);
+    return id;
+}
+
+int DomainLibrary::groupIndex(const QString& groupID) const
+{
+    return int(domainGroupIDs.indexOf(groupID));
+}
+
+void DomainLibrary::appendGroup(const QString& name, const QString& groupID)
+{
+    domainGroups.append(name);
+    domainGroupIDs.append(groupID);
+    domainGroupsCount.append(0);
+    domainGroupsExpired.append(false);
+}
+
+void DomainLibrary::removeGroupAt(int index)
+{
+    if (index < 0 || index >= domainGroups.size())
+        return;
+    domainGroups.removeAt(index);
+    domainGroupIDs.removeAt(index);
+    if (index < domainGroupsCount.size())
+        domainGroupsCount.removeAt(index);
+    if (index < domainGroupsExpired.size())
+        domainGroupsExpired.removeAt(index);
+}
+
+void DomainLibrary::recountGroups()
+{
+    domainGroupsCount = QList<int>(domainGroupIDs.size(), 0);
+    if (domainGroupIDs.isEmpty())
+        return;
+    QHash<QString, int> indexOf;
+    for (int i = int(domainGroupIDs.size()) - 1; i >= 0; --i)
+        indexOf.insert(domainGroupIDs[i], i); // the first of equal IDs wins
+    for (qsizetype i = 1; i < myDomains.size(); ++i) {
+        const auto it = indexOf.constFind(myDomains[i].group);
+        if (it != indexOf.constEnd())
+            ++domainGroupsCount[it.value()];
     }
 }

@@ -2,14 +2,14 @@
 
 #include "store/qvryDomain.h"
 
+#include <QHash>
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
 // The library data the main window owns: the records, the IDs handed out, the groups, and the
-// list state the library file keeps (sort order, selected group). Knows no window, so the
-// store, the list filter and the tests can use it directly.
+// list state the library file keeps (sort order, sidebar, selected group). Knows no window, so
+// the store, the list filter and the tests can use it directly.
 class DomainLibrary
 {
 public:
@@ -18,27 +18,55 @@ public:
     // Element 0 is an empty slot that is never used; records sit at 1 and up.
     QList<qvryDomain> myDomains;
     // Every domain ID given out or loaded during the run (may hold an ID more than once).
+    // Change it through noteUsedID/removeUsedID; a direct change is noticed and re-indexed.
     QStringList usedDomainIDs;
 
-    // Groups in sidebar order, used from index 0 (group i is sidebar row i + 1).
+    // Groups in sidebar order, used from index 0 (group i is sidebar row i + 1); the four
+    // lists always have the same length.
     QStringList domainGroups;
     QStringList domainGroupIDs;
     QList<int> domainGroupsCount;
     QList<bool> domainGroupsExpired;
 
-    QString sortBy = QStringLiteral("Domain"); // "Domain", "Expiration", "Registrar", "DNS", "Group" or "Custom"
-    QString selectedGroup;                     // ID of the group selected in the sidebar
+    QString sortBy;                // "Domain", "Expiration", "Registrar", "DNS", "Group" or "Custom"
+    QString selectedGroup;         // ID of the group selected in the sidebar
+    bool showGroupSidebar = false; // stored in the library file
+    int groupSplitterOffset = 0;   // sidebar width; stored in the window file
     int totalDomains = 0;
+
+    // Unsaved changes of the library (editors set it, a successful save clears it) and of the
+    // window frame (the window file is written while it is set).
+    bool changed = false;
+    bool changedLocal = false;
 
     int count() const { return int(myDomains.size()) - 1; }
     // Empties the library down to its empty element 0, with no groups and no used IDs.
     void clear();
+    // Empties records and groups but keeps the used IDs, as a re-read of the library does.
+    void clearRecordsAndGroups();
 
-    // A new random domain ID that is not in usedDomainIDs; it is recorded there before it is returned.
+    // A new random domain ID that is not in usedDomainIDs; it is recorded there before it is
+    // returned. Drawn from 10..9999 while that range has a free number, then from ever wider
+    // ranges (10000..99999, ...).
     QString generateDomainID();
     // Records an ID as used (loading, import).
     void noteUsedID(const QString& id);
+    // Makes room for this many more used IDs (loading a large library).
+    void reserveUsedIDs(qsizetype more);
+    // Gives one use of an ID free again (deleting a domain).
+    void removeUsedID(const QString& id);
+    bool isUsedID(const QString& id);
+
+    // Groups: index of a group ID (first match, case as stored), -1 when there is none.
+    int groupIndex(const QString& groupID) const;
+    void appendGroup(const QString& name, const QString& groupID);
+    void removeGroupAt(int index);
+    // Recounts domainGroupsCount from the records (a record in an unknown group counts nowhere).
+    void recountGroups();
 
 private:
-    QSet<QString> m_usedIDs; // mirrors usedDomainIDs for fast look-up
+    void syncUsedIndex();
+
+    QHash<QString, int> m_useCount; // usedDomainIDs as counts, for look-up without a scan
+    qsizetype m_indexedSize = 0;
 };

@@ -1,0 +1,225 @@
+// Save and load times of realistic libraries against the floor: one raw Blowfish-CBC pass plus
+// a plain file write (with fsync) or read of the same number of bytes. Run by hand:
+//   bench_store            sizes 10000 and 100000
+//   bench_store 25000 ...  other sizes
+#include "app/Globals.h"
+#include "platform/AppConfig.h"
+#include "platform/BlowfishCipher.h"
+#include "platform/Paths.h"
+#include "store/DomainLibrary.h"
+#include "store/LibraryStore.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int Runs = 7;
+
+QString words(QRandomGenerator& r, int count)
+{
+    static const char* const vocabulary[] = {"server", "renewal", "client", "invoice", "migrate", "backup", "wordpress",
+                                             "contact", "hosting", "password", "changed", "transfer", "Müller",
+                                             "support", "ticket", "billing", "domain", "records", "mail", "ssl"};
+    QString out;
+    for (int i = 0; i < count; ++i) {
+        if (i)
+            out += QLatin1Char(' ');
+        out += QString::fromUtf8(vocabulary[r.bounded(int(std::size(vocabulary)))]);
+    }
+    return out;
+}
+
+QString secret(QRandomGenerator& r)
+{
+    static const char chars[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789!$%";
+    QString out;
+    for (int i = 0; i < 14; ++i)
+        out += QLatin1Char(chars[r.bounded(int(sizeof chars - 1))]);
+    return out;
+}
+
+// A library as a busy user keeps it: every field filled, lists of e-mail accounts, logins,
+// DNS servers and owner lines, and a few lines of notes.
+void buildLibrary(DomainLibrary& lib, int count)
+{
+    QRandomGenerator r(42);
+    for (int g = 0; g < 12; ++g)
+        lib.appendGroup(QStringLiteral("Group ") + words(r, 1), QString::number(1000 + g));
+    lib.myDomains.reserve(count + 1);
+    for (int i = 0; i < count; ++i) {
+        qvryDomain d;
+        d.name = QStringLiteral("%1-%2.com").arg(words(r, 1)).arg(i);
+        d.ftpServer = QStringLiteral("ftp.") + d.name;
+        d.ftpLogin = QStringLiteral("user") + QString::number(i);
+        d.ftpPass = secret(r);
+        d.registrar = QStringLiteral("Example Registrar, LLC");
+        d.expiration = QStringLiteral("2027-%1-%2").arg(1 + r.bounded(12), 2, 10, QLatin1Char('0')).arg(1 + r.bounded(28), 2, 10, QLatin1Char('0'));
+        d.emails = QStringLiteral("info@%1|info|%2<--==-->sales@%1|sales|%3<--==-->admin@%1|admin|%4")
+                       .arg(d.name, secret(r), secret(r), secret(r));
+        d.notes = words(r, 12) + QStringLiteral("<CR>") + words(r, 10) + QStringLiteral("<CR>") + words(r, 8);
+        d.horSliderOffset = QStringLiteral("110");
+        d.DNS = QStringLiteral("ns1.example-dns.com[.DNS.]ns2.example-dns.com");
+        d.logins = QStringLiteral("WordPress|admin|%1<--==-->cPanel|%2|%3").arg(secret(r), d.ftpLogin, secret(r));
+        d.subdomains = QStringLiteral("www[.SUBD.]mail[.SUBD.]shop");
+        d.owner = QStringLiteral("Jane Doe[.OWN.]Example Ltd.[.OWN.]12 Main Street[.OWN.]Springfield[.OWN.]+1 555 0100");
+        d.active = r.bounded(10) != 0;
+        d.group = QString::number(1000 + r.bounded(12));
+        d.id = lib.generateDomainID();
+        d.DB = QStringLiteral("db_%1|dbuser|%2").arg(i).arg(secret(r));
+        d.sortOrder = i;
+        d.autoUpdate = r.bounded(2) == 0;
+        lib.myDomains.append(std::move(d));
+    }
+    lib.totalDomains = count;
+    lib.sortBy = QStringLiteral("Domain");
+    Globals::DNS = QStringList{QString(), QStringLiteral("ns1.example-dns.com"), QStringLiteral("ns2.example-dns.com")};
+    Globals::logins = QStringList{QString(), QStringLiteral("WordPress"), QStringLiteral("cPanel")};
+}
+
+// The best of the runs: on a busy machine the other runs mostly measure the neighbours.
+double best(const std::vector<double>& v)
+{
+    return *std::min_element(v.begin(), v.end());
+}
+
+long statusKb(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(strlen(field))).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+// Child mode: load once and report how far the peak rose above the resident size before.
+int measurePeak()
+{
+    DomainLibrary lib;
+    LibraryStore store(lib);
+    AppConfig::libraryKey();
+    const long before = statusKb("VmRSS:");
+    const LoadResult result = store.readPrefs();
+    const long peak = statusKb("VmHWM:");
+    std::printf("%ld %d\n", peak - before, result.status == LoadStatus::Loaded ? lib.count() : -1);
+    return 0;
+}
+
+double floorSaveMs(const QByteArray& plain, const QString& path)
+{
+    const BlowfishCipher cipher(AppConfig::DefaultLibraryKey);
+    QElapsedTimer t;
+    t.start();
+    const QByteArray enc = cipher.encrypt(plain);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    qsizetype done = 0;
+    while (done < enc.size()) {
+        const ssize_t n = ::write(fd, enc.constData() + done, size_t(enc.size() - done));
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    ::fsync(fd);
+    ::close(fd);
+    return t.nsecsElapsed() / 1e6;
+}
+
+double floorLoadMs(const QString& path)
+{
+    const BlowfishCipher cipher(AppConfig::DefaultLibraryKey);
+    QElapsedTimer t;
+    t.start();
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+    const auto plain = cipher.decrypt(bytes);
+    const double ms = t.nsecsElapsed() / 1e6;
+    return plain ? ms : -1;
+}
+
+void runSize(int count, const QString& self)
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
+    Globals::resetToStartValues();
+    Globals::currentVersion = 3.0;
+    DomainLibrary lib;
+    buildLibrary(lib, count);
+    LibraryStore store(lib);
+
+    std::vector<double> saves, loads, floorSaves, floorLoads;
+    for (int run = 0; run < Runs; ++run) {
+        QElapsedTimer t;
+        t.start();
+        if (!store.writePrefs()) {
+            std::printf("save failed\n");
+            return;
+        }
+        saves.push_back(t.nsecsElapsed() / 1e6);
+    }
+    const QString path = Paths::libraryFile();
+    const qint64 size = QFileInfo(path).size();
+    for (int run = 0; run < Runs; ++run) {
+        DomainLibrary loaded;
+        LibraryStore reader(loaded);
+        QElapsedTimer t;
+        t.start();
+        const LoadResult result = reader.readPrefs();
+        loads.push_back(t.nsecsElapsed() / 1e6);
+        if (result.status != LoadStatus::Loaded || loaded.count() != count) {
+            std::printf("load failed\n");
+            return;
+        }
+    }
+    // The floor handles as many bytes as the library file holds.
+    const QByteArray plain(size - 16, 'x');
+    const QString floorPath = home.path() + QStringLiteral("/floor.bin");
+    for (int run = 0; run < Runs; ++run) {
+        floorSaves.push_back(floorSaveMs(plain, floorPath));
+        floorLoads.push_back(floorLoadMs(floorPath));
+    }
+
+    QProcess child;
+    child.start(self, {QStringLiteral("--peak")});
+    child.waitForFinished(-1);
+    const QList<QByteArray> peak = child.readAllStandardOutput().trimmed().split(' ');
+    const double peakMb = peak.value(0).toLong() / 1024.0;
+    const double sizeMb = size / 1048576.0;
+
+    const double save = best(saves), load = best(loads);
+    const double fSave = best(floorSaves), fLoad = best(floorLoads);
+    std::printf("%7d domains: file %.2f MB | save %.1f ms (floor %.1f ms, %.2fx) | load %.1f ms (floor %.1f ms, "
+                "%.2fx) | peak while loading +%.1f MB (%.2fx file)\n",
+                count, sizeMb, save, fSave, save / fSave, load, fLoad, load / fLoad, peakMb, peakMb / sizeMb);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.value(0) == QLatin1String("--peak"))
+        return measurePeak();
+    QList<int> sizes;
+    for (const QString& a : args)
+        sizes.append(a.toInt());
+    if (sizes.isEmpty())
+        sizes = {10000, 100000};
+    for (int count : sizes)
+        runSize(count, app.applicationFilePath());
+    return 0;
+}

@@ -1,0 +1,278 @@
+#include "app/App.h"
+
+#include "app/AppError.h"
+#include "app/CommandRouter.h"
+#include "app/Globals.h"
+#include "app/Menu.h"
+#include "app/ShellCommands.h"
+#include "app/TrayIcon.h"
+#include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Paths.h"
+#include "platform/UserMessages.h"
+#include "prefs/winPrefs.h"
+#include "services/winAbout.h"
+#include "services/winFeedback.h"
+#include "services/winUpdate.h"
+#include "store/LibraryWatcher.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QWidget>
+
+#include <cxxabi.h>
+
+App::App(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("Quillory"));
+    setApplicationDisplayName(QStringLiteral("Quillory"));
+    setApplicationVersion(shortVersion());
+    // The main window hides instead of closing while the interval scanner runs; only a quit ends.
+    setQuitOnLastWindowClosed(false);
+
+    Menu::instance();
+    CommandRouter::setApplicationTarget(this);
+    addMenuHandler(QStringLiteral("appleAboutQuillory"), this, &App::_appleAboutQuillory_Action);
+    addMenuHandler(QStringLiteral("applePreferences"), this, &App::_applePreferences_Action);
+    addMenuHandler(QStringLiteral("FileBackupDomainLibrary"), this, &App::_FileBackupDomainLibrary_Action);
+    addMenuHandler(QStringLiteral("HelpCheckForUpdate"), this, &App::_HelpCheckForUpdate_Action);
+    addMenuHandler(QStringLiteral("windowMainWindow"), this, &App::_windowMainWindow_Action);
+    // Quit has no menu of its own to live in here; the application carries the request.
+    addMenuHandler(QStringLiteral("FileQuit"), [this] {
+        requestQuit();
+        return true;
+    });
+
+    connect(this, &QCoreApplication::aboutToQuit, this, &App::Event_Close);
+}
+
+App::~App()
+{
+    if (CommandRouter::applicationTarget() == this)
+        CommandRouter::setApplicationTarget(nullptr);
+}
+
+App* App::instance()
+{
+    return qobject_cast<App*>(QCoreApplication::instance());
+}
+
+QString App::shortVersion()
+{
+    return QStringLiteral("%1.%2").arg(MajorVersion).arg(MinorVersion);
+}
+
+QString App::longVersion()
+{
+    return QStringLiteral("v%1.%2.%3 (final)").arg(MajorVersion).arg(MinorVersion).arg(BugVersion);
+}
+
+void App::Event_Open()
+{
+    Globals::currentVersion = CurrentVersion;
+    if (!m)
+        m = new MyNotificationCenter(QDBusConnection::sessionBus(), this);
+    // The library watcher runs from now on; the main window listens to it once it exists.
+    auto* watcher = new LibraryWatcher([] { return Paths::libraryDir(); }, this);
+    watcher->setObjectName(QStringLiteral("prefsCheckTimer"));
+    watcher->start();
+    Globals::prefModDate = Clock::instance().now();
+}
+
+void App::Event_Close()
+{
+    QFile::remove(Paths::libraryBackupFile());
+}
+
+bool App::Event_HandleAppleEvent(const QString& eventClass, const QString& eventID)
+{
+    if (eventClass.compare(QLatin1String("aevt"), Qt::CaseInsensitive) == 0
+        && eventID.compare(QLatin1String("rapp"), Qt::CaseInsensitive) == 0)
+        _windowMainWindow_Action();
+    return false;
+}
+
+void App::Event_EnableMenuItems()
+{
+    // While the library is locked, nothing that reaches the library or the settings is offered.
+    const bool locked = m_main.isLocked && m_main.isLocked();
+    AppleAboutQuillory()->setEnabled(true);
+    ApplePreferences()->setEnabled(!locked);
+    FileBackupDomainLibrary()->setEnabled(!locked);
+    HelpCheckForUpdate()->setEnabled(true);
+    WindowMainWindow()->setEnabled(true);
+}
+
+bool App::_appleAboutQuillory_Action()
+{
+    winAbout* about = winAbout::instance();
+    about->show();
+    about->raise();
+    about->activateWindow();
+    return false;
+}
+
+bool App::_applePreferences_Action()
+{
+    if (m_main.isLocked && m_main.isLocked())
+        return false;
+    winPrefs* prefs = winPrefs::instance();
+    prefs->show();
+    prefs->raise();
+    prefs->activateWindow();
+    return false;
+}
+
+bool App::_FileBackupDomainLibrary_Action()
+{
+    if (m_main.isLocked && m_main.isLocked())
+        return false;
+    const bool changed = m_main.hasUnsavedChanges && m_main.hasUnsavedChanges();
+    ShellCommands::backupDomainLibrary(m_main.window, changed, m_main.saveLibrary);
+    return false;
+}
+
+bool App::_HelpCheckForUpdate_Action()
+{
+    winUpdate* update = winUpdate::instance();
+    update->show();
+    update->raise();
+    update->activateWindow();
+    return false;
+}
+
+bool App::_windowMainWindow_Action()
+{
+    QWidget* window = m_main.window;
+    if (!window)
+        return true;
+    if (window->isMinimized())
+        window->showNormal();
+    else
+        window->show();
+    window->raise();
+    window->activateWindow();
+    return true;
+}
+
+void App::setMainWindow(const MainWindowLink& link)
+{
+    m_main = link;
+    if (!m_tray)
+        m_tray = new TrayIcon(this);
+    m_tray->watch(m_main.window);
+}
+
+void App::requestQuit()
+{
+    m_quitting = true;
+    // The main window's close request saves and may call the quit off.
+    if (m_main.window && !m_main.window->close()) {
+        m_quitting = false;
+        return;
+    }
+    quit();
+}
+
+QString App::reportText(const QString& location, const QString& kindName, const QString& stackText)
+{
+    const QChar cr(13);
+    return QStringLiteral("Error in Module: ") + location + cr + QStringLiteral("Type: ") + kindName + cr + cr
+           + stackText;
+}
+
+void App::describe(std::exception_ptr error, QString* kindName, QString* stackText)
+{
+    kindName->clear();
+    stackText->clear();
+    if (!error)
+        return;
+    try {
+        std::rethrow_exception(error);
+    } catch (const AppError& e) {
+        *kindName = AppError::kindName(typeid(e));
+        *stackText = e.stack().join(QLatin1Char('\n'));
+    } catch (const std::exception& e) {
+        *kindName = AppError::kindName(typeid(e));
+    } catch (...) {
+        const std::type_info* type = abi::__cxa_current_exception_type();
+        *kindName = type ? AppError::kindName(*type) : QStringLiteral("unknown");
+    }
+}
+
+bool App::Event_UnhandledException(std::exception_ptr error)
+{
+    QString kind, stack;
+    describe(error, &kind, &stack);
+    if (m_reporting > 0) {
+        // One report at a time: an error that repeats while the dialog is up (a timer, a paint)
+        // would otherwise stack dialogs without end.
+        qCritical("Unhandled %s while an error report is open", qPrintable(kind));
+        return true;
+    }
+    ++m_reporting;
+    try {
+        HandleTheError(QStringLiteral("App.UnhandledException"), kind, stack);
+    } catch (...) {
+        --m_reporting;
+        QString failedKind, failedStack;
+        describe(std::current_exception(), &failedKind, &failedStack);
+        qCritical("The error report failed with %s", qPrintable(failedKind));
+        return false;
+    }
+    --m_reporting;
+    return true;
+}
+
+void App::HandleTheError(const QString& location, const QString& kindName, const QString& stackText)
+{
+    const QString send = QStringLiteral("&Send Error Report");
+    const QString answer = UserMessages::ask(nullptr,
+                                             QStringLiteral("An Error Has Occurred"),
+                                             QStringLiteral("Quillory has experienced an unknown error. Please report "
+                                                            "this error to Fernwick to ensure that a fix is made ASAP!"),
+                                             {send, QStringLiteral("Don't Send")},
+                                             0,
+                                             1,
+                                             UserMessages::Kind::Error);
+    if (answer.compare(send, Qt::CaseInsensitive) != 0)
+        return;
+
+    const QString text = reportText(location, kindName, stackText);
+    auto* feedback = new winFeedback();
+    feedback->fldMessage->setPlainText(text);
+    // The text area turns the carriage returns into its own line breaks; the clipboard gets
+    // the report as it was made.
+    QGuiApplication::clipboard()->setText(text);
+    feedback->popRegarding->setCurrentIndex(2);
+    feedback->show();
+}
+
+void App::guarded(const std::function<void()>& fn)
+{
+    try {
+        fn();
+    } catch (...) {
+        App* app = instance();
+        if (!app)
+            throw;
+        app->Event_UnhandledException(std::current_exception());
+    }
+}
+
+bool App::notify(QObject* receiver, QEvent* event)
+{
+    std::exception_ptr error;
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    // Reported outside the handler: the report runs its own dialog.
+    Event_UnhandledException(error);
+    return false;
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "app/CommandTarget.h"
+
+#include <QApplication>
+#include <QPointer>
+
+#include <exception>
+#include <functional>
+
+class MyNotificationCenter;
+class TrayIcon;
+class QWidget;
+
+// The application object: start-up and quit, the application's five menu commands, its part of
+// the menu update, and the report of errors that escape an event handler.
+class App : public QApplication, public CommandTarget
+{
+    Q_OBJECT
+
+public:
+    // What the application needs of the main window; main.cpp fills it once the window exists.
+    struct MainWindowLink
+    {
+        QPointer<QWidget> window;
+        std::function<bool()> hasUnsavedChanges; // winMain.changed
+        std::function<void()> saveLibrary;       // winMain.writePrefs
+        std::function<bool()> isLocked;          // the access lock is showing
+    };
+
+    App(int& argc, char** argv);
+    ~App() override;
+
+    // The application object, or null when the running QApplication is not an App.
+    static App* instance();
+
+    // The open handler: run once after construction, before the main window is made.
+    void Event_Open();
+    // The close handler: runs when the application is about to quit.
+    void Event_Close();
+    // The re-open request (a second start of the program, the tray icon): shows the main window.
+    // Class and identifier are compared ignoring case with "aevt"/"rapp". Always returns false.
+    bool Event_HandleAppleEvent(const QString& eventClass, const QString& eventID);
+
+    void Event_EnableMenuItems() override;
+
+    // Turns an exception nobody caught into the error report. Returns true once the report ran,
+    // false when the report itself failed.
+    bool Event_UnhandledException(std::exception_ptr error);
+    // The report: asks "An Error Has Occurred"; on "&Send Error Report" opens a new feedback window
+    // with the report text and topic "Bug" and puts the same text on the clipboard.
+    void HandleTheError(const QString& location, const QString& kindName, const QString& stackText);
+
+    // The report text: "Error in Module: " location CR "Type: " kind CR CR stack (CR = 13).
+    static QString reportText(const QString& location, const QString& kindName, const QString& stackText);
+    // Kind name and stack text (frames joined by "\n") of an exception.
+    static void describe(std::exception_ptr error, QString* kindName, QString* stackText);
+
+    // Runs fn and reports anything it throws (for code that runs outside Qt's event delivery,
+    // or inside signal connections where an exception must not cross Qt).
+    static void guarded(const std::function<void()>& fn);
+
+    // The application's menu handlers.
+    bool _appleAboutQuillory_Action();
+    bool _applePreferences_Action();
+    bool _FileBackupDomainLibrary_Action();
+    bool _HelpCheckForUpdate_Action();
+    bool _windowMainWindow_Action();
+
+    // Links the main window; while it is hidden, a tray icon leads back to it.
+    void setMainWindow(const MainWindowLink& link);
+    const MainWindowLink& mainWindow() const { return m_main; }
+
+    // Asks the main window to close as a quit (File > Quit); the window's close request decides.
+    void requestQuit();
+    bool isQuitting() const { return m_quitting; }
+    void setQuitting(bool on) { m_quitting = on; }
+
+    // The notification centre, made by Event_Open; the scanner's alerts go through it.
+    MyNotificationCenter* m = nullptr;
+
+    // Version data.
+    static constexpr int MajorVersion = 3;
+    static constexpr int MinorVersion = 0;
+    static constexpr int BugVersion = 0;
+    static constexpr double CurrentVersion = 3.0;
+    static QString shortVersion();  // "3.0"
+    static QString longVersion();   // "v3.0.0 (final)"
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    MainWindowLink m_main;
+    TrayIcon* m_tray = nullptr;
+    bool m_quitting = false;
+    int m_reporting = 0;
+};

@@ -1,0 +1,28 @@
+#include "app/CommandTarget.h"
+
+CommandTarget::~CommandTarget() = default;
+
+void CommandTarget::addMenuHandler(const QString& itemName, Handler handler)
+{
+    m_handlers.insert(itemName.toLower(), std::move(handler));
+}
+
+void CommandTarget::removeMenuHandler(const QString& itemName)
+{
+    m_handlers.remove(itemName.toLower());
+}
+
+bool CommandTarget::hasMenuHandler(const QString& itemName) const
+{
+    return m_handlers.contains(itemName.toLower());
+}
+
+std::optional<bool> CommandTarget::runMenuHandler(const QString& itemName) const
+{
+    const auto it = m_handlers.constFind(itemName.toLower());
+    if (it == m_handlers.constEnd() || !*it)
+        return std::nullopt;
+    // Copy first: a handler may rebind or destroy its owner.
+    const Handler handler = *it;
+    return handler();
+}

@@ -1,0 +1,134 @@
+#include "app/ShellCommands.h"
+
+#include "app/AppError.h"
+#include "platform/FileDialogs.h"
+#include "platform/OpenUrl.h"
+#include "platform/Paths.h"
+#include "platform/UserMessages.h"
+#include "scanner/winTest.h"
+#include "services/winFeedback.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QWidget>
+
+#include <cstdio>
+
+QString ShellCommands::backupDialogTitle()
+{
+    return QStringLiteral("QVRY Data Backup");
+}
+
+QString ShellCommands::backupDialogPrompt()
+{
+    return QStringLiteral("Please choose a location to create your QVRY Data Backup.");
+}
+
+bool ShellCommands::backupDomainLibrary(QWidget* parent,
+                                        bool hasUnsavedChanges,
+                                        const std::function<void()>& saveLibrary)
+{
+    if (hasUnsavedChanges && saveLibrary)
+        saveLibrary();
+
+    const QString source = Paths::libraryFile();
+    if (!QFileInfo::exists(source))
+        return false;
+
+    const QString folder =
+        FileDialogs::chooseFolder(parent,
+                                  backupDialogTitle(),
+                                  QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                                  QStringLiteral("Select"));
+    if (folder.isEmpty())
+        return false;
+
+    const QString target = QDir(folder).filePath(Paths::LibraryFileName);
+    if (QFileInfo(target).canonicalFilePath() == QFileInfo(source).canonicalFilePath()) {
+        UserMessages::show(parent,
+                           QStringLiteral("Choose Another Folder"),
+                           QStringLiteral("This folder holds the domain library itself. Please choose another "
+                                          "location for the backup."),
+                           UserMessages::Kind::Error);
+        return false;
+    }
+    if (QFileInfo::exists(target)) {
+        const QString replace = QStringLiteral("&Replace");
+        const QString answer = UserMessages::ask(
+            parent,
+            QStringLiteral("A Backup Already Exists"),
+            QStringLiteral("This folder already holds a backup of a domain library. Do you want to replace it?"),
+            {replace, QStringLiteral("Cancel")},
+            1,
+            1);
+        if (answer != replace)
+            return false;
+    }
+
+    // Copy beside the target first, so an older backup survives a failed copy.
+    const QString partial = target + QStringLiteral(".tmp");
+    QFile::remove(partial);
+    bool ok = QFile::copy(source, partial);
+    if (ok)
+        ok = std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) == 0;
+    if (!ok) {
+        QFile::remove(partial);
+        UserMessages::show(parent,
+                           QStringLiteral("Backup Failed"),
+                           QStringLiteral("The domain library could not be copied to \"%1\". Please check that the "
+                                          "folder can be written to and has space left.")
+                               .arg(QDir::toNativeSeparators(folder)),
+                           UserMessages::Kind::Error);
+    }
+    return ok;
+}
+
+QString ShellCommands::manualFileName()
+{
+    return QStringLiteral("Quillory Manual.pdf");
+}
+
+QStringList ShellCommands::manualCandidates()
+{
+    const QDir exeDir(QCoreApplication::applicationDirPath());
+    return {exeDir.filePath(QStringLiteral("../Resources/") + manualFileName()),
+            exeDir.filePath(QStringLiteral("../share/quillory/") + manualFileName())};
+}
+
+void ShellCommands::openManual(QWidget* parent)
+{
+    for (const QString& candidate : manualCandidates()) {
+        if (QFileInfo(candidate).isFile()) {
+            OpenUrl::open(QUrl::fromLocalFile(QFileInfo(candidate).absoluteFilePath()));
+            return;
+        }
+    }
+    UserMessages::show(parent,
+                       QStringLiteral("QVRY Manual Could Not Be Found"),
+                       QStringLiteral("The Quillory Manual couldn't be found. Please redownload Quillory from the "
+                                      "Fernwick website to obtain this file."),
+                       UserMessages::Kind::Error);
+}
+
+void ShellCommands::provideFeedback(QWidget* mainWindow)
+{
+    winFeedback::instance()->showWithin(mainWindow);
+}
+
+void ShellCommands::scanDomains(winTest* scanner, QWidget* mainWindow)
+{
+    if (!scanner)
+        throw NilObjectError(QStringLiteral("The scanner window does not exist."));
+    scanner->setup();
+    scanner->startScan();
+    scanner->showWithin(mainWindow);
+}
+
+void ShellCommands::minimize(QWidget* window)
+{
+    if (window)
+        window->showMinimized();
+}

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "mainwindow/DomainActionMenu.h"
+#include "mainwindow/DomainFilter.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class DomainLibrary;
+class DomainRowCache;
+class ListBox;
+class QMimeData;
+class QUrl;
+struct ListBoxGraphics;
+
+// Runs the domain list (boxDomains) for the main window: fills it from the library through the
+// filter, keeps it in its sort order, and carries out the list's commands (add, rename,
+// duplicate, delete, status, drag out, CSV drop). The window hands its slots to this class and
+// learns about changes through the signals; later subsystems plug in through the hooks.
+class DomainListController : public QObject
+{
+    Q_OBJECT
+
+public:
+    DomainListController(ListBox* list, DomainLibrary& library, QObject* parent = nullptr);
+    ~DomainListController() override;
+
+    ListBox* list() const { return m_list; }
+    DomainLibrary& library() const { return m_library; }
+
+    // Form settings of the list (12 columns, hidden 1-11, row height 24, multiple selection,
+    // reorder, drag out, CSV drops) and every event the list raises.
+    void setUpList();
+
+    // Hooks filled by the window and later subsystems. Unset hooks do nothing.
+    std::function<DomainFilter::GroupSelection()> groupSelection; // unset: the whole library
+    std::function<bool()> groupSidebarShown;                      // unset: shown
+    std::function<QString()> serverFieldText;                     // the detail pane's FTP server field
+    std::function<void(const QString&)> setServerFieldText;       // unset: writes row cell 1 and the record
+    std::function<void(const QString& host)> startWhois;          // host already checked, in ASCII form
+    std::function<void(const QString& path)> importCsv;           // a readable .csv file was dropped
+    std::function<void()> scanDomains;
+    std::function<void()> changeDnsForSelection;
+    std::function<void(const QUrl&)> openUrl;                     // unset: QDesktopServices
+    std::function<bool()> autoGetWhoIs;                           // unset: Globals::autoGetWhoIs
+
+    // Search and filter. filterDomains is the one way the list is refilled.
+    void filterDomains(const QString& searchText);
+    void refilter() { filterDomains(m_searchText); }
+    QString searchText() const { return m_searchText; }
+    void setScope(DomainFilter::Scope scope);  // refills only while a search text is set
+    DomainFilter::Scope scope() const { return m_scope; }
+    QString placeholderText() const { return DomainFilter::scopeText(m_scope); }
+    bool showInactive() const { return m_showInactive; }
+    void setShowInactive(bool show);           // refills
+    void toggleShowInactive() { setShowInactive(!m_showInactive); }
+    // Caption of View > Show/Hide Inactive Domains.
+    QString showInactiveCaption() const;
+    int inactiveDomains() const { return m_inactiveDomains; }
+    QString domainCountText() const;
+    QString inactiveCountText() const;
+    // Selects the row of this name again 50 ms after the next refill (the watcher's re-read).
+    void setDomainSelected(const QString& name) { m_domainSelected = name; }
+    QString domainSelected() const { return m_domainSelected; }
+
+    // Sort orders: a command presses the order's column, stores sortBy and marks the library
+    // changed (also when the order was current already).
+    void sortDomainsBy(const QString& sortBy);
+    // What the library reader does after loading: press the stored order's column, no change mark.
+    void applyStoredSortOrder();
+    void sortAgain();
+    int sortColumn() const { return m_sortColumn; }
+    bool needToSort() const { return m_needToSort; }
+    void clearNeedToSort() { m_needToSort = false; }
+
+    // Commands.
+    void makeNewDomain();
+    void duplicateDomain();
+    void deleteDomain();
+    bool areDeleting() const { return m_areDeleting; }
+    void setDomainStatus();
+    QString statusCaption() const;
+    // Moves the selected domains into a group ("" = out of every group); what a drop does.
+    void moveSelectedToGroup(const QString& groupId);
+    // Opens the selected domain in the browser (refuses names that are not host names).
+    void launchDomain();
+    // Starts a lookup of the selected domain through startWhois (after the host-name check).
+    void getWhoIsForSelected();
+
+    // The action menu: its items for the current state, showing it (at a screen point), and
+    // carrying out one command. A right-click in the list shows it 50 ms later at the pointer.
+    DomainActionMenu::State actionMenuState() const;
+    void showActionMenu(const QPoint& globalPos);
+    void runAction(DomainActionMenu::Command command);
+    // Test seam: when set, showActionMenu asks this for the choice instead of opening a menu.
+    std::function<DomainActionMenu::Command(const QList<DomainActionMenu::Item>&)> chooseAction;
+
+    // Selection helpers for the window and the detail pane.
+    QList<int> selectedRows() const;
+    int firstSelectedRow() const;
+
+    // Marks a drag as coming from this program's domain list; the sidebar checks it.
+    static QString dragMarker() { return QStringLiteral("qvryDOMAIN"); }
+    static QString dragFormat() { return QStringLiteral("application/x-quillory-domain-drag"); }
+    static bool isOwnDomainDrag(const QMimeData* data);
+
+signals:
+    void libraryChanged();      // set `changed`
+    void groupCountsChanged();  // redraw the sidebar's badges
+    void countsChanged();       // fldDomainCount / fldInactiveDomains need new texts
+    void refilled();
+    void whoisRefused(const QString& name);
+
+private:
+    void buildRows(const QList<int>& indices);
+    void sortRowsInPlace();
+    bool keyDown(const QString& key);
+    void cellGotFocus(int row, int column);
+    void cellTextChange(int row, int column);
+    void cellLostFocus(int row, int column);
+    bool dragReorder(int newPosition, int parentRow);
+    void recordCustomOrder();
+    void reselect();
+    bool dragRow(QMimeData* data, int row);
+    bool dragOverList(const QMimeData* data);
+    void dropOnList(const QMimeData* data);
+    bool paintBackground(ListBoxGraphics& g, int row, int column) const;
+    bool paintText(ListBoxGraphics& g, int row, int column) const;
+    DomainFilter::GroupSelection currentGroup() const;
+    bool tryStartWhois(const QString& name);
+    void writeServer(int row, const QString& text);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    QPointer<ListBox> m_list;
+    DomainLibrary& m_library;
+    std::unique_ptr<DomainRowCache> m_cache;
+
+    QString m_searchText;
+    DomainFilter::Scope m_scope = DomainFilter::Scope::Everything;
+    bool m_showInactive = false; // inactive domains are hidden at every start
+    int m_inactiveDomains = 0;
+    QString m_domainSelected;
+    int m_sortColumn = 0;
+    bool m_needToSort = false;
+    bool m_areDeleting = false;
+
+    // Type-ahead and rename state.
+    QString m_typeAhead;
+    qint64 m_lastKeyMs = 0;
+    QString m_currentCell;
+    bool m_hasNoName = false;
+
+    QTimer m_selectTimer;    // reselect after a refill
+    QTimer m_sortOrderTimer; // record the custom order after a drag
+    QTimer m_popupTimer;     // action menu after a contextual click
+};

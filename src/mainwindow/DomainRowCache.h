@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/ListBoxModel.h"
+
+#include <QDate>
+#include <QList>
+
+#include <vector>
+
+class DomainLibrary;
+
+// Keeps what a refill of the domain list needs between keystrokes: the rows built for each
+// record and the library's order in the current sort column. Both are checked against the
+// records on every use (mostly a pointer comparison of shared texts), so an edit made anywhere
+// is never hidden by a stale entry; unchanged records cost no allocation at all.
+class DomainRowCache
+{
+public:
+    // Record indices of the whole library in the order of `column` (stable: ties keep library
+    // order), so any filtered subset taken in this order is sorted already.
+    const std::vector<int>& order(const DomainLibrary& library, int column);
+    // The rows for these records, in the given order.
+    std::vector<ListBoxRow> rows(const DomainLibrary& library, const std::vector<int>& indices, const QDate& today);
+    void clear();
+
+private:
+    struct Entry
+    {
+        ListBoxRow row;
+        qint64 sortOrder = 0; // what the row was built from, to check without parsing cells
+        bool active = true;
+        bool built = false;
+    };
+    bool rowMatches(const Entry& entry, int index, const DomainLibrary& library, const QDate& today) const;
+
+    std::vector<Entry> m_rows; // by record index
+    QDate m_today;
+    int m_column = -1;
+    std::vector<int> m_order;
+    std::vector<QString> m_keys; // the sort text each record had when m_order was made
+    std::vector<qint64> m_numbers;
+};

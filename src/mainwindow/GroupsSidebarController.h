@@ -1,0 +1,93 @@
+#pragma once
+
+#include "mainwindow/DomainFilter.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class DomainLibrary;
+class DomainListController;
+class ListBox;
+class QMimeData;
+class QPoint;
+struct ListBoxGraphics;
+
+// Runs the groups sidebar (boxGroups): its rows ("Domain Library", then one per group), the
+// selection that filters the domain list, new/rename/move/delete group, count badges, the groups
+// menu and drops of domains onto a group.
+class GroupsSidebarController : public QObject
+{
+    Q_OBJECT
+
+public:
+    GroupsSidebarController(ListBox* list, DomainLibrary& library, DomainListController* domains,
+                            QObject* parent = nullptr);
+
+    ListBox* list() const { return m_list; }
+
+    // Form settings and events of the list. Also tells the domain list which group it shows.
+    void setUpList();
+
+    // False while the program fills controls itself (reading the library): the selection then
+    // does not overwrite the stored selectedGroup. Unset: true.
+    std::function<bool()> userChanged;
+
+    // Rebuilds the rows from the library's group arrays (what the library reader does).
+    void fillFromLibrary();
+    // Selects the stored group's row while the sidebar is shown, "Domain Library" otherwise.
+    void selectStoredGroup(bool sidebarShown);
+
+    // The sidebar selection as the filter reads it: the first selected row decides.
+    DomainFilter::GroupSelection selection() const;
+    // The text above the domain list (fldGroup).
+    QString groupLabel() const;
+
+    // The selection changed (boxGroups_Change): refills the domain list, records selectedGroup.
+    void selectionChanged();
+
+    void makeNewGroup();
+    void deleteGroup();
+    void renameSelected();
+
+    // The count a row's badge shows: its group's count, or the library's size.
+    int countForRow(int row) const;
+    // Width in pixels of a count badge given the width of a "0" in the badge font.
+    static int badgeWidth(int count, int digitWidth);
+
+    struct MenuItem
+    {
+        QString caption; // "-" for a separator
+        QString tag;     // "Domain Library", a group ID, or "" for the sidebar command
+        bool checked = false;
+        bool operator==(const MenuItem&) const = default;
+    };
+    QList<MenuItem> groupsMenuItems(bool sidebarShown) const;
+    void chooseGroupsMenuItem(const MenuItem& item);
+    // Opens the groups menu (only while groups exist) and carries out the choice.
+    void showGroupsMenu(const QPoint& globalPos, bool sidebarShown);
+
+signals:
+    void libraryChanged();
+    void groupLabelChanged(const QString& text);
+    void groupsChanged();          // groups added or removed: redraw the groups triangle
+    void toggleSidebarRequested(); // "Hide/Show Groups Sidebar" chosen
+
+private:
+    bool keyDown(const QString& key);
+    bool dragReorder(int newPosition, int parentRow);
+    void syncArraysToRows();
+    bool dragOver(int x, int y, const QMimeData* data);
+    void clearDropMarks();
+    void drop(const QMimeData* data);
+    bool paintBackground(ListBoxGraphics& g, int row, int column) const;
+    void addRow(const QString& name, const QString& id);
+
+    QPointer<ListBox> m_list;
+    DomainLibrary& m_library;
+    QPointer<DomainListController> m_domains;
+    bool m_deleting = false;
+    bool m_pendingReorder = false;
+    int m_groupRow = 0;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The per-machine settings in quillory.conf (INI) in the preferences folder. Every key of
+// that file is read and written here and nowhere else.
+class AppConfig
+{
+public:
+    // The key the library file is enciphered with. Written to the file with its default the
+    // first time it is asked for, so the user can see where it lives.
+    static QByteArray libraryKey();
+    static void setLibraryKey(const QByteArray& key);
+
+    static inline const QByteArray DefaultLibraryKey = QByteArrayLiteral("ZQKTRW7BNHLPY2G5");
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QLabel>
+
+#include <functional>
+
+// A label that acts as a button through its host: a press goes to the MouseDown hook, and when
+// the hook takes it (returns true) the release is reported by MouseUp. Leaving the label is
+// reported by MouseExit.
+class ClickLabel : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit ClickLabel(QWidget* parent = nullptr);
+
+    std::function<bool(int x, int y)> MouseDown; // unset: the click is not taken
+
+signals:
+    void MouseUp(int x, int y);
+    void MouseExit();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    bool m_tracking = false;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+// Logs in to an FTP server to test the settings, and nothing more. Every line exchanged with the
+// server is reported through ftpLog() (the password never appears in it); connected() follows
+// when the server accepted the log-in. TLS is used when the server offers it. The exchange runs
+// on a worker thread; the signals arrive on the thread that owns the client.
+class FtpClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit FtpClient(QObject* parent = nullptr);
+    ~FtpClient() override;
+
+    QString address;
+    int port = 21;
+    QString username;
+    QString password;
+    bool passive = true;
+    bool anonymous = false;
+    int timeoutSeconds = 15;
+
+    // Starts a log-in with the settings above; one still going is abandoned first.
+    void connectToServer();
+    // Abandons a log-in still going; it reports nothing more.
+    void disconnectFromServer();
+    bool isBusy() const;
+
+signals:
+    void ftpLog(const QString& line);
+    void connected();
+    // The attempt is over: after connected(), or after the last log line of a failure.
+    void finished(bool loggedIn);
+
+private:
+    std::shared_ptr<std::atomic_bool> m_cancel;
+};

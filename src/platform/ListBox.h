@@ -1,0 +1,275 @@
+#pragma once
+
+#include "platform/ListBoxModel.h"
+
+#include <QColor>
+#include <QFont>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTreeView>
+
+#include <functional>
+#include <vector>
+
+class QMimeData;
+class QPainter;
+class ListBoxDelegate;
+
+// What a cell-paint hook draws with: the painter is moved to the cell's top-left corner and
+// clipped to the cell. ForeColor is the colour the list draws the cell's text in afterwards
+// (when the text hook answers false); hosts change it to colour a row's text.
+struct ListBoxGraphics
+{
+    QPainter* painter = nullptr;
+    int Width = 0;
+    int Height = 0;
+    QColor ForeColor = Qt::black;
+    QFont font;
+
+    void fillRect(int x, int y, int w, int h) const;
+    void drawLine(int x1, int y1, int x2, int y2) const;
+    void fillOval(int x, int y, int w, int h) const;
+    void drawOval(int x, int y, int w, int h) const;
+    void drawRect(int x, int y, int w, int h) const;
+};
+
+// The program's multi-column list box with hidden per-cell values: the domain list, the groups
+// sidebar, the scanner and import lists, and the base of dclistbox. Rows are plain structs in a
+// table model (ListBoxModel), so large lists refill quickly (use setRows or beginUpdate/endUpdate
+// around many AddRow calls).
+//
+// Events with a result are std::function hooks: an unset hook counts as answering false. Events
+// without a result are Qt signals. Both carry the event names hosts bind to.
+class ListBox : public QTreeView
+{
+    Q_OBJECT
+
+public:
+    enum ColumnTypes
+    {
+        TypeDefault = 0,
+        TypeNormal = 1,
+        TypeCheckBox = 2,
+        TypeEditable = 3
+    };
+
+    explicit ListBox(QWidget* parent = nullptr);
+    ~ListBox() override;
+
+    ListBoxModel* listModel() const { return m_model; }
+
+    // Columns and heading
+    int ColumnCount() const;
+    void setColumnCount(int count);
+    QString ColumnWidths() const;
+    // A framework-style widths text: comma-separated entries, each a pixel count, a percentage
+    // ("30%"), "*" (shares of the room left) or empty (an equal share).
+    void setColumnWidths(const QString& widths);
+    int WidthActual(int column) const;
+    bool HasHeading() const;
+    void setHasHeading(bool on);
+    QString Heading(int column) const;
+    void setHeading(int column, const QString& text);
+    // Widths a widths text gives for a number of columns in the available pixels.
+    static QList<int> computeColumnWidths(const QString& widths, int columns, int available);
+    Qt::Alignment ColumnAlignment(int column) const;
+    void setColumnAlignment(int column, Qt::Alignment alignment);
+    int ColumnType(int column) const;
+    void setColumnType(int column, int type);
+    // Extra left offset of a column's text, in pixels.
+    int ColumnTextOffset(int column) const;
+    void setColumnTextOffset(int column, int offset);
+
+    // Rows
+    int ListCount() const;
+    void AddRow(const QStringList& cells);
+    void AddRow(const QString& firstCell);
+    void InsertRow(int row, const QStringList& cells);
+    void RemoveRow(int row);
+    void DeleteAllRows();
+    int LastIndex() const { return ListCount() - 1; }
+    void setRows(std::vector<ListBoxRow>&& rows);
+    void beginUpdate();
+    void endUpdate();
+
+    QString Cell(int row, int column) const;
+    void setCell(int row, int column, const QString& text);
+    QVariant CellTag(int row, int column) const;
+    void setCellTag(int row, int column, const QVariant& tag);
+    QVariant RowTag(int row) const;
+    void setRowTag(int row, const QVariant& tag);
+    bool CellCheck(int row, int column) const;
+    void setCellCheck(int row, int column, bool checked);
+    QIcon RowPicture(int row) const;
+    void setRowPicture(int row, const QIcon& picture);
+    // Repaints one row (or every row for -1) after a host changed what its paint hooks draw.
+    void InvalidateRow(int row = -1);
+
+    // Selection: ListIndex is the first selected row, -1 for none; setting it selects that row only.
+    int ListIndex() const;
+    void setListIndex(int row);
+    int SelCount() const;
+    bool Selected(int row) const;
+    void setSelected(int row, bool selected);
+    // Selects exactly the given rows (others are deselected); rows outside the list are passed over.
+    void selectRows(const QList<int>& rows);
+    int SelectionType() const; // 0 single, 1 multiple
+    void setSelectionType(int type);
+
+    // View
+    int ScrollPosition() const; // first visible row
+    void setScrollPosition(int row);
+    int ScrollPositionX() const;
+    void setScrollPositionX(int x);
+    int DefaultRowHeight() const; // -1 automatic
+    void setDefaultRowHeight(int height);
+    int effectiveRowHeight() const;
+    bool ScrollBarHorizontal() const { return m_scrollBarHorizontal; }
+    void setScrollBarHorizontal(bool on);
+    bool ScrollBarVertical() const { return m_scrollBarVertical; }
+    void setScrollBarVertical(bool on);
+    static constexpr int HeadingHeight = 18;
+
+    // Sorting: a heading click sorts by that column (unless SortColumn claims it), flipping the
+    // direction on a second click; CompareRows may decide any pair.
+    int SortedColumn() const { return m_sortedColumn; }
+    void setSortedColumn(int column);
+    int ColumnSortDirection() const { return m_sortDirection; } // 1 ascending, -1 descending
+    void setColumnSortDirection(int direction);
+    void Sort();
+    void setHeadingSortable(bool on) { m_headingSortable = on; }
+
+    // In-place editing
+    void EditCell(int row, int column);
+    QLineEdit* ActiveCell() const;
+    bool isEditing() const;
+    void setPasswordColumn(int column, bool on); // editor echoes as a password
+    bool isPasswordColumn(int column) const;
+    // Closes an open cell editor, keeping (commit) or dropping its text.
+    void closeOpenEditor(bool commit);
+    void setColumnEditable(int column, bool editable);
+
+    // Drag and drop: enableDragReorder lets the user move rows inside the list; enableDragOut
+    // lets DragRow put rows on a drag; setAcceptDrops lets DragOver/DropObject take drops.
+    void setDragReorderRows(bool on);
+    void setDragOut(bool on);
+
+    // Key text the way hosts compare keys: Backspace and Delete give chr(8), Tab 9, Return 13,
+    // Enter 3, Escape 27, arrows 28-31, otherwise the typed text.
+    static QString keyText(const class QKeyEvent* event);
+
+    // Result hooks (unset = false).
+    std::function<bool(const QString& key)> KeyDown;
+    std::function<bool(int row, int column, const QString& key)> CellKeyDown;
+    std::function<bool(ListBoxGraphics& g, int row, int column)> CellBackgroundPaint;
+    std::function<bool(ListBoxGraphics& g, int row, int column)> CellTextPaint;
+    std::function<bool(int row, int column, int x, int y)> CellClick;
+    std::function<bool()> DoubleClick;
+    std::function<bool(int x, int y)> MouseDown;
+    std::function<bool(int row1, int row2, int column, int& result)> CompareRows;
+    std::function<bool(int column)> SortColumn;
+    std::function<bool(int newPosition, int parentRow)> DragReorderRows;
+    // Fill the drag item for the selected rows; true lets the drag go ahead.
+    std::function<bool(QMimeData* drag, int row)> DragRow;
+    // True refuses the drop at (x, y).
+    std::function<bool(int x, int y, const QMimeData* drag, Qt::DropAction action)> DragOver;
+
+    // Row under a view-relative y (viewport coordinates), -1 for none.
+    int rowAtViewportY(int y) const;
+    // Row a drop would land on (for hosts' DropObject), -1 for none.
+    int dropRow() const { return m_dropRow; }
+
+signals:
+    void Change();
+    void GotFocus();
+    void LostFocus();
+    void Open();
+    void CellGotFocus(int row, int column);
+    void CellLostFocus(int row, int column);
+    void CellTextChange(int row, int column); // every change of an editor's text
+    void CellAction(int row, int column);     // an edit ended with a changed text
+    void CellDoubleClick(int row, int column);
+    void DragExit();
+    void DropObject(const QMimeData* drag, Qt::DropAction action);
+    void EnableMenuItems();
+
+protected:
+    // Notifications a subclass takes over; each default raises the matching hook or signal.
+    virtual void openNotification();
+    virtual void focusGainedNotification();
+    virtual void focusLostNotification();
+    virtual void cellEditorOpened(int row, int column);
+    virtual void cellEditorClosed(int row, int column);
+    virtual bool cellClickNotification(int row, int column, int x, int y);
+    virtual void doubleClickNotification(const QPoint& pos);
+    virtual bool mouseDownNotification(int x, int y, bool contextual);
+    virtual bool keyDownNotification(const QString& key);
+    virtual bool cellKeyDownNotification(int row, int column, const QString& key);
+    virtual bool cellBackgroundPaintNotification(ListBoxGraphics& g, int row, int column);
+    virtual bool cellTextPaintNotification(ListBoxGraphics& g, int row, int column);
+
+    // The highlight of a selected row when the background step answered false.
+    virtual void paintSelectionBackground(ListBoxGraphics& g, int row, int column, bool focused);
+    // True when the subclass's text step sets the selected rows' text colour itself.
+    virtual bool paintsOwnSelection() const { return false; }
+
+public:
+    // True while the keyboard focus is in the list or its cell editor.
+    bool listHasFocus() const { return m_focusReported; }
+
+protected:
+
+    void showEvent(QShowEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    bool hasOpenEditor() const { return m_editRow >= 0; }
+    int editRow() const { return m_editRow; }
+    int editColumn() const { return m_editColumn; }
+
+private:
+    friend class ListBoxDelegate;
+    void applyColumnWidths();
+    void headingClicked(int column);
+    void updateSortIndicator();
+    void trackFocus(QWidget* old, QWidget* now);
+    QPoint toControl(const QPoint& viewportPos) const;
+    bool isInternalMove(const QDropEvent* event) const;
+    int reorderTarget(const QPoint& viewportPos) const;
+    bool internalMoveDrop(QDropEvent* event);
+
+    ListBoxModel* m_model = nullptr;
+    ListBoxDelegate* m_delegate = nullptr;
+    QString m_columnWidths;
+    bool m_hasHeading = false;
+    bool m_opened = false;
+    int m_defaultRowHeight = -1;
+    bool m_scrollBarHorizontal = false;
+    bool m_scrollBarVertical = true;
+    int m_sortedColumn = -1;
+    int m_sortDirection = 1;
+    bool m_headingSortable = true;
+    bool m_dragReorder = false;
+    bool m_dragOut = false;
+    int m_dropRow = -1;
+    int m_editRow = -1;
+    int m_editColumn = -1;
+    QPointer<QLineEdit> m_editor;
+    QString m_editStartText;
+    bool m_focusReported = false;
+    QList<int> m_passwordColumns;
+    QList<int> m_textOffsets;
+};

@@ -1,0 +1,177 @@
+// ListBox: dragging rows out, reordering them inside the list, and drops from elsewhere.
+#include "platform/ListBox.h"
+
+#include <QDrag>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPainter>
+
+#include <algorithm>
+
+// Drag and drop ---------------------------------------------------------------------------------
+
+void ListBox::setDragReorderRows(bool on)
+{
+    m_dragReorder = on;
+    setDragEnabled(m_dragReorder || m_dragOut);
+    if (on)
+        setAcceptDrops(true);
+}
+
+void ListBox::setDragOut(bool on)
+{
+    m_dragOut = on;
+    setDragEnabled(m_dragReorder || m_dragOut);
+}
+
+void ListBox::startDrag(Qt::DropActions)
+{
+    QModelIndexList rows = selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return;
+    std::sort(rows.begin(), rows.end());
+    QMimeData* data = m_model->mimeData(rows);
+    // Mark the rows as this list's own, so only this list reorders with them.
+    data->setData(ListBoxModel::internalMoveMime(),
+                  QByteArray::number(quintptr(this)) + ' ' + data->data(ListBoxModel::internalMoveMime()));
+    bool hostDrag = false;
+    if (m_dragOut && DragRow)
+        hostDrag = DragRow(data, rows.first().row());
+    if (!hostDrag && !m_dragReorder)
+    {
+        delete data;
+        return;
+    }
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    const QRect first = visualRect(rows.first());
+    QPixmap pixmap(std::max(1, viewport()->width()), std::max(1, first.height()));
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter p(&pixmap);
+        p.setOpacity(0.7);
+        viewport()->render(&p, QPoint(), QRegion(0, first.y(), viewport()->width(), first.height()));
+    }
+    drag->setPixmap(pixmap);
+    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+}
+
+bool ListBox::isInternalMove(const QDropEvent* event) const
+{
+    if (!m_dragReorder || !event->mimeData()->hasFormat(ListBoxModel::internalMoveMime()))
+        return false;
+    const QByteArray payload = event->mimeData()->data(ListBoxModel::internalMoveMime());
+    return payload.split(' ').value(0) == QByteArray::number(quintptr(this));
+}
+
+void ListBox::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (isInternalMove(event))
+    {
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+        return;
+    }
+    const QPoint pos = toControl(event->position().toPoint());
+    if (!acceptDrops() || (DragOver && DragOver(pos.x(), pos.y(), event->mimeData(), event->dropAction())))
+    {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void ListBox::dragMoveEvent(QDragMoveEvent* event)
+{
+    m_dropRow = rowAtViewportY(event->position().toPoint().y());
+    if (isInternalMove(event))
+    {
+        QTreeView::dragMoveEvent(event);
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+        return;
+    }
+    const QPoint pos = toControl(event->position().toPoint());
+    if (!acceptDrops() || (DragOver && DragOver(pos.x(), pos.y(), event->mimeData(), event->dropAction())))
+    {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    viewport()->update();
+}
+
+void ListBox::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    QTreeView::dragLeaveEvent(event);
+    m_dropRow = -1;
+    emit DragExit();
+}
+
+void ListBox::dropEvent(QDropEvent* event)
+{
+    m_dropRow = rowAtViewportY(event->position().toPoint().y());
+    if (isInternalMove(event))
+    {
+        internalMoveDrop(event);
+        event->setDropAction(Qt::CopyAction); // the rows are moved here; the source deletes nothing
+        event->accept();
+        stopAutoScroll();
+        setState(NoState);
+        viewport()->update();
+        return;
+    }
+    emit DropObject(event->mimeData(), event->dropAction());
+    event->acceptProposedAction();
+    m_dropRow = -1;
+}
+
+int ListBox::reorderTarget(const QPoint& viewportPos) const
+{
+    const QModelIndex index = indexAt(viewportPos);
+    if (!index.isValid())
+        return ListCount();
+    const QRect rect = visualRect(index);
+    return viewportPos.y() >= rect.center().y() ? index.row() + 1 : index.row();
+}
+
+bool ListBox::internalMoveDrop(QDropEvent* event)
+{
+    QList<int> rows;
+    QList<QByteArray> parts = event->mimeData()->data(ListBoxModel::internalMoveMime()).split(' ');
+    parts.removeFirst(); // the list's mark
+    for (const QByteArray& part : parts)
+    {
+        bool ok = false;
+        const int row = part.toInt(&ok);
+        if (ok && row >= 0 && row < ListCount())
+            rows.append(row);
+    }
+    if (rows.isEmpty())
+        return false;
+    int target = reorderTarget(event->position().toPoint());
+    // The new position as the framework reports it: where the first moved row ends up.
+    int newPosition = target;
+    for (int row : rows)
+    {
+        if (row < target)
+            --newPosition;
+    }
+    if (DragReorderRows && DragReorderRows(newPosition, -1))
+        return true;
+    m_model->beginUpdate();
+    std::vector<ListBoxRow> moved;
+    for (int i = int(rows.size()) - 1; i >= 0; --i)
+    {
+        moved.insert(moved.begin(), m_model->row(rows.at(i)));
+        m_model->removeRow(rows.at(i));
+    }
+    for (size_t i = 0; i < moved.size(); ++i)
+        m_model->insertRow(newPosition + int(i), std::move(moved[i]));
+    m_model->endUpdate();
+    QList<int> selected;
+    for (int i = 0; i < int(moved.size()); ++i)
+        selected.append(newPosition + i);
+    selectRows(selected);
+    return true;
+}

@@ -1,0 +1,108 @@
+// ListBox: the in-place cell editor, opened only by the host (EditCell).
+#include "platform/ListBox.h"
+
+#include "platform/ListBoxDelegate.h"
+
+#include <QLineEdit>
+
+// Editing ---------------------------------------------------------------------------------------
+
+void ListBox::EditCell(int row, int column)
+{
+    if (row < 0 || column < 0 || row >= ListCount() || column >= ColumnCount())
+        return;
+    const QModelIndex index = m_model->index(row, column);
+    scrollTo(index);
+    QAbstractItemView::edit(index);
+}
+
+QLineEdit* ListBox::ActiveCell() const
+{
+    return m_editor;
+}
+
+bool ListBox::isEditing() const
+{
+    return m_editor != nullptr;
+}
+
+void ListBox::setPasswordColumn(int column, bool on)
+{
+    m_passwordColumns.removeAll(column);
+    if (on)
+        m_passwordColumns.append(column);
+    if (m_editor && m_editColumn == column)
+        m_editor->setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal);
+}
+
+bool ListBox::isPasswordColumn(int column) const
+{
+    return m_passwordColumns.contains(column);
+}
+
+void ListBox::setColumnEditable(int column, bool editable)
+{
+    m_model->setColumnEditable(column, editable);
+}
+
+void ListBox::closeOpenEditor(bool commit)
+{
+    if (!m_editor)
+        return;
+    QLineEdit* editor = m_editor.data();
+    if (commit)
+        commitData(editor);
+    closeEditor(editor, commit ? QAbstractItemDelegate::NoHint : QAbstractItemDelegate::RevertModelCache);
+}
+
+bool ListBox::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    // Only hosts open editors (EditCell); clicks and keys never do by themselves.
+    if (trigger != QAbstractItemView::AllEditTriggers)
+        return false;
+    if (m_editor)
+    {
+        if (m_editRow == index.row() && m_editColumn == index.column())
+            return true;
+        closeOpenEditor(true);
+    }
+    m_delegate->lastEditor = nullptr;
+    if (!QTreeView::edit(index, trigger, event))
+        return false;
+    QLineEdit* editor = m_delegate->lastEditor;
+    if (!editor)
+        return true;
+    m_editor = editor;
+    m_editRow = index.row();
+    m_editColumn = index.column();
+    m_editStartText = editor->text();
+    connect(editor, &QLineEdit::textEdited, this, [this, editor] {
+        if (editor == m_editor)
+            emit CellTextChange(m_editRow, m_editColumn);
+    });
+    cellEditorOpened(m_editRow, m_editColumn);
+    return true;
+}
+
+void ListBox::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    const bool ours = editor && editor == m_editor;
+    const int row = ours ? m_editRow : -1;
+    const int column = ours ? m_editColumn : -1;
+    const QString finalText = ours ? m_editor->text() : QString();
+    if (ours)
+    {
+        m_editor = nullptr;
+        m_editRow = -1;
+        m_editColumn = -1;
+    }
+    if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem)
+        hint = QAbstractItemDelegate::NoHint;
+    QTreeView::closeEditor(editor, hint);
+    if (!ours)
+        return;
+    if (hint != QAbstractItemDelegate::RevertModelCache && finalText != m_editStartText)
+        emit CellAction(row, column);
+    cellEditorClosed(row, column);
+}
+

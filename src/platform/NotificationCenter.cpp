@@ -1,0 +1,99 @@
+#include "platform/NotificationCenter.h"
+
+#include <QCoreApplication>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QGuiApplication>
+#include <QStringList>
+#include <QVariantMap>
+
+const QString NotificationCenter::Service = QStringLiteral("org.freedesktop.Notifications");
+const QString NotificationCenter::Path = QStringLiteral("/org/freedesktop/Notifications");
+const QString NotificationCenter::Interface = QStringLiteral("org.freedesktop.Notifications");
+
+NotificationCenter::NotificationCenter(const QDBusConnection& bus, QObject* parent)
+    : QObject(parent)
+    , m_bus(bus)
+{
+    if (m_bus.isConnected()) {
+        m_bus.connect(
+            Service, Path, Interface, QStringLiteral("ActionInvoked"), this, SLOT(onActionInvoked(uint, QString)));
+    }
+}
+
+QString NotificationCenter::summaryOf(const Notification& notification)
+{
+    return notification.title;
+}
+
+QString NotificationCenter::bodyOf(const Notification& notification)
+{
+    QStringList lines;
+    if (!notification.subtitle.isEmpty())
+        lines << notification.subtitle;
+    if (!notification.informativeText.isEmpty())
+        lines << notification.informativeText;
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool NotificationCenter::DeliverNotification(const Notification& notification)
+{
+    if (!m_bus.isConnected())
+        return false;
+    if (QGuiApplication::applicationState() == Qt::ApplicationActive &&
+        !ShouldPresentNotificationInForeground(notification))
+        return false;
+    QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("Notify"));
+    QVariantMap hints;
+    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("quillory"));
+    // Normal urgency: shown also while the program is in front, like every notification here.
+    hints.insert(QStringLiteral("urgency"), QVariant::fromValue<uchar>(1));
+    call << QCoreApplication::applicationName() // app_name
+         << uint(0)                             // replaces_id: every notification is a new one
+         << QStringLiteral("quillory")          // app_icon
+         << summaryOf(notification) << bodyOf(notification) << QStringList() // no actions: a click changes nothing
+         << hints << int(-1);                                                // the server's own time-out
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, notification](QDBusPendingCallWatcher* w) {
+        QDBusPendingReply<uint> reply = *w;
+        if (reply.isError())
+            emit failed(reply.error().message());
+        else {
+            m_ours.insert(reply.value(), notification);
+            DidDeliverNotification(notification);
+            emit delivered(reply.value());
+        }
+        w->deleteLater();
+    });
+    return true;
+}
+
+void NotificationCenter::onActionInvoked(uint id, const QString& actionKey)
+{
+    Q_UNUSED(actionKey);
+    // The signal is broadcast for every program's notifications.
+    const auto ours = m_ours.constFind(id);
+    if (ours == m_ours.constEnd())
+        return;
+    DidActivateNotification(*ours);
+    emit activated(id);
+}
+
+void NotificationCenter::DidDeliverNotification(const Notification&) {}
+
+void NotificationCenter::DidActivateNotification(const Notification&) {}
+
+bool NotificationCenter::ShouldPresentNotificationInForeground(const Notification&)
+{
+    return false;
+}
+
+void MyNotificationCenter::DidDeliverNotification(const Notification&) {}
+
+void MyNotificationCenter::DidActivateNotification(const Notification&) {}
+
+bool MyNotificationCenter::ShouldPresentNotificationInForeground(const Notification&)
+{
+    return true;
+}

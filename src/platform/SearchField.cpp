@@ -1,0 +1,114 @@
+#include "platform/SearchField.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOptionComboBox>
+
+namespace {
+
+// The magnifier drawn into the field and the scope button; the theme may have none.
+QIcon magnifierIcon(const QColor& colour)
+{
+    QPixmap pix(QSize(32, 32));
+    pix.fill(Qt::transparent);
+    QPainter p(&pix);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(colour, 3.0, Qt::SolidLine, Qt::RoundCap));
+    p.drawEllipse(QRectF(6, 6, 15, 15));
+    p.drawLine(QPointF(19, 19), QPointF(26, 26));
+    p.end();
+    pix.setDevicePixelRatio(2.0);
+    return QIcon(pix);
+}
+
+} // namespace
+
+SearchField::SearchField(QWidget* parent)
+    : QLineEdit(parent)
+{
+    setClearButtonEnabled(true);
+    addAction(magnifierIcon(QColor(0x6e, 0x6e, 0x73)), QLineEdit::LeadingPosition);
+    setFocusPolicy(Qt::StrongFocus);
+    m_pause.setSingleShot(true);
+    m_pause.setInterval(300);
+    connect(&m_pause, &QTimer::timeout, this, &SearchField::searchAction);
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text.isEmpty())
+            fireNow();
+        else
+            m_pause.start();
+    });
+    connect(this, &QLineEdit::returnPressed, this, &SearchField::fireNow);
+}
+
+void SearchField::fireNow()
+{
+    m_pause.stop();
+    emit searchAction();
+}
+
+void SearchField::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && !text().isEmpty()) {
+        clear();
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+SearchScopeMenu::SearchScopeMenu(QWidget* parent)
+    : QComboBox(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
+}
+
+QSize SearchScopeMenu::sizeHint() const
+{
+    return {22, 22};
+}
+
+QSize SearchScopeMenu::minimumSizeHint() const
+{
+    return {22, 22};
+}
+
+void SearchScopeMenu::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const bool down = view()->isVisible();
+    QLinearGradient fill(r.topLeft(), r.bottomLeft());
+    fill.setColorAt(0, down ? QColor(0xd8, 0xd8, 0xdc) : QColor(0xfd, 0xfd, 0xfd));
+    fill.setColorAt(1, down ? QColor(0xcc, 0xcc, 0xd0) : QColor(0xf0, 0xf0, 0xf2));
+    p.setPen(QColor(0xb8, 0xb8, 0xbd));
+    p.setBrush(fill);
+    p.drawRoundedRect(r, 5, 5);
+
+    const QColor ink = isEnabled() ? QColor(0x4a, 0x4a, 0x4f) : QColor(0xa0, 0xa0, 0xa5);
+    const qreal s = height() / 22.0;
+    p.setPen(QPen(ink, 1.4 * s, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(4.5 * s, 5.5 * s, 7 * s, 7 * s));
+    p.drawLine(QPointF(10.6 * s, 11.6 * s), QPointF(13 * s, 14 * s));
+    QPainterPath triangle;
+    triangle.moveTo(14.5 * s, 9 * s);
+    triangle.lineTo(19 * s, 9 * s);
+    triangle.lineTo(16.75 * s, 12 * s);
+    triangle.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    p.drawPath(triangle);
+}
+
+void SearchScopeMenu::showPopup()
+{
+    // The list is far wider than the button: let it size to its texts.
+    view()->setMinimumWidth(view()->sizeHintForColumn(0) + 24);
+    QComboBox::showPopup();
+}

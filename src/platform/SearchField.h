@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTimer>
+
+// A search field of the desktop kind: a magnifier at the left, a clear button, no
+// recent-searches menu. It reports searchAction while the user types, after a short typing
+// pause, at once on Return and at once when the field is emptied; Esc empties it.
+class SearchField : public QLineEdit
+{
+    Q_OBJECT
+
+public:
+    explicit SearchField(QWidget* parent = nullptr);
+
+    // The typing pause before searchAction, in milliseconds.
+    void setTypingPause(int msec) { m_pause.setInterval(msec); }
+    int typingPause() const { return m_pause.interval(); }
+
+signals:
+    // The search text is ready to be applied (text() holds it).
+    void searchAction();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void fireNow();
+
+    QTimer m_pause;
+};
+
+// The scope menu beside a search field: a small pop-up button showing only a magnifier and a
+// triangle, whose menu lists the scopes. The chosen scope is the current item, and
+// currentIndexChanged also fires when code sets it.
+class SearchScopeMenu : public QComboBox
+{
+    Q_OBJECT
+
+public:
+    explicit SearchScopeMenu(QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showPopup() override;
+};

@@ -1,0 +1,82 @@
+#include "platform/Sounds.h"
+
+#include "app/Globals.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSoundEffect>
+#include <QUrl>
+
+#include <utility>
+
+namespace {
+
+int s_played = 0;
+
+// QSoundEffect plays uncompressed WAV only; anything else is no sound at all.
+bool isWaveFile(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(12);
+    return head.size() == 12 && head.startsWith("RIFF") && head.mid(8, 4) == "WAVE";
+}
+
+} // namespace
+
+SoundCache::SoundCache(QString file)
+    : m_file(std::move(file))
+{}
+
+QSoundEffect* SoundCache::get()
+{
+    if (m_loaded)
+        return m_sound;
+    // Marked first: a failed attempt is not repeated.
+    m_loaded = true;
+    ++m_lookups;
+    m_sound = open(m_file);
+    return m_sound;
+}
+
+QSoundEffect* SoundCache::open(const QString& file)
+{
+    if (!QCoreApplication::instance() || !isWaveFile(file))
+        return nullptr;
+    auto* sound = new QSoundEffect(QCoreApplication::instance());
+    const QUrl url =
+        file.startsWith(QLatin1String(":/")) ? QUrl(QLatin1String("qrc") + file) : QUrl::fromLocalFile(file);
+    sound->setSource(url);
+    return sound;
+}
+
+QSoundEffect* success()
+{
+    static SoundCache cache(QStringLiteral(":/sounds/success.wav"));
+    return cache.get();
+}
+
+QSoundEffect* error1()
+{
+    static SoundCache cache(QStringLiteral(":/sounds/error.wav"));
+    return cache.get();
+}
+
+void Sounds::play(QSoundEffect* sound)
+{
+    if (!sound || !Globals::playSounds)
+        return;
+    ++s_played;
+    sound->play();
+}
+
+int Sounds::playCount()
+{
+    return s_played;
+}
+
+void Sounds::resetPlayCount()
+{
+    s_played = 0;
+}

@@ -1,0 +1,189 @@
+#include "prefs/winLogin.h"
+
+#include "app/Globals.h"
+#include "app/Pictures.h"
+#include "app/editFieldSelector.h"
+#include "platform/PasswordHash.h"
+#include "platform/UserMessages.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+QPointer<winLogin> s_current;
+}
+
+winLogin* winLogin::instance(QWidget* mainWindow)
+{
+    if (!s_current)
+        s_current = new winLogin(mainWindow);
+    return s_current;
+}
+
+winLogin* winLogin::current()
+{
+    return s_current;
+}
+
+bool winLogin::passwordMatches(const QString& typed, const QString& stored)
+{
+    // Salted hash, compared exactly; a plain password from an older library is still accepted.
+    return PasswordHash::verify(typed, stored);
+}
+
+QString winLogin::incorrectText()
+{
+    return QStringLiteral("Incorrect Password");
+}
+
+QString winLogin::waitText()
+{
+    return QStringLiteral("Too many attempts - please wait\u2026");
+}
+
+winLogin::winLogin(QWidget* mainWindow)
+    : QDialog(mainWindow)
+    , m_Canvas1(new QLabel(this))
+    , m_StaticText1(new QLabel(QStringLiteral("This Domain Library Has Been Locked"), this))
+    , m_fldPassword(new editFieldSelector(this))
+    , m_lblIncorrect(new QLabel(incorrectText(), m_fldPassword))
+    , m_PushButton2(new QPushButton(QStringLiteral("Quit"), this))
+    , m_btnLogin(new QPushButton(QStringLiteral("Unlock"), this))
+    , m_Timer1(new QTimer(this))
+    , m_tmrWait(new QTimer(this))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("winLogin"));
+    setWindowTitle(QStringLiteral("Login"));
+    setWindowModality(Qt::WindowModal);
+    setFixedSize(369, 128);
+
+    m_Canvas1->setObjectName(QStringLiteral("Canvas1"));
+    m_Canvas1->setGeometry(-1, 7, 76, 87);
+    m_Canvas1->setPixmap(lockActivated());
+    m_Canvas1->setFocusPolicy(Qt::NoFocus);
+
+    m_StaticText1->setObjectName(QStringLiteral("StaticText1"));
+    m_StaticText1->setGeometry(87, 14, 262, 20);
+    QFont bold = m_StaticText1->font();
+    bold.setBold(true);
+    m_StaticText1->setFont(bold);
+
+    m_fldPassword->setObjectName(QStringLiteral("fldPassword"));
+    m_fldPassword->setGeometry(FieldLeft, 58, 262, 22);
+    m_fldPassword->setEchoMode(QLineEdit::Password);
+
+    // Placed over the field, inside its frame, so it travels with the shake.
+    m_lblIncorrect->setObjectName(QStringLiteral("lblIncorrect"));
+    m_lblIncorrect->setGeometry(94 - FieldLeft, 61 - 58, 255, 16);
+    QFont small = m_lblIncorrect->font();
+    small.setPointSize(11);
+    small.setBold(true);
+    m_lblIncorrect->setFont(small);
+    m_lblIncorrect->setAlignment(Qt::AlignCenter);
+    QPalette red = m_lblIncorrect->palette();
+    red.setColor(QPalette::WindowText, QColor(0xD8, 0x00, 0x00));
+    m_lblIncorrect->setPalette(red);
+    m_lblIncorrect->hide();
+
+    m_PushButton2->setObjectName(QStringLiteral("PushButton2"));
+    m_PushButton2->setGeometry(115, 88, 81, 20);
+    m_PushButton2->setAutoDefault(false);
+
+    m_btnLogin->setObjectName(QStringLiteral("btnLogin"));
+    m_btnLogin->setGeometry(208, 88, 141, 20);
+    m_btnLogin->setDefault(true);
+
+    setTabOrder(m_fldPassword, m_btnLogin);
+    setTabOrder(m_btnLogin, m_PushButton2);
+    m_fldPassword->setFocus();
+
+    m_Timer1->setObjectName(QStringLiteral("Timer1"));
+    m_Timer1->setInterval(25);
+    m_tmrWait->setObjectName(QStringLiteral("tmrWait"));
+    m_tmrWait->setInterval(1000);
+
+    connect(m_btnLogin, &QPushButton::clicked, this, &winLogin::btnLogin_Action);
+    connect(m_PushButton2, &QPushButton::clicked, this, &winLogin::PushButton2_Action);
+    connect(m_Timer1, &QTimer::timeout, this, &winLogin::Timer1_Action);
+    connect(m_tmrWait, &QTimer::timeout, this, &winLogin::tmrWait_Action);
+}
+
+winLogin::~winLogin() = default;
+
+void winLogin::btnLogin_Action()
+{
+    if (!m_btnLogin->isEnabled())
+        return;
+    if (passwordMatches(m_fldPassword->text(), Globals::restrictPassword)) {
+        m_Timer1->stop();
+        m_tmrWait->stop();
+        emit unlocked();
+        accept();
+        return;
+    }
+    ++m_attempts;
+    UserMessages::beep();
+    m_lblIncorrect->show();
+    if (!m_Timer1->isActive())
+        m_Timer1->start();
+    m_fldPassword->selectAll();
+    if (m_attempts >= AttemptsBeforeWait) {
+        m_tmrWait->start();
+        m_attempts = 0;
+        m_btnLogin->setEnabled(false);
+        m_lblIncorrect->show();
+    }
+}
+
+void winLogin::Timer1_Action()
+{
+    const int left = m_fldPassword->x();
+    m_fldPassword->move(m_shakerCount % 2 == 0 ? left + 10 : left - 10, m_fldPassword->y());
+    ++m_shakerCount;
+    if (m_shakerCount >= ShakeTicks) {
+        m_Timer1->stop();
+        m_shakerCount = 0;
+        m_fldPassword->move(FieldLeft, m_fldPassword->y());
+        m_lblIncorrect->hide();
+    }
+}
+
+void winLogin::tmrWait_Action()
+{
+    ++m_seconds;
+    m_lblIncorrect->setText(waitText());
+    m_lblIncorrect->show();
+    if (m_seconds >= WaitTicks) {
+        m_btnLogin->setEnabled(true);
+        m_seconds = 0;
+        m_tmrWait->stop();
+        m_lblIncorrect->hide();
+        m_lblIncorrect->setText(incorrectText());
+    }
+}
+
+void winLogin::PushButton2_Action()
+{
+    reject();
+}
+
+void winLogin::reject()
+{
+    if (m_quitting)
+        return;
+    m_quitting = true;
+    m_Timer1->stop();
+    m_tmrWait->stop();
+    emit quitChosen();
+    QDialog::reject();
+}
+
+void winLogin::done(int result)
+{
+    if (s_current == this)
+        s_current = nullptr;
+    QDialog::done(result);
+}

@@ -1,0 +1,122 @@
+#include "store/CloseRequest.h"
+
+#include "app/Globals.h"
+#include "platform/UserMessages.h"
+
+CloseRequest::CloseRequest(Host& host)
+    : m_host(host)
+{}
+
+QString CloseRequest::scannerQuestion()
+{
+    return QStringLiteral("Auto Scanner is On");
+}
+
+QString CloseRequest::scannerExplanation()
+{
+    return QStringLiteral("If you quit QVRY, your domains will not be monitored for uptime. Are you sure you want to "
+                          "quit?");
+}
+
+QString CloseRequest::quitCaption()
+{
+    return QStringLiteral("&Quit");
+}
+
+QString CloseRequest::keepScanningCaption()
+{
+    return QStringLiteral("Keep Scanning");
+}
+
+QString CloseRequest::saveFailedTitle()
+{
+    return QStringLiteral("The Domain Library Could Not Be Saved");
+}
+
+QString CloseRequest::quitAnywayCaption()
+{
+    return QStringLiteral("Quit Anyway");
+}
+
+QString CloseRequest::cancelCaption()
+{
+    return QStringLiteral("Cancel");
+}
+
+bool CloseRequest::cancel()
+{
+    m_lossAccepted = false;
+    m_host.closeCancelled(false);
+    return true;
+}
+
+// Returns false when the user chose to keep the program open after a failed save.
+bool CloseRequest::saveAll(bool runEnds)
+{
+    if (m_host.dontSaveData())
+        return true;
+    QString error;
+    bool saved = m_host.saveLibrary(&error);
+    if (saved && m_host.changedLocal())
+        saved = m_host.saveWindowFile(&error);
+    // A hidden window keeps its library and the autosave retries; only an ending run loses it.
+    if (saved || !runEnds || m_lossAccepted)
+        return true;
+    const QString answer =
+        UserMessages::ask(m_host.dialogParent(),
+                          saveFailedTitle(),
+                          error + QStringLiteral("\n\nIf you quit now, your latest changes are lost."),
+                          {quitAnywayCaption(), cancelCaption()},
+                          1,
+                          1,
+                          UserMessages::Kind::Error);
+    if (answer != quitAnywayCaption())
+        return false;
+    m_lossAccepted = true;
+    return true;
+}
+
+bool CloseRequest::handle(bool quitting)
+{
+    m_host.stopIdleTimer();
+    const bool runEnds = quitting || !Globals::autoScan;
+    if (!saveAll(runEnds))
+        return cancel();
+
+    if (!quitting) {
+        if (m_host.clipboardRestorePending())
+            m_host.restoreClipboard();
+        if (Globals::autoScan) {
+            m_host.hideWindow();
+            m_lossAccepted = false;
+            m_host.closeCancelled(true);
+            return true;
+        }
+        m_host.requestQuit();
+        return false;
+    }
+
+    if (Globals::autoScan) {
+        UserMessages::beep();
+        const QString answer = UserMessages::ask(m_host.dialogParent(),
+                                                 scannerQuestion(),
+                                                 scannerExplanation(),
+                                                 {quitCaption(), keepScanningCaption()},
+                                                 0,
+                                                 1);
+        if (QString(answer).remove(QLatin1Char('&')).compare(QStringLiteral("Quit"), Qt::CaseInsensitive) != 0) {
+            // A quit from the login window that is called off must not leave the window
+            // locked without a way in, nor stop every later save.
+            m_host.setDontSaveData(false);
+            return cancel();
+        }
+    }
+
+    // The person at the lock screen has not proved who they are: no calendar export for them.
+    if (Globals::iCalSync && !m_host.dontSaveData())
+        m_host.runCalendarSync();
+    // A copied password must not outlive the program on the clipboard.
+    if (m_host.clipboardRestorePending())
+        m_host.restoreClipboard();
+    return false;
+}

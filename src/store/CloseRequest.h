@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// What happens when the main window is asked to close or the program to quit: save, then hide
+// the window (the interval scanner goes on), quit, or ask first while the scanner is on. The
+// window hands in a Host; the decision itself needs no window.
+class CloseRequest
+{
+public:
+    // What the close request needs of the main window.
+    class Host
+    {
+    public:
+        virtual ~Host() = default;
+        virtual void stopIdleTimer() = 0;
+        virtual bool dontSaveData() const = 0; // set by the login window's Quit
+        virtual void setDontSaveData(bool on) = 0;
+        virtual bool changedLocal() const = 0; // the window file needs writing
+        // Each returns false with *error filled when the file could not be written.
+        virtual bool saveLibrary(QString* error) = 0;
+        virtual bool saveWindowFile(QString* error) = 0;
+        virtual bool clipboardRestorePending() const = 0;
+        virtual void restoreClipboard() = 0; // puts the earlier contents back and stops its timer
+        virtual void hideWindow() = 0;
+        virtual void requestQuit() = 0;     // asks the application to quit, later, with exit code 0
+        virtual void runCalendarSync() = 0; // returns when the calendar sync has finished
+        // The close or quit was cancelled, or the window hidden instead: re-arm the idle lock.
+        // When still locked (a login Quit called off), show the login window again; when
+        // hidden with the access lock on, lock before the window is shown again.
+        virtual void closeCancelled(bool windowHidden) = 0;
+        virtual QWidget* dialogParent() const = 0;
+    };
+
+    explicit CloseRequest(Host& host);
+
+    // Runs one close request. quitting is true when the application quits, false when only the
+    // window is being closed. Returns true to cancel the close (or the whole quit).
+    bool handle(bool quitting);
+
+    static QString scannerQuestion(); // "Auto Scanner is On"
+    static QString scannerExplanation();
+    static QString quitCaption();         // "&Quit"
+    static QString keepScanningCaption(); // "Keep Scanning"
+    static QString saveFailedTitle();
+    static QString quitAnywayCaption();
+    static QString cancelCaption();
+
+private:
+    bool saveAll(bool runEnds);
+    bool cancel();
+
+    Host& m_host;
+    bool m_lossAccepted = false; // "Quit Anyway" already chosen in this close sequence
+};

@@ -1,0 +1,234 @@
+#include "store/LibraryFile.h"
+
+#include "platform/BinaryStream.h"
+#include "platform/BlowfishCipher.h"
+#include "store/DomainRecordsText.h"
+#include "store/TextPieces.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr qsizetype MaxShortString = 255;
+// Cipher bytes of a short string: IV + padded blocks must stay within 255 bytes.
+// Cipher bytes of a short string: the IV and the padded blocks must stay within 255 bytes,
+// which leaves 239 bytes of plain text.
+constexpr qsizetype MaxEncipheredShortPlain = (MaxShortString - BlowfishCipher::BlockSize) / BlowfishCipher::BlockSize * BlowfishCipher::BlockSize - 1;
+static_assert(MaxEncipheredShortPlain == 239);
+
+void writeShort(BinaryStream& out, const QString& text)
+{
+    // Longer texts are cut at a character boundary rather than shifting every later field.
+    const bool fits = out.writeShortString(LibraryFile::truncatedUtf8(text.toUtf8(), MaxShortString));
+    Q_ASSERT(fits);
+}
+
+void writeEncipheredShort(BinaryStream& out, const QString& text, const BlowfishCipher& cipher)
+{
+    const QByteArray plain = LibraryFile::truncatedUtf8(text.toUtf8(), MaxEncipheredShortPlain);
+    const bool fits = out.writeShortString(cipher.encrypt(plain));
+    Q_ASSERT(fits);
+}
+
+void writeEncipheredBlock(BinaryStream& out, QByteArrayView plain, const BlowfishCipher& cipher)
+{
+    const qsizetype size = BlowfishCipher::encryptedSize(plain.size());
+    out.writeInt32(qint32(size));
+    cipher.encryptTo(plain, out.appendUninitialised(size));
+}
+
+struct Reader
+{
+    BinaryStream& in;
+    const BlowfishCipher& cipher;
+    bool failed = false;
+
+    QString shortText() { return QString::fromUtf8(in.readShortString()); }
+    QString decipher(QByteArrayView bytes)
+    {
+        const auto plain = cipher.decrypt(bytes);
+        if (!plain) {
+            failed = true;
+            return {};
+        }
+        return QString::fromUtf8(*plain);
+    }
+};
+
+} // namespace
+
+QByteArray LibraryFile::truncatedUtf8(const QByteArray& bytes, qsizetype maxBytes)
+{
+    if (bytes.size() <= maxBytes)
+        return bytes;
+    qsizetype cut = maxBytes;
+    while (cut > 0 && (quint8(bytes[cut]) & 0xC0) == 0x80)
+        --cut; // bytes[cut] continues a character that started before the cut
+    return bytes.left(cut);
+}
+
+QString LibraryFile::versionText(double version)
+{
+    return QString::number(version, 'g', 15);
+}
+
+QString LibraryFile::joinShortcuts(const QStringList& list, const QString& separator)
+{
+    return TextPieces::join(list, separator);
+}
+
+QStringList LibraryFile::splitShortcuts(const QString& text, const QString& separator)
+{
+    QStringList list = TextPieces::splitUnescaped(text, separator);
+    // Element 0 is the empty entry every menu skips; a list stored without it (an empty list,
+    // or one written by a version that lost it) gets it back, so no shortcut is hidden.
+    if (list.isEmpty() || !list.first().isEmpty())
+        list.prepend(QString());
+    return list;
+}
+
+QString LibraryFile::joinGroups(const QStringList& names, const QStringList& ids)
+{
+    QStringList guardedNames, guardedIds;
+    for (const QString& name : names)
+        guardedNames.append(TextPieces::escape(TextPieces::escape(name, GroupNameSeparator), GroupListSeparator));
+    for (const QString& id : ids)
+        guardedIds.append(TextPieces::escape(TextPieces::escape(id, GroupIdSeparator), GroupListSeparator));
+    return guardedNames.join(GroupNameSeparator) + GroupListSeparator + guardedIds.join(GroupIdSeparator);
+}
+
+void LibraryFile::splitGroups(const QString& text, QStringList& names, QStringList& ids)
+{
+    names.clear();
+    ids.clear();
+    const QStringList parts = TextPieces::split(text, GroupListSeparator);
+    const auto unguard = [](const QString& piece, const QString& separator) {
+        return TextPieces::unescape(TextPieces::unescape(piece, GroupListSeparator), separator);
+    };
+    if (parts.size() > 0)
+        for (const QString& name : TextPieces::split(parts[0], GroupNameSeparator))
+            names.append(unguard(name, GroupNameSeparator));
+    if (parts.size() > 1)
+        for (const QString& id : TextPieces::split(parts[1], GroupIdSeparator))
+            ids.append(unguard(id, GroupIdSeparator));
+    // The lists run in parallel: a group without a stored ID gets an empty one.
+    while (ids.size() < names.size())
+        ids.append(QString());
+    ids.resize(names.size());
+}
+
+QByteArray LibraryFile::write(const LibraryData& d, const BlowfishCipher& cipher)
+{
+    const QByteArray records = DomainRecordsText::encode(d.domains);
+    BinaryStream out;
+    out.reserve(records.size() + 4096);
+    writeShort(out, d.versionText);
+    out.writeBool(d.checkForUpdate);
+    out.writeBool(d.autoGetWhoIs);
+    out.writeDouble(d.timeOutWait);
+    out.writeBool(d.iCalSync);
+    writeShort(out, d.theCalendar);
+    writeShort(out, d.alarmType);
+    writeShort(out, d.alarmDays);
+    writeShort(out, d.alarmSound);
+    writeShort(out, d.alarmEmail);
+    out.writeBool(d.restrictAccess);
+    writeEncipheredShort(out, d.restrictPassword, cipher);
+    for (int i = 13; i <= 17; ++i)
+        out.writeInt32(0);
+    writeEncipheredBlock(out, records, cipher);
+    writeEncipheredBlock(out, joinShortcuts(d.DNS, DnsSeparator).toUtf8(), cipher);
+    out.writeBool(d.requireReLogin);
+    writeEncipheredBlock(out, d.reLoginInterval.toUtf8(), cipher);
+    writeEncipheredBlock(out, d.sortBy.toUtf8(), cipher);
+    writeEncipheredBlock(out, joinShortcuts(d.logins, LoginSeparator).toUtf8(), cipher);
+    out.writeBlock(joinGroups(d.groupNames, d.groupIDs).toUtf8());
+    out.writeBool(d.showGroupSidebar);
+    writeShort(out, d.selectedGroup);
+    out.writeInt32(0);
+    out.writeBool(d.playSounds);
+    out.writeBool(d.autoScan);
+    out.writeInt32(qint32(d.autoScanMinutes));
+    out.writeBool(d.autoScanText);
+    writeShort(out, d.autoScanTextNumber);
+    writeShort(out, d.autoScanTextCarrier);
+    out.writeBool(d.autoScanEmail);
+    writeShort(out, d.autoScanEmailAddress);
+    return out.takeData();
+}
+
+std::optional<LibraryData> LibraryFile::read(QByteArray bytes, const BlowfishCipher& cipher, QString* error)
+{
+    const auto fail = [&](const QString& reason) -> std::optional<LibraryData> {
+        if (error)
+            *error = reason;
+        return std::nullopt;
+    };
+
+    BinaryStream in(std::move(bytes));
+    Reader r{in, cipher};
+    LibraryData d;
+    d.domains.clear();
+    d.domains.append(qvryDomain{});
+
+    d.versionText = r.shortText();
+    bool numeric = false;
+    d.version = d.versionText.toDouble(&numeric);
+    if (!numeric || !std::isfinite(d.version) || d.version <= 0)
+        return fail(QStringLiteral("its version mark is missing or damaged"));
+
+    d.checkForUpdate = in.readBool();
+    d.autoGetWhoIs = in.readBool();
+    d.timeOutWait = in.readDouble();
+    d.iCalSync = in.readBool();
+    d.theCalendar = r.shortText();
+    d.alarmType = r.shortText();
+    d.alarmDays = r.shortText();
+    d.alarmSound = r.shortText();
+    d.alarmEmail = r.shortText();
+    d.restrictAccess = in.readBool();
+    d.restrictPassword = r.decipher(in.readShortString());
+    for (int i = 13; i <= 17; ++i)
+        in.readInt32();
+    if (in.overrun())
+        return fail(QStringLiteral("it ends too early"));
+
+    QByteArrayView recordsCipher;
+    if (!d.hasFullLayout()) {
+        // The older layout: the rest of the file is the enciphered records, with no count.
+        recordsCipher = in.readRestView();
+        if (recordsCipher.isEmpty())
+            return fail(QStringLiteral("it ends too early"));
+    } else {
+        recordsCipher = in.readBlockView();
+        d.DNS = splitShortcuts(r.decipher(in.readBlockView()), DnsSeparator);
+        d.requireReLogin = in.readBool();
+        d.reLoginInterval = r.decipher(in.readBlockView());
+        d.sortBy = r.decipher(in.readBlockView());
+        d.logins = splitShortcuts(r.decipher(in.readBlockView()), LoginSeparator);
+        splitGroups(QString::fromUtf8(in.readBlockView()), d.groupNames, d.groupIDs);
+        d.showGroupSidebar = in.readBool();
+        d.selectedGroup = r.shortText();
+        in.readInt32();
+        if (in.overrun())
+            return fail(QStringLiteral("it ends too early"));
+    }
+    // Files before 3.0 may end here; a current file must hold every field.
+    d.playSounds = in.readBool();
+    d.autoScan = in.readBool();
+    d.autoScanMinutes = in.readInt32();
+    d.autoScanText = in.readBool();
+    d.autoScanTextNumber = r.shortText();
+    d.autoScanTextCarrier = r.shortText();
+    d.autoScanEmail = in.readBool();
+    d.autoScanEmailAddress = r.shortText();
+    if (!d.below30() && in.overrun())
+        return fail(QStringLiteral("it ends too early"));
+
+    const auto records = cipher.decrypt(recordsCipher);
+    if (r.failed || !records)
+        return fail(QStringLiteral("it cannot be deciphered with this program's library key"));
+    in.takeData(); // the file's bytes are no longer needed; keep the peak low for big libraries
+    DomainRecordsText::decode(*records, d.domains);
+    return d;
+}

@@ -1,0 +1,333 @@
+#include "store/LibraryStore.h"
+
+#include "app/Globals.h"
+#include "platform/AppConfig.h"
+#include "platform/BlowfishCipher.h"
+#include "platform/PasswordHash.h"
+#include "platform/Paths.h"
+#include "store/DomainLibrary.h"
+#include "store/LegacyConverter.h"
+#include "store/LibraryData.h"
+#include "store/LibraryFile.h"
+#include "store/ReLoginInterval.h"
+#include "store/SafeFileWriter.h"
+#include "store/WindowFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+struct SortRow
+{
+    const char* sortBy;
+    int column;
+    const char* menuItem;
+};
+
+constexpr SortRow SortTable[] = {
+    {"Expiration", 5, "SortDomainsbyExpiration"},
+    {"Domain", 0, "SortDomainsbyDomainName"},
+    {"Registrar", 4, "SortDomainsbyRegistrar"},
+    {"DNS", 9, "SortDomainsbyDNS"},
+    {"Group", 10, "SortDomainsByGroup"},
+};
+constexpr int CustomOrderColumn = 11;
+
+const SortRow* sortRow(const QString& sortBy)
+{
+    for (const SortRow& row : SortTable)
+        if (sortBy.compare(QLatin1StringView(row.sortBy), Qt::CaseInsensitive) == 0)
+            return &row;
+    return nullptr;
+}
+
+QString joinErrors(const QString& a, const QString& b)
+{
+    return a.isEmpty() ? b : b.isEmpty() ? a : a + QLatin1Char('\n') + b;
+}
+
+QString nativePath(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+} // namespace
+
+LibraryStore::LibraryStore(DomainLibrary& library)
+    : m_library(library)
+{
+}
+
+int LibraryStore::sortColumnFor(const QString& sortBy)
+{
+    const SortRow* row = sortRow(sortBy);
+    return row ? row->column : CustomOrderColumn;
+}
+
+QString LibraryStore::sortMenuItemFor(const QString& sortBy)
+{
+    const SortRow* row = sortRow(sortBy);
+    return row ? QString::fromLatin1(row->menuItem) : QString();
+}
+
+int LibraryStore::selectedSidebarRow(const DomainLibrary& library)
+{
+    // An empty selection means "Domain Library", even when a group lacks its ID.
+    if (!library.showGroupSidebar || library.selectedGroup.isEmpty())
+        return 0;
+    int row = 0;
+    for (int i = 0; i < library.domainGroupIDs.size(); ++i)
+        if (library.domainGroupIDs[i].compare(library.selectedGroup, Qt::CaseInsensitive) == 0)
+            row = i + 1; // a later match wins
+    return row;
+}
+
+void LibraryStore::setUserChanged(bool on)
+{
+    if (hooks.setUserChanged)
+        hooks.setUserChanged(on);
+}
+
+void LibraryStore::allowSaving()
+{
+    m_savingBlocked = false;
+    m_blockReason.clear();
+}
+
+void LibraryStore::applyFirstRunDefaults()
+{
+    Globals::iCalSync = false;
+    Globals::checkForUpdate = true;
+    Globals::autoGetWhoIs = true;
+    Globals::timeOutWait = 12.0;
+    Globals::alarmType = QStringLiteral("None");
+    Globals::alarmDays = QStringLiteral("5");
+    Globals::splitterOffset = 190;
+    m_library.groupSplitterOffset = 150;
+    Globals::reLoginInterval = QStringLiteral("30 Minutes");
+    Globals::logins.append(DefaultLogins);
+    m_library.showGroupSidebar = true;
+    Globals::autoScan = false;
+    Globals::autoScanMinutes = 10;
+    Globals::playSounds = true;
+}
+
+LoadResult LibraryStore::readPrefs()
+{
+    LoadResult result;
+    m_useDropbox = Paths::dropboxMarkerExists();
+    const QString dir = m_useDropbox ? Paths::dropboxLibraryDir() : Paths::prefsDir();
+    result.path = Paths::libraryFileIn(dir);
+
+    if (!QFileInfo::exists(result.path) && LegacyConverter::hasLegacyData()) {
+        // Converted into the folder the library is looked for in, so it is read right away.
+        const BlowfishCipher cipher(AppConfig::libraryKey());
+        QString error;
+        if (LegacyConverter::convertData(result.path, cipher, &error)) {
+            result.converted = true;
+            if (hooks.askDeleteOldData && hooks.askDeleteOldData())
+                LegacyConverter::removeLegacyData();
+        } else {
+            // The older data stays; nothing is saved over it until the user decides.
+            m_library.clearRecordsAndGroups();
+            applyFirstRunDefaults();
+            m_savingBlocked = true;
+            m_blockReason = QStringLiteral("Your data from an older version could not be converted. %1").arg(error);
+            result.status = LoadStatus::Unreadable;
+            result.error = m_blockReason;
+            if (hooks.fillSidebar)
+                hooks.fillSidebar(0);
+            finish(false);
+            return result;
+        }
+    }
+
+    if (!QFileInfo::exists(result.path)) {
+        m_library.clearRecordsAndGroups();
+        applyFirstRunDefaults();
+        allowSaving();
+        if (hooks.fillSidebar)
+            hooks.fillSidebar(0);
+        result.status = LoadStatus::FirstRun;
+        finish(false);
+        return result;
+    }
+
+    // Moved even when the file turns out unreadable, so the watcher waits for a newer one.
+    Globals::prefModDate = QFileInfo(result.path).lastModified();
+
+    QFile file(result.path);
+    QString reason;
+    std::optional<LibraryData> data;
+    if (!file.open(QIODevice::ReadOnly)) {
+        reason = file.errorString();
+    } else {
+        QByteArray bytes = file.readAll();
+        file.close();
+        const BlowfishCipher cipher(AppConfig::libraryKey());
+        if (!cipher.isValid())
+            reason = QStringLiteral("the library key in quillory.conf is not usable (it needs 8 to 56 characters)");
+        else
+            data = LibraryFile::read(std::move(bytes), cipher, &reason);
+    }
+    if (!data) {
+        m_savingBlocked = true;
+        m_blockReason = QStringLiteral("The library file “%1” could not be read: %2. It has been left as it is, and "
+                                       "nothing will be saved over it.")
+                            .arg(nativePath(result.path), reason);
+        result.status = LoadStatus::Unreadable;
+        result.error = m_blockReason;
+        return result;
+    }
+
+    allowSaving();
+    result.status = LoadStatus::Loaded;
+    result.version = data->version;
+    const bool below30 = data->below30();
+    apply(*data);
+    finish(below30);
+    return result;
+}
+
+void LibraryStore::apply(LibraryData& d)
+{
+    DomainLibrary& lib = m_library;
+    lib.clearRecordsAndGroups();
+
+    Globals::checkForUpdate = d.checkForUpdate;
+    Globals::autoGetWhoIs = d.autoGetWhoIs;
+    Globals::timeOutWait = d.timeOutWait;
+    Globals::iCalSync = d.iCalSync;
+    Globals::theCalendar = d.theCalendar;
+    Globals::alarmType = d.alarmType;
+    Globals::alarmDays = d.alarmDays;
+    Globals::alarmSound = d.alarmSound;
+    Globals::alarmEmail = d.alarmEmail;
+    Globals::restrictAccess = d.restrictAccess;
+    // An older file holds the password itself: keep it hashed from now on (stored at the next save).
+    Globals::restrictPassword = PasswordHash::upgraded(d.restrictPassword);
+
+    if (d.hasFullLayout()) {
+        Globals::DNS = d.DNS;
+        Globals::requireReLogin = d.requireReLogin;
+        Globals::reLoginInterval = d.reLoginInterval;
+        if (Globals::requireReLogin && Globals::restrictAccess && hooks.armReLoginTimer)
+            if (const auto period = ReLoginInterval::periodMs(Globals::reLoginInterval))
+                hooks.armReLoginTimer(*period);
+        lib.sortBy = d.sortBy;
+        Globals::logins = d.logins;
+        for (qsizetype i = 0; i < d.groupNames.size(); ++i)
+            lib.appendGroup(d.groupNames[i], d.groupIDs.value(i));
+        lib.showGroupSidebar = d.showGroupSidebar;
+        lib.selectedGroup = d.selectedGroup;
+        if (d.below21()) {
+            lib.showGroupSidebar = true;
+            lib.groupSplitterOffset = 129;
+        }
+    } else {
+        // Files of the older layout have no login list: the defaults are added (once each).
+        for (const QString& login : DefaultLogins)
+            if (!Globals::logins.contains(login))
+                Globals::logins.append(login);
+    }
+
+    Globals::playSounds = d.playSounds;
+    Globals::autoScan = d.autoScan;
+    Globals::autoScanMinutes = d.autoScanMinutes;
+    Globals::autoScanText = d.autoScanText;
+    Globals::autoScanTextNumber = d.autoScanTextNumber;
+    Globals::autoScanTextCarrier = d.autoScanTextCarrier;
+    Globals::autoScanEmail = d.autoScanEmail;
+    Globals::autoScanEmailAddress = d.autoScanEmailAddress;
+
+    lib.myDomains = std::move(d.domains);
+    if (lib.myDomains.isEmpty())
+        lib.myDomains.append(qvryDomain{});
+    lib.totalDomains = lib.count();
+    // Stored IDs first, so a new ID never repeats one that a later record carries.
+    lib.reserveUsedIDs(lib.myDomains.size());
+    for (qsizetype i = 1; i < lib.myDomains.size(); ++i)
+        if (!lib.myDomains[i].id.isEmpty())
+            lib.noteUsedID(lib.myDomains[i].id);
+    for (qsizetype i = 1; i < lib.myDomains.size(); ++i)
+        if (lib.myDomains[i].id.isEmpty())
+            lib.myDomains[i].id = lib.generateDomainID();
+    lib.recountGroups();
+
+    if (hooks.applySortOrder)
+        hooks.applySortOrder(sortColumnFor(lib.sortBy), sortMenuItemFor(lib.sortBy));
+    setUserChanged(false);
+    if (hooks.fillSidebar)
+        hooks.fillSidebar(selectedSidebarRow(lib));
+}
+
+void LibraryStore::finish(bool before30)
+{
+    if (Globals::restrictAccess && hooks.lockWindow)
+        hooks.lockWindow();
+    if (before30) {
+        Globals::playSounds = true;
+        Globals::autoScanMinutes = 10;
+    }
+    setUserChanged(true);
+    if (hooks.setupScanner)
+        hooks.setupScanner();
+}
+
+bool LibraryStore::writePrefs(QString* error)
+{
+    if (m_savingBlocked) {
+        if (error)
+            *error = m_blockReason;
+        return false;
+    }
+    // The folder is decided once, so the temporary file and the library share it.
+    const bool marker = Paths::dropboxMarkerExists();
+    if (marker)
+        m_useDropbox = true;
+    const QString dir = marker ? Paths::dropboxLibraryDir() : Paths::prefsDir();
+
+    const BlowfishCipher cipher(AppConfig::libraryKey());
+    if (!cipher.isValid()) {
+        if (error)
+            *error = QStringLiteral("The library was not saved: the library key in quillory.conf is not usable (it "
+                                    "needs 8 to 56 characters).");
+        return false;
+    }
+    if (!Globals::restrictPassword.isEmpty() && !PasswordHash::isHashed(Globals::restrictPassword))
+        Globals::restrictPassword = PasswordHash::hash(Globals::restrictPassword);
+
+    const QByteArray bytes = LibraryFile::write(LibraryData::fromCurrent(m_library), cipher);
+    QDateTime modified;
+    if (!SafeFileWriter::write(Paths::libraryFileIn(dir), Paths::libraryTmpFileIn(dir), bytes, error, &modified))
+        return false;
+    Globals::prefModDate = modified;
+    m_library.changed = false;
+    return true;
+}
+
+bool LibraryStore::autosaveTick(QString* error)
+{
+    bool ok = true;
+    QString libraryError, windowError;
+    if (m_library.changed)
+        ok = writePrefs(&libraryError);
+    if (m_library.changedLocal && !WindowFile::writeLocalPrefs(m_library, &windowError))
+        ok = false;
+    if (error)
+        *error = joinErrors(libraryError, windowError);
+    return ok;
+}
+
+bool LibraryStore::saveCommand(QString* error)
+{
+    QString libraryError, windowError;
+    bool ok = writePrefs(&libraryError);
+    if (m_library.changedLocal && !WindowFile::writeLocalPrefs(m_library, &windowError))
+        ok = false;
+    if (error)
+        *error = joinErrors(libraryError, windowError);
+    return ok;
+}

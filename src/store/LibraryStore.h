@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class DomainLibrary;
+struct LibraryData;
+
+// What the library reader asks of the window; each hook may be left empty.
+struct LibraryHooks
+{
+    // The window's "the program is filling controls" flag.
+    std::function<void(bool)> setUserChanged;
+    // Check the sort menu item (empty name: none) and sort the domain list by this column.
+    std::function<void(int column, const QString& menuItem)> applySortOrder;
+    // Refill the groups sidebar from the library's groups ("Domain Library" first) and select
+    // this row, which refills the domain list.
+    std::function<void(int row)> fillSidebar;
+    // Arm the idle re-login timer as repeating with this period.
+    std::function<void(int periodMs)> armReLoginTimer;
+    // Lock the window and ask for the password; returns when the login window has closed.
+    std::function<void()> lockWindow;
+    // Copy the scanner settings into the scanner window and start or stop its interval scan.
+    std::function<void()> setupScanner;
+    // After converting older data: ask whether to delete the older folder (true: delete).
+    std::function<bool()> askDeleteOldData;
+};
+
+enum class LoadStatus
+{
+    FirstRun,  // no library file: first-run defaults applied
+    Loaded,    // the library file was read
+    Unreadable // the file exists but could not be read: nothing applied, saving is off
+};
+
+struct LoadResult
+{
+    LoadStatus status = LoadStatus::FirstRun;
+    QString error;       // a sentence for the user when something went wrong
+    QString path;        // the library file looked for
+    double version = 0;  // the file's version (Loaded)
+    bool converted = false;
+};
+
+// Loads the library file into the DomainLibrary and Globals, and saves them back. Keeps the
+// "do not save" state: a library file that exists but cannot be read is never overwritten
+// until the caller allows it.
+class LibraryStore
+{
+public:
+    explicit LibraryStore(DomainLibrary& library);
+
+    LibraryHooks hooks;
+
+    // The library reader: converts older data or applies first-run defaults when there is no
+    // library file; replaces the library, the groups and every stored setting otherwise.
+    LoadResult readPrefs();
+    // The one save routine. False (with a sentence in error) when saving is off or the file
+    // could not be written; the library file is then unchanged and library.changed stays set.
+    [[nodiscard]] bool writePrefs(QString* error = nullptr);
+    // The autosave tick: saves when there are unsaved changes, then writes the window file
+    // when the frame changed. False when either failed.
+    [[nodiscard]] bool autosaveTick(QString* error = nullptr);
+    // The Save command: always saves, then the window file when the frame changed.
+    [[nodiscard]] bool saveCommand(QString* error = nullptr);
+
+    bool savingBlocked() const { return m_savingBlocked; }
+    QString blockReason() const { return m_blockReason; }
+    // The user chose to replace the unreadable library: saving is on again.
+    void allowSaving();
+
+    bool useDropbox() const { return m_useDropbox; }
+    void setUseDropbox(bool on) { m_useDropbox = on; }
+
+    // The sort table: the domain list column for a sort order, and its menu item (empty
+    // for the custom order and unknown texts).
+    static int sortColumnFor(const QString& sortBy);
+    static QString sortMenuItemFor(const QString& sortBy);
+    // The sidebar row to select: the last group whose ID is the selected group while the
+    // sidebar is shown, else row 0 ("Domain Library").
+    static int selectedSidebarRow(const DomainLibrary& library);
+
+    // The first-run values of the settings, the shortcut lists and the window frame.
+    void applyFirstRunDefaults();
+
+    static inline const QStringList DefaultLogins = {QStringLiteral("WordPress"),
+                                                     QStringLiteral("Blog"),
+                                                     QStringLiteral("CMS"),
+                                                     QStringLiteral("Newsletter"),
+                                                     QStringLiteral("Store"),
+                                                     QStringLiteral("Forum"),
+                                                     QStringLiteral("CPanel")};
+
+private:
+    void apply(LibraryData& data);
+    // The lock, the adjustments of files before 3.0, and the scanner set-up.
+    void finish(bool before30);
+    void setUserChanged(bool on);
+
+    DomainLibrary& m_library;
+    bool m_useDropbox = false;
+    bool m_savingBlocked = false;
+    QString m_blockReason;
+};

@@ -1,0 +1,88 @@
+#include "store/UnsavedChangesKeeper.h"
+
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "platform/UserMessages.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+UnsavedChangesKeeper::UnsavedChangesKeeper(QString folder)
+    : m_folder(folder.isEmpty() ? Paths::prefsDir() : std::move(folder))
+{}
+
+QString UnsavedChangesKeeper::sideFileName(const QDateTime& when)
+{
+    return QStringLiteral("com.fernwick.qvry.db.unsaved-") + when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+}
+
+QString UnsavedChangesKeeper::keep(const QByteArray& libraryBytes, QString* error) const
+{
+    auto fail = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return QString();
+    };
+    if (libraryBytes.isEmpty())
+        return fail(QStringLiteral("The library in memory could not be written out."));
+    QDir dir(m_folder);
+    if (m_folder.isEmpty() || !dir.mkpath(QStringLiteral(".")))
+        return fail(QStringLiteral("The folder “%1” could not be created.").arg(m_folder));
+
+    const QString base = sideFileName(Clock::instance().now());
+    QString path = dir.filePath(base);
+    for (int n = 2; QFileInfo::exists(path); ++n) {
+        if (n > 1000)
+            return fail(QStringLiteral("Too many side files named “%1” already exist.").arg(base));
+        path = dir.filePath(base + QLatin1Char('-') + QString::number(n));
+    }
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("“%1” could not be created: %2").arg(path, file.errorString()));
+    // It holds the same enciphered passwords as the library.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(libraryBytes) != libraryBytes.size() || !file.commit())
+        return fail(QStringLiteral("“%1” could not be written: %2").arg(path, file.errorString()));
+    return path;
+}
+
+bool UnsavedChangesKeeper::reloadKeepingChanges(bool hasUnsavedChanges,
+                                                const std::function<QByteArray()>& currentLibrary,
+                                                const std::function<void()>& reread,
+                                                QWidget* parent) const
+{
+    if (!hasUnsavedChanges) {
+        reread();
+        return true;
+    }
+    QString error;
+    const QString sideFile = keep(currentLibrary ? currentLibrary() : QByteArray(), &error);
+    if (sideFile.isEmpty()) {
+        UserMessages::show(parent, noticeTitle(), notKeptExplanation(error), UserMessages::Kind::Warning);
+        return false;
+    }
+    reread();
+    UserMessages::show(parent, noticeTitle(), keptExplanation(sideFile));
+    return true;
+}
+
+QString UnsavedChangesKeeper::noticeTitle()
+{
+    return QStringLiteral("The Domain Library Was Changed on Another Computer");
+}
+
+QString UnsavedChangesKeeper::keptExplanation(const QString& sideFile)
+{
+    return QStringLiteral("The library has been read again. The changes you had not saved on this computer were "
+                          "kept in the file “%1”.")
+        .arg(QDir::toNativeSeparators(sideFile));
+}
+
+QString UnsavedChangesKeeper::notKeptExplanation(const QString& error)
+{
+    return QStringLiteral("Your unsaved changes could not be kept aside (%1), so the library was not read again. "
+                          "Your changes stay open here and will be saved over the other computer's copy.")
+        .arg(error);
+}

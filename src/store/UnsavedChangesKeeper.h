@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// When another computer replaced the library while this one had unsaved changes, re-reading
+// would silently drop them. The keeper first writes this computer's library, as it stands in
+// memory, to a side file in the preferences folder (never synced), then lets the re-read go
+// ahead and tells the user where the side file is.
+class UnsavedChangesKeeper
+{
+public:
+    // Side files go to the preferences folder, or to folder when one is given.
+    explicit UnsavedChangesKeeper(QString folder = QString());
+
+    // "com.fernwick.qvry.db.unsaved-YYYYMMDD-HHMMSS", from the program's clock.
+    static QString sideFileName(const QDateTime& when);
+
+    // Writes libraryBytes to a new side file (owner-only, written atomically, never over an
+    // existing file). Returns its path, or an empty text with *error filled.
+    [[nodiscard]] QString keep(const QByteArray& libraryBytes, QString* error = nullptr) const;
+
+    // The watcher's re-read with the policy applied. Without unsaved changes it just calls
+    // reread. With them, it keeps currentLibrary() in a side file, calls reread and tells the
+    // user the side file's name. When the side file cannot be written nothing is read and the
+    // user is told, so the local changes survive (the next save writes them over the disk copy).
+    // Returns true when reread was called.
+    bool reloadKeepingChanges(bool hasUnsavedChanges,
+                              const std::function<QByteArray()>& currentLibrary,
+                              const std::function<void()>& reread,
+                              QWidget* parent) const;
+
+    static QString noticeTitle();
+    static QString keptExplanation(const QString& sideFile);
+    static QString notKeptExplanation(const QString& error);
+
+private:
+    QString m_folder;
+};

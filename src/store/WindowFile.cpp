@@ -1,0 +1,82 @@
+#include "store/WindowFile.h"
+
+#include "app/Globals.h"
+#include "platform/BinaryStream.h"
+#include "platform/Paths.h"
+#include "store/DomainLibrary.h"
+#include "store/SafeFileWriter.h"
+
+#include <QFile>
+
+#include <limits>
+
+namespace {
+
+qint32 clamp32(qint64 value)
+{
+    return qint32(qBound(qint64(std::numeric_limits<qint32>::min()), value, qint64(std::numeric_limits<qint32>::max())));
+}
+
+} // namespace
+
+std::optional<WindowFile::Frame> WindowFile::read(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    BinaryStream in(file.read(24));
+    Frame f;
+    f.x = in.readInt32();
+    f.y = in.readInt32();
+    f.width = in.readInt32();
+    f.height = in.readInt32();
+    f.splitterOffset = in.readInt32();
+    f.groupSplitterOffset = in.readInt32();
+    return f;
+}
+
+bool WindowFile::write(const QString& path, const Frame& f, QString* error)
+{
+    BinaryStream out;
+    for (qint32 v : {f.x, f.y, f.width, f.height, f.splitterOffset, f.groupSplitterOffset})
+        out.writeInt32(v);
+    return SafeFileWriter::write(path, out.data(), error);
+}
+
+void WindowFile::readLocalPrefs(DomainLibrary& library)
+{
+    const auto f = read(Paths::windowFile());
+    if (!f)
+        return;
+    Globals::mainX = f->x;
+    Globals::mainY = f->y;
+    Globals::mainWidth = f->width;
+    Globals::mainHeight = f->height;
+    Globals::splitterOffset = f->splitterOffset;
+    library.groupSplitterOffset = f->groupSplitterOffset;
+}
+
+bool WindowFile::writeLocalPrefs(DomainLibrary& library, QString* error)
+{
+    Frame f;
+    f.x = clamp32(Globals::mainX);
+    f.y = clamp32(Globals::mainY);
+    f.width = clamp32(Globals::mainWidth);
+    f.height = clamp32(Globals::mainHeight);
+    f.splitterOffset = clamp32(Globals::splitterOffset);
+    f.groupSplitterOffset = library.groupSplitterOffset;
+    if (!write(Paths::windowFile(), f, error))
+        return false;
+    library.changedLocal = false;
+    return true;
+}
+
+int WindowFile::sidebarSplitterMaximum(int sidebarWidth, int listWidth)
+{
+    return qMin(sidebarWidth + listWidth - 170, 350);
+}
+
+int WindowFile::minimumWindowWidth(bool sidebarShown, int sidebarWidth, int listWidth)
+{
+    return (sidebarShown ? sidebarWidth + listWidth : listWidth) + 480;
+}

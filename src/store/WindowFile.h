@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class DomainLibrary;
+
+// The per-machine window file: the main window's bounds and the two splitter positions, six
+// little-endian Int32 (24 bytes) in the preferences folder.
+class WindowFile
+{
+public:
+    struct Frame
+    {
+        qint32 x = 0;
+        qint32 y = 0;
+        qint32 width = 0;
+        qint32 height = 0;
+        qint32 splitterOffset = 0;      // width of the domain list
+        qint32 groupSplitterOffset = 0; // width of the groups sidebar
+        bool operator==(const Frame&) const = default;
+    };
+
+    // A missing or unreadable file gives nothing; a short file gives 0 for what it lacks.
+    static std::optional<Frame> read(const QString& path);
+    [[nodiscard]] static bool write(const QString& path, const Frame& frame, QString* error = nullptr);
+
+    // Reads the window file of the preferences folder into Globals' frame and the library's
+    // sidebar width; a missing file changes nothing.
+    static void readLocalPrefs(DomainLibrary& library);
+    // Writes them and clears library.changedLocal; on failure it stays set.
+    [[nodiscard]] static bool writeLocalPrefs(DomainLibrary& library, QString* error = nullptr);
+
+    // After a drag of the splitter between list and detail pane: the largest position of the
+    // sidebar splitter, and the window's minimum width.
+    static int sidebarSplitterMaximum(int sidebarWidth, int listWidth);
+    static int minimumWindowWidth(bool sidebarShown, int sidebarWidth, int listWidth);
+};

@@ -1,0 +1,458 @@
+#include "platform/ListBox.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QStyleFactory>
+#include <QTest>
+
+class TestListBox : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void testRowsCellsAndTags();
+    void testBulkRefillSendsOneReset();
+    void testSelection();
+    void testSortByHeadingWithCompareHook();
+    void testSortColumnHookClaimsHeadingClick();
+    void testColumnWidths_data();
+    void testColumnWidths();
+    void testEditorReportsOpenTypingAndClose();
+    void testEscapeRevertsEdit();
+    void testRemovingEditedRowClosesEditor();
+    void testKeyDownHookAndKeyTexts_data();
+    void testKeyDownHookAndKeyTexts();
+    void testPaintHooksColourCells();
+    void testDropFromOutside();
+    void testDragOverRefuses();
+    void testDragReorderMovesRows();
+    void testDragReorderHandledByHost();
+    void testFocusCountsEditorAsInside();
+
+private:
+    void sendDrop(const QMimeData* data, const QPoint& pos, Qt::DropAction action = Qt::CopyAction);
+
+    QWidget* m_window = nullptr;
+    ListBox* m_list = nullptr;
+};
+
+void TestListBox::initTestCase()
+{
+    qRegisterMetaType<const QMimeData*>();
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+}
+
+void TestListBox::init()
+{
+    m_window = new QWidget;
+    m_window->resize(400, 300);
+    m_list = new ListBox(m_window);
+    m_list->setGeometry(0, 0, 400, 300);
+    m_list->setColumnCount(3);
+    m_list->setHasHeading(true);
+    m_list->setDefaultRowHeight(20);
+}
+
+void TestListBox::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+    m_list = nullptr;
+}
+
+void TestListBox::testRowsCellsAndTags()
+{
+    m_list->AddRow(QStringList{"a", "b", "c"});
+    m_list->AddRow(QStringLiteral("only first"));
+    m_list->InsertRow(0, QStringList{"top"});
+    QCOMPARE(m_list->ListCount(), 3);
+    QCOMPARE(m_list->Cell(0, 0), QStringLiteral("top"));
+    QCOMPARE(m_list->Cell(1, 2), QStringLiteral("c"));
+    QCOMPARE(m_list->Cell(2, 1), QString()); // never set: empty
+    QCOMPARE(m_list->Cell(9, 0), QString()); // outside: empty, no crash
+
+    m_list->setCellTag(2, 1, 42);
+    m_list->setRowTag(1, QStringLiteral("row tag"));
+    m_list->setCell(2, 2, QStringLiteral("late"));
+    QCOMPARE(m_list->CellTag(2, 1).toInt(), 42);
+    QVERIFY(!m_list->CellTag(2, 0).isValid());
+    QCOMPARE(m_list->RowTag(1).toString(), QStringLiteral("row tag"));
+    QCOMPARE(m_list->Cell(2, 2), QStringLiteral("late"));
+
+    m_list->RemoveRow(0);
+    QCOMPARE(m_list->ListCount(), 2);
+    QCOMPARE(m_list->RowTag(0).toString(), QStringLiteral("row tag")); // tags travel with their row
+    QCOMPARE(m_list->CellTag(1, 1).toInt(), 42);
+    m_list->DeleteAllRows();
+    QCOMPARE(m_list->ListCount(), 0);
+}
+
+void TestListBox::testBulkRefillSendsOneReset()
+{
+    QSignalSpy inserted(m_list->listModel(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(m_list->listModel(), &QAbstractItemModel::modelReset);
+    m_list->beginUpdate();
+    for (int i = 0; i < 1000; ++i)
+        m_list->AddRow(QStringList{QString::number(i)});
+    m_list->endUpdate();
+    QCOMPARE(inserted.count(), 0);
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(m_list->ListCount(), 1000);
+
+    std::vector<ListBoxRow> rows(100000);
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i].cells = QStringList{QStringLiteral("domain%1.com").arg(i)};
+    m_list->setRows(std::move(rows));
+    QCOMPARE(m_list->ListCount(), 100000);
+    QCOMPARE(m_list->Cell(99999, 0), QStringLiteral("domain99999.com"));
+    QCOMPARE(reset.count(), 2);
+}
+
+void TestListBox::testSelection()
+{
+    for (int i = 0; i < 6; ++i)
+        m_list->AddRow(QStringList{QString::number(i)});
+    QSignalSpy change(m_list, &ListBox::Change);
+    QCOMPARE(m_list->ListIndex(), -1);
+
+    m_list->setListIndex(3);
+    QCOMPARE(m_list->ListIndex(), 3);
+    QCOMPARE(m_list->SelCount(), 1);
+    QVERIFY(change.count() >= 1);
+
+    m_list->setSelectionType(1);
+    m_list->setSelected(1, true);
+    m_list->setSelected(4, true);
+    QCOMPARE(m_list->ListIndex(), 1); // the first selected row
+    QCOMPARE(m_list->SelCount(), 3);
+    QVERIFY(m_list->Selected(4));
+    QVERIFY(!m_list->Selected(2));
+    m_list->setSelected(1, false);
+    QCOMPARE(m_list->ListIndex(), 3);
+
+    m_list->selectRows({0, 5, 77});
+    QCOMPARE(m_list->SelCount(), 2);
+    QVERIFY(m_list->Selected(0) && m_list->Selected(5));
+
+    m_list->setListIndex(-1);
+    QCOMPARE(m_list->SelCount(), 0);
+}
+
+void TestListBox::testSortByHeadingWithCompareHook()
+{
+    for (const char* n : {"10", "9", "100", "1"})
+        m_list->AddRow(QStringList{QString::fromLatin1(n), QStringLiteral("x")});
+    m_list->setRowTag(0, QStringLiteral("ten"));
+    int calls = 0;
+    m_list->CompareRows = [this, &calls](int a, int b, int column, int& result) {
+        ++calls;
+        if (column != 0)
+            return false;
+        result = m_list->Cell(a, 0).toInt() - m_list->Cell(b, 0).toInt();
+        return true;
+    };
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    const QPoint heading(m_list->header()->sectionPosition(0) + 5, 5);
+    QTest::mouseClick(m_list->header()->viewport(), Qt::LeftButton, {}, heading);
+    QVERIFY(calls > 0);
+    QCOMPARE(m_list->SortedColumn(), 0);
+    QStringList order;
+    for (int r = 0; r < 4; ++r)
+        order << m_list->Cell(r, 0);
+    QCOMPARE(order, (QStringList{"1", "9", "10", "100"}));
+    QCOMPARE(m_list->RowTag(2).toString(), QStringLiteral("ten"));
+
+    QTest::mouseClick(m_list->header()->viewport(), Qt::LeftButton, {}, heading);
+    QCOMPARE(m_list->ColumnSortDirection(), -1);
+    QCOMPARE(m_list->Cell(0, 0), QStringLiteral("100"));
+}
+
+void TestListBox::testSortColumnHookClaimsHeadingClick()
+{
+    m_list->AddRow(QStringList{"b"});
+    m_list->AddRow(QStringList{"a"});
+    QList<int> asked;
+    m_list->SortColumn = [&asked](int column) {
+        asked << column;
+        return true;
+    };
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QTest::mouseClick(m_list->header()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(asked, QList<int>{0});
+    QCOMPARE(m_list->Cell(0, 0), QStringLiteral("b"));
+}
+
+void TestListBox::testColumnWidths_data()
+{
+    QTest::addColumn<QString>("widths");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QList<int>>("expected");
+    QTest::newRow("pixels and star") << "100,*,50" << 3 << QList<int>{100, 250, 50};
+    QTest::newRow("percent") << "25%,75%" << 2 << QList<int>{100, 300};
+    QTest::newRow("empty shares") << "" << 4 << QList<int>{100, 100, 100, 100};
+    QTest::newRow("weighted stars") << "2*,*,100" << 3 << QList<int>{200, 100, 100};
+    QTest::newRow("hidden column") << "200,0,*" << 3 << QList<int>{200, 0, 200};
+    QTest::newRow("missing entries share") << "100" << 3 << QList<int>{100, 150, 150};
+    QTest::newRow("rounding goes to last share") << "*,*,*" << 3 << QList<int>{133, 133, 134};
+}
+
+void TestListBox::testColumnWidths()
+{
+    QFETCH(QString, widths);
+    QFETCH(int, columns);
+    QFETCH(QList<int>, expected);
+    QCOMPARE(ListBox::computeColumnWidths(widths, columns, 400), expected);
+}
+
+void TestListBox::testEditorReportsOpenTypingAndClose()
+{
+    m_list->AddRow(QStringList{"one", "two"});
+    m_window->show();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    QSignalSpy opened(m_list, &ListBox::CellGotFocus);
+    QSignalSpy typed(m_list, &ListBox::CellTextChange);
+    QSignalSpy closed(m_list, &ListBox::CellLostFocus);
+    QSignalSpy action(m_list, &ListBox::CellAction);
+
+    m_list->setCell(0, 0, QStringLiteral("one!")); // a fill by program is no typing
+    m_list->EditCell(0, 1);
+    QCOMPARE(opened.count(), 1);
+    QCOMPARE(opened.first(), (QVariantList{0, 1}));
+    QLineEdit* editor = m_list->ActiveCell();
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QStringLiteral("two"));
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("xyz"));
+    QCOMPARE(typed.count(), 3);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(closed.count(), 1); // the delegate closes on Return from the event loop
+    QCOMPARE(closed.first(), (QVariantList{0, 1}));
+    QCOMPARE(action.count(), 1);
+    QCOMPARE(m_list->Cell(0, 1), QStringLiteral("xyz"));
+    QVERIFY(!m_list->isEditing());
+}
+
+void TestListBox::testEscapeRevertsEdit()
+{
+    m_list->AddRow(QStringList{"keep"});
+    m_window->show();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    QSignalSpy action(m_list, &ListBox::CellAction);
+    m_list->EditCell(0, 0);
+    QTest::keyClicks(m_list->ActiveCell(), QStringLiteral("zz"));
+    QTest::keyClick(m_list->ActiveCell(), Qt::Key_Escape);
+    QTRY_VERIFY(!m_list->isEditing());
+    QCOMPARE(m_list->Cell(0, 0), QStringLiteral("keep"));
+    QCOMPARE(action.count(), 0);
+}
+
+void TestListBox::testRemovingEditedRowClosesEditor()
+{
+    m_list->AddRow(QStringList{"a"});
+    m_list->AddRow(QStringList{"b"});
+    m_window->show();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    QSignalSpy closed(m_list, &ListBox::CellLostFocus);
+    m_list->EditCell(1, 0);
+    m_list->RemoveRow(1);
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(!m_list->isEditing());
+    m_list->EditCell(0, 0);
+    m_list->DeleteAllRows();
+    QCOMPARE(closed.count(), 2);
+    QVERIFY(m_list->ActiveCell() == nullptr);
+}
+
+void TestListBox::testKeyDownHookAndKeyTexts_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("code");
+    QTest::newRow("backspace") << int(Qt::Key_Backspace) << 8;
+    QTest::newRow("delete is backspace too") << int(Qt::Key_Delete) << 8;
+    QTest::newRow("tab") << int(Qt::Key_Tab) << 9;
+    QTest::newRow("return") << int(Qt::Key_Return) << 13;
+    QTest::newRow("left") << int(Qt::Key_Left) << 28;
+    QTest::newRow("right") << int(Qt::Key_Right) << 29;
+    QTest::newRow("up") << int(Qt::Key_Up) << 30;
+    QTest::newRow("down") << int(Qt::Key_Down) << 31;
+}
+
+void TestListBox::testKeyDownHookAndKeyTexts()
+{
+    QFETCH(int, key);
+    QFETCH(int, code);
+    for (int i = 0; i < 3; ++i)
+        m_list->AddRow(QStringList{QString::number(i)});
+    m_list->setListIndex(1);
+    m_window->show();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    m_list->setFocus();
+    QStringList keys;
+    m_list->KeyDown = [&keys](const QString& k) {
+        keys << k;
+        return true; // claimed: the list does nothing with it
+    };
+    QTest::keyClick(m_list, Qt::Key(key));
+    QCOMPARE(keys.size(), 1);
+    QCOMPARE(int(keys.first().at(0).unicode()), code);
+    QCOMPARE(m_list->ListIndex(), 1);
+}
+
+void TestListBox::testPaintHooksColourCells()
+{
+    for (int i = 0; i < 3; ++i)
+        m_list->AddRow(QStringList{QStringLiteral("row")});
+    m_list->CellBackgroundPaint = [](ListBoxGraphics& g, int row, int) {
+        if (row != 1)
+            return false;
+        g.ForeColor = QColor(200, 0, 0);
+        g.fillRect(0, 0, g.Width, g.Height);
+        return true;
+    };
+    QColor textColour;
+    m_list->CellTextPaint = [&textColour](ListBoxGraphics& g, int row, int) {
+        if (row == 2)
+            g.ForeColor = QColor(0, 0, 200);
+        textColour = g.ForeColor;
+        return false;
+    };
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    const QImage shot = m_list->viewport()->grab().toImage();
+    QCOMPARE(shot.pixelColor(300, 30), QColor(200, 0, 0));
+    QCOMPARE(shot.pixelColor(300, 10), QColor(Qt::white));
+    QCOMPARE(textColour, QColor(0, 0, 200));
+}
+
+void TestListBox::sendDrop(const QMimeData* data, const QPoint& pos, Qt::DropAction action)
+{
+    QDragEnterEvent enter(pos, action, data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(m_list->viewport(), &enter);
+    QDragMoveEvent move(pos, action, data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(m_list->viewport(), &move);
+    QDropEvent drop(pos, action, data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(m_list->viewport(), &drop);
+}
+
+void TestListBox::testDropFromOutside()
+{
+    for (int i = 0; i < 3; ++i)
+        m_list->AddRow(QStringList{QStringLiteral("group %1").arg(i)});
+    m_list->setAcceptDrops(true);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QSignalSpy dropped(m_list, &ListBox::DropObject);
+    QString text;
+    int row = -2;
+    connect(m_list, &ListBox::DropObject, this, [&](const QMimeData* data, Qt::DropAction) {
+        text = data->text();
+        row = m_list->dropRow();
+    });
+    QMimeData data;
+    data.setText(QStringLiteral("qvryDOMAIN\t17"));
+    sendDrop(&data, QPoint(20, 30)); // row 1 (20-pixel rows)
+    QCOMPARE(dropped.count(), 1);
+    QCOMPARE(text, QStringLiteral("qvryDOMAIN\t17"));
+    QCOMPARE(row, 1);
+}
+
+void TestListBox::testDragOverRefuses()
+{
+    m_list->AddRow(QStringList{"x"});
+    m_list->setAcceptDrops(true);
+    m_list->DragOver = [](int, int, const QMimeData* data, Qt::DropAction) { return !data->hasText(); };
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QMimeData data;
+    data.setData(QStringLiteral("application/octet-stream"), "bytes");
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(m_list->viewport(), &enter);
+    QVERIFY(!enter.isAccepted());
+    QMimeData text;
+    text.setText(QStringLiteral("fine"));
+    QDragEnterEvent enter2(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(m_list->viewport(), &enter2);
+    QVERIFY(enter2.isAccepted());
+}
+
+void TestListBox::testDragReorderMovesRows()
+{
+    for (int i = 0; i < 5; ++i)
+        m_list->AddRow(QStringList{QString::number(i)});
+    m_list->setDragReorderRows(true);
+    QList<int> positions;
+    m_list->DragReorderRows = [&positions](int newPosition, int) {
+        positions << newPosition;
+        return false;
+    };
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    // Rows 0 and 1, dropped in the lower half of row 3: they land after row 3.
+    QMimeData data;
+    data.setData(ListBoxModel::internalMoveMime(), QByteArray::number(quintptr(m_list)) + " 0 1");
+    sendDrop(&data, QPoint(20, 3 * 20 + 15), Qt::MoveAction);
+    QStringList order;
+    for (int r = 0; r < 5; ++r)
+        order << m_list->Cell(r, 0);
+    QCOMPARE(order, (QStringList{"2", "3", "0", "1", "4"}));
+    QCOMPARE(positions, QList<int>{2});
+    QVERIFY(m_list->Selected(2) && m_list->Selected(3));
+
+    // Rows of another list are no reorder here.
+    QMimeData foreign;
+    foreign.setData(ListBoxModel::internalMoveMime(), QByteArray("12345 0"));
+    sendDrop(&foreign, QPoint(20, 15), Qt::MoveAction);
+    QCOMPARE(m_list->Cell(0, 0), QStringLiteral("2"));
+}
+
+void TestListBox::testDragReorderHandledByHost()
+{
+    for (int i = 0; i < 3; ++i)
+        m_list->AddRow(QStringList{QString::number(i)});
+    m_list->setDragReorderRows(true);
+    m_list->DragReorderRows = [](int, int) { return true; };
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QMimeData data;
+    data.setData(ListBoxModel::internalMoveMime(), QByteArray::number(quintptr(m_list)) + " 0");
+    sendDrop(&data, QPoint(20, 2 * 20 + 15), Qt::MoveAction);
+    QCOMPARE(m_list->Cell(0, 0), QStringLiteral("0"));
+}
+
+void TestListBox::testFocusCountsEditorAsInside()
+{
+    m_list->AddRow(QStringList{"a"});
+    auto* other = new QLineEdit(m_window);
+    other->setGeometry(0, 280, 100, 20);
+    m_window->show();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    other->setFocus();
+    QTRY_VERIFY(!m_list->listHasFocus());
+    QSignalSpy gained(m_list, &ListBox::GotFocus);
+    QSignalSpy lost(m_list, &ListBox::LostFocus);
+    m_list->setFocus();
+    QTRY_COMPARE(gained.count(), 1);
+    m_list->EditCell(0, 0);
+    QVERIFY(m_list->ActiveCell()->hasFocus());
+    QCOMPARE(lost.count(), 0);
+    other->setFocus();
+    QTRY_COMPARE(lost.count(), 1);
+    QVERIFY(!m_list->listHasFocus());
+}
+
+QTEST_MAIN(TestListBox)
+#include "TestListBox.moc"

@@ -1,0 +1,207 @@
+#include "app/Globals.h"
+#include "platform/UserMessages.h"
+#include "store/CloseRequest.h"
+#include "support/TempHome.h"
+
+#include <QTest>
+
+namespace {
+// Records what the close request asked of the window, in order.
+class FakeWindow : public CloseRequest::Host
+{
+public:
+    QStringList log;
+    bool dontSave = false;
+    bool changed = false;
+    bool clipboardPending = false;
+    bool saveWorks = true;
+
+    void stopIdleTimer() override { log << QStringLiteral("stop idle"); }
+    bool dontSaveData() const override { return dontSave; }
+    void setDontSaveData(bool on) override { dontSave = on; }
+    bool changedLocal() const override { return changed; }
+    bool saveLibrary(QString* error) override
+    {
+        log << QStringLiteral("save library");
+        if (!saveWorks && error)
+            *error = QStringLiteral("The disk is full.");
+        return saveWorks;
+    }
+    bool saveWindowFile(QString*) override
+    {
+        log << QStringLiteral("save window file");
+        return true;
+    }
+    bool clipboardRestorePending() const override { return clipboardPending; }
+    void restoreClipboard() override
+    {
+        log << QStringLiteral("restore clipboard");
+        clipboardPending = false;
+    }
+    void hideWindow() override { log << QStringLiteral("hide"); }
+    void requestQuit() override { log << QStringLiteral("quit"); }
+    void runCalendarSync() override { log << QStringLiteral("calendar sync"); }
+    void closeCancelled(bool windowHidden) override
+    {
+        log << (windowHidden ? QStringLiteral("cancelled, hidden") : QStringLiteral("cancelled"));
+    }
+    QWidget* dialogParent() const override { return nullptr; }
+};
+} // namespace
+
+// Closing and quitting: what is saved, when the window only hides, when the user is asked,
+// and that the login window's Quit neither saves nor exports.
+class TestCloseRequest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempHome> m_home;
+
+private Q_SLOTS:
+    void init()
+    {
+        Globals::resetToStartValues();
+        m_home = std::make_unique<TempHome>();
+    }
+
+    void cleanup() { m_home.reset(); }
+
+    void testDecisionTable_data()
+    {
+        QTest::addColumn<bool>("quitting");
+        QTest::addColumn<bool>("autoScan");
+        QTest::addColumn<bool>("iCalSync");
+        QTest::addColumn<bool>("clipboardPending");
+        QTest::addColumn<bool>("changedLocal");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<bool>("cancelled");
+
+        const QString idle = QStringLiteral("stop idle");
+        const QString save = QStringLiteral("save library");
+        QTest::newRow("close, scanner on, clipboard pending")
+            << false << true << true << true << false << QString()
+            << QStringList{idle, save, "restore clipboard", "hide", "cancelled, hidden"} << true;
+        QTest::newRow("close, scanner on") << false << true << false << false << false << QString()
+                                           << QStringList{idle, save, "hide", "cancelled, hidden"} << true;
+        QTest::newRow("close, scanner off, clipboard pending")
+            << false << false << true << true << false << QString()
+            << QStringList{idle, save, "restore clipboard", "quit"} << false;
+        QTest::newRow("close, scanner off, window moved")
+            << false << false << false << false << true << QString()
+            << QStringList{idle, save, "save window file", "quit"} << false;
+        QTest::newRow("quit, scanner on, keep scanning")
+            << true << true << true << true << false << QStringLiteral("Keep Scanning")
+            << QStringList{idle, save, "cancelled"} << true;
+        QTest::newRow("quit, scanner on, quit") << true << true << true << false << false << QStringLiteral("&Quit")
+                                                << QStringList{idle, save, "calendar sync"} << false;
+        QTest::newRow("quit, scanner off, calendar on") << true << false << true << false << false << QString()
+                                                        << QStringList{idle, save, "calendar sync"} << false;
+        QTest::newRow("quit puts a copied password back") << true << false << false << true << false << QString()
+                                                          << QStringList{idle, save, "restore clipboard"} << false;
+    }
+
+    void testDecisionTable()
+    {
+        QFETCH(bool, quitting);
+        QFETCH(bool, autoScan);
+        QFETCH(bool, iCalSync);
+        QFETCH(bool, clipboardPending);
+        QFETCH(bool, changedLocal);
+        QFETCH(QString, answer);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, cancelled);
+
+        Globals::autoScan = autoScan;
+        Globals::iCalSync = iCalSync;
+        FakeWindow window;
+        window.clipboardPending = clipboardPending;
+        window.changed = changedLocal;
+        if (!answer.isEmpty())
+            UserMessages::queueAnswer(answer);
+        CloseRequest request(window);
+
+        QCOMPARE(request.handle(quitting), cancelled);
+        QCOMPARE(window.log, expected);
+
+        const bool asks = quitting && autoScan;
+        QCOMPARE(UserMessages::shown().size(), asks ? 1 : 0);
+        if (asks) {
+            const UserMessages::Shown question = UserMessages::lastShown();
+            QCOMPARE(question.title, QStringLiteral("Auto Scanner is On"));
+            QCOMPARE(question.explanation,
+                     QStringLiteral("If you quit QVRY, your domains will not be monitored for uptime. Are you sure "
+                                    "you want to quit?"));
+            QCOMPARE(question.buttons, (QStringList{"&Quit", "Keep Scanning"}));
+            QCOMPARE(UserMessages::beepCount(), 1);
+        }
+    }
+
+    void testLoginQuitSavesAndExportsNothing()
+    {
+        Globals::autoScan = false;
+        Globals::iCalSync = true;
+        FakeWindow window;
+        window.dontSave = true;
+        window.changed = true;
+        CloseRequest request(window);
+        QCOMPARE(request.handle(true), false);
+        QCOMPARE(window.log, QStringList{"stop idle"});
+    }
+
+    void testLoginQuitCalledOffLetsTheWindowLockAgainAndSave()
+    {
+        Globals::autoScan = true;
+        FakeWindow window;
+        window.dontSave = true;
+        CloseRequest request(window);
+        UserMessages::queueAnswer(QStringLiteral("Keep Scanning"));
+        QCOMPARE(request.handle(true), true);
+        QCOMPARE(window.log, (QStringList{"stop idle", "cancelled"}));
+        QVERIFY(!window.dontSave);
+
+        // The next quit saves again.
+        window.log.clear();
+        UserMessages::queueAnswer(QStringLiteral("&Quit"));
+        QCOMPARE(request.handle(true), false);
+        QCOMPARE(window.log, (QStringList{"stop idle", "save library"}));
+    }
+
+    void testFailedSaveAsksBeforeTheRunEnds()
+    {
+        Globals::autoScan = false;
+        FakeWindow window;
+        window.saveWorks = false;
+        CloseRequest request(window);
+
+        UserMessages::queueAnswer(CloseRequest::cancelCaption());
+        QCOMPARE(request.handle(false), true);
+        QCOMPARE(window.log, (QStringList{"stop idle", "save library", "cancelled"}));
+        QCOMPARE(UserMessages::lastShown().title, CloseRequest::saveFailedTitle());
+        QVERIFY(UserMessages::lastShown().explanation.contains(QStringLiteral("The disk is full.")));
+
+        // Quit Anyway: the quit that follows does not ask a second time.
+        window.log.clear();
+        UserMessages::clearShown();
+        UserMessages::queueAnswer(CloseRequest::quitAnywayCaption());
+        QCOMPARE(request.handle(false), false);
+        QCOMPARE(request.handle(true), false);
+        QCOMPARE(window.log, (QStringList{"stop idle", "save library", "quit", "stop idle", "save library"}));
+        QCOMPARE(UserMessages::shown().size(), 1);
+    }
+
+    void testFailedSaveWhileHidingAsksNothing()
+    {
+        Globals::autoScan = true;
+        FakeWindow window;
+        window.saveWorks = false;
+        CloseRequest request(window);
+        QCOMPARE(request.handle(false), true);
+        QCOMPARE(window.log, (QStringList{"stop idle", "save library", "hide", "cancelled, hidden"}));
+        QVERIFY(UserMessages::shown().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestCloseRequest)
+#include "TestCloseRequest.moc"

@@ -1,0 +1,170 @@
+#include "app/Globals.h"
+#include "store/IdleTimer.h"
+#include "support/FakeClock.h"
+
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+using namespace std::chrono_literals;
+
+// The idle lock must fire after exactly the chosen time without mouse movement, and only while
+// the access lock and re-login are on.
+class TestIdleTimer : public QObject
+{
+    Q_OBJECT
+
+private:
+    void setLock(bool restrict, bool reLogin, const QString& interval)
+    {
+        Globals::restrictAccess = restrict;
+        Globals::requireReLogin = reLogin;
+        Globals::reLoginInterval = interval;
+    }
+
+private Q_SLOTS:
+    void init() { Globals::resetToStartValues(); }
+
+    void testBecomesIdleAfterThePeriodOnce()
+    {
+        FakeClock clock;
+        IdleTimer timer;
+        QSignalSpy idle(&timer, &IdleTimer::becameIdle);
+        timer.arm(5 * 60 * 1000);
+        clock.advance(5min - 1ms);
+        timer.check();
+        QCOMPARE(idle.count(), 0);
+        clock.advance(1ms);
+        timer.check();
+        QCOMPARE(idle.count(), 1);
+        // Polling again at once does not report twice; another whole period does.
+        timer.check();
+        QCOMPARE(idle.count(), 1);
+        clock.advance(5min);
+        timer.check();
+        QCOMPARE(idle.count(), 2);
+        QVERIFY(timer.isArmed());
+    }
+
+    void testMouseMovementRestartsOnlyWhileArmed()
+    {
+        FakeClock clock;
+        QWidget widget;
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QWindow* window = widget.windowHandle(); // sees movement without mouse tracking
+        IdleTimer timer;
+        timer.watchMouseOver(window);
+        QSignalSpy idle(&timer, &IdleTimer::becameIdle);
+
+        timer.arm(60000);
+        for (int i = 0; i < 5; ++i) {
+            clock.advance(50s);
+            QMouseEvent move(
+                QEvent::MouseMove, QPointF(10, 10), QPointF(10, 10), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(window, &move);
+            timer.check();
+        }
+        QCOMPARE(idle.count(), 0); // moving more often than the period holds the lock off
+
+        // Typing is not movement.
+        clock.advance(50s);
+        QTest::keyClick(window, Qt::Key_A);
+        clock.advance(10s);
+        timer.check();
+        QCOMPARE(idle.count(), 1);
+
+        timer.stop();
+        clock.advance(2h);
+        timer.check();
+        QCOMPARE(idle.count(), 1);
+        QVERIFY(!timer.isArmed());
+    }
+
+    void testClockGoingBackDoesNotHoldTheLockOff()
+    {
+        FakeClock clock;
+        IdleTimer timer;
+        QSignalSpy idle(&timer, &IdleTimer::becameIdle);
+        timer.arm(60000);
+        clock.advance(-3h);
+        timer.check();
+        clock.advance(60s);
+        timer.check();
+        QCOMPARE(idle.count(), 1);
+    }
+
+    void testArmAfterLibraryRead_data()
+    {
+        QTest::addColumn<bool>("restrict");
+        QTest::addColumn<bool>("reLogin");
+        QTest::addColumn<QString>("interval");
+        QTest::addColumn<bool>("armed");
+        QTest::addColumn<int>("periodMs");
+        QTest::newRow("both on") << true << true << "10 Minutes" << true << 600000;
+        QTest::newRow("case ignored") << true << true << "3 HOURS" << true << 10800000;
+        QTest::newRow("shortest") << true << true << "1 minute" << true << 60000;
+        QTest::newRow("lock off") << false << true << "10 Minutes" << false << 0;
+        QTest::newRow("re-login off") << true << false << "10 Minutes" << false << 0;
+        QTest::newRow("unknown interval") << true << true << "forever" << false << 0;
+    }
+
+    void testArmAfterLibraryRead()
+    {
+        QFETCH(bool, restrict);
+        QFETCH(bool, reLogin);
+        QFETCH(QString, interval);
+        QFETCH(bool, armed);
+        QFETCH(int, periodMs);
+        FakeClock clock;
+        IdleTimer timer;
+        setLock(restrict, reLogin, interval);
+        QCOMPARE(timer.armAfterLibraryRead(), armed);
+        QCOMPARE(timer.isArmed(), armed);
+        if (armed)
+            QCOMPARE(timer.periodMs(), periodMs);
+    }
+
+    void testLibraryReadLeavesARunningTimerAlone()
+    {
+        FakeClock clock;
+        IdleTimer timer;
+        timer.arm(60000);
+        setLock(false, false, QString());
+        QVERIFY(!timer.armAfterLibraryRead());
+        QVERIFY(timer.isArmed());
+        QCOMPARE(timer.periodMs(), 60000);
+    }
+
+    void testApplyPreferences()
+    {
+        FakeClock clock;
+        IdleTimer timer;
+        QSignalSpy idle(&timer, &IdleTimer::becameIdle);
+
+        // An unknown interval never leaves the timer firing every second.
+        setLock(true, true, QStringLiteral("bogus"));
+        timer.applyPreferences();
+        QVERIFY(timer.isArmed());
+        QCOMPARE(timer.periodMs(), 1800000);
+
+        setLock(true, true, QStringLiteral("1 minute"));
+        timer.applyPreferences();
+        QCOMPARE(timer.periodMs(), 60000);
+        setLock(true, true, QStringLiteral("bogus"));
+        timer.applyPreferences();
+        QCOMPARE(timer.periodMs(), 60000);
+
+        setLock(true, false, QStringLiteral("1 Minute"));
+        timer.applyPreferences();
+        QVERIFY(!timer.isArmed());
+        clock.advance(1h);
+        timer.check();
+        QCOMPARE(idle.count(), 0);
+    }
+};
+
+QTEST_MAIN(TestIdleTimer)
+#include "TestIdleTimer.moc"

@@ -1,0 +1,151 @@
+#include "platform/AppConfig.h"
+#include "platform/BinaryStream.h"
+#include "platform/BlowfishCipher.h"
+#include "platform/PasswordHash.h"
+#include "platform/Paths.h"
+#include "store/LegacyConverter.h"
+#include "store/LibraryFile.h"
+
+#include "support/TempHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+QByteArray fixture(const char* name)
+{
+    QFile file(QStringLiteral(QUILLORY_FIXTURES "/store/legacy/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestLegacyConverter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void testConvertedFileBytes();
+    void testConvertedFileReadsBack();
+    void testLinesAcceptEveryLineEnd();
+    void testRecordBlocks_data();
+    void testRecordBlocks();
+    void testConvertDataNeverReplacesALibrary();
+    void testMissingSettingsFileLeavesNoLibrary();
+};
+
+void TestLegacyConverter::testConvertedFileBytes()
+{
+    const BlowfishCipher cipher(AppConfig::DefaultLibraryKey);
+    const QByteArray bytes = LegacyConverter::convert(fixture(".data"), fixture(".vxdma"), cipher);
+    QVERIFY(bytes.startsWith(QByteArray("\x03" "1.7")));
+    BinaryStream in(bytes);
+    QCOMPARE(in.readShortString(), QByteArray("1.7"));
+    QCOMPARE(in.readBool(), true);  // line 2 "true"
+    QCOMPARE(in.readBool(), true);  // automatic WHOIS
+    QCOMPARE(in.readDouble(), 4.5);
+    QCOMPARE(in.readBool(), false); // line 9 "yes" is not True
+    QCOMPARE(in.readShortString(), QByteArray("My Domains"));
+    QCOMPARE(in.readShortString(), QByteArray("Message with sound"));
+    QCOMPARE(in.readShortString(), QByteArray("3"));
+    QCOMPARE(in.readShortString(), QByteArray("Glass"));
+    QCOMPARE(in.readShortString(), QByteArray("me@example.com"));
+    QCOMPARE(in.readBool(), true); // line 7 "TRUE"
+    const auto password = cipher.decrypt(in.readShortString());
+    QVERIFY(password.has_value());
+    QVERIFY(PasswordHash::verify(QStringLiteral("old secret"), QString::fromUtf8(*password)));
+    QCOMPARE(in.readInt32(), 12); // whole parts of lines 10 to 13
+    QCOMPARE(in.readInt32(), -3);
+    QCOMPARE(in.readInt32(), 0);
+    QCOMPARE(in.readInt32(), 1); // low 32 bits of 2^32 + 1
+    QCOMPARE(in.readInt32(), 214);
+    const auto records = cipher.decrypt(in.readRest());
+    QVERIFY(records.has_value());
+    const QString text = QString::fromUtf8(*records);
+    QVERIFY(text.startsWith(QStringLiteral("example.com\\-.-1z\\ftp.example.com\\-.-1z\\webmaster")));
+    QVERIFY(text.contains(QStringLiteral("a@example.com|a|pw<--==-->b@example.com|b|pw")));
+    QVERIFY(text.contains(QStringLiteral("first line<CR>second line\\-.-1z\\110+=+=+=second.org")));
+    QVERIFY(text.contains(QStringLiteral("Registrar <--==--> Two")));
+}
+
+void TestLegacyConverter::testConvertedFileReadsBack()
+{
+    const BlowfishCipher cipher(AppConfig::DefaultLibraryKey);
+    const auto data = LibraryFile::read(LegacyConverter::convert(fixture(".data"), fixture(".vxdma"), cipher), cipher);
+    QVERIFY(data.has_value());
+    QCOMPARE(data->version, 1.7);
+    QVERIFY(!data->hasFullLayout());
+    QCOMPARE(data->domains.size(), 4); // two blocks and the extra empty line
+    const qvryDomain& d = data->domains[1];
+    QCOMPARE(d.name, QStringLiteral("example.com"));
+    QCOMPARE(d.ftpServer, QStringLiteral("ftp.example.com"));
+    QCOMPARE(d.ftpLogin, QStringLiteral("webmaster"));
+    QCOMPARE(d.notes, QStringLiteral("first line<CR>second line"));
+    QCOMPARE(d.horSliderOffset, QStringLiteral("110"));
+    QCOMPARE(d.active, false);
+    QVERIFY(d.id.isEmpty() && d.group.isEmpty());
+    QCOMPARE(data->domains[3].name, QString());
+    QCOMPARE(data->domains[3].horSliderOffset, QStringLiteral("110"));
+}
+
+void TestLegacyConverter::testLinesAcceptEveryLineEnd()
+{
+    QCOMPARE(LegacyConverter::lines("a\rb\nc\r\nd"), (QStringList{"a", "b", "c", "d"}));
+    QCOMPARE(LegacyConverter::lines("a\n\n"), (QStringList{"a", ""}));
+    QCOMPARE(LegacyConverter::lines("caf\xe9"), QStringList{QStringLiteral("café")}); // not UTF-8: Latin-1
+}
+
+void TestLegacyConverter::testRecordBlocks_data()
+{
+    QTest::addColumn<QByteArray>("domainsFile");
+    QTest::addColumn<int>("records");
+    QTest::newRow("first line only") << QByteArray("header\n") << 0;
+    QTest::newRow("empty file") << QByteArray() << 0;
+    QTest::newRow("one block") << QByteArray("h\n1\n2\n3\n4\n5\n6\n7\n8\n") << 1;
+    QTest::newRow("short last block") << QByteArray("h\n1\n2\n3\n4\n5\n6\n7\n8\nx\n") << 2;
+}
+
+void TestLegacyConverter::testRecordBlocks()
+{
+    QFETCH(QByteArray, domainsFile);
+    QFETCH(int, records);
+    const QByteArray text = LegacyConverter::recordsText(domainsFile);
+    QCOMPARE(text.isEmpty() ? 0 : int(text.count("+=+=+=")) + 1, records);
+    if (records > 0)
+        QCOMPARE(text.split('+').first().count("\\-.-1z\\"), 8); // nine fields
+}
+
+void TestLegacyConverter::testConvertDataNeverReplacesALibrary()
+{
+    TempHome home;
+    home.writeFile(QStringLiteral(".config/Quillory/Quillory Data/.data"), fixture(".data"));
+    home.writeFile(QStringLiteral(".config/Quillory/Quillory Data/.vxdma"), fixture(".vxdma"));
+    const QString existing = home.writeFile(QStringLiteral(".config/Quillory/com.fernwick.qvry.db"), "precious");
+    const BlowfishCipher cipher(AppConfig::DefaultLibraryKey);
+    QString error;
+    QVERIFY(!LegacyConverter::convertData(existing, cipher, &error));
+    QVERIFY(!error.isEmpty());
+    QFile file(existing);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("precious"));
+
+    QVERIFY(LegacyConverter::removeLegacyData());
+    QVERIFY(!QDir(Paths::legacyDataDir()).exists());
+    QVERIFY(QFile::exists(existing)); // only the older folder goes
+}
+
+void TestLegacyConverter::testMissingSettingsFileLeavesNoLibrary()
+{
+    TempHome home;
+    home.writeFile(QStringLiteral(".config/Quillory/Quillory Data/.vxdma"), fixture(".vxdma"));
+    QString error;
+    QVERIFY(!LegacyConverter::convertData(Paths::libraryFile(), BlowfishCipher(AppConfig::DefaultLibraryKey), &error));
+    QVERIFY(error.contains(QLatin1String(".data")));
+    QVERIFY(!QFile::exists(Paths::libraryFile()));
+    QVERIFY(QFile::exists(Paths::legacyDomainsFile()));
+}
+
+QTEST_GUILESS_MAIN(TestLegacyConverter)
+#include "TestLegacyConverter.moc"

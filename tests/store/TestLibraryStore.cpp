@@ -1,0 +1,496 @@
+#include "app/Globals.h"
+#include "platform/AppConfig.h"
+#include "platform/BlowfishCipher.h"
+#include "platform/PasswordHash.h"
+#include "platform/Paths.h"
+#include "store/DomainLibrary.h"
+#include "store/LibraryFile.h"
+#include "store/LibraryStore.h"
+
+#include "support/TempHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+qvryDomain domain(const QString& name, const QString& group = {})
+{
+    qvryDomain d;
+    d.name = name;
+    d.notes = QStringLiteral("Notizen für ") + name + QStringLiteral("<CR>zweite Zeile");
+    d.active = true;
+    d.group = group;
+    d.id = QString::number(100 + name.size());
+    return d;
+}
+
+// Everything the library file stores, set to values that differ from the start values.
+void fillState(DomainLibrary& lib)
+{
+    Globals::currentVersion = 3.0;
+    Globals::checkForUpdate = true;
+    Globals::timeOutWait = 7.5;
+    Globals::theCalendar = QStringLiteral("Kalender");
+    Globals::alarmEmail = QStringLiteral("me@example.com");
+    Globals::restrictAccess = true;
+    Globals::restrictPassword = QStringLiteral("letmein");
+    Globals::DNS = QStringList{QString(), QStringLiteral("ns1.example.com")};
+    Globals::requireReLogin = true;
+    Globals::reLoginInterval = QStringLiteral("30 minutes");
+    Globals::logins = QStringList{QString(), QStringLiteral("WordPress")};
+    Globals::playSounds = false;
+    Globals::autoScan = true;
+    Globals::autoScanMinutes = 25;
+    Globals::autoScanEmailAddress = QStringLiteral("alerts@example.com");
+    lib.sortBy = QStringLiteral("Registrar");
+    lib.showGroupSidebar = true;
+    lib.selectedGroup = QStringLiteral("7");
+    lib.appendGroup(QStringLiteral("Arbeit"), QStringLiteral("7"));
+    lib.appendGroup(QStringLiteral("Leer"), QStringLiteral("8"));
+    lib.myDomains.append(domain(QStringLiteral("a.com"), QStringLiteral("7")));
+    lib.myDomains.append(domain(QStringLiteral("bücher.de"), QStringLiteral("7")));
+    lib.myDomains.append(domain(QStringLiteral("c.org")));
+}
+
+struct HookLog
+{
+    QStringList calls;
+    void attach(LibraryStore& store)
+    {
+        store.hooks.setUserChanged = [this](bool on) { calls << QStringLiteral("userChanged %1").arg(on); };
+        store.hooks.applySortOrder = [this](int column, const QString& item) {
+            calls << QStringLiteral("sort %1 %2").arg(column).arg(item);
+        };
+        store.hooks.fillSidebar = [this](int row) { calls << QStringLiteral("sidebar %1").arg(row); };
+        store.hooks.armReLoginTimer = [this](int ms) { calls << QStringLiteral("relogin %1").arg(ms); };
+        store.hooks.lockWindow = [this] { calls << QStringLiteral("lock"); };
+        store.hooks.setupScanner = [this] { calls << QStringLiteral("scanner"); };
+    }
+};
+
+void writeLibrary(const LibraryData& data)
+{
+    QDir().mkpath(Paths::prefsDir());
+    QFile file(Paths::libraryFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(LibraryFile::write(data, BlowfishCipher(AppConfig::DefaultLibraryKey)));
+}
+
+} // namespace
+
+class TestLibraryStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { Globals::resetToStartValues(); }
+    void testFirstRunDefaults();
+    void testSaveAndLoadRoundTrip();
+    void testSecondReadDoublesNothing();
+    void testEmptyShortcutListsSurviveASave();
+    void testSaveReplacesInTheSameFolder();
+    void testDropboxMarkerMovesTheLibrary();
+    void testUnreadableLibraryIsNeverOverwritten_data();
+    void testUnreadableLibraryIsNeverOverwritten();
+    void testWriteErrorLeavesTheLibraryUntouched();
+    void testVersionAdjustments_data();
+    void testVersionAdjustments();
+    void testConversionOnFirstStart_data();
+    void testConversionOnFirstStart();
+    void testPlainPasswordIsUpgraded();
+    void testSortAndSidebarTables();
+};
+
+void TestLibraryStore::testFirstRunDefaults()
+{
+    TempHome home;
+    DomainLibrary lib;
+    LibraryStore store(lib);
+    HookLog log;
+    log.attach(store);
+    Globals::splitterOffset = 400; // from the window file: replaced on a first run
+    const QDateTime before = Globals::prefModDate;
+    const LoadResult result = store.readPrefs();
+    QCOMPARE(result.status, LoadStatus::FirstRun);
+    QCOMPARE(Globals::checkForUpdate, true);
+    QCOMPARE(Globals::autoGetWhoIs, true);
+    QCOMPARE(Globals::iCalSync, false);
+    QCOMPARE(Globals::timeOutWait, 12.0);
+    QCOMPARE(Globals::alarmType, QStringLiteral("None"));
+    QCOMPARE(Globals::alarmDays, QStringLiteral("5"));
+    QCOMPARE(Globals::splitterOffset, 190);
+    QCOMPARE(lib.groupSplitterOffset, 150);
+    QCOMPARE(Globals::reLoginInterval, QStringLiteral("30 Minutes"));
+    QCOMPARE(Globals::logins, (QStringList{"", "WordPress", "Blog", "CMS", "Newsletter", "Store", "Forum", "CPanel"}));
+    QCOMPARE(Globals::DNS, QStringList{QString()});
+    QCOMPARE(lib.showGroupSidebar, true);
+    QCOMPARE(Globals::autoScan, false);
+    QCOMPARE(Globals::autoScanMinutes, 10);
+    QCOMPARE(Globals::playSounds, true);
+    QVERIFY(Globals::theCalendar.isEmpty() && Globals::restrictPassword.isEmpty());
+    QCOMPARE(lib.count(), 0);
+    QCOMPARE(Globals::prefModDate, before);
+    QCOMPARE(log.calls, (QStringList{"sidebar 0", "userChanged 1", "scanner"}));
+    QVERIFY(!QFile::exists(Paths::libraryFile())); // first written by the next save
+    QVERIFY(!store.savingBlocked());
+}
+
+void TestLibraryStore::testSaveAndLoadRoundTrip()
+{
+    TempHome home;
+    DomainLibrary lib;
+    fillState(lib);
+    lib.changed = true;
+    LibraryStore store(lib);
+    QString error;
+    QVERIFY2(store.writePrefs(&error), qPrintable(error));
+    QVERIFY(!lib.changed);
+    const QByteArray saved = readAll(Paths::libraryFile());
+    QVERIFY(saved.startsWith(QByteArray("\x01" "3")));
+    QVERIFY(!saved.contains("letmein") && !saved.contains("Notizen")); // enciphered
+
+    Globals::resetToStartValues();
+    DomainLibrary loaded;
+    LibraryStore reader(loaded);
+    HookLog log;
+    log.attach(reader);
+    const LoadResult result = reader.readPrefs();
+    QCOMPARE(result.status, LoadStatus::Loaded);
+    QCOMPARE(result.version, 3.0);
+    QCOMPARE(loaded.myDomains, lib.myDomains);
+    QCOMPARE(loaded.domainGroups, lib.domainGroups);
+    QCOMPARE(loaded.domainGroupIDs, lib.domainGroupIDs);
+    QCOMPARE(loaded.domainGroupsCount, (QList<int>{2, 0}));
+    QCOMPARE(loaded.domainGroupsExpired, (QList<bool>{false, false}));
+    QCOMPARE(loaded.totalDomains, 3);
+    QCOMPARE(loaded.sortBy, QStringLiteral("Registrar"));
+    QCOMPARE(Globals::timeOutWait, 7.5);
+    QCOMPARE(Globals::theCalendar, QStringLiteral("Kalender"));
+    QCOMPARE(Globals::DNS, (QStringList{"", "ns1.example.com"}));
+    QCOMPARE(Globals::logins, (QStringList{"", "WordPress"}));
+    QCOMPARE(Globals::autoScanMinutes, 25);
+    QCOMPARE(Globals::playSounds, false);
+    QCOMPARE(Globals::autoScanEmailAddress, QStringLiteral("alerts@example.com"));
+    QVERIFY(PasswordHash::verify(QStringLiteral("letmein"), Globals::restrictPassword));
+    QCOMPARE(Globals::prefModDate, QFileInfo(Paths::libraryFile()).lastModified());
+    QCOMPARE(log.calls,
+             (QStringList{"relogin 1800000", "sort 4 SortDomainsbyRegistrar", "userChanged 0", "sidebar 1", "lock",
+                          "userChanged 1", "scanner"}));
+}
+
+void TestLibraryStore::testSecondReadDoublesNothing()
+{
+    TempHome home;
+    DomainLibrary lib;
+    fillState(lib);
+    LibraryStore store(lib);
+    QVERIFY(store.writePrefs());
+    QCOMPARE(store.readPrefs().status, LoadStatus::Loaded);
+    const QList<qvryDomain> first = lib.myDomains;
+    const QStringList logins = Globals::logins;
+    const qsizetype usedAfterFirst = lib.usedDomainIDs.size();
+    QCOMPARE(store.readPrefs().status, LoadStatus::Loaded);
+    QCOMPARE(lib.myDomains, first);
+    QCOMPARE(Globals::logins, logins);
+    QCOMPARE(lib.domainGroups.size(), 2);
+    QCOMPARE(lib.domainGroupsCount, (QList<int>{2, 0}));
+    QCOMPARE(lib.usedDomainIDs.size(), usedAfterFirst + 3); // only the used IDs grow
+}
+
+void TestLibraryStore::testEmptyShortcutListsSurviveASave()
+{
+    TempHome home;
+    DomainLibrary lib;
+    LibraryStore store(lib);
+    store.readPrefs(); // first run: DNS holds only its empty element 0
+    Globals::logins = QStringList{QString()};
+    QVERIFY(store.writePrefs());
+    QVERIFY(store.readPrefs().status == LoadStatus::Loaded);
+    QCOMPARE(Globals::DNS, QStringList{QString()});
+    QCOMPARE(Globals::logins, QStringList{QString()});
+    Globals::DNS.append(QStringLiteral("ns1.first.com")); // the first shortcut lands at index 1
+    QVERIFY(store.writePrefs());
+    store.readPrefs();
+    QCOMPARE(Globals::DNS, (QStringList{"", "ns1.first.com"}));
+}
+
+void TestLibraryStore::testSaveReplacesInTheSameFolder()
+{
+    TempHome home;
+    DomainLibrary lib;
+    LibraryStore store(lib);
+    home.writeFile(QStringLiteral(".config/Quillory/com.fernwick.qvry.db.tmp"), "left over");
+    home.writeFile(QStringLiteral(".config/Quillory/com.fernwick.qvry.db"), QByteArray());
+    store.allowSaving();
+    QVERIFY(store.writePrefs());
+    QVERIFY(!QFile::exists(Paths::libraryTmpFileIn(Paths::prefsDir())));
+    QVERIFY(readAll(Paths::libraryFile()).startsWith("\x01" "3"));
+    QCOMPARE(QFileInfo(Paths::libraryFile()).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+    QCOMPARE(Globals::prefModDate, QFileInfo(Paths::libraryFile()).lastModified());
+}
+
+void TestLibraryStore::testDropboxMarkerMovesTheLibrary()
+{
+    TempHome home;
+    home.writeFile(QStringLiteral(".config/Quillory/com.fernwick.qvry.netreg"), "True\n");
+    DomainLibrary lib;
+    fillState(lib);
+    LibraryStore store(lib);
+    QVERIFY(!store.useDropbox());
+    QVERIFY(store.writePrefs());
+    QVERIFY(store.useDropbox());
+    QVERIFY(QFile::exists(home.filePath(QStringLiteral("Dropbox/Quillory Library/com.fernwick.qvry.db"))));
+    QVERIFY(!QFile::exists(Paths::libraryFileIn(Paths::prefsDir())));
+    QVERIFY(!QFile::exists(home.filePath(QStringLiteral("Dropbox/Quillory Library/com.fernwick.qvry.db.tmp"))));
+
+    DomainLibrary loaded;
+    LibraryStore reader(loaded);
+    QCOMPARE(reader.readPrefs().status, LoadStatus::Loaded);
+    QVERIFY(reader.useDropbox());
+    QCOMPARE(loaded.count(), 3);
+
+    // The marker gone while the program believed in Dropbox: the save goes to the preferences
+    // folder, and never deletes the Dropbox copy.
+    QFile::remove(Paths::dropboxMarkerFile());
+    QVERIFY(reader.writePrefs());
+    QVERIFY(QFile::exists(Paths::libraryFileIn(Paths::prefsDir())));
+    QVERIFY(QFile::exists(home.filePath(QStringLiteral("Dropbox/Quillory Library/com.fernwick.qvry.db"))));
+}
+
+void TestLibraryStore::testUnreadableLibraryIsNeverOverwritten_data()
+{
+    DomainLibrary lib;
+    fillState(lib);
+    const QByteArray valid = LibraryFile::write(LibraryData::fromCurrent(lib), BlowfishCipher(AppConfig::DefaultLibraryKey));
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("key");
+    QTest::newRow("cut short") << valid.left(valid.size() / 2) << QByteArray();
+    QTest::newRow("garbage") << QByteArray("this is not a library file at all") << QByteArray();
+    QTest::newRow("empty file") << QByteArray() << QByteArray();
+    QTest::newRow("another key") << valid << QByteArray("ANOTHERKEY000000");
+    QTest::newRow("unusable key") << valid << QByteArray("short");
+}
+
+void TestLibraryStore::testUnreadableLibraryIsNeverOverwritten()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, key);
+    TempHome home;
+    if (!key.isEmpty())
+        AppConfig::setLibraryKey(key);
+    const QString path = home.writeFile(QStringLiteral(".config/Quillory/com.fernwick.qvry.db"), bytes);
+    DomainLibrary lib;
+    lib.myDomains.append(domain(QStringLiteral("in-memory.com")));
+    LibraryStore store(lib);
+    HookLog log;
+    log.attach(store);
+    const LoadResult result = store.readPrefs();
+    QCOMPARE(result.status, LoadStatus::Unreadable);
+    QVERIFY(result.error.contains(QDir::toNativeSeparators(path)));
+    QVERIFY(store.savingBlocked());
+    QVERIFY(log.calls.isEmpty()); // no sort, sidebar, lock or scanner step
+    QCOMPARE(lib.count(), 1);      // what was in memory stays
+
+    lib.changed = true;
+    QString error;
+    QVERIFY(!store.writePrefs(&error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!store.autosaveTick(&error));
+    QVERIFY(!store.saveCommand(&error));
+    QCOMPARE(readAll(path), bytes);
+    QVERIFY(lib.changed);
+
+    // Only when the user decides does a save replace it.
+    AppConfig::setLibraryKey(AppConfig::DefaultLibraryKey);
+    store.allowSaving();
+    QVERIFY(store.writePrefs());
+    QVERIFY(readAll(path) != bytes);
+}
+
+void TestLibraryStore::testWriteErrorLeavesTheLibraryUntouched()
+{
+    TempHome home;
+    DomainLibrary lib;
+    fillState(lib);
+    LibraryStore store(lib);
+    QVERIFY(store.writePrefs());
+    const QByteArray before = readAll(Paths::libraryFile());
+    const QDateTime dateBefore = Globals::prefModDate;
+    for (int i = 0; i < 200; ++i)
+        lib.myDomains.append(domain(QStringLiteral("more-%1.com").arg(i)));
+    lib.changed = true;
+    AppConfig::libraryKey(); // the config file exists before the limit is set
+
+    // A file size limit makes the write fail part-way, as a full disk does.
+    struct rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = rlim_t(before.size() + 100);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString error;
+    const bool saved = store.writePrefs(&error);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QVERIFY(!saved);
+    QVERIFY2(error.contains(QLatin1String("unchanged")), qPrintable(error));
+    QCOMPARE(readAll(Paths::libraryFile()), before);
+    QVERIFY(!QFile::exists(Paths::libraryTmpFileIn(Paths::prefsDir())));
+    QVERIFY(lib.changed);
+    QCOMPARE(Globals::prefModDate, dateBefore);
+    QVERIFY(store.writePrefs()); // and the next try succeeds
+}
+
+void TestLibraryStore::testVersionAdjustments_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("sidebar");
+    QTest::addColumn<int>("sidebarWidth");
+    QTest::addColumn<bool>("sounds");
+    QTest::addColumn<qint64>("minutes");
+    QTest::newRow("2.0") << "2.0" << true << 129 << true << qint64(10);
+    QTest::newRow("2.09999") << "2.099999" << false << 200 << true << qint64(10);
+    QTest::newRow("2.5") << "2.5" << false << 200 << true << qint64(10);
+    QTest::newRow("3") << "3" << false << 200 << false << qint64(25);
+}
+
+void TestLibraryStore::testVersionAdjustments()
+{
+    QFETCH(QString, version);
+    TempHome home;
+    DomainLibrary source;
+    fillState(source);
+    source.showGroupSidebar = false;
+    LibraryData data = LibraryData::fromCurrent(source);
+    data.versionText = version;
+    writeLibrary(data);
+    DomainLibrary lib;
+    lib.groupSplitterOffset = 200; // as the window file left it
+    LibraryStore store(lib);
+    QCOMPARE(store.readPrefs().status, LoadStatus::Loaded);
+    QTEST(lib.showGroupSidebar, "sidebar");
+    QTEST(lib.groupSplitterOffset, "sidebarWidth");
+    QTEST(Globals::playSounds, "sounds");
+    QTEST(Globals::autoScanMinutes, "minutes");
+}
+
+void TestLibraryStore::testConversionOnFirstStart_data()
+{
+    QTest::addColumn<bool>("dropbox");
+    QTest::addColumn<bool>("deleteOld");
+    QTest::newRow("preferences folder, delete") << false << true;
+    QTest::newRow("Dropbox folder, keep") << true << false;
+}
+
+void TestLibraryStore::testConversionOnFirstStart()
+{
+    QFETCH(bool, dropbox);
+    QFETCH(bool, deleteOld);
+    TempHome home;
+    const auto copyFixture = [&](const char* name) {
+        QFile in(QStringLiteral(QUILLORY_FIXTURES "/store/legacy/") + QLatin1String(name));
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        home.writeFile(QStringLiteral(".config/Quillory/Quillory Data/") + QLatin1String(name), in.readAll());
+    };
+    copyFixture(".data");
+    copyFixture(".vxdma");
+    if (dropbox)
+        home.writeFile(QStringLiteral(".config/Quillory/com.fernwick.qvry.netreg"), "True\n");
+    Globals::DNS = QStringList{QString(), QStringLiteral("kept.dns")};
+    DomainLibrary lib;
+    LibraryStore store(lib);
+    int asked = 0;
+    store.hooks.askDeleteOldData = [&] {
+        ++asked;
+        return deleteOld;
+    };
+    const LoadResult result = store.readPrefs();
+    QCOMPARE(result.status, LoadStatus::Loaded);
+    QVERIFY(result.converted);
+    QCOMPARE(result.version, 1.7);
+    QCOMPARE(asked, 1);
+    QCOMPARE(QFile::exists(Paths::legacyDomainsFile()), !deleteOld);
+    QCOMPARE(QFileInfo(result.path).absolutePath(), dropbox ? Paths::dropboxLibraryDir() : Paths::prefsDir());
+    QCOMPARE(lib.count(), 3);
+    QCOMPARE(lib.myDomains[1].name, QStringLiteral("example.com"));
+    for (int i = 1; i <= 3; ++i) {
+        QCOMPARE(lib.myDomains[i].active, false);
+        QVERIFY(!lib.myDomains[i].id.isEmpty());
+    }
+    QCOMPARE(Globals::logins, (QStringList{"", "WordPress", "Blog", "CMS", "Newsletter", "Store", "Forum", "CPanel"}));
+    QCOMPARE(Globals::DNS, (QStringList{"", "kept.dns"})); // no list in the older layout
+    QCOMPARE(Globals::playSounds, true);
+    QCOMPARE(Globals::autoScanMinutes, 10);
+    QCOMPARE(Globals::restrictAccess, true);
+    QVERIFY(PasswordHash::verify(QStringLiteral("old secret"), Globals::restrictPassword));
+    QCOMPARE(lib.showGroupSidebar, false);
+    QVERIFY(lib.domainGroups.isEmpty());
+
+    // A later start reads the converted file and converts nothing again.
+    QVERIFY(store.writePrefs());
+    asked = 0;
+    QCOMPARE(store.readPrefs().converted, false);
+    QCOMPARE(asked, 0);
+}
+
+void TestLibraryStore::testPlainPasswordIsUpgraded()
+{
+    TempHome home;
+    DomainLibrary source;
+    fillState(source);
+    LibraryData data = LibraryData::fromCurrent(source);
+    data.restrictPassword = QStringLiteral("plain old");
+    writeLibrary(data);
+    DomainLibrary lib;
+    LibraryStore store(lib);
+    store.readPrefs();
+    QVERIFY(PasswordHash::isHashed(Globals::restrictPassword));
+    QVERIFY(PasswordHash::verify(QStringLiteral("plain old"), Globals::restrictPassword));
+    QVERIFY(store.writePrefs());
+    const auto stored = LibraryFile::read(readAll(Paths::libraryFile()), BlowfishCipher(AppConfig::DefaultLibraryKey));
+    QVERIFY(stored.has_value());
+    QVERIFY(PasswordHash::isHashed(stored->restrictPassword));
+}
+
+void TestLibraryStore::testSortAndSidebarTables()
+{
+    QCOMPARE(LibraryStore::sortColumnFor(QStringLiteral("expiration")), 5);
+    QCOMPARE(LibraryStore::sortColumnFor(QStringLiteral("Domain")), 0);
+    QCOMPARE(LibraryStore::sortColumnFor(QStringLiteral("DNS")), 9);
+    QCOMPARE(LibraryStore::sortColumnFor(QStringLiteral("group")), 10);
+    QCOMPARE(LibraryStore::sortMenuItemFor(QStringLiteral("Group")), QStringLiteral("SortDomainsByGroup"));
+    QCOMPARE(LibraryStore::sortColumnFor(QStringLiteral("Custom")), 11);
+    QCOMPARE(LibraryStore::sortColumnFor(QString()), 11);
+    QCOMPARE(LibraryStore::sortMenuItemFor(QStringLiteral("Custom")), QString());
+
+    DomainLibrary lib;
+    lib.appendGroup(QStringLiteral("A"), QStringLiteral("5"));
+    lib.appendGroup(QStringLiteral("B"), QStringLiteral("5"));
+    lib.appendGroup(QStringLiteral("C"), QString());
+    lib.selectedGroup = QStringLiteral("5");
+    lib.showGroupSidebar = true;
+    QCOMPARE(LibraryStore::selectedSidebarRow(lib), 2); // the later of two equal IDs
+    lib.showGroupSidebar = false;
+    QCOMPARE(LibraryStore::selectedSidebarRow(lib), 0);
+    lib.showGroupSidebar = true;
+    lib.selectedGroup = QStringLiteral("gone");
+    QCOMPARE(LibraryStore::selectedSidebarRow(lib), 0);
+    lib.selectedGroup.clear();
+    QCOMPARE(LibraryStore::selectedSidebarRow(lib), 0); // not the group without an ID
+}
+
+QTEST_GUILESS_MAIN(TestLibraryStore)
+#include "TestLibraryStore.moc"

@@ -1,0 +1,175 @@
+#include "app/Globals.h"
+#include "platform/Paths.h"
+#include "store/LibraryWatcher.h"
+#include "support/TempHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+
+// The watcher must notice a library replaced from outside at the next tick, stay quiet after
+// our own reads and writes, and follow the library when the Dropbox marker comes and goes.
+class TestLibraryWatcher : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempHome> m_home;
+    const QDateTime m_base = QDateTime(QDate(2026, 6, 15), QTime(12, 0), Qt::UTC);
+
+    static QString prefsDir() { return Paths::prefsDir(); }
+    static QString dropboxDir() { return Paths::dropboxLibraryDir(); }
+
+    // Replaces folder's library the way a sync client does: a new file renamed over the old one.
+    static QString replaceFromOutside(const QString& folder, const QByteArray& bytes, const QDateTime& mtime)
+    {
+        QDir().mkpath(folder);
+        const QString target = QDir(folder).filePath(QStringLiteral("com.fernwick.qvry.db"));
+        const QString incoming = target + QStringLiteral(".sync-incoming");
+        QFile file(incoming);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return QString();
+        file.flush(); // a later flush would move the time again
+        file.setFileTime(mtime, QFileDevice::FileModificationTime);
+        file.close();
+        if (std::rename(QFile::encodeName(incoming).constData(), QFile::encodeName(target).constData()) != 0)
+            return QString();
+        return target;
+    }
+
+    static QDateTime mtimeOf(const QString& path)
+    {
+        return QFileInfo(path).fileTime(QFileDevice::FileModificationTime);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        Globals::resetToStartValues();
+        m_home = std::make_unique<TempHome>();
+        QDir().mkpath(prefsDir());
+        QCOMPARE(prefsDir(), m_home->configDir());
+    }
+
+    void cleanup() { m_home.reset(); }
+
+    void testStartMakesTheProgramsRepeatingWatcher()
+    {
+        {
+            LibraryWatcher watcher;
+            watcher.start();
+            QCOMPARE(Globals::tmrSendUpdate, watcher.timer());
+            QCOMPARE(watcher.timer()->interval(), 6000);
+            QVERIFY(!watcher.timer()->isSingleShot());
+            QVERIFY(watcher.timer()->isActive());
+        }
+        QCOMPARE(Globals::tmrSendUpdate, nullptr);
+    }
+
+    void testOutsideReplacementIsReportedOnceAtTheNextTick()
+    {
+        LibraryWatcher watcher;
+        QSignalSpy changed(&watcher, &LibraryWatcher::libraryChangedOnDisk);
+        const QString path = replaceFromOutside(prefsDir(), "ours", m_base);
+        QVERIFY(!path.isEmpty());
+        Globals::prefModDate = mtimeOf(path); // as our own save leaves it
+
+        watcher.check();
+        QCOMPARE(changed.count(), 0);
+
+        QVERIFY(!replaceFromOutside(prefsDir(), "theirs", m_base.addSecs(30)).isEmpty());
+        watcher.check();
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().first().toString(), path);
+
+        // Until the reader moves the known date, the same file is not announced again.
+        watcher.check();
+        watcher.check();
+        QCOMPARE(changed.count(), 1);
+
+        // The reader has taken the file in: quiet until the next outside change.
+        Globals::prefModDate = mtimeOf(path);
+        watcher.check();
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(!replaceFromOutside(prefsDir(), "theirs again", m_base.addSecs(60)).isEmpty());
+        watcher.check();
+        QCOMPARE(changed.count(), 2);
+    }
+
+    void testTimeComparison_data()
+    {
+        QTest::addColumn<qint64>("fileOffsetMs");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("same time") << qint64(0) << false;
+        QTest::newRow("a millisecond later") << qint64(1) << true;
+        QTest::newRow("an hour later") << qint64(3600000) << true;
+        QTest::newRow("older copy") << qint64(-60000) << false;
+    }
+
+    void testTimeComparison()
+    {
+        QFETCH(qint64, fileOffsetMs);
+        QFETCH(bool, reported);
+        LibraryWatcher watcher;
+        QSignalSpy changed(&watcher, &LibraryWatcher::libraryChangedOnDisk);
+        Globals::prefModDate = m_base;
+        const QString path = replaceFromOutside(prefsDir(), "x", m_base.addMSecs(fileOffsetMs));
+        QCOMPARE(mtimeOf(path).toMSecsSinceEpoch(), m_base.toMSecsSinceEpoch() + fileOffsetMs);
+        watcher.check();
+        QCOMPARE(changed.count(), reported ? 1 : 0);
+    }
+
+    void testUnknownKnownDateReadsNothing()
+    {
+        LibraryWatcher watcher;
+        QSignalSpy changed(&watcher, &LibraryWatcher::libraryChangedOnDisk);
+        replaceFromOutside(prefsDir(), "x", m_base);
+        watcher.check();
+        QCOMPARE(changed.count(), 0);
+    }
+
+    void testFolderFollowsTheDropboxMarkerAtEveryTick()
+    {
+        LibraryWatcher watcher;
+        QSignalSpy changed(&watcher, &LibraryWatcher::libraryChangedOnDisk);
+        Globals::prefModDate = m_base;
+        const QString local = replaceFromOutside(prefsDir(), "local", m_base.addSecs(10));
+
+        // Marker present, no library in the Dropbox folder yet: nothing, although the local
+        // file is newer.
+        m_home->writeFile(QStringLiteral(".config/Quillory/com.fernwick.qvry.netreg"), "True");
+        QCOMPARE(watcher.watchedFile(), QDir(dropboxDir()).filePath(QStringLiteral("com.fernwick.qvry.db")));
+        watcher.check();
+        QCOMPARE(changed.count(), 0);
+
+        const QString synced = replaceFromOutside(dropboxDir(), "synced", m_base.addSecs(20));
+        watcher.check();
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.last().first().toString(), synced);
+
+        // Unlinked again: back to the preferences folder's file.
+        QVERIFY(QFile::remove(QDir(prefsDir()).filePath(QStringLiteral("com.fernwick.qvry.netreg"))));
+        watcher.check();
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(changed.last().first().toString(), local);
+    }
+
+    void testTimerDrivesTheTick()
+    {
+        LibraryWatcher watcher;
+        QSignalSpy changed(&watcher, &LibraryWatcher::libraryChangedOnDisk);
+        Globals::prefModDate = m_base;
+        replaceFromOutside(prefsDir(), "x", m_base.addSecs(1));
+        watcher.start();
+        watcher.timer()->setInterval(10); // the real period is six seconds
+        QVERIFY(changed.wait(5000));
+    }
+};
+
+QTEST_MAIN(TestLibraryWatcher)
+#include "TestLibraryWatcher.moc"

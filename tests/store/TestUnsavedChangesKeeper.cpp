@@ -1,0 +1,107 @@
+#include "platform/UserMessages.h"
+#include "store/UnsavedChangesKeeper.h"
+#include "support/FakeClock.h"
+#include "support/TempHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+// A re-read caused by another computer must never silently drop this computer's unsaved
+// changes: they land in a side file first, or nothing is read.
+class TestUnsavedChangesKeeper : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QByteArray readAll(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private Q_SLOTS:
+    void testKeepWritesAPrivateSideFileNeverOverAnother()
+    {
+        TempHome home;
+        FakeClock clock(QDateTime(QDate(2026, 6, 15), QTime(12, 34, 56)));
+        const UnsavedChangesKeeper keeper(home.configDir());
+
+        QString error;
+        const QString first = keeper.keep("library one", &error);
+        QCOMPARE(first,
+                 QDir(home.configDir()).filePath(QStringLiteral("com.fernwick.qvry.db.unsaved-20260615-123456")));
+        QCOMPARE(readAll(first), QByteArray("library one"));
+        QCOMPARE(QFileInfo(first).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                 QFileDevice::Permissions());
+
+        const QString second = keeper.keep("library two");
+        QCOMPARE(second, first + QStringLiteral("-2"));
+        QCOMPARE(readAll(first), QByteArray("library one"));
+        QCOMPARE(readAll(second), QByteArray("library two"));
+    }
+
+    void testReloadWithoutUnsavedChangesJustReads()
+    {
+        TempHome home;
+        const UnsavedChangesKeeper keeper(home.configDir());
+        int reads = 0;
+        int serialised = 0;
+        QVERIFY(keeper.reloadKeepingChanges(
+            false,
+            [&] {
+                ++serialised;
+                return QByteArray("x");
+            },
+            [&] { ++reads; },
+            nullptr));
+        QCOMPARE(reads, 1);
+        QCOMPARE(serialised, 0);
+        QVERIFY(UserMessages::shown().isEmpty());
+        QVERIFY(!QDir(home.configDir()).exists() || QDir(home.configDir()).isEmpty());
+    }
+
+    void testReloadKeepsUnsavedChangesAndTellsWhere()
+    {
+        TempHome home;
+        FakeClock clock(QDateTime(QDate(2026, 6, 15), QTime(8, 0)));
+        const UnsavedChangesKeeper keeper(home.configDir());
+        bool keptBeforeRead = false;
+        const QString side =
+            QDir(home.configDir()).filePath(QStringLiteral("com.fernwick.qvry.db.unsaved-20260615-080000"));
+        QVERIFY(keeper.reloadKeepingChanges(
+            true, [] { return QByteArray("local edits"); }, [&] { keptBeforeRead = QFile::exists(side); }, nullptr));
+        QVERIFY(keptBeforeRead);
+        QCOMPARE(readAll(side), QByteArray("local edits"));
+        QCOMPARE(UserMessages::shown().size(), 1);
+        QCOMPARE(UserMessages::lastShown().title, UnsavedChangesKeeper::noticeTitle());
+        QVERIFY(UserMessages::lastShown().explanation.contains(side));
+    }
+
+    void testNoSideFileMeansNoRead_data()
+    {
+        QTest::addColumn<bool>("folderIsAFile");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("folder cannot be made") << true << QByteArray("local edits");
+        QTest::newRow("nothing to write") << false << QByteArray();
+    }
+
+    void testNoSideFileMeansNoRead()
+    {
+        QFETCH(bool, folderIsAFile);
+        QFETCH(QByteArray, bytes);
+        TempHome home;
+        const QString folder = folderIsAFile ? home.writeFile(QStringLiteral("blocked"), "a file") : home.configDir();
+        const UnsavedChangesKeeper keeper(folder);
+        int reads = 0;
+        QVERIFY(!keeper.reloadKeepingChanges(
+            true, [&] { return bytes; }, [&] { ++reads; }, nullptr));
+        QCOMPARE(reads, 0);
+        QCOMPARE(UserMessages::shown().size(), 1);
+        QVERIFY(UserMessages::lastShown().explanation.contains(QStringLiteral("not read again")));
+    }
+};
+
+QTEST_MAIN(TestUnsavedChangesKeeper)
+#include "TestUnsavedChangesKeeper.moc"

@@ -1,0 +1,113 @@
+#include "app/Globals.h"
+#include "platform/Paths.h"
+#include "store/DomainLibrary.h"
+#include "store/WindowFile.h"
+
+#include "support/TempHome.h"
+
+#include <QFile>
+#include <QTest>
+
+class TestWindowFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { Globals::resetToStartValues(); }
+    void testWriteGivesTwentyFourBytes();
+    void testRead_data();
+    void testRead();
+    void testMissingFileChangesNothing();
+    void testFailedWriteKeepsChangedLocal();
+    void testSplitterArithmetic();
+};
+
+void TestWindowFile::testWriteGivesTwentyFourBytes()
+{
+    TempHome home;
+    DomainLibrary lib;
+    Globals::mainX = 150;
+    Globals::mainY = -20;
+    Globals::mainWidth = 825;
+    Globals::mainHeight = 526;
+    Globals::splitterOffset = 170;
+    lib.groupSplitterOffset = 129;
+    lib.changedLocal = true;
+    QVERIFY(WindowFile::writeLocalPrefs(lib));
+    QVERIFY(!lib.changedLocal);
+    QFile file(Paths::windowFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll().toHex(), QByteArray("96000000" "ecffffff" "39030000" "0e020000" "aa000000" "81000000"));
+    QVERIFY(!QFile::exists(Paths::windowFile() + QStringLiteral(".tmp")));
+
+    Globals::resetToStartValues();
+    DomainLibrary other;
+    WindowFile::readLocalPrefs(other);
+    QCOMPARE(Globals::mainY, -20);
+    QCOMPARE(Globals::mainHeight, 526);
+    QCOMPARE(other.groupSplitterOffset, 129);
+}
+
+void TestWindowFile::testRead_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<int>>("values");
+    QTest::newRow("24 bytes") << QByteArray::fromHex("010000000200000003000000040000000500000006000000")
+                              << QList<int>{1, 2, 3, 4, 5, 6};
+    QTest::newRow("16 bytes: splitters 0") << QByteArray::fromHex("01000000020000000300000004000000")
+                                           << QList<int>{1, 2, 3, 4, 0, 0};
+    QTest::newRow("empty file") << QByteArray() << QList<int>{0, 0, 0, 0, 0, 0};
+    QTest::newRow("extra bytes ignored")
+        << QByteArray::fromHex("01000000020000000300000004000000050000000600000099999999")
+        << QList<int>{1, 2, 3, 4, 5, 6};
+}
+
+void TestWindowFile::testRead()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<int>, values);
+    TempHome home;
+    home.writeFile(QStringLiteral(".config/Quillory/com.fernwick.qvry.local"), bytes);
+    DomainLibrary lib;
+    Globals::mainX = Globals::mainY = Globals::splitterOffset = 77;
+    lib.groupSplitterOffset = 77;
+    WindowFile::readLocalPrefs(lib);
+    QCOMPARE((QList<int>{int(Globals::mainX), int(Globals::mainY), int(Globals::mainWidth), int(Globals::mainHeight),
+                         int(Globals::splitterOffset), lib.groupSplitterOffset}),
+             values);
+}
+
+void TestWindowFile::testMissingFileChangesNothing()
+{
+    TempHome home;
+    DomainLibrary lib;
+    Globals::mainX = 5;
+    lib.groupSplitterOffset = 9;
+    WindowFile::readLocalPrefs(lib);
+    QCOMPARE(Globals::mainX, 5);
+    QCOMPARE(lib.groupSplitterOffset, 9);
+}
+
+void TestWindowFile::testFailedWriteKeepsChangedLocal()
+{
+    TempHome home;
+    // A folder where the preferences folder should be: nothing can be created in it.
+    home.writeFile(QStringLiteral(".config/Quillory"), "not a folder");
+    DomainLibrary lib;
+    lib.changedLocal = true;
+    QString error;
+    QVERIFY(!WindowFile::writeLocalPrefs(lib, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(lib.changedLocal);
+}
+
+void TestWindowFile::testSplitterArithmetic()
+{
+    QCOMPARE(WindowFile::sidebarSplitterMaximum(129, 300), 259);
+    QCOMPARE(WindowFile::sidebarSplitterMaximum(129, 400), 350);
+    QCOMPARE(WindowFile::minimumWindowWidth(false, 129, 250), 730);
+    QCOMPARE(WindowFile::minimumWindowWidth(true, 129, 250), 859);
+}
+
+QTEST_GUILESS_MAIN(TestWindowFile)
+#include "TestWindowFile.moc"
