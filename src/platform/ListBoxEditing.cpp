@@ -72,6 +72,10 @@ bool ListBox::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
     QLineEdit* editor = m_delegate->lastEditor;
     if (!editor)
         return true;
+    // EditCell leaves the text unselected (Qt selects it on opening); Edit-style callers
+    // select it themselves.
+    editor->deselect();
+    editor->end(false);
     m_editor = editor;
     m_editRow = index.row();
     m_editColumn = index.column();
