@@ -2,6 +2,8 @@
 // a plain file write (with fsync) or read of the same number of bytes. Run by hand:
 //   bench_store            sizes 10000 and 100000
 //   bench_store 25000 ...  other sizes
+//   bench_store --profile N  one save, load and floor pass each, for callgrind
+//                            (valgrind --tool=callgrind; callgrind_annotate --inclusive=yes)
 #include "app/Globals.h"
 #include "platform/AppConfig.h"
 #include "platform/BlowfishCipher.h"
@@ -75,7 +77,10 @@ void buildLibrary(DomainLibrary& lib, int count)
         d.owner = QStringLiteral("Jane Doe[.OWN.]Example Ltd.[.OWN.]12 Main Street[.OWN.]Springfield[.OWN.]+1 555 0100");
         d.active = r.bounded(10) != 0;
         d.group = QString::number(1000 + r.bounded(12));
-        d.id = lib.generateDomainID();
+        // Stored IDs as a grown library has them; numbered directly, since drawing 100,000 random
+        // IDs would time the ID generator rather than the store.
+        d.id = QString::number(10 + i);
+        lib.noteUsedID(d.id);
         d.DB = QStringLiteral("db_%1|dbuser|%2").arg(i).arg(secret(r));
         d.sortOrder = i;
         d.autoUpdate = r.bounded(2) == 0;
@@ -149,6 +154,59 @@ double floorLoadMs(const QString& path)
     return plain ? ms : -1;
 }
 
+// One pass of each, in functions of their own so an instruction profile shows each total.
+[[gnu::noinline]] bool profileSave(LibraryStore& store)
+{
+    return store.writePrefs();
+}
+
+[[gnu::noinline]] bool profileLoad()
+{
+    DomainLibrary loaded;
+    LibraryStore reader(loaded);
+    return reader.readPrefs().status == LoadStatus::Loaded;
+}
+
+[[gnu::noinline]] double profileFloorSave(const QByteArray& plain, const QString& path)
+{
+    return floorSaveMs(plain, path);
+}
+
+[[gnu::noinline]] double profileFloorLoad(const QString& path)
+{
+    return floorLoadMs(path);
+}
+
+int profile(int count)
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
+    Globals::resetToStartValues();
+    Globals::currentVersion = 3.0;
+    DomainLibrary lib;
+    buildLibrary(lib, count);
+    LibraryStore store(lib);
+    AppConfig::libraryKey();
+    QElapsedTimer t;
+    t.start();
+    if (!profileSave(store))
+        return 1;
+    const double save = t.nsecsElapsed() / 1e6;
+    t.restart();
+    if (!profileLoad())
+        return 1;
+    const double load = t.nsecsElapsed() / 1e6;
+    const qint64 size = QFileInfo(Paths::libraryFile()).size();
+    const QByteArray plain(size - 16, 'x');
+    const QString floorPath = home.path() + QStringLiteral("/floor.bin");
+    const double floorSave = profileFloorSave(plain, floorPath);
+    const double floorLoad = profileFloorLoad(floorPath);
+    std::printf("%d domains, file %lld bytes: save %.1f ms (floor %.1f), load and free %.1f ms (floor %.1f)\n",
+                count, size, save, floorSave, load, floorLoad);
+    return 0;
+}
+
 void runSize(int count, const QString& self)
 {
     QTemporaryDir home;
@@ -214,6 +272,8 @@ int main(int argc, char* argv[])
     const QStringList args = app.arguments().mid(1);
     if (args.value(0) == QLatin1String("--peak"))
         return measurePeak();
+    if (args.value(0) == QLatin1String("--profile"))
+        return profile(args.value(1, QStringLiteral("10000")).toInt());
     QList<int> sizes;
     for (const QString& a : args)
         sizes.append(a.toInt());

@@ -1,6 +1,7 @@
 #include "mainwindow/DomainListController.h"
 
 #include "app/Globals.h"
+#include "app/Pictures.h"
 #include "mainwindow/DomainOperations.h"
 #include "mainwindow/DomainRow.h"
 #include "mainwindow/DomainRowCache.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QUuid>
 
 #include <vector>
@@ -58,7 +60,7 @@ DomainListController::DomainListController(ListBox* list, DomainLibrary& library
 
 DomainListController::~DomainListController() = default;
 
-void DomainListController::setUpList()
+void DomainListController::setUpList(Events events)
 {
     ListBox* box = m_list;
     box->setColumnCount(DomainRow::CellCount);
@@ -70,24 +72,17 @@ void DomainListController::setUpList()
     box->setSelectionType(1);
     box->setHeadingSortable(false);
     box->setColumnEditable(DomainRow::Name, true);
+    box->setColumnTextOffset(DomainRow::Name, 30); // room for the row icon
     box->setDragReorderRows(true);
     box->setDragOut(true);
     box->setAcceptDrops(true);
+    box->viewport()->installEventFilter(this);
+    if (events == Events::Host)
+        return;
 
     box->KeyDown = [this](const QString& key) { return keyDown(key); };
-    box->DoubleClick = [this] {
-        const int row = m_list->ListIndex();
-        if (row >= 0 && m_list->isEnabled()) {
-            m_list->EditCell(row, DomainRow::Name);
-            if (QLineEdit* editor = m_list->ActiveCell())
-                editor->selectAll();
-        }
-        return true;
-    };
-    box->CompareRows = [this](int a, int b, int column, int& result) {
-        result = DomainSort::compare(column, m_list->Cell(a, column), m_list->Cell(b, column));
-        return true;
-    };
+    box->DoubleClick = [this] { return doubleClick(); };
+    box->CompareRows = [this](int a, int b, int column, int& result) { return compareRows(a, b, column, result); };
     box->DragReorderRows = [this](int newPosition, int parentRow) { return dragReorder(newPosition, parentRow); };
     box->DragRow = [this](QMimeData* data, int row) { return dragRow(data, row); };
     box->DragOver = [this](int, int, const QMimeData* data, Qt::DropAction) { return dragOverList(data); };
@@ -97,7 +92,23 @@ void DomainListController::setUpList()
     connect(box, &ListBox::CellTextChange, this, &DomainListController::cellTextChange);
     connect(box, &ListBox::CellLostFocus, this, &DomainListController::cellLostFocus);
     connect(box, &ListBox::DropObject, this, [this](const QMimeData* data, Qt::DropAction) { dropOnList(data); });
-    box->viewport()->installEventFilter(this);
+}
+
+bool DomainListController::doubleClick()
+{
+    const int row = m_list->ListIndex();
+    if (row >= 0 && m_list->isEnabled()) {
+        m_list->EditCell(row, DomainRow::Name);
+        if (QLineEdit* editor = m_list->ActiveCell())
+            editor->selectAll();
+    }
+    return true;
+}
+
+bool DomainListController::compareRows(int row1, int row2, int column, int& result) const
+{
+    result = DomainSort::compare(column, m_list->Cell(row1, column), m_list->Cell(row2, column));
+    return true;
 }
 
 DomainFilter::GroupSelection DomainListController::currentGroup() const
@@ -109,6 +120,11 @@ DomainFilter::GroupSelection DomainListController::currentGroup() const
 
 void DomainListController::filterDomains(const QString& searchText)
 {
+    if (takeDomainSelected) {
+        const QString name = takeDomainSelected();
+        if (!name.isEmpty())
+            m_domainSelected = name;
+    }
     m_searchText = searchText;
     const DomainFilter::GroupSelection group = currentGroup();
     if (group.kind != DomainFilter::GroupSelection::None && m_list) {
@@ -147,6 +163,13 @@ void DomainListController::setScope(DomainFilter::Scope scope)
     m_scope = scope;
     if (!m_searchText.isEmpty())
         refilter();
+}
+
+void DomainListController::chooseScope(DomainFilter::Scope scope, const QString& fieldText)
+{
+    m_scope = scope;
+    if (!fieldText.isEmpty())
+        filterDomains(fieldText);
 }
 
 void DomainListController::setShowInactive(bool show)
@@ -295,14 +318,12 @@ void DomainListController::cellGotFocus(int row, int column)
 
 void DomainListController::writeServer(int row, const QString& text)
 {
-    if (setServerFieldText) {
-        setServerFieldText(text);
-        return;
-    }
     m_list->setCell(row, DomainRow::FtpServer, text);
     const int index = DomainRow::recordIndex(*m_list, row);
     if (index > 0 && index < m_library.myDomains.size())
         m_library.myDomains[index].ftpServer = text;
+    if (setServerFieldText)
+        setServerFieldText(text); // the detail pane shows the new server
 }
 
 void DomainListController::cellTextChange(int row, int column)
@@ -646,8 +667,13 @@ bool DomainListController::paintBackground(ListBoxGraphics& g, int row, int) con
     return false;
 }
 
-bool DomainListController::paintText(ListBoxGraphics& g, int row, int) const
+bool DomainListController::paintText(ListBoxGraphics& g, int row, int column) const
 {
+    if (column == DomainRow::Name && g.painter) {
+        const QPixmap& icon = item2x();
+        if (!icon.isNull())
+            g.painter->drawPixmap(QRect(3, 2, 20, 20), icon);
+    }
     if (row >= 0 && row < m_list->ListCount() && DomainRow::isInactive(*m_list, row) && !m_list->Selected(row))
         g.ForeColor = QColor(0x52, 0x52, 0x52);
     return false;
@@ -660,7 +686,10 @@ bool DomainListController::eventFilter(QObject* watched, QEvent* event)
     if (m_list && watched == m_list->viewport() && event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::RightButton) {
-            m_popupTimer.start();
+            if (contextClick)
+                contextClick();
+            else
+                m_popupTimer.start();
             if (m_list->SelCount() > 1)
                 return true;
         }

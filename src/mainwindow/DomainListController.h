@@ -33,27 +33,40 @@ public:
     ListBox* list() const { return m_list; }
     DomainLibrary& library() const { return m_library; }
 
+    // Who binds the list's events: the controller itself (Own), or a host window whose bound
+    // handlers forward to the event methods below (Host).
+    enum class Events
+    {
+        Own,
+        Host
+    };
     // Form settings of the list (12 columns, hidden 1-11, row height 24, multiple selection,
-    // reorder, drag out, CSV drops) and every event the list raises.
-    void setUpList();
+    // reorder, drag out, CSV drops) and, with Events::Own, every event the list raises.
+    void setUpList(Events events = Events::Own);
 
     // Hooks filled by the window and later subsystems. Unset hooks do nothing.
     std::function<DomainFilter::GroupSelection()> groupSelection; // unset: the whole library
     std::function<bool()> groupSidebarShown;                      // unset: shown
     std::function<QString()> serverFieldText;                     // the detail pane's FTP server field
-    std::function<void(const QString&)> setServerFieldText;       // unset: writes row cell 1 and the record
+    std::function<void(const QString&)> setServerFieldText;       // after row cell 1 and the record
     std::function<void(const QString& host)> startWhois;          // host already checked, in ASCII form
     std::function<void(const QString& path)> importCsv;           // a readable .csv file was dropped
     std::function<void()> scanDomains;
     std::function<void()> changeDnsForSelection;
     std::function<void(const QUrl&)> openUrl;                     // unset: QDesktopServices
     std::function<bool()> autoGetWhoIs;                           // unset: Globals::autoGetWhoIs
+    // A contextual click in the list; unset: the action menu opens 50 ms later at the pointer.
+    std::function<void()> contextClick;
+    // Asked at the start of every refill for a name to select again afterwards (and emptied by it).
+    std::function<QString()> takeDomainSelected;
 
     // Search and filter. filterDomains is the one way the list is refilled.
     void filterDomains(const QString& searchText);
     void refilter() { filterDomains(m_searchText); }
     QString searchText() const { return m_searchText; }
     void setScope(DomainFilter::Scope scope);  // refills only while a search text is set
+    // The scope pop-up's choice: refills with the field's text only when that text is not empty.
+    void chooseScope(DomainFilter::Scope scope, const QString& fieldText);
     DomainFilter::Scope scope() const { return m_scope; }
     QString placeholderText() const { return DomainFilter::scopeText(m_scope); }
     bool showInactive() const { return m_showInactive; }
@@ -104,6 +117,22 @@ public:
     QList<int> selectedRows() const;
     int firstSelectedRow() const;
 
+    // The list's events, for a host that binds the list itself (Events::Host).
+    bool keyDown(const QString& key);
+    bool doubleClick();
+    bool compareRows(int row1, int row2, int column, int& result) const;
+    void cellGotFocus(int row, int column);
+    void cellTextChange(int row, int column);
+    void cellLostFocus(int row, int column);
+    bool dragReorder(int newPosition, int parentRow);
+    bool dragRow(QMimeData* data, int row);
+    bool dragOverList(const QMimeData* data);
+    void dropOnList(const QMimeData* data);
+    bool paintBackground(ListBoxGraphics& g, int row, int column) const;
+    bool paintText(ListBoxGraphics& g, int row, int column) const;
+    // Selects the first row named domainSelected (ignoring case) and forgets the name.
+    void reselect();
+
     // Marks a drag as coming from this program's domain list; the sidebar checks it.
     static QString dragMarker() { return QStringLiteral("qvryDOMAIN"); }
     static QString dragFormat() { return QStringLiteral("application/x-quillory-domain-drag"); }
@@ -119,18 +148,7 @@ signals:
 private:
     void buildRows(const QList<int>& indices);
     void sortRowsInPlace();
-    bool keyDown(const QString& key);
-    void cellGotFocus(int row, int column);
-    void cellTextChange(int row, int column);
-    void cellLostFocus(int row, int column);
-    bool dragReorder(int newPosition, int parentRow);
     void recordCustomOrder();
-    void reselect();
-    bool dragRow(QMimeData* data, int row);
-    bool dragOverList(const QMimeData* data);
-    void dropOnList(const QMimeData* data);
-    bool paintBackground(ListBoxGraphics& g, int row, int column) const;
-    bool paintText(ListBoxGraphics& g, int row, int column) const;
     DomainFilter::GroupSelection currentGroup() const;
     bool tryStartWhois(const QString& name);
     void writeServer(int row, const QString& text);

@@ -30,7 +30,7 @@ GroupsSidebarController::GroupsSidebarController(ListBox* list, DomainLibrary& l
 {
 }
 
-void GroupsSidebarController::setUpList()
+void GroupsSidebarController::setUpList(Events events)
 {
     ListBox* box = m_list;
     box->setColumnCount(2);
@@ -44,6 +44,11 @@ void GroupsSidebarController::setUpList()
     box->setDragReorderRows(true);
     box->setDragOut(false);
     box->setAcceptDrops(true);
+    connect(box->listModel(), &QAbstractItemModel::modelReset, this, &GroupsSidebarController::syncArraysToRows);
+    if (m_domains)
+        m_domains->groupSelection = [this] { return selection(); };
+    if (events == Events::Host)
+        return;
 
     box->KeyDown = [this](const QString& key) { return keyDown(key); };
     box->DoubleClick = [this] {
@@ -56,27 +61,34 @@ void GroupsSidebarController::setUpList()
     box->CellBackgroundPaint = [this](ListBoxGraphics& g, int row, int column) {
         return paintBackground(g, row, column);
     };
-    box->CellTextPaint = [this](ListBoxGraphics& g, int row, int) {
-        if (row >= 0 && row < m_list->ListCount() && m_list->Selected(row))
-            g.ForeColor = QColor(0xFF, 0xFF, 0xFF);
-        return false;
-    };
+    box->CellTextPaint = [this](ListBoxGraphics& g, int row, int column) { return paintText(g, row, column); };
     connect(box, &ListBox::Change, this, &GroupsSidebarController::selectionChanged);
-    connect(box, &ListBox::CellTextChange, this, [this](int, int) {
-        if (QLineEdit* editor = m_list->ActiveCell())
-            emit groupLabelChanged(editor->text());
-    });
-    connect(box, &ListBox::CellLostFocus, this, [this](int row, int column) {
-        if (column != 0 || row <= 0 || row >= m_list->ListCount())
-            return;
-        if (GroupOperations(m_library).renameGroup(m_list->CellTag(row, idTag).toString(), m_list->Cell(row, 0)))
-            emit libraryChanged();
-    });
+    connect(box, &ListBox::CellTextChange, this, &GroupsSidebarController::cellTextChange);
+    connect(box, &ListBox::CellLostFocus, this, &GroupsSidebarController::cellLostFocus);
     connect(box, &ListBox::DragExit, this, &GroupsSidebarController::clearDropMarks);
     connect(box, &ListBox::DropObject, this, [this](const QMimeData* data, Qt::DropAction) { drop(data); });
-    connect(box->listModel(), &QAbstractItemModel::modelReset, this, &GroupsSidebarController::syncArraysToRows);
-    if (m_domains)
-        m_domains->groupSelection = [this] { return selection(); };
+}
+
+bool GroupsSidebarController::paintText(ListBoxGraphics& g, int row, int) const
+{
+    if (row >= 0 && row < m_list->ListCount() && m_list->Selected(row))
+        g.ForeColor = QColor(0xFF, 0xFF, 0xFF);
+    return false;
+}
+
+void GroupsSidebarController::cellTextChange(int, int)
+{
+    if (QLineEdit* editor = m_list->ActiveCell())
+        emit groupLabelChanged(editor->text());
+}
+
+void GroupsSidebarController::cellLostFocus(int row, int column)
+{
+    if (column != 0 || row <= 0 || row >= m_list->ListCount())
+        return;
+    if (GroupOperations(m_library).renameGroup(m_list->CellTag(row, idTag).toString(), m_list->Cell(row, 0)))
+        emit libraryChanged();
+    emit groupLabelChanged(groupLabel());
 }
 
 void GroupsSidebarController::addRow(const QString& name, const QString& id)

@@ -27,8 +27,16 @@ public:
 
     ListBox* list() const { return m_list; }
 
-    // Form settings and events of the list. Also tells the domain list which group it shows.
-    void setUpList();
+    // Who binds the list's events: the controller (Own), or a host whose handlers forward to
+    // the event methods below (Host).
+    enum class Events
+    {
+        Own,
+        Host
+    };
+    // Form settings and (with Events::Own) events of the list. Also tells the domain list which
+    // group it shows.
+    void setUpList(Events events = Events::Own);
 
     // False while the program fills controls itself (reading the library): the selection then
     // does not overwrite the stored selectedGroup. Unset: true.
@@ -68,6 +76,20 @@ public:
     // Opens the groups menu (only while groups exist) and carries out the choice.
     void showGroupsMenu(const QPoint& globalPos, bool sidebarShown);
 
+    // The list's events, for a host that binds the list itself (Events::Host).
+    bool keyDown(const QString& key);
+    bool dragReorder(int newPosition, int parentRow);
+    // True refuses the drop (never: any text may be dropped); marks the row under (x, y).
+    bool dragOver(int x, int y, const QMimeData* data);
+    void clearDropMarks();
+    void drop(const QMimeData* data);
+    bool paintBackground(ListBoxGraphics& g, int row, int column) const;
+    bool paintText(ListBoxGraphics& g, int row, int column) const;
+    void cellTextChange(int row, int column);
+    void cellLostFocus(int row, int column);
+    // The row the last hover marked as drop target (-1 after a drop).
+    int groupRow() const { return m_groupRow; }
+
 signals:
     void libraryChanged();
     void groupLabelChanged(const QString& text);
@@ -75,13 +97,7 @@ signals:
     void toggleSidebarRequested(); // "Hide/Show Groups Sidebar" chosen
 
 private:
-    bool keyDown(const QString& key);
-    bool dragReorder(int newPosition, int parentRow);
     void syncArraysToRows();
-    bool dragOver(int x, int y, const QMimeData* data);
-    void clearDropMarks();
-    void drop(const QMimeData* data);
-    bool paintBackground(ListBoxGraphics& g, int row, int column) const;
     void addRow(const QString& name, const QString& id);
 
     QPointer<ListBox> m_list;

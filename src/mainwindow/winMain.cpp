@@ -278,6 +278,7 @@ void winMain::Event_EnableMenuItems()
 {
     if (onEnableMenuItems)
         onEnableMenuItems();
+    disableMenusWhileLocked();
 }
 
 void winMain::closeEvent(QCloseEvent* event)

@@ -16,6 +16,8 @@ class AutoButton;
 class Canvas;
 class ClickLabel;
 class dclistbox;
+class DomainListController;
+class GroupsSidebarController;
 class editFieldSelector;
 class FtpClient;
 class ListBox;
@@ -34,6 +36,7 @@ class SearchScopeMenu;
 class ShellCommand;
 class Splitter;
 class WindowToolbar;
+class winMainRun;
 struct ListBoxGraphics;
 
 // The main window: the groups sidebar, the domain list, the detail pane of the selected domain and
@@ -203,6 +206,11 @@ public:
     ModeTimer* tmrWhoIsTimeoutAuto() const { return m_tmrWhoIsTimeoutAuto; }
     ModeTimer* tmrResetClipboard() const { return m_tmrResetClipboard; }
 
+    // The domain list's and the groups sidebar's own logic, made with the window's lists on first
+    // use (at the latest when the lists open) and parented to the window.
+    DomainListController* domainList();
+    GroupsSidebarController* groupsSidebar();
+
     // The content area that the form's coordinates refer to.
     QWidget* contentArea() const { return m_content; }
     // The toolbar and its owner (the toolbar is null before the first buildToolbar).
@@ -243,6 +251,17 @@ public:
     void ToolbarAction(const QString& itemIdentifier);
     QString generateDomainID() { return m_library.generateDomainID(); }
     void AddMenuHandlers();
+
+    // ---- The run: library store, autosave, access lock, watcher, update check (winMainRun) ----
+    winMainRun& run();
+    // The access lock is showing: the list is hidden until the password is given.
+    bool isLocked() const;
+    // Hides the list and its bar behind the padlock and asks for the password in the login
+    // window, modal within this window; returns when it closed. fromReader: the reader's lock.
+    void lockWindow(bool fromReader);
+    void unlockWindow();
+    // While locked, every item of this window is disabled (the menu update calls it).
+    void disableMenusWhileLocked();
 
     // ---- Own methods, each done by the part of the program named in its file ----
     void readPrefs();
@@ -540,7 +559,25 @@ private:
                            std::function<bool(const QString&)> keyDown = {});
     void queuePaintEvent();
 
+    void setUpDomainList();
+    void updateDomainCountLabels();
+    void toggleGroupSidebar();
+
     DomainLibrary m_library;
+    winMainRun* m_run = nullptr;
+    DomainListController* m_domainList = nullptr;
+    GroupsSidebarController* m_groupsSidebar = nullptr;
+    // Declared after m_library, so it runs before the library goes: it cuts the lists' events off
+    // from the logic that works on the library (closing the window still ends open cell edits).
+    struct ListLogicGuard
+    {
+        std::function<void()> tearDown;
+        ~ListLogicGuard()
+        {
+            if (tearDown)
+                tearDown();
+        }
+    } m_listLogicGuard;
     QWidget* m_content = nullptr;
     MainToolbar* m_toolbar = nullptr;
     bool m_opened = false;

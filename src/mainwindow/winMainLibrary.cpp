@@ -1,45 +1,106 @@
+#include "app/App.h"
+#include "app/Globals.h"
+#include "controls/Splitter.h"
 #include "mainwindow/winMain.h"
-#include "platform/ModeTimer.h"
+#include "mainwindow/winMainRun.h"
+#include "platform/AppConfig.h"
+#include "platform/BlowfishCipher.h"
+#include "platform/ListBox.h"
+#include "platform/Paths.h"
+#include "platform/UserMessages.h"
+#include "store/LegacyConverter.h"
+#include "store/WindowFile.h"
 
-// The main window's handlers for the library file, the window file, the start-up and close order, the autosave
-// and the idle lock.
-// A handler whose part of the program is not built yet is empty; once it is, it hands its work on.
+#include <QFileInfo>
 
-// Until the library is loaded here, opening only readies the window for the user.
-void winMain::Event_Open()
+// The main window's handlers for the library file and the window file: reading, saving, the
+// autosave tick, the Save command, the list splitter and the close request.
+
+void winMain::readPrefs()
 {
-    showingWHOIS = false;
-    userChanged = false;
-    buildToolbar(false, false);
-    userChanged = true;
-    listFocus = true;
+    run().readLibrary();
 }
 
-bool winMain::Event_CancelClose(bool)
+void winMain::writePrefs()
 {
-    tmrReLogin()->setMode(ModeTimer::Off);
-    return false;
+    winMainRun& r = run();
+    QString error;
+    if (!r.saveLibraryNow(&error))
+        r.reportSaveFailure(error, false);
 }
 
-void winMain::Splitter1_MouseEnter() {}
+void winMain::convertData()
+{
+    // Never over an existing library; the library reader converts on its own when it finds none.
+    const QString target = Paths::libraryFile();
+    if (QFileInfo::exists(target) || !LegacyConverter::hasLegacyData())
+        return;
+    QString error;
+    if (!LegacyConverter::convertData(target, BlowfishCipher(AppConfig::libraryKey()), &error)) {
+        UserMessages::show(this, LegacyConverter::QuestionMessage, error, UserMessages::Kind::Error);
+        return;
+    }
+    if (run().store().hooks.askDeleteOldData && run().store().hooks.askDeleteOldData())
+        LegacyConverter::removeLegacyData();
+}
 
-void winMain::Splitter1_MouseUp(int, int) {}
+void winMain::readLocalPrefs()
+{
+    winMainRun& r = run();
+    r.syncToLibrary();
+    WindowFile::readLocalPrefs(m_library);
+    r.syncFromLibrary();
+}
 
-void winMain::tmrWrite_Action() {}
+void winMain::writeLocalPrefs()
+{
+    QString error;
+    if (!run().saveWindowFile(&error))
+        run().reportSaveFailure(error, false);
+}
 
-void winMain::tmrReLogin_Action() {}
-
-void winMain::readPrefs() {}
-
-void winMain::writePrefs() {}
-
-void winMain::convertData() {}
-
-void winMain::readLocalPrefs() {}
-
-void winMain::writeLocalPrefs() {}
+void winMain::tmrWrite_Action()
+{
+    winMainRun& r = run();
+    r.syncToLibrary();
+    QString error;
+    const bool ok = r.store().autosaveTick(&error);
+    r.syncFromLibrary();
+    if (!ok)
+        r.reportSaveFailure(error, false);
+}
 
 bool winMain::_fileSave_Action()
 {
-    return false;
+    winMainRun& r = run();
+    r.syncToLibrary();
+    QString error;
+    const bool ok = r.store().saveCommand(&error);
+    r.syncFromLibrary();
+    if (!ok)
+        r.reportSaveFailure(error, true);
+    return true;
+}
+
+void winMain::Splitter1_MouseEnter()
+{
+    m_Splitter1->setCursor(Qt::SplitHCursor);
+}
+
+void winMain::Splitter1_MouseUp(int, int)
+{
+    const int list = m_boxDomains->width();
+    const int sidebar = m_boxGroups->width();
+    Globals::splitterOffset = list;
+    m_mySplitter->Maximum = WindowFile::sidebarSplitterMaximum(sidebar, list);
+    setMinimumContentWidth(WindowFile::minimumWindowWidth(showGroupSidebar, sidebar, list));
+    changedLocal = true;
+}
+
+bool winMain::Event_CancelClose(bool appQuitting)
+{
+    // Closing the window as part of a quit (File > Quit, the login window's Quit) is a quit.
+    const App* app = App::instance();
+    const bool quitting = appQuitting || (app && app->isQuitting());
+    return run().closeRequest(quitting);
 }

@@ -1,69 +1,239 @@
 #include "app/Globals.h"
+#include "app/Menu.h"
+#include "app/Pictures.h"
+#include "controls/dclistbox.h"
+#include "mainwindow/DomainListController.h"
+#include "mainwindow/DomainNewCommand.h"
+#include "mainwindow/GroupsSidebarController.h"
 #include "mainwindow/winMain.h"
+#include "app/editFieldSelector.h"
 #include "platform/Canvas.h"
+#include "platform/ClickLabel.h"
 #include "platform/ListBox.h"
+#include "platform/ModeTimer.h"
+#include "platform/SearchField.h"
 
+#include <QAction>
+#include <QCursor>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
+#include <QTabWidget>
 
-// The main window's handlers for the domain list, the search, the sort orders and the groups sidebar.
-// A handler whose part of the program is not built yet is empty; once it is, it hands its work on.
+// The main window's handlers for the domain list, the search, the sort orders and the commands
+// on domains. Each hands its work to the domain list's controller (DomainListController); the
+// groups sidebar's handlers are in winMainSidebar.cpp.
 
-void winMain::boxDomains_Open() {}
+namespace {
 
-bool winMain::boxDomains_KeyDown(const QString&)
+const QColor labelAtRest(0xFF, 0xFF, 0xFF);
+const QColor labelPressed(0x28, 0xAC, 0xE2);
+
+void setTextColour(QLabel* label, const QColor& colour)
 {
-    return false;
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, colour);
+    label->setPalette(p);
+}
+
+// A release on the label's right or bottom edge still counts as inside.
+bool releaseInside(const QWidget* label, int x, int y)
+{
+    return x >= 0 && x <= label->width() && y >= 0 && y <= label->height();
+}
+
+void setShowInactiveCaption(const QString& caption)
+{
+    if (QAction* item = Menu::instance()->item(QStringLiteral("ViewShowInactiveDomains")))
+        item->setText(caption);
+}
+
+} // namespace
+
+// ---- The collaborators ----
+
+DomainListController* winMain::domainList()
+{
+    if (!m_domainList)
+        setUpDomainList();
+    return m_domainList;
+}
+
+GroupsSidebarController* winMain::groupsSidebar()
+{
+    if (!m_groupsSidebar)
+        setUpDomainList();
+    return m_groupsSidebar;
+}
+
+void winMain::setUpDomainList()
+{
+    // The window binds the lists' events itself (bindEvents); its handlers forward to these.
+    auto* domains = new DomainListController(m_boxDomains, m_library, this);
+    m_domainList = domains;
+    domains->setUpList(DomainListController::Events::Host);
+    auto* groups = new GroupsSidebarController(m_boxGroups, m_library, domains, this);
+    m_groupsSidebar = groups;
+    groups->setUpList(GroupsSidebarController::Events::Host);
+    m_boxGroups->setColumnTextOffset(0, 2);
+    // The room below the last row shows the rows' own colour, not the list's white.
+    const bool dark = Globals::isDarkAppearance();
+    for (auto [list, colour] : {std::pair{m_boxDomains, Globals::getGreyRowColor()},
+                                std::pair{m_boxGroups, dark ? QColor(0x353535) : QColor(0xE1E1E1)}}) {
+        QPalette p = list->palette();
+        p.setColor(QPalette::Base, colour);
+        list->setPalette(p);
+    }
+
+    domains->groupSidebarShown = [this] { return showGroupSidebar; };
+    domains->serverFieldText = [this] { return m_fldServer->text(); };
+    domains->setServerFieldText = [this](const QString& text) {
+        if (m_boxDomains->SelCount() == 1)
+            m_fldServer->setText(text);
+    };
+    domains->startWhois = [this](const QString& host) { startWhoIsLookup(host); };
+    domains->scanDomains = [this] { _fileScanDomains_Action(); };
+    domains->contextClick = [this] {
+        m_tmrShowPopup->setMode(ModeTimer::Single); // starts the 50 ms countdown
+    };
+    domains->takeDomainSelected = [this] {
+        const QString name = domainSelected;
+        domainSelected.clear();
+        return name;
+    };
+    connect(domains, &DomainListController::libraryChanged, this, [this] { changed = true; });
+    connect(domains, &DomainListController::groupCountsChanged, this, [this] { m_boxGroups->InvalidateRow(); });
+    connect(domains, &DomainListController::countsChanged, this, &winMain::updateDomainCountLabels);
+    // Rows added or taken out in place change the count without a refill.
+    connect(m_boxDomains->model(), &QAbstractItemModel::rowsInserted, this, &winMain::updateDomainCountLabels);
+    connect(m_boxDomains->model(), &QAbstractItemModel::rowsRemoved, this, &winMain::updateDomainCountLabels);
+    connect(m_boxDomains->model(), &QAbstractItemModel::modelReset, this, &winMain::updateDomainCountLabels);
+
+    groups->userChanged = [this] { return userChanged; };
+    connect(groups, &GroupsSidebarController::libraryChanged, this, [this] { changed = true; });
+    connect(groups, &GroupsSidebarController::groupLabelChanged, m_fldGroup, &QLabel::setText);
+    connect(groups, &GroupsSidebarController::groupsChanged, m_cnvGroupsPopup, qOverload<>(&QWidget::update));
+    connect(groups, &GroupsSidebarController::toggleSidebarRequested, this, &winMain::toggleGroupSidebar);
+
+    m_listLogicGuard.tearDown = [this] {
+        for (ListBox* list : {m_boxDomains, m_boxGroups}) {
+            list->disconnect(this);
+            list->disconnect(m_domainList);
+            list->disconnect(m_groupsSidebar);
+        }
+    };
+
+    // Inactive domains are hidden at every start.
+    setShowInactiveCaption(domains->showInactiveCaption());
+}
+
+void winMain::updateDomainCountLabels()
+{
+    if (!m_domainList)
+        return;
+    m_fldDomainCount->setText(m_domainList->domainCountText());
+    inactiveDomains = m_domainList->inactiveDomains();
+    m_fldInactiveDomains->setText(m_domainList->inactiveCountText());
+    m_fldInactiveDomains->setVisible(inactiveDomains > 0);
+    queuePaintEvent(); // places the label under the last row, or hides it when it does not fit
+}
+
+// ---- The domain list's events ----
+
+void winMain::boxDomains_Open()
+{
+    domainList();
+}
+
+bool winMain::boxDomains_KeyDown(const QString& key)
+{
+    return domainList()->keyDown(key);
 }
 
 bool winMain::boxDomains_DoubleClick()
 {
-    return false;
+    return domainList()->doubleClick();
 }
 
-bool winMain::boxDomains_CellBackgroundPaint(ListBoxGraphics&, int, int)
+bool winMain::boxDomains_CellBackgroundPaint(ListBoxGraphics& g, int row, int column)
 {
-    return false;
+    return domainList()->paintBackground(g, row, column);
 }
 
-void winMain::boxDomains_DropObject(const QMimeData*, Qt::DropAction) {}
-
-bool winMain::boxDomains_DragRow(QMimeData*, int)
+void winMain::boxDomains_DropObject(const QMimeData* drag, Qt::DropAction)
 {
-    return false;
+    domainList()->dropOnList(drag);
 }
 
-void winMain::boxDomains_CellLostFocus(int, int) {}
-
-void winMain::boxDomains_CellGotFocus(int, int) {}
-
-bool winMain::boxDomains_CompareRows(int, int, int, int&)
+bool winMain::boxDomains_DragRow(QMimeData* drag, int row)
 {
-    return false;
+    return domainList()->dragRow(drag, row);
 }
 
-void winMain::boxDomains_GotFocus() {}
-
-void winMain::boxDomains_CellTextChange(int, int) {}
-
-bool winMain::boxDomains_DragReorderRows(int, int)
+void winMain::boxDomains_CellLostFocus(int row, int column)
 {
-    return false;
+    domainList()->cellLostFocus(row, column);
+}
+
+void winMain::boxDomains_CellGotFocus(int row, int column)
+{
+    domainList()->cellGotFocus(row, column);
+}
+
+bool winMain::boxDomains_CompareRows(int row1, int row2, int column, int& result)
+{
+    return domainList()->compareRows(row1, row2, column, result);
+}
+
+void winMain::boxDomains_GotFocus()
+{
+    listFocus = true;
+}
+
+void winMain::boxDomains_CellTextChange(int row, int column)
+{
+    domainList()->cellTextChange(row, column);
+}
+
+bool winMain::boxDomains_DragReorderRows(int newPosition, int parentRow)
+{
+    return domainList()->dragReorder(newPosition, parentRow);
 }
 
 bool winMain::boxDomains_MouseDown(int, int)
 {
+    // Contextual clicks are caught by the controller before the list sees them (it also keeps a
+    // multiple selection); they arrive through its contextClick hook, which starts tmrShowPopup.
     return false;
 }
 
-bool winMain::boxDomains_CellTextPaint(ListBoxGraphics&, int, int)
+bool winMain::boxDomains_CellTextPaint(ListBoxGraphics& g, int row, int column)
 {
-    return false;
+    return domainList()->paintText(g, row, column);
 }
 
 bool winMain::fldInactiveDomains_MouseDown(int, int)
 {
-    return false;
+    setTextColour(m_fldInactiveDomains, QColor(0x00, 0x99, 0xE9));
+    showInactivePopup();
+    setTextColour(m_fldInactiveDomains, QColor(0x97, 0x9C, 0xA3));
+    return true;
 }
+
+void winMain::showInactivePopup()
+{
+    const QString show = QStringLiteral("Show Inactive Domains");
+    QMenu menu(this);
+    menu.addAction(show);
+    const QPoint at = m_fldInactiveDomains->mapToGlobal(QPoint(0, 22));
+    QAction* chosen = menu.exec(at);
+    if (!chosen || chosen->text() != show)
+        return;
+    domainList()->setShowInactive(true);
+    setShowInactiveCaption(m_domainList->showInactiveCaption());
+}
+
+// ---- The bar under the list ----
 
 void winMain::bar_Paint(QPainter& g)
 {
@@ -72,28 +242,71 @@ void winMain::bar_Paint(QPainter& g)
 
 bool winMain::btnAction_MouseDown(int, int)
 {
+    // The pressed look lasts while the menu, and any sheet its command opens, is on screen.
+    showingMenu = true;
+    m_btnAction->repaint();
+    showPopup();
+    showingMenu = false;
+    m_btnAction->repaint();
     return false;
 }
 
-void winMain::btnAction_Paint(QPainter&) {}
+void winMain::btnAction_Paint(QPainter& g)
+{
+    if (isRetina() > 1.0f) {
+        const QPixmap& picture = showingMenu ? actionbuttonhl2x() : actionbutton2x();
+        g.drawPixmap(m_btnAction->rect(), picture);
+    } else {
+        const QPixmap& picture = showingMenu ? actionbuttonhl() : actionbutton();
+        g.drawPixmap(0, 0, picture);
+    }
+}
+
+void winMain::tmrShowPopup_Action()
+{
+    showPopup();
+}
+
+void winMain::showPopup()
+{
+    domainList()->showActionMenu(QCursor::pos());
+}
 
 bool winMain::btnAddDomain_MouseDown(int, int)
 {
-    return false;
+    setTextColour(m_btnAddDomain, labelPressed);
+    return true;
 }
 
-void winMain::btnAddDomain_MouseExit() {}
+void winMain::btnAddDomain_MouseExit()
+{
+    setTextColour(m_btnAddDomain, labelAtRest);
+}
 
-void winMain::btnAddDomain_MouseUp(int, int) {}
+void winMain::btnAddDomain_MouseUp(int x, int y)
+{
+    if (releaseInside(m_btnAddDomain, x, y))
+        makeNewDomain();
+    setTextColour(m_btnAddDomain, labelAtRest);
+}
 
 bool winMain::btnDeleteDomain_MouseDown(int, int)
 {
-    return false;
+    setTextColour(m_btnDeleteDomain, labelPressed);
+    return true;
 }
 
-void winMain::btnDeleteDomain_MouseUp(int, int) {}
+void winMain::btnDeleteDomain_MouseUp(int x, int y)
+{
+    if (releaseInside(m_btnDeleteDomain, x, y) && !domainList()->areDeleting())
+        deleteDomain();
+    setTextColour(m_btnDeleteDomain, labelAtRest);
+}
 
-void winMain::btnDeleteDomain_MouseExit() {}
+void winMain::btnDeleteDomain_MouseExit()
+{
+    setTextColour(m_btnDeleteDomain, labelAtRest);
+}
 
 void winMain::cnvDomainsHeader_Paint(QPainter& g)
 {
@@ -104,208 +317,156 @@ void winMain::cnvDomainsHeader_Paint(QPainter& g)
     g.drawLine(0, 0, 0, r.height());
 }
 
-void winMain::cnvGroupsPopup_Paint(QPainter&) {}
+// ---- Search ----
 
-bool winMain::cnvGroupsPopup_MouseDown(int, int)
+void winMain::fldSearch_Action()
 {
-    return false;
+    filterDomains(m_fldSearch->text());
 }
-
-bool winMain::fldGroup_MouseDown(int, int)
-{
-    return false;
-}
-
-bool winMain::boxGroups_CellBackgroundPaint(ListBoxGraphics&, int, int)
-{
-    return false;
-}
-
-bool winMain::boxGroups_DoubleClick()
-{
-    return false;
-}
-
-void winMain::boxGroups_Change() {}
-
-bool winMain::boxGroups_DragReorderRows(int, int)
-{
-    return false;
-}
-
-bool winMain::boxGroups_SortColumn(int)
-{
-    return false;
-}
-
-void winMain::boxGroups_Open() {}
-
-void winMain::boxGroups_CellLostFocus(int, int) {}
-
-bool winMain::boxGroups_KeyDown(const QString&)
-{
-    return false;
-}
-
-void winMain::boxGroups_DropObject(const QMimeData*, Qt::DropAction) {}
-
-bool winMain::boxGroups_DragOver(int, int, const QMimeData*, Qt::DropAction)
-{
-    return false;
-}
-
-void winMain::boxGroups_DragExit() {}
-
-bool winMain::boxGroups_CellTextPaint(ListBoxGraphics&, int, int)
-{
-    return false;
-}
-
-bool winMain::boxGroups_DragRow(QMimeData*, int)
-{
-    return false;
-}
-
-void winMain::boxGroups_CellTextChange(int, int) {}
-
-void winMain::cnvGroupHeader_Paint(QPainter& g)
-{
-    const QRect r = m_cnvGroupHeader->rect();
-    const bool dark = Globals::isDarkAppearance();
-    g.fillRect(r, dark ? QColor(0x353535) : QColor(0xE1E1E1));
-    g.setPen(dark ? QColor(0x2C2C2C) : QColor(0xC3C3C3));
-    g.drawLine(r.width() - 1, 0, r.width() - 1, r.height() - 1);
-    g.drawLine(0, r.height() - 1, 0, 0);
-}
-
-void winMain::cnvGroupHeader_Open() {}
-
-void winMain::groupBar_Paint(QPainter& g)
-{
-    const QRect r = m_groupBar->rect();
-    g.fillRect(r, Globals::isDarkAppearance() ? QColor(0x656566) : QColor(0x999999));
-    g.setPen(QColor(0x7F7F7F));
-    g.drawLine(r.width() - 1, r.height() - 1, r.width() - 1, 0);
-    g.drawLine(r.width() - 2, r.height() - 1, r.width() - 2, 0);
-}
-
-bool winMain::btnDeleteGroup13_MouseDown(int, int)
-{
-    return false;
-}
-
-void winMain::btnDeleteGroup13_MouseUp(int, int) {}
-
-void winMain::btnDeleteGroup13_MouseExit() {}
-
-bool winMain::btnAddGroup13_MouseDown(int, int)
-{
-    return false;
-}
-
-void winMain::btnAddGroup13_MouseUp(int, int) {}
-
-void winMain::btnAddGroup13_MouseExit() {}
-
-void winMain::mySplitter_MouseEnter() {}
-
-void winMain::mySplitter_MouseUp(int, int) {}
-
-void winMain::fldSearch_Action() {}
 
 void winMain::fldSearch_LostFocus() {}
 
-void winMain::popSearch_Open() {}
+void winMain::popSearch_Open()
+{
+    // Filled once; choosing the first scope sets the placeholder through popSearch_Change.
+    if (m_popSearch->count() > 0)
+        return;
+    const QStringList scopes = DomainFilter::scopeTexts();
+    m_popSearch->blockSignals(true);
+    for (const QString& scope : scopes)
+        m_popSearch->addItem(scope);
+    m_popSearch->insertSeparator(1);
+    m_popSearch->setCurrentIndex(-1);
+    m_popSearch->blockSignals(false);
+    m_popSearch->setCurrentIndex(0);
+}
 
-void winMain::popSearch_Change() {}
+void winMain::popSearch_Change()
+{
+    const QString scope = m_popSearch->currentText();
+    if (scope.isEmpty())
+        return;
+    m_fldSearch->setPlaceholderText(scope);
+    domainList()->chooseScope(DomainFilter::scopeFromText(scope), m_fldSearch->text());
+}
 
-void winMain::tmrShowPopup_Action() {}
+void winMain::tmrSelectDomain_Action()
+{
+    domainList()->reselect();
+}
+
+void winMain::filterDomains(const QString& searchText)
+{
+    domainList()->filterDomains(searchText);
+}
+
+// ---- Commands on domains ----
+
+void winMain::makeNewDomain()
+{
+    domainList()->makeNewDomain();
+}
+
+void winMain::deleteDomain()
+{
+    DomainListController* domains = domainList();
+    // The controller keeps the guard; the window's flag mirrors it for the other callers.
+    areDeleting = true;
+    domains->deleteDomain();
+    areDeleting = domains->areDeleting();
+}
+
+void winMain::setDomainStatus()
+{
+    domainList()->setDomainStatus();
+}
 
 void winMain::tmrSetSortOrder_Action() {}
 
-void winMain::tmrSetup_Action() {}
-
-void winMain::tmrSelectDomain_Action() {}
-
-void winMain::showPopup() {}
-
-void winMain::filterDomains(const QString&) {}
-
-void winMain::showGroupsPopup() {}
-
-void winMain::makeNewGroup() {}
-
-void winMain::makeNewDomain() {}
-
-void winMain::deleteDomain() {}
-
-void winMain::deleteGroup() {}
-
-void winMain::setDomainStatus() {}
-
-void winMain::showInactivePopup() {}
+bool winMain::_SortDomainsbyDomainName_Action()
+{
+    domainList()->sortDomainsBy(QStringLiteral("Domain"));
+    return true;
+}
 
 bool winMain::_SortDomainsbyExpiration_Action()
 {
-    return false;
-}
-
-bool winMain::_FileNewDomain_Action()
-{
-    return false;
-}
-
-bool winMain::_DomainLaunchDomain_Action()
-{
-    return false;
-}
-
-bool winMain::_ViewShowInactiveDomains_Action()
-{
-    return false;
+    domainList()->sortDomainsBy(QStringLiteral("Expiration"));
+    return true;
 }
 
 bool winMain::_SortDomainsbyRegistrar_Action()
 {
-    return false;
+    domainList()->sortDomainsBy(QStringLiteral("Registrar"));
+    return true;
 }
 
 bool winMain::_SortDomainsbyDNS_Action()
 {
-    return false;
+    domainList()->sortDomainsBy(QStringLiteral("DNS"));
+    return true;
 }
 
-bool winMain::_SortDomainsbyDomainName_Action()
+bool winMain::_SortDomainsbyGroup_Action()
 {
+    domainList()->sortDomainsBy(QStringLiteral("Group"));
+    return true;
+}
+
+bool winMain::_SortDomainsbyCustomMyOwnOrder_Action()
+{
+    domainList()->sortDomainsBy(QStringLiteral("Custom"));
+    return true;
+}
+
+bool winMain::_FileNewDomain_Action()
+{
+    using Target = DomainNewCommand::Target;
+    const Target target = DomainNewCommand::target(
+        m_boxDomains->SelCount(), m_boxEmails->hasfocus, m_boxEmails->ActiveColumn, m_tabPanel1->currentIndex());
+    dclistbox* grid = nullptr;
+    switch (target) {
+    case Target::Domain: makeNewDomain(); return true;
+    case Target::EmailRow: grid = m_boxEmails; break;
+    case Target::LoginRow: grid = m_boxLogins; break;
+    case Target::SubdomainRow: grid = m_boxSubDomains; break;
+    case Target::DnsRow: grid = m_boxDNS; break;
+    case Target::DatabaseRow: grid = m_boxDB; break;
+    case Target::Nothing: return true;
+    }
+    // An empty row at the end, its first cell open for typing; the grid's own text handling
+    // writes what is typed into the domain.
+    grid->AddRow(QStringList(grid->ColumnCount(), QString()));
+    const int row = grid->LastIndex();
+    grid->setFocus();
+    grid->setListIndex(row); // the list box selects the row whose cell it opens
+    grid->EditCell(row, 0);
+    changed = true;
+    return true;
+}
+
+bool winMain::_EditDuplicateDomain_Action()
+{
+    domainList()->duplicateDomain();
+    return true;
+}
+
+bool winMain::_DomainLaunchDomain_Action()
+{
+    domainList()->launchDomain();
     return false;
 }
 
 bool winMain::_DomainMakeDomainInactive_Action()
 {
-    return false;
+    setDomainStatus();
+    return true;
 }
 
-bool winMain::_FileNewGroup_Action()
+bool winMain::_ViewShowInactiveDomains_Action()
 {
-    return false;
-}
-
-bool winMain::_ViewShowGroupsSidebar_Action()
-{
-    return false;
-}
-
-bool winMain::_SortDomainsbyGroup_Action()
-{
-    return false;
-}
-
-bool winMain::_EditDuplicateDomain_Action()
-{
-    return false;
-}
-
-bool winMain::_SortDomainsbyCustomMyOwnOrder_Action()
-{
-    return false;
+    DomainListController* domains = domainList();
+    domains->toggleShowInactive();
+    setShowInactiveCaption(domains->showInactiveCaption());
+    return true;
 }

@@ -7,6 +7,7 @@
 namespace {
 
 const QString LibraryKeyName = QStringLiteral("libraryKey");
+const QString MakerServerName = QStringLiteral("makerServer");
 
 } // namespace
 
@@ -26,4 +27,22 @@ void AppConfig::setLibraryKey(const QByteArray& key)
     Paths::ensurePrefsDir();
     QSettings settings(Paths::configFile(), QSettings::IniFormat);
     settings.setValue(LibraryKeyName, QString::fromUtf8(key));
+}
+
+QUrl AppConfig::makerServer()
+{
+    QSettings settings(Paths::configFile(), QSettings::IniFormat);
+    const QString text = settings.value(MakerServerName).toString().trimmed();
+    if (!text.isEmpty())
+        return QUrl(text);
+    if (Paths::ensurePrefsDir())
+        settings.setValue(MakerServerName, DefaultMakerServer);
+    return QUrl(DefaultMakerServer);
+}
+
+void AppConfig::setMakerServer(const QUrl& url)
+{
+    Paths::ensurePrefsDir();
+    QSettings settings(Paths::configFile(), QSettings::IniFormat);
+    settings.setValue(MakerServerName, url.toString());
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
 
 // The per-machine settings in quillory.conf (INI) in the preferences folder. Every key of
 // that file is read and written here and nowhere else.
@@ -14,4 +15,11 @@ public:
     static void setLibraryKey(const QByteArray& key);
 
     static inline const QByteArray DefaultLibraryKey = QByteArrayLiteral("ZQKTRW7BNHLPY2G5");
+
+    // The maker's web server (scheme and host) that serves the version file; key makerServer.
+    // HTTPS unless the user writes otherwise.
+    static QUrl makerServer();
+    static void setMakerServer(const QUrl& url);
+
+    static inline const QString DefaultMakerServer = QStringLiteral("https://www.fernwick.com");
 };

@@ -58,6 +58,12 @@ char* BinaryStream::appendUninitialised(qsizetype n)
     return m_data.data() + start;
 }
 
+void BinaryStream::patchInt32(qsizetype pos, qint32 value)
+{
+    Q_ASSERT(pos >= 0 && pos + 4 <= m_data.size());
+    qToLittleEndian<qint32>(value, m_data.data() + pos);
+}
+
 QByteArrayView BinaryStream::take(qsizetype n)
 {
     if (n < 0) {

@@ -25,6 +25,10 @@ public:
     void writeRaw(QByteArrayView bytes);
     // Appends n uninitialised bytes and returns where they start, for writers that fill in place.
     char* appendUninitialised(qsizetype n);
+    // The buffer itself, for writers that append to it directly; and an Int32 put over 4 bytes
+    // already written at pos (a count known only after its block).
+    QByteArray& buffer() { return m_data; }
+    void patchInt32(qsizetype pos, qint32 value);
 
     // Reading
     bool readBool();

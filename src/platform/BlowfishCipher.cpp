@@ -100,6 +100,20 @@ void BlowfishCipher::encryptTo(QByteArrayView plain, char* out) const
     encryptInto(plain, reinterpret_cast<const unsigned char*>(iv), out);
 }
 
+void BlowfishCipher::encryptInPlace(char* buffer, qsizetype plainSize) const
+{
+    quint32 iv[2];
+    QRandomGenerator::system()->fillRange(iv);
+    auto* data = reinterpret_cast<uint8_t*>(buffer);
+    std::memcpy(data, iv, BlockSize);
+    const int pad = int(BlockSize - plainSize % BlockSize);
+    std::memset(data + BlockSize + plainSize, pad, size_t(pad));
+    uint8_t chain[BlockSize];
+    std::memcpy(chain, iv, BlockSize);
+    // CBC reads each block before it writes it, so source and target may be the same.
+    cbc_encrypt(&m_ctx->ctx, bfEncrypt, BlockSize, chain, size_t(plainSize + pad), data + BlockSize, data + BlockSize);
+}
+
 void BlowfishCipher::encryptAppend(QByteArrayView plain, QByteArray& out) const
 {
     if (!m_valid)
@@ -107,6 +121,27 @@ void BlowfishCipher::encryptAppend(QByteArrayView plain, QByteArray& out) const
     const qsizetype start = out.size();
     out.resize(start + encryptedSize(plain.size()));
     encryptTo(plain, out.data() + start);
+}
+
+std::optional<QByteArrayView> BlowfishCipher::decryptInPlace(char* buffer, qsizetype size) const
+{
+    if (size == 0)
+        return QByteArrayView(buffer, 0);
+    if (!m_valid || size < 2 * BlockSize || size % BlockSize != 0)
+        return std::nullopt;
+    const qsizetype bodySize = size - BlockSize;
+    auto* body = reinterpret_cast<uint8_t*>(buffer + BlockSize);
+    uint8_t chain[BlockSize];
+    std::memcpy(chain, buffer, BlockSize);
+    // nettle's CBC decipher handles source == target itself.
+    cbc_decrypt(&m_ctx->ctx, bfDecrypt, BlockSize, chain, size_t(bodySize), body, body);
+    const int pad = body[bodySize - 1];
+    if (pad < 1 || pad > BlockSize)
+        return std::nullopt;
+    for (qsizetype i = bodySize - pad; i < bodySize; ++i)
+        if (body[i] != pad)
+            return std::nullopt;
+    return QByteArrayView(buffer + BlockSize, bodySize - pad);
 }
 
 std::optional<QByteArray> BlowfishCipher::decrypt(QByteArrayView cipher) const

@@ -30,11 +30,18 @@ public:
     void encryptAppend(QByteArrayView plain, QByteArray& out) const;
     // Writes IV + cipher bytes of plain to out, which must have room for encryptedSize().
     void encryptTo(QByteArrayView plain, char* out) const;
+    // Enciphers in place: buffer holds BlockSize bytes of room for the IV, then plainSize bytes of
+    // plain text, then room for the padding, encryptedSize(plainSize) bytes in all. Afterwards it
+    // holds exactly what encrypt() gives, without a second buffer the size of the text.
+    void encryptInPlace(char* buffer, qsizetype plainSize) const;
     // Size of encrypt(plain) for a plain text of this many bytes.
     static qsizetype encryptedSize(qsizetype plainSize);
 
     // Empty input gives empty text; anything else must be IV + whole blocks with good padding.
     std::optional<QByteArray> decrypt(QByteArrayView cipher) const;
+    // The same, deciphering over the cipher bytes themselves: the plain text is returned as a
+    // view into buffer (valid while buffer is). Failure leaves buffer damaged.
+    std::optional<QByteArrayView> decryptInPlace(char* buffer, qsizetype size) const;
 
 private:
     void encryptInto(QByteArrayView plain, const unsigned char* iv, char* out) const;

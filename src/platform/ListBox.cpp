@@ -63,7 +63,11 @@ ListBox::ListBox(QWidget* parent) : QTreeView(parent), m_model(new ListBoxModel(
     connect(m_model, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { closeOpenEditor(true); });
 }
 
-ListBox::~ListBox() = default;
+ListBox::~ListBox()
+{
+    // The widget's own teardown moves the focus; by then this object is no list any more.
+    disconnect(qApp, nullptr, this, nullptr);
+}
 
 // Columns and heading ---------------------------------------------------------------------------
 

@@ -6,6 +6,11 @@
 #include <QStringEncoder>
 
 #include <cmath>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+#include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <limits>
 
@@ -48,37 +53,108 @@ QString unguarded(const QString& text)
     return TextPieces::unescape(out, DomainRecordsText::RecordSeparator);
 }
 
+// Whether text holds a '=' or a '\', eight characters at a time.
+bool hasGuardChar(QStringView text)
+{
+    const char16_t* p = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i equals = _mm_set1_epi16('=');
+    const __m128i backslash = _mm_set1_epi16('\\');
+    for (; i + 8 <= n; i += 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(chars, equals), _mm_cmpeq_epi16(chars, backslash))))
+            return true;
+    }
+#endif
+    for (; i < n; ++i)
+        if (p[i] == u'=' || p[i] == u'\\')
+            return true;
+    return false;
+}
+
+// Whether guarded() could change text: every site it breaks up starts with "+=" or "\-.-1z".
+// The common field holds neither, and skips the copy and the two full scans.
+bool mayNeedGuard(QStringView text)
+{
+    if (!hasGuardChar(text))
+        return false;
+    static constexpr char16_t fieldStart[] = u"\\-.-1z";
+    const QChar* p = text.data();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        if (p[i] == u'+' && p[i + 1] == u'=')
+            return true;
+        if (p[i] == u'\\' && text.sliced(i).startsWith(QStringView(fieldStart, 6)))
+            return true;
+    }
+    return false;
+}
+
+// UTF-8 appended to a byte array through a raw cursor: the array is grown ahead in large steps
+// and cut to the written size at the end, so a field costs no reallocation check of its own.
 class Utf8Writer
 {
 public:
-    explicit Utf8Writer(qsizetype expectedBytes) { m_out.reserve(expectedBytes); }
+    Utf8Writer(QByteArray& out, qsizetype expectedBytes)
+        : m_out(out)
+        , m_used(out.size())
+    {
+        m_out.resize(m_used + qMax<qsizetype>(expectedBytes, 64));
+    }
+    ~Utf8Writer() { m_out.truncate(m_used); }
 
     void append(QStringView text)
     {
         if (text.isEmpty())
             return;
-        const qsizetype start = m_out.size();
-        const qsizetype room = m_encoder.requiredSpace(text.size());
-        if (m_out.capacity() < start + room)
-            m_out.reserve(qMax(m_out.capacity() * 2, start + room));
-        m_out.resize(start + room);
-        char* end = m_encoder.appendToBuffer(m_out.data() + start, text);
-        m_out.resize(end - m_out.constData());
+        char* at = room(m_encoder.requiredSpace(text.size()));
+        m_used = m_encoder.appendToBuffer(at, text) - m_out.constData();
     }
-    void append(const QByteArray& bytes) { m_out.append(bytes); }
+    void append(QByteArrayView bytes)
+    {
+        std::memcpy(room(bytes.size()), bytes.data(), size_t(bytes.size()));
+        m_used += bytes.size();
+    }
     void appendField(const QString& text)
     {
-        if (text.contains(QLatin1Char('=')) || text.contains(QLatin1Char('\\')))
+        if (mayNeedGuard(text))
             append(guarded(text));
         else
-            append(text);
+            append(QStringView(text));
     }
-    QByteArray take() { return std::move(m_out); }
 
 private:
-    QByteArray m_out;
+    char* room(qsizetype bytes)
+    {
+        if (m_out.size() - m_used < bytes)
+            m_out.resize(qMax(m_out.size() + m_out.size() / 2, m_used + bytes));
+        return m_out.data() + m_used;
+    }
+
+    QByteArray& m_out;
+    qsizetype m_used;
     QStringEncoder m_encoder{QStringEncoder::Utf8};
 };
+
+// Leftmost occurrence of sep in text at or after from, or -1 (as QByteArrayView::indexOf,
+// but without its per-call set-up: memchr finds the candidates).
+qsizetype findSeparator(QByteArrayView text, qsizetype from, QByteArrayView sep)
+{
+    const char* base = text.data();
+    const qsizetype last = text.size() - sep.size(); // last possible start
+    while (from <= last) {
+        const void* hit = std::memchr(base + from, sep[0], size_t(last - from + 1));
+        if (!hit)
+            return -1;
+        const qsizetype at = static_cast<const char*>(hit) - base;
+        if (std::memcmp(base + at + 1, sep.data() + 1, size_t(sep.size() - 1)) == 0)
+            return at;
+        from = at + 1;
+    }
+    return -1;
+}
 
 QString fromUtf8Field(QByteArrayView bytes, bool mayHoldJoiner)
 {
@@ -110,48 +186,65 @@ qint64 orderNumber(QByteArrayView bytes)
 
 } // namespace
 
-QByteArray DomainRecordsText::encode(const QList<qvryDomain>& domains)
+qsizetype DomainRecordsText::expectedSize(const QList<qvryDomain>& domains)
 {
     qsizetype expected = 0;
     for (qsizetype i = 1; i < domains.size(); ++i)
         for (auto field : TextFields)
             expected += (domains[i].*field).size();
-    Utf8Writer out(expected + domains.size() * (FieldCount * 7 + 32));
+    // Separators, flags and the order number: about 180 bytes a record.
+    return expected + (domains.size() - 1) * (FieldCount * 8 + 40);
+}
+
+QByteArray DomainRecordsText::encode(const QList<qvryDomain>& domains)
+{
+    QByteArray out;
+    if (domains.size() > 1)
+        encodeAppend(domains, out);
+    return out;
+}
+
+void DomainRecordsText::encodeAppend(const QList<qvryDomain>& domains, QByteArray& text)
+{
+    if (domains.size() <= 1)
+        return;
+    Utf8Writer out(text, expectedSize(domains));
+    char number[24];
     for (qsizetype i = 1; i < domains.size(); ++i) {
         const qvryDomain& d = domains[i];
         for (auto field : TextFields) {
             out.appendField(d.*field);
             out.append(FieldSeparatorUtf8);
         }
-        out.append(d.active ? QByteArrayLiteral("Active") : QByteArrayLiteral("Inactive"));
+        out.append(d.active ? QByteArrayView("Active") : QByteArrayView("Inactive"));
         out.append(FieldSeparatorUtf8);
         out.appendField(d.group);
         out.append(FieldSeparatorUtf8);
         out.appendField(d.id);
         out.append(FieldSeparatorUtf8);
-        out.append(QByteArray::number(d.sortOrder));
+        const int digits = std::snprintf(number, sizeof number, "%lld", static_cast<long long>(d.sortOrder));
+        out.append(QByteArrayView(number, digits));
         out.append(FieldSeparatorUtf8);
-        out.append(d.autoUpdate ? QByteArrayLiteral("True") : QByteArrayLiteral("False"));
+        out.append(d.autoUpdate ? QByteArrayView("True") : QByteArrayView("False"));
         if (i + 1 < domains.size())
             out.append(RecordSeparatorUtf8);
     }
-    return out.take();
 }
 
 void DomainRecordsText::decode(QByteArrayView text, QList<qvryDomain>& out)
 {
     if (text.isEmpty())
         return;
-    const bool mayHoldJoiner = text.contains(JoinerUtf8);
+    const bool mayHoldJoiner = findSeparator(text, 0, JoinerUtf8) >= 0;
     // One pass to count the records spares the list its reallocations (time and peak memory).
     qsizetype records = 1;
-    for (qsizetype at = text.indexOf(RecordSeparatorUtf8); at >= 0;
-         at = text.indexOf(RecordSeparatorUtf8, at + RecordSeparatorUtf8.size()))
+    for (qsizetype at = findSeparator(text, 0, RecordSeparatorUtf8); at >= 0;
+         at = findSeparator(text, at + RecordSeparatorUtf8.size(), RecordSeparatorUtf8))
         ++records;
     out.reserve(out.size() + records);
     qsizetype from = 0;
     for (;;) {
-        qsizetype end = text.indexOf(RecordSeparatorUtf8, from);
+        qsizetype end = findSeparator(text, from, RecordSeparatorUtf8);
         const bool lastRecord = end < 0;
         if (lastRecord)
             end = text.size();
@@ -160,7 +253,7 @@ void DomainRecordsText::decode(QByteArrayView text, QList<qvryDomain>& out)
         qvryDomain& d = out.emplace_back();
         qsizetype fieldFrom = 0;
         for (int field = 1; field <= FieldCount && fieldFrom <= record.size(); ++field) {
-            qsizetype fieldEnd = record.indexOf(FieldSeparatorUtf8, fieldFrom);
+            qsizetype fieldEnd = findSeparator(record, fieldFrom, FieldSeparatorUtf8);
             if (fieldEnd < 0)
                 fieldEnd = record.size();
             const QByteArrayView bytes = record.sliced(fieldFrom, fieldEnd - fieldFrom);

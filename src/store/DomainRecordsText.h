@@ -20,6 +20,10 @@ public:
 
     // Records 1 to the last of domains (element 0 is the empty slot and is skipped).
     static QByteArray encode(const QList<qvryDomain>& domains);
+    // The same text appended to out (the library file writes it straight into its own buffer).
+    static void encodeAppend(const QList<qvryDomain>& domains, QByteArray& out);
+    // A size close to what encode() gives, for reserving room up front.
+    static qsizetype expectedSize(const QList<qvryDomain>& domains);
     // The records of text, in order, appended to out. IDs stay as stored (possibly empty).
     static void decode(QByteArrayView text, QList<qvryDomain>& out);
 

@@ -37,6 +37,20 @@ void writeEncipheredBlock(BinaryStream& out, QByteArrayView plain, const Blowfis
     cipher.encryptTo(plain, out.appendUninitialised(size));
 }
 
+void writeEncipheredRecords(BinaryStream& out, const QList<qvryDomain>& domains, const BlowfishCipher& cipher)
+{
+    const qsizetype countAt = out.data().size();
+    out.writeInt32(0);
+    const qsizetype ivAt = out.data().size();
+    out.appendUninitialised(BlowfishCipher::BlockSize);
+    DomainRecordsText::encodeAppend(domains, out.buffer());
+    const qsizetype plainSize = out.data().size() - ivAt - BlowfishCipher::BlockSize;
+    const qsizetype size = BlowfishCipher::encryptedSize(plainSize);
+    out.appendUninitialised(size - BlowfishCipher::BlockSize - plainSize);
+    cipher.encryptInPlace(out.buffer().data() + ivAt, plainSize);
+    out.patchInt32(countAt, qint32(size));
+}
+
 struct Reader
 {
     BinaryStream& in;
@@ -119,9 +133,9 @@ void LibraryFile::splitGroups(const QString& text, QStringList& names, QStringLi
 
 QByteArray LibraryFile::write(const LibraryData& d, const BlowfishCipher& cipher)
 {
-    const QByteArray records = DomainRecordsText::encode(d.domains);
     BinaryStream out;
-    out.reserve(records.size() + 4096);
+    // The records go straight into the file's buffer and are enciphered there: no second copy.
+    out.reserve(DomainRecordsText::expectedSize(d.domains) + 4096);
     writeShort(out, d.versionText);
     out.writeBool(d.checkForUpdate);
     out.writeBool(d.autoGetWhoIs);
@@ -136,7 +150,7 @@ QByteArray LibraryFile::write(const LibraryData& d, const BlowfishCipher& cipher
     writeEncipheredShort(out, d.restrictPassword, cipher);
     for (int i = 13; i <= 17; ++i)
         out.writeInt32(0);
-    writeEncipheredBlock(out, records, cipher);
+    writeEncipheredRecords(out, d.domains, cipher);
     writeEncipheredBlock(out, joinShortcuts(d.DNS, DnsSeparator).toUtf8(), cipher);
     out.writeBool(d.requireReLogin);
     writeEncipheredBlock(out, d.reLoginInterval.toUtf8(), cipher);
@@ -225,10 +239,17 @@ std::optional<LibraryData> LibraryFile::read(QByteArray bytes, const BlowfishCip
     if (!d.below30() && in.overrun())
         return fail(QStringLiteral("it ends too early"));
 
-    const auto records = cipher.decrypt(recordsCipher);
-    if (r.failed || !records)
-        return fail(QStringLiteral("it cannot be deciphered with this program's library key"));
-    in.takeData(); // the file's bytes are no longer needed; keep the peak low for big libraries
+    const auto undecipherable = [&] { return fail(QStringLiteral("it cannot be deciphered with this program's library key")); };
+    if (r.failed)
+        return undecipherable();
+    // Deciphered over the file's own bytes: no second buffer the size of the library.
+    const qsizetype recordsAt = recordsCipher.data() - in.data().constData();
+    const qsizetype recordsSize = recordsCipher.size();
+    QByteArray buffer = in.takeData();
+    const auto records = recordsSize == 0 ? std::optional<QByteArrayView>(QByteArrayView())
+                                          : cipher.decryptInPlace(buffer.data() + recordsAt, recordsSize);
+    if (!records)
+        return undecipherable();
     DomainRecordsText::decode(*records, d.domains);
     return d;
 }

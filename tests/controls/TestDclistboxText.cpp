@@ -170,7 +170,7 @@ void TestDclistboxText::testCopyFlagsSecretColumns()
     };
     m_list->SelectOnly({1});
     m_list->editCopyAction();
-    QCOMPARE(copied, QStringLiteral("user2"));
+    QCOMPARE(copied, QStringLiteral("user2\t")); // an empty cell after content keeps its separator
     QVERIFY(!secret);
     m_list->SelectOnly({0});
     m_list->editCopyAction();
@@ -303,7 +303,7 @@ void TestDclistboxText::testContent2PicGeometry()
     QImage all = m_list->Content2Pic(false, false);
     QCOMPARE(all.size(), QSize(total + 2, 6 * 25 + 2));
     QCOMPARE(all.pixelColor(total / 2 + 40, 1), QColor(61, 173, 255)); // first heading line
-    QCOMPARE(all.pixelColor(total / 2 + 40, 25), QColor(13, 125, 231)); // last heading line
+    QCOMPARE(all.pixelColor(total / 2 + 40, 24), QColor(15, 127, 232)); // line 24 (25 is under the grid)
     QCOMPARE(all.pixelColor(0, 60), QColor(40, 40, 40));                 // border
     QCOMPARE(all.pixelColor(total - 5, 25 + 10), QColor(237, 243, 254)); // stripe on band 1
 

@@ -1,0 +1,172 @@
+#include "app/CommandRouter.h"
+#include "app/Menu.h"
+#include "mainwindow/winMain.h"
+#include "mainwindow/winMainRun.h"
+#include "platform/Canvas.h"
+#include "platform/ListBox.h"
+#include "platform/UserMessages.h"
+#include "prefs/winLogin.h"
+
+#include <QAction>
+#include <QPointer>
+
+// The access lock of the main window: the lock steps, the login window, the idle lock's tick, and
+// keeping every menu command of the window dead while it is locked.
+
+namespace {
+
+constexpr int LockTop = 86;
+
+} // namespace
+
+winMainRun& winMain::run()
+{
+    if (!m_run) {
+        m_run = new winMainRun(*this);
+        guardMenuHandlersWhileLocked(*this);
+    }
+    return *m_run;
+}
+
+bool winMain::isLocked() const
+{
+    return m_run && m_run->locked;
+}
+
+void winMain::lockWindow(bool fromReader)
+{
+    winMainRun& r = run();
+    if (fromReader)
+        UserMessages::beep();
+    // Nothing of a domain stays on show behind the padlock, nor is selected again by a refill.
+    domainSelected.clear();
+    m_boxDomains->setListIndex(-1);
+    m_boxDomains->hide();
+    m_bar->hide();
+    // The form keeps the padlock outside the window; it is shown in the place of the list.
+    const QRect list = m_boxDomains->geometry();
+    m_cnvLock->move(list.x() + (list.width() - m_cnvLock->width()) / 2, LockTop);
+    m_cnvLock->show();
+    m_cnvLock->raise();
+    r.locked = true;
+    CommandRouter::updateMenus();
+
+    // One login window: a second lock (a re-read, the idle tick) leaves the open one in front.
+    if (winLogin::current())
+        return;
+    if (!isVisible()) {
+        // A hidden window asks when it is shown again.
+        r.lockWhenShown = true;
+        return;
+    }
+
+    QPointer<winLogin> login = winLogin::instance(this);
+    bool unlocked = false;
+    bool quit = false;
+    const auto c1 = connect(login, &winLogin::unlocked, this, [&unlocked] { unlocked = true; });
+    const auto c2 = connect(login, &winLogin::quitChosen, this, [&quit] { quit = true; });
+    login->exec();
+    disconnect(c1);
+    disconnect(c2);
+
+    if (unlocked) {
+        unlockWindow();
+    } else if (quit) {
+        // The person at the lock screen may end the program, but nothing is saved for them.
+        dontSaveData = true;
+        r.requestQuit();
+    }
+    // Otherwise the loop was ended from outside (the program quits): the window stays locked.
+}
+
+void winMain::unlockWindow()
+{
+    winMainRun& r = run();
+    m_boxDomains->show();
+    m_bar->show();
+    m_cnvLock->hide();
+    m_boxDomains->setFocus();
+    r.locked = false;
+    r.lockWhenShown = false;
+    CommandRouter::updateMenus();
+}
+
+void winMain::disableMenusWhileLocked()
+{
+    if (!isLocked())
+        return;
+    Menu* menu = Menu::instance();
+    for (const QString& name : menu->itemNames()) {
+        const Menu::Kind kind = menu->kind(name);
+        if (kind == Menu::Kind::TopMenu || kind == Menu::Kind::SubMenu || kind == Menu::Kind::Separator
+            || kind == Menu::Kind::Quit)
+            continue;
+        if (QAction* item = menu->item(name))
+            item->setEnabled(false);
+    }
+}
+
+void winMain::tmrReLogin_Action()
+{
+    // The window is locked and asking already; the count goes on.
+    if (isLocked() && winLogin::current())
+        return;
+    winMainRun& r = run();
+    QString error;
+    const bool saved = r.saveLibrary(&error);
+    // Locked even when the save failed: the lock protects the library whether or not it was
+    // written; the failure is told once the window is open again.
+    lockWindow(false);
+    if (!saved)
+        r.reportSaveFailure(error, false);
+}
+
+void guardMenuHandlersWhileLocked(winMain& window)
+{
+    using Action = bool (winMain::*)();
+    struct Binding
+    {
+        const char* name;
+        Action action;
+    };
+    // The window's own commands (see winMain::AddMenuHandlers); while locked they are consumed
+    // without doing anything.
+    static const Binding bindings[] = {
+        {"fileClose", &winMain::_fileClose_Action},
+        {"filePullWHOIS", &winMain::_filePullWHOIS_Action},
+        {"helpQuilloryHelp", &winMain::_helpQuilloryHelp_Action},
+        {"fileExportDomainList", &winMain::_fileExportDomainList_Action},
+        {"fileScanDomains", &winMain::_fileScanDomains_Action},
+        {"viewPasswords", &winMain::_viewPasswords_Action},
+        {"fileImport", &winMain::_fileImport_Action},
+        {"SortDomainsbyExpiration", &winMain::_SortDomainsbyExpiration_Action},
+        {"fileSave", &winMain::_fileSave_Action},
+        {"FileNewDomain", &winMain::_FileNewDomain_Action},
+        {"WindowMinimize", &winMain::_WindowMinimize_Action},
+        {"DomainTestDomainsFTPSettings", &winMain::_DomainTestDomainsFTPSettings_Action},
+        {"DomainLaunchDomain", &winMain::_DomainLaunchDomain_Action},
+        {"AppleProvideFeedback", &winMain::_AppleProvideFeedback_Action},
+        {"ViewShowInactiveDomains", &winMain::_ViewShowInactiveDomains_Action},
+        {"SortDomainsbyRegistrar", &winMain::_SortDomainsbyRegistrar_Action},
+        {"SortDomainsbyDNS", &winMain::_SortDomainsbyDNS_Action},
+        {"SortDomainsbyDomainName", &winMain::_SortDomainsbyDomainName_Action},
+        {"EditEditDNSShortcuts", &winMain::_EditEditDNSShortcuts_Action},
+        {"EditEditLoginShortcuts", &winMain::_EditEditLoginShortcuts_Action},
+        {"windowReset", &winMain::_windowReset_Action},
+        {"DomainMakeDomainInactive", &winMain::_DomainMakeDomainInactive_Action},
+        {"FileNewGroup", &winMain::_FileNewGroup_Action},
+        {"ViewShowGroupsSidebar", &winMain::_ViewShowGroupsSidebar_Action},
+        {"SortDomainsbyGroup", &winMain::_SortDomainsbyGroup_Action},
+        {"EditDuplicateDomain", &winMain::_EditDuplicateDomain_Action},
+        {"SortDomainsbyCustomMyOwnOrder", &winMain::_SortDomainsbyCustomMyOwnOrder_Action},
+        {"domainUpdateDomainsfromWhoIs", &winMain::_domainUpdateDomainsfromWhoIs_Action},
+    };
+    winMain* w = &window;
+    for (const Binding& b : bindings) {
+        const QString name = QString::fromLatin1(b.name);
+        if (!window.hasMenuHandler(name))
+            continue;
+        const Action action = b.action;
+        window.addMenuHandler(name, [w, action] { return w->isLocked() ? true : (w->*action)(); });
+    }
+}

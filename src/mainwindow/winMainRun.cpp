@@ -1,0 +1,341 @@
+#include "mainwindow/winMainRun.h"
+
+#include "app/App.h"
+#include "app/Globals.h"
+#include "app/Menu.h"
+#include "mainwindow/DomainListController.h"
+#include "mainwindow/GroupsSidebarController.h"
+#include "mainwindow/winMain.h"
+#include "platform/AppConfig.h"
+#include "platform/BlowfishCipher.h"
+#include "platform/ListBox.h"
+#include "platform/ModeTimer.h"
+#include "platform/PasswordHash.h"
+#include "platform/UserMessages.h"
+#include "prefs/winLogin.h"
+#include "scanner/winTest.h"
+#include "services/StartupUpdateCheck.h"
+#include "services/winUpdate.h"
+#include "store/IdleTimer.h"
+#include "store/LegacyConverter.h"
+#include "store/LibraryData.h"
+#include "store/LibraryFile.h"
+#include "store/LibraryWatcher.h"
+#include "store/UnsavedChangesKeeper.h"
+#include "store/WindowFile.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QTimer>
+
+namespace {
+
+const QString UnreadableTitle = QStringLiteral("The Domain Library Could Not Be Read");
+const QString SaveFailedTitle = QStringLiteral("The Domain Library Could Not Be Saved");
+
+} // namespace
+
+winMainRun::winMainRun(winMain& window)
+    : QObject(&window)
+    , m_window(window)
+    , m_store(window.library())
+    , m_idle(new IdleTimer(this))
+    , m_close(*this)
+{
+    setObjectName(QStringLiteral("winMainRun"));
+    connect(m_idle, &IdleTimer::becameIdle, &m_window, &winMain::tmrReLogin_Action);
+    installHooks();
+    // A window hidden while the access lock is on asks for the password when it comes back.
+    m_window.installEventFilter(this);
+}
+
+winMainRun::~winMainRun() = default;
+
+void winMainRun::installHooks()
+{
+    LibraryHooks& h = m_store.hooks;
+    h.setUserChanged = [this](bool on) {
+        m_window.userChanged = on;
+    };
+    h.applySortOrder = [this](int column, const QString& menuItem) {
+        if (!menuItem.isEmpty())
+            if (QAction* item = Menu::instance()->item(menuItem))
+                item->setChecked(true);
+        if (auto* domains = m_window.findChild<DomainListController*>()) {
+            domains->applyStoredSortOrder();
+            return;
+        }
+        ListBox* list = m_window.boxDomains();
+        list->setSortedColumn(column);
+        list->Sort();
+    };
+    h.fillSidebar = [this](int row) {
+        m_window.showGroupSidebar = m_window.library().showGroupSidebar;
+        ListBox* box = m_window.boxGroups();
+        if (auto* groups = m_window.findChild<GroupsSidebarController*>()) {
+            groups->fillFromLibrary();
+        } else {
+            const DomainLibrary& lib = m_window.library();
+            box->DeleteAllRows();
+            box->AddRow(QStringLiteral("Domain Library"));
+            for (qsizetype i = 0; i < lib.domainGroups.size(); ++i) {
+                box->AddRow(lib.domainGroups.at(i));
+                box->setCellTag(box->LastIndex(), 0, lib.domainGroupIDs.value(i));
+            }
+        }
+        // Selecting the row refills the domain list through the sidebar's change handler.
+        if (box->ListIndex() == row && box->SelCount() == 1)
+            m_window.boxGroups_Change();
+        else
+            box->setListIndex(row);
+    };
+    h.armReLoginTimer = [this](int periodMs) {
+        m_idle->arm(periodMs);
+    };
+    h.lockWindow = [this] {
+        m_window.lockWindow(true);
+    };
+    h.setupScanner = [this] {
+        if (auto* scanner = qobject_cast<winTest*>(m_window.w.data()))
+            scanner->setup();
+    };
+    h.askDeleteOldData = [this] {
+        UserMessages::beep();
+        const QString answer = UserMessages::ask(&m_window,
+                                                 LegacyConverter::QuestionMessage,
+                                                 LegacyConverter::questionExplanation(),
+                                                 {LegacyConverter::DeleteButton, LegacyConverter::KeepButton},
+                                                 0,
+                                                 1,
+                                                 UserMessages::Kind::Information);
+        return answer == LegacyConverter::DeleteButton;
+    };
+}
+
+void winMainRun::syncToLibrary()
+{
+    DomainLibrary& lib = m_window.library();
+    lib.changed = lib.changed || m_window.changed;
+    lib.changedLocal = lib.changedLocal || m_window.changedLocal;
+    lib.groupSplitterOffset = int(m_window.groupSplitterOffset);
+    lib.showGroupSidebar = m_window.showGroupSidebar;
+}
+
+void winMainRun::syncFromLibrary()
+{
+    const DomainLibrary& lib = m_window.library();
+    m_window.changed = lib.changed;
+    m_window.changedLocal = lib.changedLocal;
+    m_window.groupSplitterOffset = lib.groupSplitterOffset;
+    m_window.showGroupSidebar = lib.showGroupSidebar;
+    m_window.useDropbox = m_store.useDropbox();
+}
+
+void winMainRun::readLibrary()
+{
+    syncToLibrary();
+    m_lastLoad = m_store.readPrefs();
+    syncFromLibrary();
+    if (m_lastLoad.status == LoadStatus::Unreadable)
+        UserMessages::show(&m_window, UnreadableTitle, m_lastLoad.error, UserMessages::Kind::Error);
+}
+
+bool winMainRun::saveLibraryNow(QString* error)
+{
+    syncToLibrary();
+    const bool ok = m_store.writePrefs(error);
+    syncFromLibrary();
+    if (ok)
+        m_lastReportedSaveError.clear();
+    return ok;
+}
+
+void winMainRun::reportSaveFailure(const QString& error, bool always)
+{
+    if (!always && error == m_lastReportedSaveError)
+        return;
+    m_lastReportedSaveError = error;
+    UserMessages::show(&m_window, SaveFailedTitle, error, UserMessages::Kind::Error);
+}
+
+void winMainRun::watch(LibraryWatcher* watcher)
+{
+    if (!watcher || m_watcher == watcher)
+        return;
+    if (m_watcher)
+        m_watcher->disconnect(this);
+    m_watcher = watcher;
+    connect(watcher, &LibraryWatcher::libraryChangedOnDisk, this, &winMainRun::libraryChangedOnDisk);
+}
+
+void winMainRun::libraryChangedOnDisk()
+{
+    // The list selects this domain again once the re-read has refilled it.
+    ListBox* list = m_window.boxDomains();
+    const int row = list->ListIndex();
+    if (row >= 0 && !m_window.isLocked()) {
+        m_window.domainSelected = list->Cell(row, 0);
+        if (auto* domains = m_window.findChild<DomainListController*>())
+            domains->setDomainSelected(m_window.domainSelected);
+    }
+    syncToLibrary();
+    const bool unsaved = m_window.library().changed;
+    auto currentLibrary = [this] {
+        if (!Globals::restrictPassword.isEmpty() && !PasswordHash::isHashed(Globals::restrictPassword))
+            Globals::restrictPassword = PasswordHash::hash(Globals::restrictPassword);
+        const BlowfishCipher cipher(AppConfig::libraryKey());
+        return LibraryFile::write(LibraryData::fromCurrent(m_window.library()), cipher);
+    };
+    UnsavedChangesKeeper().reloadKeepingChanges(unsaved, currentLibrary, [this] { m_window.readPrefs(); }, &m_window);
+}
+
+void winMainRun::startUpdateCheck()
+{
+    if (!StartupUpdateCheck::wanted(QGuiApplication::queryKeyboardModifiers()))
+        return;
+    // Test programs reach no outside server: only one they name themselves.
+    if (UserMessages::testMode() && !makerServer)
+        return;
+    if (m_update && m_update->isRunning())
+        return;
+    delete m_update;
+    m_update = new StartupUpdateCheck(makerServer ? makerServer() : AppConfig::makerServer(), this);
+    m_update->setTimeout(updateTimeout);
+    m_update->setReleaseNotesHook([this] {
+        if (showReleaseNotes) {
+            showReleaseNotes();
+            return;
+        }
+        winUpdate* notes = winUpdate::instance();
+        notes->show();
+        notes->raise();
+    });
+    m_update->start();
+}
+
+bool winMainRun::closeRequest(bool quitting)
+{
+    return m_close.handle(quitting);
+}
+
+// ---- CloseRequest::Host ----
+
+void winMainRun::stopIdleTimer()
+{
+    m_idle->stop();
+    m_window.tmrReLogin()->setMode(ModeTimer::Off);
+}
+
+bool winMainRun::dontSaveData() const
+{
+    return m_window.dontSaveData;
+}
+
+void winMainRun::setDontSaveData(bool on)
+{
+    m_window.dontSaveData = on;
+}
+
+bool winMainRun::changedLocal() const
+{
+    return m_window.changedLocal || m_window.library().changedLocal;
+}
+
+bool winMainRun::saveLibrary(QString* error)
+{
+    // A library that could not be read stays as it is on disk; with nothing new in memory
+    // there is nothing to lose by not saving.
+    if (m_store.savingBlocked() && !m_window.changed && !m_window.library().changed)
+        return true;
+    return saveLibraryNow(error);
+}
+
+bool winMainRun::saveWindowFile(QString* error)
+{
+    syncToLibrary();
+    const bool ok = WindowFile::writeLocalPrefs(m_window.library(), error);
+    syncFromLibrary();
+    return ok;
+}
+
+bool winMainRun::clipboardRestorePending() const
+{
+    return m_window.tmrResetClipboard()->mode() != ModeTimer::Off;
+}
+
+void winMainRun::restoreClipboard()
+{
+    m_window.restoreClipboard();
+    m_window.tmrResetClipboard()->setMode(ModeTimer::Off);
+}
+
+void winMainRun::hideWindow()
+{
+    m_window.hide();
+}
+
+void winMainRun::requestQuit()
+{
+    if (quitApplication) {
+        quitApplication();
+        return;
+    }
+    // Later, from the event loop: the close request that asks is still running.
+    QMetaObject::invokeMethod(
+        qApp,
+        [] {
+            if (App* app = App::instance())
+                app->requestQuit();
+            else
+                QCoreApplication::quit();
+        },
+        Qt::QueuedConnection);
+}
+
+void winMainRun::runCalendarSync()
+{
+    if (calendarSync)
+        calendarSync();
+    else
+        m_window.iCalStuff();
+}
+
+void winMainRun::closeCancelled(bool windowHidden)
+{
+    // A close that did not end the run must not leave the idle lock switched off.
+    m_idle->applyPreferences();
+    if (windowHidden) {
+        // Hidden while interval scanning goes on: whoever shows it again meets the lock.
+        if (Globals::restrictAccess)
+            m_window.lockWindow(false);
+        return;
+    }
+    if (locked && !winLogin::current()) {
+        // The login window's Quit was called off: the lock screen needs its way in again.
+        QPointer<winMain> window(&m_window);
+        QTimer::singleShot(0, &m_window, [window] {
+            if (window && window->isLocked() && !winLogin::current())
+                window->lockWindow(false);
+        });
+    }
+}
+
+QWidget* winMainRun::dialogParent() const
+{
+    return &m_window;
+}
+
+bool winMainRun::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == &m_window && event->type() == QEvent::Show && lockWhenShown) {
+        lockWhenShown = false;
+        QPointer<winMain> window(&m_window);
+        QTimer::singleShot(0, &m_window, [window] {
+            if (window && !winLogin::current())
+                window->lockWindow(false);
+        });
+    }
+    return QObject::eventFilter(watched, event);
+}

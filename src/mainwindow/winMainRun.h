@@ -1,0 +1,112 @@
+#pragma once
+
+#include "store/CloseRequest.h"
+#include "store/LibraryStore.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class IdleTimer;
+class LibraryWatcher;
+class StartupUpdateCheck;
+class winMain;
+
+// Binds the window's menu handlers again so that, while the window is locked, none of them
+// does anything.
+void guardMenuHandlersWhileLocked(winMain& window);
+
+// What the main window keeps for a whole run: the library store with its "do not save over an
+// unreadable library" state, the idle clock of the access lock, the locked state, the link to the
+// library watcher, the start-up update check and the close request. One per window, its child.
+class winMainRun : public QObject, public CloseRequest::Host
+{
+    Q_OBJECT
+
+public:
+    explicit winMainRun(winMain& window);
+    ~winMainRun() override;
+
+    LibraryStore& store() { return m_store; }
+    IdleTimer* idleTimer() const { return m_idle; }
+    StartupUpdateCheck* updateCheck() const { return m_update; }
+    LoadResult lastLoad() const { return m_lastLoad; }
+
+    // The window is locked: list hidden behind the padlock until the password is given.
+    bool locked = false;
+
+    // Hooks for parts of the program that are not in the window; each may be replaced.
+    // Quits the application (queued); the default asks the App, or the core application.
+    std::function<void()> quitApplication;
+    // The release-notes window, shown when the maker's server names a newer version.
+    std::function<void()> showReleaseNotes;
+    // The calendar sync at quit; returns when it has finished.
+    std::function<void()> calendarSync;
+    // The base URL of the maker's server for the start-up check (default: quillory.conf; a
+    // program in test mode checks only against a server named here).
+    std::function<QUrl()> makerServer;
+    std::chrono::milliseconds updateTimeout{4000};
+
+    // Runs the library reader with the window's hooks, then shows a clear message when the
+    // file could not be read.
+    void readLibrary();
+    // The one save path of the window: false (error filled) when nothing was written.
+    bool saveLibraryNow(QString* error);
+    // Tells the user about a failed save once per distinct reason (the autosave retries every
+    // 25 seconds and must not stack messages).
+    void reportSaveFailure(const QString& error, bool always);
+
+    // The watcher announced a newer library file: keep unsaved local changes in a side file, then
+    // read it again.
+    void libraryChangedOnDisk();
+    void watch(LibraryWatcher* watcher);
+
+    // The start-up update check, asynchronous; returns at once.
+    void startUpdateCheck();
+
+    // The close request of the window.
+    bool closeRequest(bool quitting);
+
+    // CloseRequest::Host
+    void stopIdleTimer() override;
+    bool dontSaveData() const override;
+    void setDontSaveData(bool on) override;
+    bool changedLocal() const override;
+    bool saveLibrary(QString* error) override;
+    bool saveWindowFile(QString* error) override;
+    bool clipboardRestorePending() const override;
+    void restoreClipboard() override;
+    void hideWindow() override;
+    void requestQuit() override;
+    void runCalendarSync() override;
+    void closeCancelled(bool windowHidden) override;
+    QWidget* dialogParent() const override;
+
+    // The window's own flags and the library's copies of them are one state: these copy the
+    // window's values into the library before the store works, and back afterwards.
+    void syncToLibrary();
+    void syncFromLibrary();
+
+    // Set while the window is locked but hidden: the login window follows when it is shown.
+    bool lockWhenShown = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void installHooks();
+
+    winMain& m_window;
+    LibraryStore m_store;
+    IdleTimer* m_idle;
+    StartupUpdateCheck* m_update = nullptr;
+    QPointer<LibraryWatcher> m_watcher;
+    CloseRequest m_close;
+    LoadResult m_lastLoad;
+    QString m_lastReportedSaveError;
+};

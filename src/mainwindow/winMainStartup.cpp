@@ -1,0 +1,97 @@
+#include "app/Globals.h"
+#include "controls/Splitter.h"
+#include "mainwindow/winMain.h"
+#include "mainwindow/winMainRun.h"
+#include "platform/Canvas.h"
+#include "scanner/winTest.h"
+#include "store/IdleTimer.h"
+#include "store/LibraryWatcher.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+
+// The main window's open handler: the steps that turn the freshly built window into the working
+// one, in their fixed order.
+
+namespace {
+
+constexpr int SidebarFallback = 100;
+constexpr int ListSplitterFallback = 170;
+constexpr int DesignedSidebarWidth = 129;
+constexpr int FallbackLeft = 200;
+constexpr int FallbackWidth = 900;
+constexpr int FallbackTop = 200;
+constexpr int FallbackHeight = 600;
+constexpr int TopGuard = 10;
+
+} // namespace
+
+void winMain::Event_Open()
+{
+    winMainRun& r = run();
+    // The idle lock counts mouse movement over any part of the window.
+    if (!windowHandle())
+        winId();
+    r.idleTimer()->watchMouseOver(windowHandle());
+    // A newer library file from another computer is read again (the watcher lives in the App).
+    if (auto* watcher = qApp->findChild<LibraryWatcher*>(QStringLiteral("prefsCheckTimer")))
+        r.watch(watcher);
+
+    // 1. The scanner window exists, hidden, before the library reader sets it up.
+    if (!w) {
+        auto* scanner = new winTest(this);
+        scanner->hide();
+        scanner->setup();
+        w = scanner;
+    }
+    showingWHOIS = false;
+    readLocalPrefs();
+    // With the access lock on this returns once the login window has closed.
+    readPrefs();
+    if (dontSaveData)
+        return; // the login window's Quit: the program is ending
+    userChanged = false;
+    buildToolbar(false, false);
+
+    // The stored frame only when all four values were stored (negative ones count as stored).
+    if (Globals::mainX != 0 && Globals::mainY != 0 && Globals::mainWidth != 0 && Globals::mainHeight != 0)
+        setContentFrame(QRect(int(Globals::mainX), int(Globals::mainY), int(Globals::mainWidth),
+                              int(Globals::mainHeight)));
+    if (groupSplitterOffset < 1)
+        groupSplitterOffset = SidebarFallback;
+    if (Globals::splitterOffset < 1)
+        Globals::splitterOffset = ListSplitterFallback;
+    if (showGroupSidebar) {
+        m_groupBar->resize(m_groupBar->width() + 1, m_groupBar->height());
+        // Relative to the designed width, and past the splitter's own drag limits.
+        m_mySplitter->VerticalSplit(int(groupSplitterOffset) - DesignedSidebarWidth);
+    }
+    animateSidebar(0.0001, 0);
+    userChanged = true;
+
+    // Keep the window on the main screen; each rule sees what the one before it left.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize screenSize = screen ? screen->geometry().size() : QSize(1280, 800);
+    QRect frame = contentFrame();
+    if (frame.x() + frame.width() >= screenSize.width() || frame.x() < 1) {
+        frame = QRect(FallbackLeft, frame.y(), FallbackWidth, frame.height());
+        setContentFrame(frame);
+    }
+    frame = contentFrame();
+    if (frame.y() + frame.height() >= screenSize.height()) {
+        frame = QRect(frame.x(), FallbackTop, frame.width(), FallbackHeight);
+        setContentFrame(frame);
+    }
+    frame = contentFrame();
+    if (frame.y() + frame.height() < TopGuard) {
+        frame.moveTop(FallbackTop);
+        setContentFrame(frame);
+    }
+
+    // In the background: the window never waits for the maker's server.
+    r.startUpdateCheck();
+    listFocus = true;
+    autoUpdateDomains();
+}

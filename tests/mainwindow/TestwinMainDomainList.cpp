@@ -1,0 +1,594 @@
+#include "app/CommandRouter.h"
+#include "app/Globals.h"
+#include "app/Menu.h"
+#include "controls/dclistbox.h"
+#include "mainwindow/DomainListController.h"
+#include "mainwindow/GroupsSidebarController.h"
+#include "mainwindow/GroupsSidebarFrame.h"
+#include "mainwindow/winMain.h"
+#include "platform/Canvas.h"
+#include "platform/ClickLabel.h"
+#include "platform/ListBox.h"
+#include "platform/SearchField.h"
+#include "platform/UserMessages.h"
+#include "support/FakeClock.h"
+#include "support/TempHome.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTabWidget>
+#include <QTest>
+
+// The domain list and the groups sidebar as the user meets them: the real main window, its
+// buttons, menu commands and drops, with a library of 30 domains in 3 groups.
+class TestwinMainDomainList : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void testLoadedListAndLabels();
+    void testAddAndRenameFromThePlusButton();
+    void testDuplicate();
+    void testDeleteAsksFirst_data();
+    void testDeleteAsksFirst();
+    void testRemoveFromGroup();
+    void testMakeInactiveAndShowHide();
+    void testGroupsCreateRenameDelete();
+    void testDragDomainsOntoGroup();
+    void testForeignDropChangesNothing();
+    void testSortMenuItems_data();
+    void testSortMenuItems();
+    void testSearchAndScope();
+    void testNewCommandFollowsAttention_data();
+    void testNewCommandFollowsAttention();
+    void testSidebarToggleAndSplitterLimits();
+    void testLabelButtonRelease_data();
+    void testLabelButtonRelease();
+    void testBackspaceAsksToDelete();
+    void testActionButtonMenu();
+    void testScreenshot();
+
+private:
+    QStringList names() const;
+    int rowOf(const QString& name) const { return int(names().indexOf(name)); }
+    void selectOnly(const QStringList& which);
+    void clickLabel(QWidget* label, QPoint at = QPoint(7, 15));
+    void selectGroupRow(int row);
+    int countFor(const QString& groupId) const;
+
+    TempHome* m_home = nullptr;
+    FakeClock* m_clock = nullptr;
+    winMain* m_window = nullptr;
+};
+
+void TestwinMainDomainList::init()
+{
+    m_home = new TempHome;
+    m_clock = new FakeClock;
+    Globals::resetToStartValues();
+    Globals::autoGetWhoIs = false;
+    UserMessages::clearShown();
+    m_window = new winMain;
+
+    // 30 domains: 8 in Clients, 6 in Servers, 6 in Personal, 10 in no group; every fifth inactive.
+    DomainLibrary& lib = m_window->library();
+    lib.domainGroups = {QStringLiteral("Clients"), QStringLiteral("Servers"), QStringLiteral("Personal")};
+    lib.domainGroupIDs = {QStringLiteral("20"), QStringLiteral("300"), QStringLiteral("4000")};
+    lib.domainGroupsCount = {0, 0, 0};
+    lib.domainGroupsExpired = {false, false, false};
+    const QStringList tlds{".com", ".org", ".net", ".io", ".dev"};
+    for (int i = 1; i <= 30; ++i) {
+        qvryDomain r;
+        r.name = QStringLiteral("site%1").arg(i, 2, 10, QLatin1Char('0')) + tlds.at(i % 5);
+        r.active = i % 5 != 0;
+        r.group = i <= 8 ? QStringLiteral("20") : i <= 14 ? QStringLiteral("300") : i <= 20 ? QStringLiteral("4000") : QString();
+        r.expiration = i % 7 == 0 ? QStringLiteral("2026-01-01") : QStringLiteral("2027-%1-01").arg(1 + i % 12);
+        r.registrar = QStringLiteral("Registrar %1").arg(char('Z' - i % 26));
+        r.DNS = QStringLiteral("ns%1.host.net").arg(30 - i);
+        r.ftpPass = QStringLiteral("secret-%1").arg(i);
+        r.logins = QStringLiteral("site|user|secret-%1|http://x").arg(i);
+        r.notes = i == 3 ? QStringLiteral("renew with coupon") : QString();
+        r.id = QString::number(100 + i);
+        r.sortOrder = 30 - i;
+        lib.noteUsedID(r.id);
+        lib.myDomains << r;
+        ++lib.totalDomains;
+        if (!r.group.isEmpty())
+            ++lib.domainGroupsCount[lib.domainGroupIDs.indexOf(r.group)];
+    }
+    lib.sortBy = QStringLiteral("Domain");
+
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    // What the library reader does once it has read the file.
+    m_window->showGroupSidebar = true;
+    m_window->userChanged = false;
+    m_window->groupsSidebar()->fillFromLibrary();
+    m_window->domainList()->applyStoredSortOrder();
+    m_window->groupsSidebar()->selectStoredGroup(true);
+    m_window->userChanged = true;
+    m_window->changed = false;
+}
+
+void TestwinMainDomainList::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+    delete m_clock;
+    delete m_home;
+}
+
+QStringList TestwinMainDomainList::names() const
+{
+    QStringList out;
+    for (int row = 0; row < m_window->boxDomains()->ListCount(); ++row)
+        out << m_window->boxDomains()->Cell(row, 0);
+    return out;
+}
+
+void TestwinMainDomainList::selectOnly(const QStringList& which)
+{
+    ListBox* list = m_window->boxDomains();
+    list->setListIndex(-1);
+    for (const QString& name : which)
+        list->setSelected(rowOf(name), true);
+}
+
+void TestwinMainDomainList::clickLabel(QWidget* label, QPoint at)
+{
+    QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+void TestwinMainDomainList::selectGroupRow(int row)
+{
+    m_window->boxGroups()->setListIndex(row);
+}
+
+int TestwinMainDomainList::countFor(const QString& groupId) const
+{
+    const DomainLibrary& lib = m_window->library();
+    return lib.domainGroupsCount.value(lib.domainGroupIDs.indexOf(groupId), -1);
+}
+
+void TestwinMainDomainList::testLoadedListAndLabels()
+{
+    // 24 active of 30; the 6 inactive are counted under the list.
+    QCOMPARE(m_window->boxDomains()->ListCount(), 24);
+    QCOMPARE(m_window->fldDomainCount()->text(), QStringLiteral("24 Domains"));
+    QCOMPARE(m_window->fldInactiveDomains()->text(), QStringLiteral("6 Inactive Domains"));
+    QCOMPARE(m_window->inactiveDomains, 6);
+    QCOMPARE(names().first(), QStringLiteral("site01.org"));
+    QCOMPARE(m_window->fldGroup()->text(), QStringLiteral("Domain Library"));
+    QCOMPARE(m_window->boxGroups()->ListCount(), 4);
+    QCOMPARE(m_window->groupsSidebar()->countForRow(0), 30);
+    QCOMPARE(m_window->groupsSidebar()->countForRow(1), 8);
+    QCOMPARE(Menu::instance()->item(QStringLiteral("ViewShowInactiveDomains"))->text(),
+             QStringLiteral("Show Inactive Domains"));
+    QVERIFY(!m_window->changed);
+
+    // Choosing a group filters the list and names it above the list.
+    selectGroupRow(2);
+    QCOMPARE(m_window->fldGroup()->text(), QStringLiteral("Servers"));
+    QCOMPARE(m_window->boxDomains()->ListCount(), 5); // site10 is inactive
+    QCOMPARE(m_window->fldInactiveDomains()->text(), QStringLiteral("1 Inactive Domain"));
+    QCOMPARE(m_window->library().selectedGroup, QStringLiteral("300"));
+}
+
+void TestwinMainDomainList::testAddAndRenameFromThePlusButton()
+{
+    selectGroupRow(1); // Clients
+    const int before = m_window->boxDomains()->ListCount();
+    clickLabel(m_window->btnAddDomain());
+
+    ListBox* list = m_window->boxDomains();
+    QCOMPARE(list->ListCount(), before + 1);
+    QCOMPARE(list->ListIndex(), list->LastIndex());
+    QCOMPARE(list->Cell(list->LastIndex(), 0), QStringLiteral("untitled.com"));
+    QCOMPARE(m_window->fldDomainCount()->text(), QStringLiteral("%1 Domains").arg(before + 1));
+    QCOMPARE(countFor(QStringLiteral("20")), 9);
+    QVERIFY(m_window->changed);
+    QLineEdit* editor = list->ActiveCell();
+    QVERIFY(editor);
+    QCOMPARE(editor->selectedText(), QStringLiteral("untitled.com"));
+
+    // Typing a name with "www." in it: the name is cleaned when the edit ends.
+    editor->clear();
+    QTest::keyClicks(editor, QStringLiteral("WWW.new-client.com"));
+    list->closeOpenEditor(true);
+    const int row = rowOf(QStringLiteral("new-client.com"));
+    QVERIFY2(row >= 0, qPrintable(names().join(',')));
+    const int index = list->CellTag(row, 8).toInt();
+    QCOMPARE(m_window->library().myDomains.at(index).name, QStringLiteral("new-client.com"));
+    QCOMPARE(m_window->library().myDomains.at(index).group, QStringLiteral("20"));
+    // The FTP server of a new domain follows its name.
+    QVERIFY(m_window->library().myDomains.at(index).ftpServer.contains(QStringLiteral("new-client.com")));
+}
+
+void TestwinMainDomainList::testDuplicate()
+{
+    selectOnly({QStringLiteral("site03.io")});
+    m_window->changed = false;
+    QVERIFY(m_window->_EditDuplicateDomain_Action());
+    ListBox* list = m_window->boxDomains();
+    QCOMPARE(list->ListCount(), 25);
+    QCOMPARE(list->ListIndex(), list->LastIndex());
+    QCOMPARE(list->Cell(list->LastIndex(), 0), QStringLiteral("site03.io"));
+    const qvryDomain& copy = m_window->library().myDomains.last();
+    QCOMPARE(copy.notes, QStringLiteral("renew with coupon"));
+    QVERIFY(copy.id != QStringLiteral("103"));
+    QCOMPARE(countFor(QStringLiteral("20")), 9);
+    QCOMPARE(m_window->groupsSidebar()->countForRow(0), 31);
+    QVERIFY(m_window->changed);
+}
+
+void TestwinMainDomainList::testDeleteAsksFirst_data()
+{
+    QTest::addColumn<QStringList>("selected");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<int>("left");
+
+    QTest::newRow("one, cancelled") << QStringList{"site02.net"} << "Cancel"
+                                    << "Are you sure you want to delete site02.net?" << 30;
+    QTest::newRow("one, deleted") << QStringList{"site02.net"} << "Delete"
+                                  << "Are you sure you want to delete site02.net?" << 29;
+    QTest::newRow("three, deleted") << QStringList{"site02.net", "site11.org", "site22.net"} << "Delete"
+                                    << "Are you sure you want to delete the 3 selected domains?" << 27;
+}
+
+void TestwinMainDomainList::testDeleteAsksFirst()
+{
+    QFETCH(QStringList, selected);
+    QFETCH(QString, answer);
+    QFETCH(QString, question);
+    QFETCH(int, left);
+
+    selectOnly(selected);
+    UserMessages::queueAnswer(answer);
+    clickLabel(m_window->btnDeleteDomain());
+
+    QCOMPARE(UserMessages::lastShown().title, question);
+    QCOMPARE(m_window->library().count(), left);
+    QCOMPARE(m_window->areDeleting, false);
+    QCOMPARE(m_window->changed, left < 30);
+    for (const QString& name : selected)
+        QCOMPARE(rowOf(name) >= 0, left == 30);
+    QCOMPARE(m_window->fldDomainCount()->text(), QStringLiteral("%1 Domains").arg(24 - (30 - left)));
+    // Every remaining row still points at its own record.
+    ListBox* list = m_window->boxDomains();
+    for (int row = 0; row < list->ListCount(); ++row)
+        QCOMPARE(m_window->library().myDomains.at(list->CellTag(row, 8).toInt()).name, list->Cell(row, 0));
+    if (selected.contains(QStringLiteral("site02.net")) && left < 30)
+        QCOMPARE(countFor(QStringLiteral("20")), 7);
+}
+
+void TestwinMainDomainList::testRemoveFromGroup()
+{
+    selectGroupRow(1);
+    selectOnly({QStringLiteral("site01.org"), QStringLiteral("site02.net")});
+    UserMessages::queueAnswer(QStringLiteral("Remove from Group"));
+    m_window->deleteDomain();
+    QCOMPARE(m_window->library().count(), 30);
+    QCOMPARE(countFor(QStringLiteral("20")), 6);
+    QCOMPARE(rowOf(QStringLiteral("site01.org")), -1);
+    QVERIFY(m_window->library().myDomains.at(1).group.isEmpty());
+    QVERIFY(m_window->changed);
+}
+
+void TestwinMainDomainList::testMakeInactiveAndShowHide()
+{
+    selectOnly({QStringLiteral("site01.org"), QStringLiteral("site02.net")});
+    QVERIFY(m_window->_DomainMakeDomainInactive_Action());
+    QVERIFY(m_window->changed);
+    QVERIFY(!m_window->library().myDomains.at(1).active);
+    QCOMPARE(rowOf(QStringLiteral("site01.org")), -1);
+    QCOMPARE(m_window->fldInactiveDomains()->text(), QStringLiteral("8 Inactive Domains"));
+    QVERIFY(m_window->fldInactiveDomains()->isVisibleTo(m_window));
+
+    // Showing and hiding inactive domains stores nothing.
+    m_window->changed = false;
+    QVERIFY(m_window->_ViewShowInactiveDomains_Action());
+    QCOMPARE(m_window->boxDomains()->ListCount(), 30);
+    QCOMPARE(Menu::instance()->item(QStringLiteral("ViewShowInactiveDomains"))->text(),
+             QStringLiteral("Hide Inactive Domains"));
+    QVERIFY(!m_window->fldInactiveDomains()->isVisibleTo(m_window));
+
+    // Making an inactive domain active again while they are shown.
+    selectOnly({QStringLiteral("site01.org")});
+    QCOMPARE(m_window->domainList()->statusCaption(), QStringLiteral("Make Domain Active"));
+    m_window->setDomainStatus();
+    QVERIFY(m_window->library().myDomains.at(1).active);
+    QVERIFY(m_window->changed);
+
+    m_window->changed = false;
+    QVERIFY(m_window->_ViewShowInactiveDomains_Action());
+    QCOMPARE(Menu::instance()->item(QStringLiteral("ViewShowInactiveDomains"))->text(),
+             QStringLiteral("Show Inactive Domains"));
+    QCOMPARE(m_window->boxDomains()->ListCount(), 23);
+    QVERIFY(!m_window->changed);
+}
+
+void TestwinMainDomainList::testGroupsCreateRenameDelete()
+{
+    ListBox* groups = m_window->boxGroups();
+    clickLabel(m_window->btnAddGroup13());
+    QCOMPARE(groups->ListCount(), 5);
+    QCOMPARE(groups->ListIndex(), 4);
+    QCOMPARE(m_window->library().domainGroups.last(), QStringLiteral("New Group"));
+    const QString id = m_window->library().domainGroupIDs.last();
+    QVERIFY(!m_window->library().domainGroupIDs.mid(0, 3).contains(id));
+    QVERIFY(m_window->changed);
+
+    // The label above the list follows the typing; the name is stored when the edit ends.
+    QLineEdit* editor = groups->ActiveCell();
+    QVERIFY(editor);
+    editor->clear();
+    QTest::keyClicks(editor, QStringLiteral("Web"));
+    QCOMPARE(m_window->fldGroup()->text(), QStringLiteral("Web"));
+    groups->closeOpenEditor(true);
+    QCOMPARE(m_window->library().domainGroups.last(), QStringLiteral("Web"));
+    QCOMPARE(m_window->boxDomains()->ListCount(), 0); // a new group is empty
+
+    // New Group from the menu too.
+    QVERIFY(m_window->_FileNewGroup_Action());
+    QCOMPARE(groups->ListCount(), 6);
+    groups->closeOpenEditor(true);
+
+    // Delete both, after the question.
+    groups->setListIndex(4);
+    groups->setSelected(5, true);
+    UserMessages::queueAnswer(QStringLiteral("&Delete"));
+    clickLabel(m_window->btnDeleteGroup13());
+    QCOMPARE(UserMessages::lastShown().title, QStringLiteral("Are you sure you want to permanently remove the 2 selected groups?"));
+    QCOMPARE(groups->ListCount(), 4);
+    QCOMPARE(m_window->library().domainGroups.size(), 3);
+    QCOMPARE(groups->ListIndex(), 0);
+    QCOMPARE(m_window->fldGroup()->text(), QStringLiteral("Domain Library"));
+    QCOMPARE(m_window->boxDomains()->ListCount(), 24);
+}
+
+namespace {
+// Delivers a drop to the middle of a sidebar row.
+void dropOnRow(ListBox* list, int row, QMimeData* data)
+{
+    const QPoint pos = list->visualRect(list->listModel()->index(row, 0)).center();
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(pos, actions, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->viewport(), &enter);
+    QDragMoveEvent move(pos, actions, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->viewport(), &move);
+    QDropEvent drop(QPointF(pos), actions, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->viewport(), &drop);
+}
+} // namespace
+
+void TestwinMainDomainList::testDragDomainsOntoGroup()
+{
+    selectOnly({QStringLiteral("site01.org"), QStringLiteral("site21.org")}); // Clients, no group
+    QMimeData data;
+    QVERIFY(m_window->boxDomains_DragRow(&data, rowOf(QStringLiteral("site01.org"))));
+    QCOMPARE(data.text(), QStringLiteral("qvryDOMAIN"));
+    // Only the marker and the program's own format; no cell, so no password.
+    for (const QString& format : data.formats()) {
+        QVERIFY2(format == QStringLiteral("text/plain") || format == DomainListController::dragFormat(),
+                 qPrintable(format));
+        QVERIFY(!data.data(format).contains("secret"));
+    }
+
+    dropOnRow(m_window->boxGroups(), 2, &data); // Servers
+    QCOMPARE(m_window->library().myDomains.at(1).group, QStringLiteral("300"));
+    QCOMPARE(m_window->library().myDomains.at(21).group, QStringLiteral("300"));
+    QCOMPARE(countFor(QStringLiteral("20")), 7);
+    QCOMPARE(countFor(QStringLiteral("300")), 8);
+    QCOMPARE(m_window->groupsSidebar()->countForRow(2), 8);
+    QCOMPARE(m_window->mGroupRow, -1);
+    QVERIFY(m_window->changed);
+    QVERIFY(!m_window->boxGroups()->CellTag(2, 1).isValid()); // the drop mark is gone
+
+    // Onto "Domain Library": out of every group.
+    dropOnRow(m_window->boxGroups(), 0, &data);
+    QVERIFY(m_window->library().myDomains.at(1).group.isEmpty());
+    QCOMPARE(countFor(QStringLiteral("300")), 6);
+
+    // With the sidebar hidden, no drag starts.
+    m_window->showGroupSidebar = false;
+    QMimeData none;
+    QVERIFY(!m_window->boxDomains_DragRow(&none, 0));
+}
+
+void TestwinMainDomainList::testForeignDropChangesNothing()
+{
+    selectOnly({QStringLiteral("site21.org")});
+    // Another program's text that merely reads like our marker.
+    QMimeData foreign;
+    foreign.setText(QStringLiteral("QVRYDOMAIN"));
+    dropOnRow(m_window->boxGroups(), 1, &foreign);
+    QVERIFY(m_window->library().myDomains.at(21).group.isEmpty());
+    QCOMPARE(countFor(QStringLiteral("20")), 8);
+    QVERIFY(!m_window->changed);
+}
+
+void TestwinMainDomainList::testSortMenuItems_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("sortBy");
+    QTest::addColumn<QString>("first");
+
+    QTest::newRow("expiration") << "SortDomainsbyExpiration" << "Expiration" << "site07.net";
+    QTest::newRow("registrar") << "SortDomainsbyRegistrar" << "Registrar" << "site24.dev";
+    QTest::newRow("dns") << "SortDomainsbyDNS" << "DNS" << "site29.dev";
+    QTest::newRow("group") << "SortDomainsByGroup" << "Group" << "site21.org";
+    QTest::newRow("custom") << "SortDomainsbyCustomMyOwnOrder" << "Custom" << "site29.dev";
+    QTest::newRow("name") << "SortDomainsbyDomainName" << "Domain" << "site01.org";
+}
+
+void TestwinMainDomainList::testSortMenuItems()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, sortBy);
+    QFETCH(QString, first);
+
+    // The commands go through the menu, as a click or shortcut sends them.
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    QVERIFY(CommandRouter::dispatch(item));
+    QCOMPARE(m_window->library().sortBy, sortBy);
+    QCOMPARE(names().first(), first);
+    QVERIFY(m_window->changed); // also when the order was already the current one
+}
+
+void TestwinMainDomainList::testSearchAndScope()
+{
+    SearchScopeMenu* scopes = m_window->popSearch();
+    QCOMPARE(scopes->count(), 8); // seven scopes and a separator
+    QCOMPARE(m_window->fldSearch()->placeholderText(), QStringLiteral("Search Everything"));
+
+    m_window->fldSearch()->setText(QStringLiteral("COUPON"));
+    m_window->fldSearch_Action();
+    QCOMPARE(names(), QStringList{QStringLiteral("site03.io")});
+    QCOMPARE(m_window->fldDomainCount()->text(), QStringLiteral("1 Domain"));
+
+    // Another scope refills at once while the field holds text.
+    scopes->setCurrentIndex(scopes->findText(QStringLiteral("Search Domain Names")));
+    QCOMPARE(m_window->fldSearch()->placeholderText(), QStringLiteral("Search Domain Names"));
+    QCOMPARE(m_window->boxDomains()->ListCount(), 0);
+
+    m_window->fldSearch()->setText(QStringLiteral(".IO"));
+    m_window->fldSearch_Action();
+    QCOMPARE(m_window->boxDomains()->ListCount(), 6); // every third of five: none inactive
+    QVERIFY(!m_window->changed);
+}
+
+void TestwinMainDomainList::testNewCommandFollowsAttention_data()
+{
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("grid"); // empty: a new domain
+
+    QTest::newRow("none selected, DNS page") << 0 << 3 << "";
+    QTest::newRow("two selected, DNS page") << 2 << 3 << "";
+    QTest::newRow("one, Notes") << 1 << 0 << "";
+    QTest::newRow("one, Owner") << 1 << 4 << "";
+    QTest::newRow("one, Logins") << 1 << 1 << "boxLogins";
+    QTest::newRow("one, Subdomains") << 1 << 2 << "boxSubDomains";
+    QTest::newRow("one, DNS") << 1 << 3 << "boxDNS";
+    QTest::newRow("one, DB") << 1 << 5 << "boxDB";
+}
+
+void TestwinMainDomainList::testNewCommandFollowsAttention()
+{
+    QFETCH(int, selected);
+    QFETCH(int, page);
+    QFETCH(QString, grid);
+
+    selectOnly(QStringList{QStringLiteral("site01.org"), QStringLiteral("site02.net")}.mid(0, selected));
+    m_window->tabPanel1()->setCurrentIndex(page);
+    const int domains = m_window->library().count();
+    dclistbox* box = grid.isEmpty() ? nullptr : m_window->findChild<dclistbox*>(grid);
+    const int rows = box ? box->ListCount() : 0;
+    m_window->changed = false;
+
+    QVERIFY(m_window->_FileNewDomain_Action());
+    QVERIFY(m_window->changed);
+    if (!box) {
+        QCOMPARE(m_window->library().count(), domains + 1);
+        return;
+    }
+    QCOMPARE(m_window->library().count(), domains);
+    QCOMPARE(box->ListCount(), rows + 1);
+    QVERIFY(box->isEditing());
+    QCOMPARE(box->ListIndex(), box->LastIndex());
+    QCOMPARE(m_window->boxDomains()->SelCount(), 1); // the domain list keeps its selection
+}
+
+void TestwinMainDomainList::testSidebarToggleAndSplitterLimits()
+{
+    QVERIFY(m_window->_ViewShowGroupsSidebar_Action());
+    QVERIFY(!m_window->showGroupSidebar);
+    QVERIFY(m_window->_ViewShowGroupsSidebar_Action());
+    QVERIFY(m_window->showGroupSidebar);
+
+    QCOMPARE(GroupsSidebarFrame::setupMaximum(129, 190), 149);
+    QCOMPARE(GroupsSidebarFrame::setupMaximum(260, 260), 350);
+    QCOMPARE(GroupsSidebarFrame::setupMaximum(261, 260), 350);
+    QCOMPARE(GroupsSidebarFrame::afterSidebarDrag(200, 190, true), (GroupsSidebarFrame::Limits{370, 550, 870}));
+    QCOMPARE(GroupsSidebarFrame::afterSidebarDrag(200, 190, false), (GroupsSidebarFrame::Limits{370, 550, 670}));
+}
+
+void TestwinMainDomainList::testLabelButtonRelease_data()
+{
+    QTest::addColumn<QPoint>("release");
+    QTest::addColumn<bool>("adds");
+
+    QTest::newRow("inside") << QPoint(7, 15) << true;
+    QTest::newRow("on the right and bottom edge") << QPoint(15, 30) << true;
+    QTest::newRow("just outside") << QPoint(16, 15) << false;
+}
+
+void TestwinMainDomainList::testLabelButtonRelease()
+{
+    QFETCH(QPoint, release);
+    QFETCH(bool, adds);
+
+    ClickLabel* plus = m_window->btnAddDomain();
+    QCOMPARE(plus->size(), QSize(15, 30));
+    QTest::mousePress(plus, Qt::LeftButton, Qt::NoModifier, QPoint(7, 15));
+    QCOMPARE(plus->palette().color(QPalette::WindowText), QColor(0x28, 0xAC, 0xE2));
+    QTest::mouseRelease(plus, Qt::LeftButton, Qt::NoModifier, release);
+    QCOMPARE(m_window->library().count(), adds ? 31 : 30);
+    QCOMPARE(plus->palette().color(QPalette::WindowText), QColor(Qt::white));
+}
+
+void TestwinMainDomainList::testBackspaceAsksToDelete()
+{
+    selectOnly({QStringLiteral("site04.dev")});
+    m_window->boxDomains()->setFocus();
+    UserMessages::queueAnswer(QStringLiteral("Delete"));
+    QTest::keyClick(m_window->boxDomains(), Qt::Key_Backspace);
+    QCOMPARE(UserMessages::lastShown().title, QStringLiteral("Are you sure you want to delete site04.dev?"));
+    QCOMPARE(rowOf(QStringLiteral("site04.dev")), -1);
+    QCOMPARE(m_window->library().count(), 29);
+}
+
+void TestwinMainDomainList::testActionButtonMenu()
+{
+    selectOnly({QStringLiteral("site01.org"), QStringLiteral("site02.net")});
+    bool pressedWhileOpen = false;
+    QStringList captions;
+    m_window->domainList()->chooseAction = [&](const QList<DomainActionMenu::Item>& items) {
+        pressedWhileOpen = m_window->showingMenu;
+        for (const DomainActionMenu::Item& item : items)
+            captions << item.caption;
+        return DomainActionMenu::Command::MakeInactive;
+    };
+    QTest::mouseClick(m_window->btnAction(), Qt::LeftButton, Qt::NoModifier, QPoint(7, 8));
+    QVERIFY(pressedWhileOpen);
+    QVERIFY(!m_window->showingMenu);
+    QVERIFY(captions.contains(QStringLiteral("Make 2 Domains Inactive")));
+    QVERIFY(captions.contains(QStringLiteral("Change DNS for 2 Selected Domains\u2026")));
+    QVERIFY(captions.contains(QStringLiteral("Delete site01.org")));
+    QVERIFY(!m_window->library().myDomains.at(2).active);
+    QVERIFY(m_window->changed);
+}
+
+void TestwinMainDomainList::testScreenshot()
+{
+    // By hand: QUILLORY_SCREENSHOT=/path/shot.png keeps a picture of the loaded window.
+    const QString path = qEnvironmentVariable("QUILLORY_SCREENSHOT");
+    if (path.isEmpty())
+        QSKIP("set QUILLORY_SCREENSHOT to keep a picture");
+    m_window->resize(1100, 700);
+    selectGroupRow(qEnvironmentVariableIntValue("QUILLORY_SCREENSHOT_GROUP"));
+    if (rowOf(QStringLiteral("site03.io")) >= 0)
+        selectOnly({QStringLiteral("site03.io")});
+    QTest::qWait(600); // the sidebar and list settle their animations
+    QVERIFY(m_window->grab().save(path));
+}
+
+QTEST_MAIN(TestwinMainDomainList)
+#include "TestwinMainDomainList.moc"

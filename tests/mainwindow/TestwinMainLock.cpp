@@ -1,0 +1,262 @@
+#include "TestwinMainRunFixture.h"
+
+#include "app/Globals.h"
+#include "app/Menu.h"
+#include "mainwindow/winMain.h"
+#include "mainwindow/winMainRun.h"
+#include "platform/Canvas.h"
+#include "platform/ListBox.h"
+#include "platform/Paths.h"
+#include "platform/UserMessages.h"
+#include "prefs/winLogin.h"
+#include "store/CloseRequest.h"
+#include "store/IdleTimer.h"
+#include "support/FakeClock.h"
+#include "support/TempHome.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTest>
+#include <QWindow>
+
+#include <chrono>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+// The access lock around the main window: at start, on idle, and what a locked window allows.
+class TestwinMainLock : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void testLockAtStartUntilRightPassword();
+    void testLockedWindowRefusesCommands();
+    void testClosingLoginQuitsWithoutSaving();
+    void testIdleLocksAfterChosenTime();
+    void testQuitCalledOffAsksAgain();
+    void testHiddenWindowLocksBeforeShowing();
+
+private:
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<FakeClock> m_clock;
+    QList<QPointer<winMain>> m_windows;
+    RunStart m_start;
+
+    // Writes a library with the access lock on (password "Secret"), as a first run would.
+    void writeLockedLibrary(bool reLogin, const QString& interval = QStringLiteral("1 Minute"))
+    {
+        winMain* w = m_start.open();
+        addDomain(w, QStringLiteral("locked.example"));
+        Globals::restrictAccess = true;
+        Globals::restrictPassword = QStringLiteral("Secret");
+        Globals::requireReLogin = reLogin;
+        Globals::reLoginInterval = interval;
+        w->tmrWrite_Action();
+        QVERIFY(QFileInfo::exists(Paths::libraryFile()));
+        QVERIFY(!w->Event_CancelClose(true));
+        delete w;
+    }
+    winMain* open()
+    {
+        winMain* w = m_start.open();
+        m_windows << w;
+        return w;
+    }
+    static bool contentHidden(const winMain* w)
+    {
+        return w->boxDomains()->isHidden() && w->bar()->isHidden() && !w->cnvLock()->isHidden()
+               && w->cnvLock()->y() == 86;
+    }
+};
+
+void TestwinMainLock::init()
+{
+    m_home = std::make_unique<TempHome>();
+    m_clock = std::make_unique<FakeClock>();
+    m_start = RunStart{};
+    UserMessages::clearShown();
+}
+
+void TestwinMainLock::cleanup()
+{
+    for (const QPointer<winMain>& w : m_windows)
+        delete w.data();
+    m_windows.clear();
+    QTRY_VERIFY(!winLogin::current());
+    m_clock.reset();
+    m_home.reset();
+}
+
+void TestwinMainLock::testLockAtStartUntilRightPassword()
+{
+    writeLockedLibrary(false);
+    bool hiddenWhileAsked = false;
+    bool refused = false;
+    bool shownAfterWrong = false;
+    winMain* seen = nullptr;
+    LoginDriver driver({
+        [&](winLogin*) {
+            seen = winMain::existing();
+            hiddenWhileAsked = seen && contentHidden(seen) && seen->isLocked();
+        },
+        LoginDriver::type(QStringLiteral("wrong")),
+        [&](winLogin* login) {
+            refused = winLogin::current() == login && seen->isLocked() && !login->lblIncorrect()->isHidden();
+            shownAfterWrong = !contentHidden(seen);
+        },
+        LoginDriver::type(QStringLiteral("Secret")),
+    });
+    winMain* w = open(); // returns once the password was given
+    QCOMPARE(driver.loginsSeen, 1);
+    QVERIFY(hiddenWhileAsked);
+    QVERIFY(refused);
+    QVERIFY(!shownAfterWrong);
+    QVERIFY(!w->isLocked());
+    QVERIFY(!w->boxDomains()->isHidden());
+    QVERIFY(!w->bar()->isHidden());
+    QVERIFY(w->cnvLock()->isHidden());
+    QCOMPARE(w->boxDomains()->ListIndex(), -1);
+    QCOMPARE(domainNames(w), QStringList{QStringLiteral("locked.example")});
+    QVERIFY(!w->dontSaveData);
+    QCOMPARE(m_start.quits, 0);
+}
+
+void TestwinMainLock::testLockedWindowRefusesCommands()
+{
+    writeLockedLibrary(false);
+    const QByteArray before = fileBytes(Paths::libraryFile());
+    bool saveRan = false;
+    bool itemsDead = false;
+    bool quitAlive = false;
+    LoginDriver driver({
+        [&](winLogin*) {
+            winMain* w = winMain::existing();
+            w->changed = true;
+            QFile::remove(Paths::libraryFile());
+            // Consumed, but nothing happens: no save, no new domain, no sort.
+            saveRan = !w->runMenuHandler(QStringLiteral("fileSave")).value_or(false);
+            w->runMenuHandler(QStringLiteral("FileNewDomain"));
+            w->runMenuHandler(QStringLiteral("SortDomainsbyDomainName"));
+            saveRan = saveRan || QFileInfo::exists(Paths::libraryFile());
+            w->Event_EnableMenuItems();
+            Menu* menu = Menu::instance();
+            itemsDead = !menu->item(QStringLiteral("fileSave"))->isEnabled()
+                        && !menu->item(QStringLiteral("FileNewDomain"))->isEnabled()
+                        && !menu->item(QStringLiteral("ApplePreferences"))->isEnabled()
+                        && !menu->item(QStringLiteral("FileExportDomainList"))->isEnabled();
+            quitAlive = menu->item(QStringLiteral("FileQuit"))->isEnabled();
+            m_home->writeFile(QDir(m_home->path()).relativeFilePath(Paths::libraryFile()), before);
+        },
+        LoginDriver::type(QStringLiteral("Secret")),
+    });
+    winMain* w = open();
+    QVERIFY(!saveRan);
+    QVERIFY(itemsDead);
+    QVERIFY(quitAlive);
+    QCOMPARE(domainNames(w).size(), 1);
+    // Unlocked, the same command works again.
+    w->Event_EnableMenuItems();
+    QVERIFY(Menu::instance()->item(QStringLiteral("FileNewDomain"))->isEnabled());
+    QVERIFY(w->runMenuHandler(QStringLiteral("fileSave")).value_or(false));
+    QVERIFY(QFileInfo::exists(Paths::libraryFile()));
+}
+
+void TestwinMainLock::testClosingLoginQuitsWithoutSaving()
+{
+    writeLockedLibrary(false);
+    const QByteArray before = fileBytes(Paths::libraryFile());
+    // Closing the login window is its Quit.
+    LoginDriver driver({[](winLogin* login) { login->close(); }});
+    winMain* w = open();
+    QVERIFY(w->dontSaveData);
+    QCOMPARE(m_start.quits, 1);
+    QVERIFY(w->isLocked());
+    QVERIFY(contentHidden(w));
+    // The quit that follows writes neither file.
+    QFile::remove(Paths::windowFile());
+    w->changed = true;
+    w->changedLocal = true;
+    QVERIFY(!w->Event_CancelClose(true));
+    QCOMPARE(fileBytes(Paths::libraryFile()), before);
+    QVERIFY(!QFileInfo::exists(Paths::windowFile()));
+}
+
+void TestwinMainLock::testIdleLocksAfterChosenTime()
+{
+    writeLockedLibrary(true, QStringLiteral("1 Minute"));
+    LoginDriver first({LoginDriver::type(QStringLiteral("Secret"))});
+    winMain* w = open();
+    IdleTimer* idle = w->run().idleTimer();
+    QVERIFY(idle->isArmed());
+    QCOMPARE(idle->periodMs(), 60000);
+
+    // Mouse movement over the window holds the lock off.
+    m_clock->advance(50s);
+    QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), QPointF(10, 10), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w->windowHandle(), &move);
+    m_clock->advance(30s);
+    idle->check();
+    QVERIFY(!w->isLocked());
+
+    // A whole minute without movement: saved (even unchanged), then locked until the password.
+    QFile::remove(Paths::libraryFile());
+    m_clock->advance(31s);
+    bool hidden = false;
+    LoginDriver second({[&](winLogin*) { hidden = contentHidden(w); }, LoginDriver::type(QStringLiteral("Secret"))});
+    idle->check();
+    QCOMPARE(second.loginsSeen, 1);
+    QVERIFY(hidden);
+    QVERIFY(QFileInfo::exists(Paths::libraryFile()));
+    QVERIFY(!w->isLocked());
+    QVERIFY(idle->isArmed()); // the tick leaves the timer running
+
+    // A close request switches it off.
+    Globals::autoScan = true;
+    QVERIFY(w->Event_CancelClose(false)); // hidden, the scanner goes on
+    Globals::restrictAccess = false;
+    w->run().closeCancelled(false);
+    QVERIFY(!idle->isArmed());
+}
+
+void TestwinMainLock::testQuitCalledOffAsksAgain()
+{
+    writeLockedLibrary(false);
+    // Quit at the login, then "Keep Scanning": the window must not stay locked without a login.
+    Globals::autoScan = true;
+    LoginDriver driver({[](winLogin* login) { login->PushButton2_Action(); }});
+    winMain* w = open();
+    QVERIFY(w->dontSaveData);
+    Globals::autoScan = true; // the library said on; keep it for the question
+    UserMessages::queueAnswer(CloseRequest::keepScanningCaption());
+    QVERIFY(w->Event_CancelClose(true));
+    QVERIFY(!w->dontSaveData);
+    LoginDriver again({LoginDriver::type(QStringLiteral("Secret"))});
+    QTRY_COMPARE(again.loginsSeen, 1);
+    QTRY_VERIFY(!w->isLocked());
+}
+
+void TestwinMainLock::testHiddenWindowLocksBeforeShowing()
+{
+    writeLockedLibrary(false);
+    LoginDriver first({LoginDriver::type(QStringLiteral("Secret"))});
+    winMain* w = open();
+    QVERIFY(!w->isLocked());
+    Globals::autoScan = true;
+    QVERIFY(w->Event_CancelClose(false));
+    QVERIFY(w->isHidden());
+    QVERIFY(w->isLocked()); // locked while hidden: nothing shows when it comes back
+    QVERIFY(contentHidden(w));
+    LoginDriver second({LoginDriver::type(QStringLiteral("Secret"))});
+    w->show();
+    QTRY_COMPARE(second.loginsSeen, 1);
+    QTRY_VERIFY(!w->isLocked());
+}
+
+QTEST_MAIN(TestwinMainLock)
+#include "TestwinMainLock.moc"

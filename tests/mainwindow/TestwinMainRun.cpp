@@ -1,0 +1,541 @@
+#include "TestwinMainRunFixture.h"
+
+#include "app/Globals.h"
+#include "app/Menu.h"
+#include "controls/Splitter.h"
+#include "mainwindow/winMain.h"
+#include "mainwindow/winMainRun.h"
+#include "platform/AppConfig.h"
+#include "platform/BlowfishCipher.h"
+#include "platform/ListBox.h"
+#include "platform/ModeTimer.h"
+#include "platform/Paths.h"
+#include "platform/UserMessages.h"
+#include "services/StartupUpdateCheck.h"
+#include "store/LegacyConverter.h"
+#include "store/LibraryData.h"
+#include "store/LibraryFile.h"
+#include "store/LibraryWatcher.h"
+#include "store/UnsavedChangesKeeper.h"
+#include "store/WindowFile.h"
+#include "support/FakeClock.h"
+#include "support/TempHome.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QAction>
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// A tiny web server on 127.0.0.1 that answers every request with one status and body, or
+// never answers at all.
+class VersionServer : public QObject
+{
+public:
+    VersionServer(int status, QByteArray body, bool silent = false)
+        : m_status(status)
+        , m_body(std::move(body))
+        , m_silent(silent)
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+                    m_request += socket->readAll();
+                    if (m_silent || !m_request.contains("\r\n\r\n"))
+                        return;
+                    const QByteArray reason = m_status == 200 ? "OK" : "Not Found";
+                    socket->write("HTTP/1.1 " + QByteArray::number(m_status) + ' ' + reason + "\r\nContent-Length: "
+                                  + QByteArray::number(m_body.size()) + "\r\nConnection: close\r\n\r\n" + m_body);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+        m_server.listen(QHostAddress::LocalHost);
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort())); }
+    QByteArray request() const { return m_request; }
+
+private:
+    QTcpServer m_server;
+    int m_status;
+    QByteArray m_body;
+    bool m_silent;
+    QByteArray m_request;
+};
+
+QString sideFileIn(const QString& dir)
+{
+    const QStringList found =
+        QDir(dir).entryList({Paths::LibraryFileName + QStringLiteral(".unsaved-*")}, QDir::Files);
+    return found.isEmpty() ? QString() : QDir(dir).filePath(found.first());
+}
+
+QStringList namesInLibraryFile(const QString& path)
+{
+    const auto data = LibraryFile::read(fileBytes(path), BlowfishCipher(AppConfig::libraryKey()));
+    QStringList names;
+    if (data)
+        for (qsizetype i = 1; i < data->domains.size(); ++i)
+            names << data->domains[i].name;
+    return names;
+}
+
+} // namespace
+
+// A whole run of the program around the main window: start, first-run defaults, autosave, close,
+// start again, the library watcher, the start-up update check and a library that cannot be read.
+class TestwinMainRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void testWholeRun();
+    void testAutosaveAndSaveCommand();
+    void testStoredGroupAndSortOrder();
+    void testCloseRequest_data();
+    void testCloseRequest();
+    void testScreenRules_data();
+    void testScreenRules();
+    void testSplitterDrag();
+    void testWatcherRereadsReplacedFile_data();
+    void testWatcherRereadsReplacedFile();
+    void testUpdateCheck_data();
+    void testUpdateCheck();
+    void testUpdateCheckWithoutServer();
+    void testUpdateCheckSkippedWhenOff();
+    void testDamagedLibraryIsNeverOverwritten();
+    void testConversionQuestion_data();
+    void testConversionQuestion();
+
+private:
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<FakeClock> m_clock;
+    QList<QPointer<winMain>> m_windows;
+    RunStart m_start;
+
+    winMain* open()
+    {
+        winMain* w = m_start.open();
+        m_windows << w;
+        return w;
+    }
+    // Quits the way File > Quit does, then the window is gone as at the end of a process.
+    void quit(winMain* w)
+    {
+        QVERIFY(!w->Event_CancelClose(true));
+        delete w;
+    }
+};
+
+void TestwinMainRun::init()
+{
+    m_home = std::make_unique<TempHome>();
+    m_clock = std::make_unique<FakeClock>();
+    m_start = RunStart{};
+    UserMessages::clearShown();
+}
+
+void TestwinMainRun::cleanup()
+{
+    for (const QPointer<winMain>& w : m_windows)
+        delete w.data();
+    m_windows.clear();
+    m_clock.reset();
+    m_home.reset();
+}
+
+void TestwinMainRun::testWholeRun()
+{
+    // First start: no library anywhere, so the first-run defaults.
+    winMain* w = open();
+    QCOMPARE(w->run().lastLoad().status, LoadStatus::FirstRun);
+    QVERIFY(domainNames(w).isEmpty());
+    QCOMPARE(w->boxGroups()->ListCount(), 1);
+    QCOMPARE(w->boxGroups()->Cell(0, 0), QStringLiteral("Domain Library"));
+    QCOMPARE(w->boxGroups()->ListIndex(), 0);
+    QVERIFY(w->showGroupSidebar);
+    QCOMPARE(w->groupSplitterOffset, 150);
+    QCOMPARE(Globals::splitterOffset, 190);
+    QCOMPARE(Globals::reLoginInterval, QStringLiteral("30 Minutes"));
+    QVERIFY(!QFileInfo::exists(Paths::libraryFile())); // first written by the next save
+    QVERIFY(w->userChanged);
+    QVERIFY(w->listFocus);
+    QCOMPARE(w->tmrWrite()->mode(), int(ModeTimer::Multiple));
+    QCOMPARE(w->tmrWrite()->period(), 25000);
+
+    // The user adds a domain and moves the window; the autosave tick writes both files.
+    addDomain(w, QStringLiteral("example.org"));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect frame(40, 30, winMain::DesignWidth + 20, winMain::DesignHeight + 10);
+    QVERIFY(frame.right() < screen.width() && frame.bottom() < screen.height());
+    w->setContentFrame(frame);
+    QVERIFY(w->changedLocal);
+    w->Splitter1_MouseUp(0, 0);
+    const qint64 listWidth = Globals::splitterOffset;
+    w->tmrWrite_Action();
+    QVERIFY(!w->changed);
+    QVERIFY(!w->changedLocal);
+    QCOMPARE(namesInLibraryFile(Paths::libraryFile()), QStringList{QStringLiteral("example.org")});
+    QVERIFY(!QFileInfo::exists(Paths::libraryTmpFileIn(Paths::prefsDir())));
+    const auto stored = WindowFile::read(Paths::windowFile());
+    QVERIFY(stored);
+    QCOMPARE(QRect(stored->x, stored->y, stored->width, stored->height), frame);
+
+    quit(w);
+    QCOMPARE(m_start.quits, 0); // a quit that is already under way asks for nothing more
+
+    // Second start, a new process: the record is there and the frame comes back.
+    w = open();
+    QCOMPARE(w->run().lastLoad().status, LoadStatus::Loaded);
+    QCOMPARE(domainNames(w), QStringList{QStringLiteral("example.org")});
+    QCOMPARE(w->contentFrame(), frame);
+    QCOMPARE(Globals::splitterOffset, listWidth);
+    QCOMPARE(w->groupSplitterOffset, 150);
+    QVERIFY(!w->changed);
+    QVERIFY(UserMessages::shown().isEmpty());
+}
+
+void TestwinMainRun::testAutosaveAndSaveCommand()
+{
+    winMain* w = open();
+    // Nothing changed: the tick writes nothing.
+    w->tmrWrite_Action();
+    QVERIFY(!QFileInfo::exists(Paths::libraryFile()));
+    // The Save command writes even so, and the watcher then has nothing to read.
+    QVERIFY(w->runMenuHandler(QStringLiteral("fileSave")).value_or(false));
+    QVERIFY(QFileInfo::exists(Paths::libraryFile()));
+    QCOMPARE(Globals::prefModDate, QFileInfo(Paths::libraryFile()).lastModified());
+    QVERIFY(!LibraryWatcher::needsReread(QFileInfo(Paths::libraryFile()).lastModified(), Globals::prefModDate));
+    // A change is written by the next tick; a tick after that writes nothing.
+    addDomain(w, QStringLiteral("one.example"));
+    w->tmrWrite_Action();
+    QCOMPARE(namesInLibraryFile(Paths::libraryFile()), QStringList{QStringLiteral("one.example")});
+    QFile::remove(Paths::libraryFile());
+    w->tmrWrite_Action();
+    QVERIFY(!QFileInfo::exists(Paths::libraryFile()));
+}
+
+void TestwinMainRun::testStoredGroupAndSortOrder()
+{
+    winMain* w = open();
+    DomainLibrary& lib = w->library();
+    lib.appendGroup(QStringLiteral("Work"), QStringLiteral("G1"));
+    lib.appendGroup(QStringLiteral("Home"), QStringLiteral("G2"));
+    lib.selectedGroup = QStringLiteral("g2"); // letter case does not matter
+    lib.sortBy = QStringLiteral("Registrar");
+    addDomain(w, QStringLiteral("home.example"));
+    lib.myDomains.last().group = QStringLiteral("G2");
+    w->tmrWrite_Action();
+    quit(w);
+
+    w = open();
+    ListBox* groups = w->boxGroups();
+    QCOMPARE(groups->ListCount(), 3);
+    QCOMPARE(groups->Cell(2, 0), QStringLiteral("Home"));
+    QCOMPARE(groups->CellTag(2, 0).toString(), QStringLiteral("G2"));
+    QCOMPARE(groups->ListIndex(), 2);
+    QCOMPARE(w->library().selectedGroup, QStringLiteral("g2")); // kept as loaded
+    QCOMPARE(w->library().domainGroupsCount, (QList<int>{0, 1}));
+    QCOMPARE(w->library().sortBy, QStringLiteral("Registrar"));
+    QVERIFY(Menu::instance()->item(QStringLiteral("SortDomainsbyRegistrar"))->isChecked());
+}
+
+void TestwinMainRun::testCloseRequest_data()
+{
+    QTest::addColumn<bool>("autoScan");
+    QTest::addColumn<bool>("hidden");
+    QTest::addColumn<bool>("cancelled");
+    QTest::addColumn<int>("quits");
+    QTest::newRow("scanner off: closing the window quits") << false << false << false << 1;
+    QTest::newRow("scanner on: closing only hides") << true << true << true << 0;
+}
+
+void TestwinMainRun::testCloseRequest()
+{
+    QFETCH(bool, autoScan);
+    QFETCH(bool, hidden);
+    QFETCH(bool, cancelled);
+    QFETCH(int, quits);
+
+    winMain* w = open();
+    Globals::autoScan = autoScan;
+    addDomain(w, QStringLiteral("closing.example"));
+    QCOMPARE(w->Event_CancelClose(false), cancelled);
+    QCOMPARE(w->isHidden(), hidden);
+    QCOMPARE(m_start.quits, quits);
+    // Saved in every case, also when the window stays.
+    QCOMPARE(namesInLibraryFile(Paths::libraryFile()), QStringList{QStringLiteral("closing.example")});
+}
+
+void TestwinMainRun::testScreenRules_data()
+{
+    QTest::addColumn<QRect>("stored");
+    QTest::addColumn<QRect>("expected");
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const int w = winMain::DesignWidth;
+    const int h = winMain::DesignHeight;
+    QTest::newRow("fits: restored as stored") << QRect(30, 20, w, h) << QRect(30, 20, w, h);
+    QTest::newRow("left of the main screen") << QRect(-300, 20, w, h) << QRect(200, 20, 900, h);
+    QTest::newRow("bottom on the screen's bottom")
+        << QRect(30, screen.height() - h, w, h) << QRect(30, 200, w, 600);
+    QTest::newRow("far above: top guard") << QRect(30, -1500, w, h) << QRect(30, 200, w, h);
+}
+
+void TestwinMainRun::testScreenRules()
+{
+    QFETCH(QRect, stored);
+    QFETCH(QRect, expected);
+    WindowFile::Frame f{stored.x(), stored.y(), stored.width(), stored.height(), 200, 140};
+    Paths::ensurePrefsDir();
+    QVERIFY(WindowFile::write(Paths::windowFile(), f));
+    winMain* w = open();
+    QCOMPARE(w->contentFrame(), expected);
+    QCOMPARE(w->groupSplitterOffset, 150); // a first run sets the sidebar width whatever the file said
+}
+
+void TestwinMainRun::testSplitterDrag()
+{
+    winMain* w = open();
+    w->changedLocal = false;
+    w->Splitter1_MouseUp(3, 4);
+    const int list = w->boxDomains()->width();
+    const int sidebar = w->boxGroups()->width();
+    QCOMPARE(Globals::splitterOffset, list);
+    QCOMPARE(w->mySplitter()->Maximum, qMin(sidebar + list - 170, 350));
+    QCOMPARE(w->contentArea()->minimumWidth(), sidebar + list + 480);
+    QVERIFY(w->changedLocal);
+}
+
+void TestwinMainRun::testWatcherRereadsReplacedFile_data()
+{
+    QTest::addColumn<bool>("unsaved");
+    QTest::newRow("no local changes") << false;
+    QTest::newRow("local changes kept in a side file") << true;
+}
+
+void TestwinMainRun::testWatcherRereadsReplacedFile()
+{
+    QFETCH(bool, unsaved);
+    winMain* w = open();
+    addDomain(w, QStringLiteral("mine.example"));
+    w->tmrWrite_Action();
+    LibraryWatcher watcher([] { return Paths::libraryDir(); });
+    w->run().watch(&watcher);
+    if (unsaved)
+        addDomain(w, QStringLiteral("unsaved.example"));
+
+    // Another computer's save arrives: a new file, a later time.
+    DomainLibrary other;
+    qvryDomain d;
+    d.name = QStringLiteral("theirs.example");
+    d.id = QStringLiteral("77");
+    other.myDomains.append(d);
+    other.totalDomains = 1;
+    const QByteArray theirs = LibraryFile::write(LibraryData::fromCurrent(other), BlowfishCipher(AppConfig::libraryKey()));
+    const QString tmp = Paths::libraryFile() + QStringLiteral(".incoming");
+    {
+        QFile f(tmp);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(theirs);
+        f.flush();
+        f.setFileTime(Globals::prefModDate.addSecs(10), QFileDevice::FileModificationTime);
+    }
+    QVERIFY(QFile::remove(Paths::libraryFile()));
+    QVERIFY(QFile::rename(tmp, Paths::libraryFile()));
+
+    watcher.check(); // one tick
+    QCOMPARE(domainNames(w), QStringList{QStringLiteral("theirs.example")});
+    QCOMPARE(Globals::prefModDate, QFileInfo(Paths::libraryFile()).lastModified());
+    const QString side = sideFileIn(Paths::prefsDir());
+    if (unsaved) {
+        QVERIFY(!side.isEmpty());
+        QCOMPARE(namesInLibraryFile(side), (QStringList{QStringLiteral("mine.example"), QStringLiteral("unsaved.example")}));
+        QCOMPARE(UserMessages::lastShown().title, UnsavedChangesKeeper::noticeTitle());
+        QVERIFY(UserMessages::lastShown().explanation.contains(QFileInfo(side).fileName()));
+    } else {
+        QVERIFY(side.isEmpty());
+        QVERIFY(UserMessages::shown().isEmpty());
+    }
+    // The next tick finds nothing newer.
+    const int messages = UserMessages::shown().size();
+    addDomain(w, QStringLiteral("later.example"));
+    watcher.check();
+    QCOMPARE(domainNames(w).size(), 2);
+    QCOMPARE(UserMessages::shown().size(), messages);
+}
+
+void TestwinMainRun::testUpdateCheck_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("notes");
+    QTest::newRow("newer version") << 200 << QByteArray("4.0\n") << true;
+    QTest::newRow("same version") << 200 << QByteArray("3.0") << false;
+    QTest::newRow("not found") << 404 << QByteArray("9.9") << false;
+    QTest::newRow("not a number") << 200 << QByteArray("<html>4</html>") << false;
+}
+
+void TestwinMainRun::testUpdateCheck()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, notes);
+    VersionServer server(status, body);
+    int shown = 0;
+    m_start.makerServer = [&server] { return server.url(); };
+    m_start.releaseNotes = [&shown] { ++shown; };
+
+    QElapsedTimer clock;
+    clock.start();
+    winMain* w = open();
+    QVERIFY(clock.elapsed() < 3000);
+    StartupUpdateCheck* check = w->run().updateCheck();
+    QVERIFY(check);
+    QVERIFY(check->isRunning()); // the window is open before the answer
+    QSignalSpy finished(check, &StartupUpdateCheck::finished);
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(finished.first().first().toBool(), notes);
+    QCOMPARE(shown, notes ? 1 : 0);
+    QVERIFY(server.request().startsWith("GET /software/qvry/updater.txt "));
+}
+
+void TestwinMainRun::testUpdateCheckWithoutServer()
+{
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    int shown = 0;
+    m_start.makerServer = [port] { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)); };
+    m_start.releaseNotes = [&shown] { ++shown; };
+    winMain* w = open();
+    QSignalSpy finished(w->run().updateCheck(), &StartupUpdateCheck::finished);
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(shown, 0);
+
+    // A server that never answers is given up after the time-out, the window working meanwhile.
+    VersionServer silent(200, "9", true);
+    w->run().makerServer = [&silent] { return silent.url(); };
+    w->run().updateTimeout = std::chrono::milliseconds(300);
+    w->run().startUpdateCheck();
+    QSignalSpy again(w->run().updateCheck(), &StartupUpdateCheck::finished);
+    QVERIFY(again.wait(5000));
+    QCOMPARE(again.first().first().toBool(), false);
+    QCOMPARE(shown, 0);
+}
+
+void TestwinMainRun::testUpdateCheckSkippedWhenOff()
+{
+    // A first library checks; a library that says no does not.
+    winMain* w = open();
+    Globals::checkForUpdate = false;
+    w->changed = true;
+    w->tmrWrite_Action();
+    quit(w);
+    VersionServer server(200, "9");
+    m_start.makerServer = [&server] { return server.url(); };
+    w = open();
+    QVERIFY(!w->run().updateCheck());
+    QTest::qWait(50);
+    QVERIFY(server.request().isEmpty());
+}
+
+void TestwinMainRun::testDamagedLibraryIsNeverOverwritten()
+{
+    Paths::ensurePrefsDir();
+    const QByteArray damaged("\x05hello this is not a library at all");
+    m_home->writeFile(QDir(m_home->path()).relativeFilePath(Paths::libraryFile()), damaged);
+
+    winMain* w = open();
+    QCOMPARE(w->run().lastLoad().status, LoadStatus::Unreadable);
+    QCOMPARE(UserMessages::shown().size(), 1);
+    QCOMPARE(UserMessages::lastShown().title, QStringLiteral("The Domain Library Could Not Be Read"));
+    QVERIFY(UserMessages::lastShown().explanation.contains(QStringLiteral("nothing will be saved over it")));
+
+    // The autosave, the Save command, the idle lock's save and the quit all leave it alone.
+    addDomain(w, QStringLiteral("new.example"));
+    w->tmrWrite_Action();
+    w->tmrWrite_Action();
+    QCOMPARE(UserMessages::shown().size(), 2); // told once, not at every tick
+    QVERIFY(w->runMenuHandler(QStringLiteral("fileSave")).value_or(false));
+    QCOMPARE(UserMessages::shown().size(), 3);
+    UserMessages::queueAnswer(QStringLiteral("Cancel"));
+    QVERIFY(w->Event_CancelClose(true)); // the quit is called off: the changes would be lost
+    UserMessages::queueAnswer(QStringLiteral("Quit Anyway"));
+    QVERIFY(!w->Event_CancelClose(true));
+    QCOMPARE(fileBytes(Paths::libraryFile()), damaged);
+    delete w;
+
+    // Nothing new in memory: quitting asks nothing, and the file is still untouched.
+    w = open();
+    UserMessages::clearShown();
+    QVERIFY(!w->Event_CancelClose(true));
+    QVERIFY(UserMessages::shown().isEmpty());
+    QCOMPARE(fileBytes(Paths::libraryFile()), damaged);
+}
+
+void TestwinMainRun::testConversionQuestion_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("folderRemains");
+    QTest::newRow("delete") << LegacyConverter::DeleteButton << false;
+    QTest::newRow("leave") << LegacyConverter::KeepButton << true;
+}
+
+void TestwinMainRun::testConversionQuestion()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, folderRemains);
+    const QString base = QDir(m_home->path()).relativeFilePath(Paths::legacyDataDir());
+    QByteArray settings;
+    for (int i = 1; i <= 13; ++i)
+        settings += (i == 2 ? "True" : "") + QByteArray("\n");
+    m_home->writeFile(base + QStringLiteral("/.data"), settings);
+    m_home->writeFile(base + QStringLiteral("/.vxdma"),
+                      "header\nold.example\nftp.old.example\nuser\npass\nRegistrar Inc\n2030-01-01\n\nnote\n");
+    // A file beside the folder must survive its removal.
+    m_home->writeFile(QDir(m_home->path()).relativeFilePath(Paths::prefsDir()) + QStringLiteral("/keep.txt"), "x");
+
+    UserMessages::queueAnswer(answer);
+    winMain* w = open();
+    QCOMPARE(w->run().lastLoad().status, LoadStatus::Loaded);
+    QVERIFY(w->run().lastLoad().converted);
+    QCOMPARE(domainNames(w), QStringList{QStringLiteral("old.example")});
+    QCOMPARE(UserMessages::lastShown().title, LegacyConverter::QuestionMessage);
+    QCOMPARE(QFileInfo::exists(Paths::legacyDataDir()), folderRemains);
+    QVERIFY(QFileInfo::exists(QDir(Paths::prefsDir()).filePath(QStringLiteral("keep.txt"))));
+    QVERIFY(QFileInfo::exists(Paths::libraryFile()));
+}
+
+// The tests place the window on a screen of a known size, larger than the offscreen default.
+int main(int argc, char** argv)
+{
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("screens.json"));
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly))
+        return 1;
+    file.write(R"({"windowFrameMargins": false, "screens": [{"name": "main", "x": 0, "y": 0, "width": 1280,
+                  "height": 900, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    file.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toUtf8());
+    QApplication app(argc, argv);
+    TestwinMainRun test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "TestwinMainRun.moc"

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "app/Globals.h"
+#include "app/editFieldSelector.h"
+#include "mainwindow/winMain.h"
+#include "mainwindow/winMainRun.h"
+#include "platform/Paths.h"
+#include "prefs/winLogin.h"
+#include "store/DomainLibrary.h"
+
+#include <QFile>
+#include <QObject>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+
+// One start of the program as the tests see it: a fresh main window over the temporary HOME,
+// with the settings back at their start values as in a new process, and no network unless a
+// test asks for it. Quit requests are counted instead of ending the test program.
+struct RunStart
+{
+    int quits = 0;
+    std::function<QUrl()> makerServer = [] { return QUrl(); };
+    std::function<void()> releaseNotes;
+
+    winMain* open(bool freshProcess = true)
+    {
+        if (freshProcess) {
+            Globals::resetToStartValues();
+            Globals::currentVersion = 3.0; // what the application's open handler sets
+        }
+        auto* window = new winMain;
+        winMainRun& run = window->run();
+        run.quitApplication = [this] { ++quits; };
+        run.makerServer = makerServer;
+        run.showReleaseNotes = releaseNotes;
+        run.calendarSync = [] {};
+        window->show();
+        window->Event_Open();
+        return window;
+    }
+};
+
+// Adds one active domain the way an editor does: into the library, with the unsaved mark.
+inline void addDomain(winMain* window, const QString& name)
+{
+    DomainLibrary& lib = window->library();
+    qvryDomain d;
+    d.name = name;
+    d.id = lib.generateDomainID();
+    d.active = true;
+    lib.myDomains.append(d);
+    lib.totalDomains = lib.count();
+    window->changed = true;
+}
+
+inline QStringList domainNames(const winMain* window)
+{
+    QStringList names;
+    const DomainLibrary& lib = window->library();
+    for (qsizetype i = 1; i < lib.myDomains.size(); ++i)
+        names << lib.myDomains[i].name;
+    return names;
+}
+
+inline QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Works the login window while a lock waits in its modal loop: each step runs once the login
+// window is up, one step per tick. When the steps are used up and the window is still there
+// after a while, it is quit, so a failing test cannot hang.
+class LoginDriver : public QObject
+{
+public:
+    using Step = std::function<void(winLogin*)>;
+
+    explicit LoginDriver(QList<Step> steps)
+        : m_steps(std::move(steps))
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
+        m_timer.start();
+    }
+
+    static Step type(const QString& password)
+    {
+        return [password](winLogin* login) {
+            login->fldPassword()->setText(password);
+            login->btnLogin_Action();
+        };
+    }
+
+    int loginsSeen = 0;
+
+private:
+    void tick()
+    {
+        winLogin* login = winLogin::current();
+        if (!login) {
+            m_last = nullptr;
+            return;
+        }
+        if (login != m_last) {
+            m_last = login;
+            ++loginsSeen;
+        }
+        if (!m_steps.isEmpty()) {
+            m_steps.takeFirst()(login);
+            return;
+        }
+        if (++m_idleTicks > 400)
+            login->PushButton2_Action();
+    }
+
+    QList<Step> m_steps;
+    QTimer m_timer;
+    winLogin* m_last = nullptr;
+    int m_idleTicks = 0;
+};
