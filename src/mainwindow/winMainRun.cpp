@@ -63,28 +63,13 @@ void winMainRun::installHooks()
         if (!menuItem.isEmpty())
             if (QAction* item = Menu::instance()->item(menuItem))
                 item->setChecked(true);
-        if (auto* domains = m_window.findChild<DomainListController*>()) {
-            domains->applyStoredSortOrder();
-            return;
-        }
-        ListBox* list = m_window.boxDomains();
-        list->setSortedColumn(column);
-        list->Sort();
+        Q_UNUSED(column);
+        m_window.domainList()->applyStoredSortOrder();
     };
     h.fillSidebar = [this](int row) {
         m_window.showGroupSidebar = m_window.library().showGroupSidebar;
         ListBox* box = m_window.boxGroups();
-        if (auto* groups = m_window.findChild<GroupsSidebarController*>()) {
-            groups->fillFromLibrary();
-        } else {
-            const DomainLibrary& lib = m_window.library();
-            box->DeleteAllRows();
-            box->AddRow(QStringLiteral("Domain Library"));
-            for (qsizetype i = 0; i < lib.domainGroups.size(); ++i) {
-                box->AddRow(lib.domainGroups.at(i));
-                box->setCellTag(box->LastIndex(), 0, lib.domainGroupIDs.value(i));
-            }
-        }
+        m_window.groupsSidebar()->fillFromLibrary();
         // Selecting the row refills the domain list through the sidebar's change handler.
         if (box->ListIndex() == row && box->SelCount() == 1)
             m_window.boxGroups_Change();
@@ -177,8 +162,7 @@ void winMainRun::libraryChangedOnDisk()
     const int row = list->ListIndex();
     if (row >= 0 && !m_window.isLocked()) {
         m_window.domainSelected = list->Cell(row, 0);
-        if (auto* domains = m_window.findChild<DomainListController*>())
-            domains->setDomainSelected(m_window.domainSelected);
+        m_window.domainList()->setDomainSelected(m_window.domainSelected);
     }
     syncToLibrary();
     const bool unsaved = m_window.library().changed;

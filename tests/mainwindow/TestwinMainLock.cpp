@@ -11,6 +11,7 @@
 #include "prefs/winLogin.h"
 #include "store/CloseRequest.h"
 #include "store/IdleTimer.h"
+#include "store/LibraryWatcher.h"
 #include "support/FakeClock.h"
 #include "support/TempHome.h"
 
@@ -41,6 +42,7 @@ private slots:
     void testIdleLocksAfterChosenTime();
     void testQuitCalledOffAsksAgain();
     void testHiddenWindowLocksBeforeShowing();
+    void testRereadLocksAgain();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -256,6 +258,31 @@ void TestwinMainLock::testHiddenWindowLocksBeforeShowing()
     w->show();
     QTRY_COMPARE(second.loginsSeen, 1);
     QTRY_VERIFY(!w->isLocked());
+}
+
+void TestwinMainLock::testRereadLocksAgain()
+{
+    writeLockedLibrary(false);
+    LoginDriver first({LoginDriver::type(QStringLiteral("Secret"))});
+    winMain* w = open();
+    QVERIFY(!w->isLocked());
+    w->boxDomains()->setListIndex(0);
+    LibraryWatcher watcher([] { return Paths::libraryDir(); });
+    w->run().watch(&watcher);
+    {
+        // The same library saved again elsewhere: a later time is enough.
+        QFile f(Paths::libraryFile());
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(Globals::prefModDate.addSecs(10), QFileDevice::FileModificationTime));
+    }
+    bool hidden = false;
+    LoginDriver second({[&](winLogin*) { hidden = contentHidden(w) && w->boxDomains()->ListIndex() == -1; },
+                        LoginDriver::type(QStringLiteral("Secret"))});
+    watcher.check();
+    QCOMPARE(second.loginsSeen, 1);
+    QVERIFY(hidden);
+    QVERIFY(!w->isLocked());
+    QCOMPARE(domainNames(w), QStringList{QStringLiteral("locked.example")});
 }
 
 QTEST_MAIN(TestwinMainLock)
