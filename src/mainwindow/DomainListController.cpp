@@ -13,6 +13,7 @@
 #include "platform/UserMessages.h"
 #include "store/DomainLibrary.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QMenu>
@@ -77,6 +78,7 @@ void DomainListController::setUpList(Events events)
     box->setDragOut(true);
     box->setAcceptDrops(true);
     box->viewport()->installEventFilter(this);
+    box->DragPicture = [this](int row) { return dragPicture(row); };
     if (events == Events::Host)
         return;
 
@@ -609,6 +611,29 @@ bool DomainListController::dragRow(QMimeData* data, int)
         ids += '\n' + DomainRow::id(*m_list, row).toUtf8();
     data->setData(dragFormat(), ids);
     return true;
+}
+
+QPixmap DomainListController::dragPicture(int row) const
+{
+    // 500 x 40: the row icon with the domain's name, or a blue badge counting the domains dragged.
+    QPixmap picture(500, 40);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.drawPixmap(0, 10, item());
+    p.setFont(QApplication::font());
+    const int count = m_list->SelCount();
+    if (count == 1) {
+        p.setPen(Qt::black);
+        p.drawText(33, 24, m_list->Cell(row, DomainRow::Name));
+    } else {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x28, 0xA1, 0xE2));
+        p.drawRoundedRect(QRectF(33, 12, 100, 15), 7.5, 7.5);
+        p.setPen(Qt::white);
+        p.drawText(count < 1000 ? 48 : 42, 24, QString::number(count) + QStringLiteral(" Domains"));
+    }
+    return picture;
 }
 
 namespace {

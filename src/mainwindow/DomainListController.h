@@ -126,6 +126,8 @@ public:
     void cellLostFocus(int row, int column);
     bool dragReorder(int newPosition, int parentRow);
     bool dragRow(QMimeData* data, int row);
+    // The 500 x 40 picture a drag of domains shows: the name of one, or a badge counting several.
+    QPixmap dragPicture(int row) const;
     bool dragOverList(const QMimeData* data);
     void dropOnList(const QMimeData* data);
     bool paintBackground(ListBoxGraphics& g, int row, int column) const;

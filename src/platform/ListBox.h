@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPointer>
 #include <QTreeView>
 
@@ -171,6 +172,9 @@ public:
     std::function<bool(int newPosition, int parentRow)> DragReorderRows;
     // Fill the drag item for the selected rows; true lets the drag go ahead.
     std::function<bool(QMimeData* drag, int row)> DragRow;
+    // The picture shown under the pointer for a drag that DragRow started; a null picture keeps the
+    // row's own look.
+    std::function<QPixmap(int row)> DragPicture;
     // True refuses the drop at (x, y).
     std::function<bool(int x, int y, const QMimeData* drag, Qt::DropAction action)> DragOver;
 

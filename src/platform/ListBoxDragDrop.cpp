@@ -44,10 +44,13 @@ void ListBox::startDrag(Qt::DropActions)
     }
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
-    const QRect first = visualRect(rows.first());
-    QPixmap pixmap(std::max(1, viewport()->width()), std::max(1, first.height()));
-    pixmap.fill(Qt::transparent);
-    {
+    QPixmap pixmap;
+    if (hostDrag && DragPicture)
+        pixmap = DragPicture(rows.first().row());
+    if (pixmap.isNull()) {
+        const QRect first = visualRect(rows.first());
+        pixmap = QPixmap(std::max(1, viewport()->width()), std::max(1, first.height()));
+        pixmap.fill(Qt::transparent);
         QPainter p(&pixmap);
         p.setOpacity(0.7);
         viewport()->render(&p, QPoint(), QRegion(0, first.y(), viewport()->width(), first.height()));
@@ -64,6 +67,24 @@ bool ListBox::isInternalMove(const QDropEvent* event) const
     return payload.split(' ').value(0) == QByteArray::number(quintptr(this));
 }
 
+namespace {
+
+// A drag from elsewhere, at pos in the list's coordinates: taken unless drops are off or the
+// DragOver hook refuses it (returns true).
+bool takeOutsideDrag(ListBox& box, QDragMoveEvent* event, const QPoint& pos)
+{
+    if (!box.acceptDrops()
+        || (box.DragOver && box.DragOver(pos.x(), pos.y(), event->mimeData(), event->dropAction())))
+    {
+        event->ignore();
+        return false;
+    }
+    event->acceptProposedAction();
+    return true;
+}
+
+} // namespace
+
 void ListBox::dragEnterEvent(QDragEnterEvent* event)
 {
     if (isInternalMove(event))
@@ -72,13 +93,7 @@ void ListBox::dragEnterEvent(QDragEnterEvent* event)
         event->accept();
         return;
     }
-    const QPoint pos = toControl(event->position().toPoint());
-    if (!acceptDrops() || (DragOver && DragOver(pos.x(), pos.y(), event->mimeData(), event->dropAction())))
-    {
-        event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
+    takeOutsideDrag(*this, event, toControl(event->position().toPoint()));
 }
 
 void ListBox::dragMoveEvent(QDragMoveEvent* event)
@@ -91,14 +106,8 @@ void ListBox::dragMoveEvent(QDragMoveEvent* event)
         event->accept();
         return;
     }
-    const QPoint pos = toControl(event->position().toPoint());
-    if (!acceptDrops() || (DragOver && DragOver(pos.x(), pos.y(), event->mimeData(), event->dropAction())))
-    {
-        event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
-    viewport()->update();
+    if (takeOutsideDrag(*this, event, toControl(event->position().toPoint())))
+        viewport()->update();
 }
 
 void ListBox::dragLeaveEvent(QDragLeaveEvent* event)

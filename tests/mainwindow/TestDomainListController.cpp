@@ -1,5 +1,7 @@
 #include "TestDomainFixture.h"
 
+#include <QImage>
+
 #include "app/Globals.h"
 #include "mainwindow/DomainRow.h"
 #include "platform/UserMessages.h"
@@ -39,6 +41,23 @@ private Q_SLOTS:
         f.dc->filterDomains("ETA");
         QCOMPARE(f.names(), (QStringList{"Beta.org", "eta.com", "zeta.com"}));
         QCOMPARE(f.changedCount, 0);
+    }
+
+    void testDragPictureNamesOneDomainOrCountsSeveral()
+    {
+        DomainFixture f;
+        const QColor badgeBlue(0x28, 0xA1, 0xE2);
+        const int alpha = f.rowOf("alpha.com");
+        f.domains->selectRows({alpha});
+        QImage one = f.dc->dragPicture(alpha).toImage();
+        QCOMPARE(one.size(), QSize(500, 40));
+        QVERIFY(one.pixelColor(40, 19) != badgeBlue); // a name, no badge
+        QCOMPARE(one.pixelColor(499, 0).alpha(), 0);  // transparent where nothing is drawn
+
+        f.domains->selectRows({alpha, f.rowOf("eta.com"), f.rowOf("zeta.com")});
+        QImage several = f.dc->dragPicture(alpha).toImage();
+        QCOMPARE(several.pixelColor(40, 13), badgeBlue);
+        QCOMPARE(several.pixelColor(200, 19).alpha(), 0);
     }
 
     void testRefillShowsEditsMadeElsewhere()
