@@ -123,27 +123,6 @@ void BlowfishCipher::encryptAppend(QByteArrayView plain, QByteArray& out) const
     encryptTo(plain, out.data() + start);
 }
 
-std::optional<QByteArrayView> BlowfishCipher::decryptInPlace(char* buffer, qsizetype size) const
-{
-    if (size == 0)
-        return QByteArrayView(buffer, 0);
-    if (!m_valid || size < 2 * BlockSize || size % BlockSize != 0)
-        return std::nullopt;
-    const qsizetype bodySize = size - BlockSize;
-    auto* body = reinterpret_cast<uint8_t*>(buffer + BlockSize);
-    uint8_t chain[BlockSize];
-    std::memcpy(chain, buffer, BlockSize);
-    // nettle's CBC decipher handles source == target itself.
-    cbc_decrypt(&m_ctx->ctx, bfDecrypt, BlockSize, chain, size_t(bodySize), body, body);
-    const int pad = body[bodySize - 1];
-    if (pad < 1 || pad > BlockSize)
-        return std::nullopt;
-    for (qsizetype i = bodySize - pad; i < bodySize; ++i)
-        if (body[i] != pad)
-            return std::nullopt;
-    return QByteArrayView(buffer + BlockSize, bodySize - pad);
-}
-
 std::optional<QByteArray> BlowfishCipher::decrypt(QByteArrayView cipher) const
 {
     if (cipher.isEmpty())

@@ -39,9 +39,6 @@ public:
 
     // Empty input gives empty text; anything else must be IV + whole blocks with good padding.
     std::optional<QByteArray> decrypt(QByteArrayView cipher) const;
-    // The same, deciphering over the cipher bytes themselves: the plain text is returned as a
-    // view into buffer (valid while buffer is). Failure leaves buffer damaged.
-    std::optional<QByteArrayView> decryptInPlace(char* buffer, qsizetype size) const;
 
 private:
     void encryptInto(QByteArrayView plain, const unsigned char* iv, char* out) const;

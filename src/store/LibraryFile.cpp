@@ -239,17 +239,12 @@ std::optional<LibraryData> LibraryFile::read(QByteArray bytes, const BlowfishCip
     if (!d.below30() && in.overrun())
         return fail(QStringLiteral("it ends too early"));
 
-    const auto undecipherable = [&] { return fail(QStringLiteral("it cannot be deciphered with this program's library key")); };
-    if (r.failed)
-        return undecipherable();
-    // Deciphered over the file's own bytes: no second buffer the size of the library.
-    const qsizetype recordsAt = recordsCipher.data() - in.data().constData();
-    const qsizetype recordsSize = recordsCipher.size();
-    QByteArray buffer = in.takeData();
-    const auto records = recordsSize == 0 ? std::optional<QByteArrayView>(QByteArrayView())
-                                          : cipher.decryptInPlace(buffer.data() + recordsAt, recordsSize);
+    const auto records = r.failed ? std::nullopt : cipher.decrypt(recordsCipher);
     if (!records)
-        return undecipherable();
+        return fail(QStringLiteral("it cannot be deciphered with this program's library key"));
+    // The file's bytes go before the records are built: a heap that must grow around a live
+    // buffer the size of the library makes every record's allocation dearer.
+    in.takeData();
     DomainRecordsText::decode(*records, d.domains);
     return d;
 }
