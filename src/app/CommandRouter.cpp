@@ -11,6 +11,10 @@
 #include <QPointer>
 #include <QTextEdit>
 
+#include <array>
+#include <iterator>
+#include <optional>
+
 namespace {
 
 CommandTarget* s_appTarget = nullptr;
@@ -38,71 +42,134 @@ struct Level
     CommandTarget* get() const { return isObject && !object ? nullptr : target; }
 };
 
-// The standard editing of the focused text field, for the Edit items no handler of ours consumed.
-bool standardEdit(const QString& name, bool run, bool* enabled)
+// Visits the targets of the three levels in the order given, each once and only while it still
+// exists; stops at the first visit that returns true, and says whether one did.
+template <typename Visit>
+bool forEachLevel(const std::array<CommandTarget*, 3>& targets, Visit visit)
 {
-    QWidget* focus = QApplication::focusWidget();
-    const QString item = name.toLower();
-    if (auto* line = qobject_cast<QLineEdit*>(focus)) {
-        const bool editable = !line->isReadOnly();
-        const bool selected = line->hasSelectedText();
-        if (item == QLatin1String("editundo")) {
-            *enabled = editable && line->isUndoAvailable();
-            if (run) line->undo();
-        } else if (item == QLatin1String("editcut")) {
-            *enabled = editable && selected && line->echoMode() == QLineEdit::Normal;
-            if (run) line->cut();
-        } else if (item == QLatin1String("editcopy")) {
-            *enabled = selected && line->echoMode() == QLineEdit::Normal;
-            if (run) line->copy();
-        } else if (item == QLatin1String("editpaste")) {
-            *enabled = editable;
-            if (run) line->paste();
-        } else if (item == QLatin1String("editclear")) {
-            *enabled = editable && selected;
-            if (run) line->del();
-        } else if (item == QLatin1String("editselectall")) {
-            *enabled = !line->text().isEmpty();
-            if (run) line->selectAll();
-        } else {
-            return false;
-        }
-        return true;
+    const Level levels[] = {Level(targets[0]), Level(targets[1]), Level(targets[2])};
+    CommandTarget* done[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        CommandTarget* target = levels[i].get();
+        if (!target || target == done[0] || target == done[1])
+            continue;
+        done[i] = target;
+        if (visit(target))
+            return true;
     }
-    auto edit = [&](auto* text) {
-        const bool editable = !text->isReadOnly();
-        const bool selected = text->textCursor().hasSelection();
-        if (item == QLatin1String("editundo")) {
-            *enabled = editable && text->document()->isUndoAvailable();
-            if (run) text->undo();
-        } else if (item == QLatin1String("editcut")) {
-            *enabled = editable && selected;
-            if (run) text->cut();
-        } else if (item == QLatin1String("editcopy")) {
-            *enabled = selected;
-            if (run) text->copy();
-        } else if (item == QLatin1String("editpaste")) {
-            *enabled = editable;
-            if (run) text->paste();
-        } else if (item == QLatin1String("editclear")) {
-            *enabled = editable && selected;
-            if (run) text->textCursor().removeSelectedText();
-        } else if (item == QLatin1String("editselectall")) {
-            *enabled = !text->document()->isEmpty();
-            if (run) text->selectAll();
-        } else {
-            return false;
-        }
-        return true;
-    };
-    if (auto* text = qobject_cast<QTextEdit*>(focus))
-        return edit(text);
-    if (auto* text = qobject_cast<QPlainTextEdit*>(focus))
-        return edit(text);
     return false;
 }
 
 const char* const kEditItems[] = {"EditUndo", "EditCut", "EditCopy", "EditPaste", "EditClear", "EditSelectAll"};
+
+// The six Edit items, in the order of kEditItems.
+enum class EditItem { Undo, Cut, Copy, Paste, Clear, SelectAll };
+
+std::optional<EditItem> editItemNamed(const QString& name)
+{
+    const QString item = name.toLower();
+    for (int i = 0; i < int(std::size(kEditItems)); ++i)
+        if (item == QString::fromLatin1(kEditItems[i]).toLower())
+            return EditItem(i);
+    return std::nullopt;
+}
+
+void clearSelection(QLineEdit* line)
+{
+    line->del();
+}
+
+template <typename TextEdit>
+void clearSelection(TextEdit* text)
+{
+    text->textCursor().removeSelectedText();
+}
+
+// Which Edit items a field allows at the moment.
+struct EditRules
+{
+    bool undo, cut, copy, paste, clear, selectAll;
+};
+
+// One field's part: whether the item is enabled now and, when run, doing it.
+template <typename Field>
+bool editField(Field* field, EditItem item, const EditRules& rules, bool run, bool* enabled)
+{
+    switch (item) {
+    case EditItem::Undo:
+        *enabled = rules.undo;
+        if (run) field->undo();
+        break;
+    case EditItem::Cut:
+        *enabled = rules.cut;
+        if (run) field->cut();
+        break;
+    case EditItem::Copy:
+        *enabled = rules.copy;
+        if (run) field->copy();
+        break;
+    case EditItem::Paste:
+        *enabled = rules.paste;
+        if (run) field->paste();
+        break;
+    case EditItem::Clear:
+        *enabled = rules.clear;
+        if (run) clearSelection(field);
+        break;
+    case EditItem::SelectAll:
+        *enabled = rules.selectAll;
+        if (run) field->selectAll();
+        break;
+    }
+    return true;
+}
+
+template <typename TextEdit>
+bool editText(TextEdit* text, EditItem item, bool run, bool* enabled)
+{
+    const bool editable = !text->isReadOnly();
+    const bool selected = text->textCursor().hasSelection();
+    return editField(text,
+                     item,
+                     {.undo = editable && text->document()->isUndoAvailable(),
+                      .cut = editable && selected,
+                      .copy = selected,
+                      .paste = editable,
+                      .clear = editable && selected,
+                      .selectAll = !text->document()->isEmpty()},
+                     run,
+                     enabled);
+}
+
+// The standard editing of the focused text field, for the Edit items no handler of ours consumed.
+bool standardEdit(const QString& name, bool run, bool* enabled)
+{
+    const std::optional<EditItem> item = editItemNamed(name);
+    if (!item)
+        return false;
+    QWidget* focus = QApplication::focusWidget();
+    if (auto* line = qobject_cast<QLineEdit*>(focus)) {
+        const bool editable = !line->isReadOnly();
+        const bool selected = line->hasSelectedText();
+        // No copying out of a password field.
+        const bool shown = line->echoMode() == QLineEdit::Normal;
+        return editField(line,
+                         *item,
+                         {.undo = editable && line->isUndoAvailable(),
+                          .cut = editable && selected && shown,
+                          .copy = selected && shown,
+                          .paste = editable,
+                          .clear = editable && selected,
+                          .selectAll = !line->text().isEmpty()},
+                         run,
+                         enabled);
+    }
+    if (auto* text = qobject_cast<QTextEdit*>(focus))
+        return editText(text, *item, run, enabled);
+    if (auto* text = qobject_cast<QPlainTextEdit*>(focus))
+        return editText(text, *item, run, enabled);
+    return false;
+}
 
 } // namespace
 
@@ -148,21 +215,14 @@ CommandTarget* CommandRouter::frontTarget()
 bool CommandRouter::dispatch(const QString& itemName)
 {
     // A command may be chosen before any menu opened (e.g. from a test or the tray).
-    const Level levels[] = {Level(focusTarget()), Level(frontTarget()), Level(s_appTarget)};
     bool ran = false;
-    CommandTarget* done[3] = {};
-    for (int i = 0; i < 3; ++i) {
-        CommandTarget* target = levels[i].get();
-        if (!target || target == done[0] || target == done[1])
-            continue;
-        done[i] = target;
+    const bool consumed = forEachLevel({focusTarget(), frontTarget(), s_appTarget}, [&](CommandTarget* target) {
         const std::optional<bool> result = target->runMenuHandler(itemName);
-        if (!result)
-            continue;
-        ran = true;
-        if (*result)
-            return true;
-    }
+        ran = ran || result.has_value();
+        return result.value_or(false);
+    });
+    if (consumed)
+        return true;
     bool enabled = false;
     if (standardEdit(itemName, false, &enabled) && enabled) {
         standardEdit(itemName, true, &enabled);
@@ -195,15 +255,10 @@ void CommandRouter::updateMenus()
             menu->item(QLatin1String(name))->setEnabled(enabled);
     }
 
-    const Level levels[] = {Level(s_appTarget), Level(frontTarget()), Level(focusTarget())};
-    CommandTarget* done[3] = {};
-    for (int i = 0; i < 3; ++i) {
-        CommandTarget* target = levels[i].get();
-        if (!target || target == done[0] || target == done[1])
-            continue;
-        done[i] = target;
+    forEachLevel({s_appTarget, frontTarget(), focusTarget()}, [](CommandTarget* target) {
         target->Event_EnableMenuItems();
-    }
+        return false;
+    });
 
     // Two items on one key would both go dead in Qt; the key goes to the first that can act.
     for (const QStringList& group : menu->sharedShortcuts()) {

@@ -36,17 +36,12 @@ void Canvas::paintEvent(QPaintEvent*)
 
 void Canvas::mousePressEvent(QMouseEvent* event)
 {
-    const QPoint p = event->position().toPoint();
-    m_tracking = MouseDown && MouseDown(p.x(), p.y());
-    if (m_tracking)
-        event->accept();
-    else
-        event->ignore();
+    m_press.press(event, MouseDown);
 }
 
 void Canvas::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!m_tracking)
+    if (!m_press.active())
         return QWidget::mouseMoveEvent(event);
     const QPoint p = event->position().toPoint();
     emit MouseDrag(p.x(), p.y());
@@ -54,11 +49,10 @@ void Canvas::mouseMoveEvent(QMouseEvent* event)
 
 void Canvas::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (!m_tracking)
+    const std::optional<QPoint> p = m_press.release(event);
+    if (!p)
         return QWidget::mouseReleaseEvent(event);
-    m_tracking = false;
-    const QPoint p = event->position().toPoint();
-    emit MouseUp(p.x(), p.y());
+    emit MouseUp(p->x(), p->y());
 }
 
 void Canvas::enterEvent(QEnterEvent* event)

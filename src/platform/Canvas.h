@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PressTracking.h"
+
 #include <QPixmap>
 #include <QWidget>
 
@@ -42,5 +44,5 @@ protected:
 private:
     QPixmap m_backdrop;
     bool m_opened = false;
-    bool m_tracking = false;
+    PressTracking m_press;
 };

@@ -8,21 +8,15 @@ ClickLabel::ClickLabel(QWidget* parent)
 
 void ClickLabel::mousePressEvent(QMouseEvent* event)
 {
-    const QPoint p = event->position().toPoint();
-    m_tracking = MouseDown && MouseDown(p.x(), p.y());
-    if (m_tracking)
-        event->accept();
-    else
-        event->ignore();
+    m_press.press(event, MouseDown);
 }
 
 void ClickLabel::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (!m_tracking)
+    const std::optional<QPoint> p = m_press.release(event);
+    if (!p)
         return QLabel::mouseReleaseEvent(event);
-    m_tracking = false;
-    const QPoint p = event->position().toPoint();
-    emit MouseUp(p.x(), p.y());
+    emit MouseUp(p->x(), p->y());
 }
 
 void ClickLabel::leaveEvent(QEvent* event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PressTracking.h"
+
 #include <QLabel>
 
 #include <functional>
@@ -26,5 +28,5 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    bool m_tracking = false;
+    PressTracking m_press;
 };
