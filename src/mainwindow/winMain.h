@@ -25,6 +25,7 @@ class MainToolbar;
 class ModeTimer;
 class ProgressWheel;
 class QCheckBox;
+class QColor;
 class QGroupBox;
 class QLabel;
 class QMimeData;
@@ -50,6 +51,10 @@ class winMain : public QMainWindow, public CommandTarget
 {
     Q_OBJECT
 
+private:
+    // First of the members, so the names below that refer into it bind to a built library.
+    DomainLibrary m_library;
+
 public:
     // The content area's size as designed, and the smallest the user can make it.
     static constexpr int DesignWidth = 825;
@@ -72,9 +77,10 @@ public:
     DomainLibrary& library() { return m_library; }
     const DomainLibrary& library() const { return m_library; }
 
-    bool showGroupSidebar = false;
-    int mGroupRow = 0;              // sidebar row under a drag of domain rows
-    qint64 groupSplitterOffset = 0; // width of the groups sidebar
+    // The library's own sidebar state, under the window's names.
+    bool& showGroupSidebar = m_library.showGroupSidebar;
+    int& groupSplitterOffset = m_library.groupSplitterOffset; // width of the groups sidebar
+    int mGroupRow = 0;                                        // sidebar row under a drag of domain rows
 
     // ---- Domain list state ----
     QString currentCell;
@@ -89,10 +95,11 @@ public:
 
     // ---- Edit guards and unsaved-changes flags ----
     bool dontSaveData = false;
-    bool changed = false;
-    bool useDropbox = false;
-    bool userChanged = false;  // false while the program itself fills controls
-    bool changedLocal = false; // the frame or a splitter moved since the window file was written
+    bool userChanged = false; // false while the program itself fills controls
+    // The library's own flags, under the window's names (the store reads and clears them).
+    bool& changed = m_library.changed;
+    bool& changedLocal = m_library.changedLocal; // the frame or a splitter moved since the window file was written
+    bool& useDropbox = m_library.useDropbox;     // the library lives in the Dropbox folder (the store decides)
 
     // ---- WHOIS ----
     bool showingWHOIS = false;
@@ -559,11 +566,16 @@ private:
                            std::function<bool(const QString&)> keyDown = {});
     void queuePaintEvent();
 
+    // The text buttons (ClickLabel) of the list and the sidebar: their text colour, pressed or
+    // at rest, and whether a release counts as on the button.
+    static void setLabelColour(QLabel* label, const QColor& colour);
+    static void setLabelPressed(QLabel* label, bool pressed);
+    static bool releaseInside(const QWidget* label, int x, int y);
+
     void setUpDomainList();
     void updateDomainCountLabels();
     void toggleGroupSidebar();
 
-    DomainLibrary m_library;
     winMainRun* m_run = nullptr;
     DomainListController* m_domainList = nullptr;
     GroupsSidebarController* m_groupsSidebar = nullptr;

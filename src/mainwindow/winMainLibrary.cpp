@@ -46,10 +46,7 @@ void winMain::convertData()
 
 void winMain::readLocalPrefs()
 {
-    winMainRun& r = run();
-    r.syncToLibrary();
     WindowFile::readLocalPrefs(m_library);
-    r.syncFromLibrary();
 }
 
 void winMain::writeLocalPrefs()
@@ -62,10 +59,8 @@ void winMain::writeLocalPrefs()
 void winMain::tmrWrite_Action()
 {
     winMainRun& r = run();
-    r.syncToLibrary();
     QString error;
     const bool ok = r.store().autosaveTick(&error);
-    r.syncFromLibrary();
     if (!ok)
         r.reportSaveFailure(error, false);
 }
@@ -73,10 +68,8 @@ void winMain::tmrWrite_Action()
 bool winMain::_fileSave_Action()
 {
     winMainRun& r = run();
-    r.syncToLibrary();
     QString error;
     const bool ok = r.store().saveCommand(&error);
-    r.syncFromLibrary();
     if (!ok)
         r.reportSaveFailure(error, true);
     return true;

@@ -26,22 +26,6 @@
 
 namespace {
 
-const QColor labelAtRest(0xFF, 0xFF, 0xFF);
-const QColor labelPressed(0x28, 0xAC, 0xE2);
-
-void setTextColour(QLabel* label, const QColor& colour)
-{
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
-}
-
-// A release on the label's right or bottom edge still counts as inside.
-bool releaseInside(const QWidget* label, int x, int y)
-{
-    return x >= 0 && x <= label->width() && y >= 0 && y <= label->height();
-}
-
 void setShowInactiveCaption(const QString& caption)
 {
     if (QAction* item = Menu::instance()->item(QStringLiteral("ViewShowInactiveDomains")))
@@ -49,6 +33,24 @@ void setShowInactiveCaption(const QString& caption)
 }
 
 } // namespace
+
+void winMain::setLabelColour(QLabel* label, const QColor& colour)
+{
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, colour);
+    label->setPalette(p);
+}
+
+void winMain::setLabelPressed(QLabel* label, bool pressed)
+{
+    setLabelColour(label, pressed ? QColor(0x28, 0xAC, 0xE2) : QColor(0xFF, 0xFF, 0xFF));
+}
+
+// A release on the label's right or bottom edge still counts as inside.
+bool winMain::releaseInside(const QWidget* label, int x, int y)
+{
+    return x >= 0 && x <= label->width() && y >= 0 && y <= label->height();
+}
 
 // ---- The collaborators ----
 
@@ -214,9 +216,9 @@ bool winMain::boxDomains_CellTextPaint(ListBoxGraphics& g, int row, int column)
 
 bool winMain::fldInactiveDomains_MouseDown(int, int)
 {
-    setTextColour(m_fldInactiveDomains, QColor(0x00, 0x99, 0xE9));
+    setLabelColour(m_fldInactiveDomains, QColor(0x00, 0x99, 0xE9));
     showInactivePopup();
-    setTextColour(m_fldInactiveDomains, QColor(0x97, 0x9C, 0xA3));
+    setLabelColour(m_fldInactiveDomains, QColor(0x97, 0x9C, 0xA3));
     return true;
 }
 
@@ -274,25 +276,25 @@ void winMain::showPopup()
 
 bool winMain::btnAddDomain_MouseDown(int, int)
 {
-    setTextColour(m_btnAddDomain, labelPressed);
+    setLabelPressed(m_btnAddDomain, true);
     return true;
 }
 
 void winMain::btnAddDomain_MouseExit()
 {
-    setTextColour(m_btnAddDomain, labelAtRest);
+    setLabelPressed(m_btnAddDomain, false);
 }
 
 void winMain::btnAddDomain_MouseUp(int x, int y)
 {
     if (releaseInside(m_btnAddDomain, x, y))
         makeNewDomain();
-    setTextColour(m_btnAddDomain, labelAtRest);
+    setLabelPressed(m_btnAddDomain, false);
 }
 
 bool winMain::btnDeleteDomain_MouseDown(int, int)
 {
-    setTextColour(m_btnDeleteDomain, labelPressed);
+    setLabelPressed(m_btnDeleteDomain, true);
     return true;
 }
 
@@ -300,12 +302,12 @@ void winMain::btnDeleteDomain_MouseUp(int x, int y)
 {
     if (releaseInside(m_btnDeleteDomain, x, y) && !domainList()->areDeleting())
         deleteDomain();
-    setTextColour(m_btnDeleteDomain, labelAtRest);
+    setLabelPressed(m_btnDeleteDomain, false);
 }
 
 void winMain::btnDeleteDomain_MouseExit()
 {
-    setTextColour(m_btnDeleteDomain, labelAtRest);
+    setLabelPressed(m_btnDeleteDomain, false);
 }
 
 void winMain::cnvDomainsHeader_Paint(QPainter& g)

@@ -67,7 +67,6 @@ void winMainRun::installHooks()
         m_window.domainList()->applyStoredSortOrder();
     };
     h.fillSidebar = [this](int row) {
-        m_window.showGroupSidebar = m_window.library().showGroupSidebar;
         ListBox* box = m_window.boxGroups();
         m_window.groupsSidebar()->fillFromLibrary();
         // Selecting the row refills the domain list through the sidebar's change handler.
@@ -99,39 +98,16 @@ void winMainRun::installHooks()
     };
 }
 
-void winMainRun::syncToLibrary()
-{
-    DomainLibrary& lib = m_window.library();
-    lib.changed = lib.changed || m_window.changed;
-    lib.changedLocal = lib.changedLocal || m_window.changedLocal;
-    lib.groupSplitterOffset = int(m_window.groupSplitterOffset);
-    lib.showGroupSidebar = m_window.showGroupSidebar;
-}
-
-void winMainRun::syncFromLibrary()
-{
-    const DomainLibrary& lib = m_window.library();
-    m_window.changed = lib.changed;
-    m_window.changedLocal = lib.changedLocal;
-    m_window.groupSplitterOffset = lib.groupSplitterOffset;
-    m_window.showGroupSidebar = lib.showGroupSidebar;
-    m_window.useDropbox = m_store.useDropbox();
-}
-
 void winMainRun::readLibrary()
 {
-    syncToLibrary();
     m_lastLoad = m_store.readPrefs();
-    syncFromLibrary();
     if (m_lastLoad.status == LoadStatus::Unreadable)
         UserMessages::show(&m_window, UnreadableTitle, m_lastLoad.error, UserMessages::Kind::Error);
 }
 
 bool winMainRun::saveLibraryNow(QString* error)
 {
-    syncToLibrary();
     const bool ok = m_store.writePrefs(error);
-    syncFromLibrary();
     if (ok)
         m_lastReportedSaveError.clear();
     return ok;
@@ -164,7 +140,6 @@ void winMainRun::libraryChangedOnDisk()
         m_window.domainSelected = list->Cell(row, 0);
         m_window.domainList()->setDomainSelected(m_window.domainSelected);
     }
-    syncToLibrary();
     const bool unsaved = m_window.library().changed;
     auto currentLibrary = [this] {
         if (!Globals::restrictPassword.isEmpty() && !PasswordHash::isHashed(Globals::restrictPassword))
@@ -224,24 +199,21 @@ void winMainRun::setDontSaveData(bool on)
 
 bool winMainRun::changedLocal() const
 {
-    return m_window.changedLocal || m_window.library().changedLocal;
+    return m_window.changedLocal;
 }
 
 bool winMainRun::saveLibrary(QString* error)
 {
     // A library that could not be read stays as it is on disk; with nothing new in memory
     // there is nothing to lose by not saving.
-    if (m_store.savingBlocked() && !m_window.changed && !m_window.library().changed)
+    if (m_store.savingBlocked() && !m_window.changed)
         return true;
     return saveLibraryNow(error);
 }
 
 bool winMainRun::saveWindowFile(QString* error)
 {
-    syncToLibrary();
-    const bool ok = WindowFile::writeLocalPrefs(m_window.library(), error);
-    syncFromLibrary();
-    return ok;
+    return WindowFile::writeLocalPrefs(m_window.library(), error);
 }
 
 bool winMainRun::clipboardRestorePending() const

@@ -87,11 +87,6 @@ public:
     void closeCancelled(bool windowHidden) override;
     QWidget* dialogParent() const override;
 
-    // The window's own flags and the library's copies of them are one state: these copy the
-    // window's values into the library before the store works, and back afterwards.
-    void syncToLibrary();
-    void syncFromLibrary();
-
     // Set while the window is locked but hidden: the login window follows when it is shown.
     bool lockWhenShown = false;
 

@@ -18,25 +18,6 @@
 // groups menu in the domain list's header, showing and hiding the sidebar and its splitter. The
 // list's work is done by GroupsSidebarController.
 
-namespace {
-
-void setTextColour(QLabel* label, const QColor& colour)
-{
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
-}
-
-bool releaseInside(const QWidget* label, int x, int y)
-{
-    return x >= 0 && x <= label->width() && y >= 0 && y <= label->height();
-}
-
-const QColor labelAtRest(0xFF, 0xFF, 0xFF);
-const QColor labelPressed(0x28, 0xAC, 0xE2);
-
-} // namespace
-
 void winMain::animateSidebar(double duration, int curve)
 {
     const int G = m_boxGroups->width();
@@ -172,7 +153,7 @@ void winMain::groupBar_Paint(QPainter& g)
 
 bool winMain::btnDeleteGroup13_MouseDown(int, int)
 {
-    setTextColour(m_btnDeleteGroup13, labelPressed);
+    setLabelPressed(m_btnDeleteGroup13, true);
     return true;
 }
 
@@ -180,17 +161,17 @@ void winMain::btnDeleteGroup13_MouseUp(int x, int y)
 {
     if (releaseInside(m_btnDeleteGroup13, x, y))
         deleteGroup();
-    setTextColour(m_btnDeleteGroup13, labelAtRest);
+    setLabelPressed(m_btnDeleteGroup13, false);
 }
 
 void winMain::btnDeleteGroup13_MouseExit()
 {
-    setTextColour(m_btnDeleteGroup13, labelAtRest);
+    setLabelPressed(m_btnDeleteGroup13, false);
 }
 
 bool winMain::btnAddGroup13_MouseDown(int, int)
 {
-    setTextColour(m_btnAddGroup13, labelPressed);
+    setLabelPressed(m_btnAddGroup13, true);
     return true;
 }
 
@@ -198,12 +179,12 @@ void winMain::btnAddGroup13_MouseUp(int x, int y)
 {
     if (releaseInside(m_btnAddGroup13, x, y))
         makeNewGroup();
-    setTextColour(m_btnAddGroup13, labelAtRest);
+    setLabelPressed(m_btnAddGroup13, false);
 }
 
 void winMain::btnAddGroup13_MouseExit()
 {
-    setTextColour(m_btnAddGroup13, labelAtRest);
+    setLabelPressed(m_btnAddGroup13, false);
 }
 
 // ---- The groups menu in the domain list's header ----
@@ -227,12 +208,12 @@ bool winMain::cnvGroupsPopup_MouseDown(int, int)
     if (m_library.domainGroups.isEmpty())
         return false;
     showingGroupsPopup = true;
-    setTextColour(m_fldGroup, QColor(0x00, 0x99, 0xE9));
+    setLabelColour(m_fldGroup, QColor(0x00, 0x99, 0xE9));
     m_cnvGroupsPopup->repaint();
     m_fldGroup->repaint();
     showGroupsPopup();
     showingGroupsPopup = false;
-    setTextColour(m_fldGroup, Globals::isDarkAppearance() ? QColor(0xC6, 0xC6, 0xC6) : QColor(0x57, 0x57, 0x57));
+    setLabelColour(m_fldGroup, Globals::isDarkAppearance() ? QColor(0xC6, 0xC6, 0xC6) : QColor(0x57, 0x57, 0x57));
     m_cnvGroupsPopup->repaint();
     m_fldGroup->repaint();
     return false;

@@ -66,7 +66,7 @@ void winMain::Event_Open()
     if (showGroupSidebar) {
         m_groupBar->resize(m_groupBar->width() + 1, m_groupBar->height());
         // Relative to the designed width, and past the splitter's own drag limits.
-        m_mySplitter->VerticalSplit(int(groupSplitterOffset) - DesignedSidebarWidth);
+        m_mySplitter->VerticalSplit(groupSplitterOffset - DesignedSidebarWidth);
     }
     animateSidebar(0.0001, 0);
     userChanged = true;

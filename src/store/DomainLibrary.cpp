@@ -13,6 +13,7 @@ void DomainLibrary::clear()
     usedDomainIDs.clear();
     m_useCount.clear();
     m_indexedSize = 0;
+    forgetFreeNumbers();
 }
 
 void DomainLibrary::clearRecordsAndGroups()
@@ -31,6 +32,7 @@ void DomainLibrary::syncUsedIndex()
     // Someone changed the public list directly: build the index again.
     if (m_indexedSize == usedDomainIDs.size())
         return;
+    forgetFreeNumbers();
     m_useCount.clear();
     m_useCount.reserve(usedDomainIDs.size());
     for (const QString& id : std::as_const(usedDomainIDs))
@@ -59,9 +61,18 @@ void DomainLibrary::removeUsedID(const QString& id)
     if (!usedDomainIDs.removeOne(id))
         return;
     auto it = m_useCount.find(id);
-    if (it != m_useCount.end() && --it.value() <= 0)
+    if (it != m_useCount.end() && --it.value() <= 0) {
         m_useCount.erase(it);
+        forgetFreeNumbers(); // a full range may have room again
+    }
     m_indexedSize = usedDomainIDs.size();
+}
+
+void DomainLibrary::forgetFreeNumbers()
+{
+    m_openLow = 10;
+    m_freeRangeLow = 0;
+    m_freeNumbers.clear();
 }
 
 bool DomainLibrary::isUsedID(const QString& id)
@@ -74,10 +85,12 @@ QString DomainLibrary::generateDomainID()
 {
     syncUsedIndex();
     auto* random = QRandomGenerator::global();
-    // Random draws find a free number quickly while the range has room; when many draws in a
-    // row hit used numbers, the free ones are listed and one of them is taken, and a range
-    // with none left gives way to the next wider one.
-    for (quint64 low = 10, high = 10000; high <= 1000000000000000000ULL; low = high, high *= 10) {
+    // Random draws find a free number quickly while a range has room. When many draws in a row
+    // hit used numbers, the range's free numbers are listed once and drawn from; a range with
+    // none left is remembered as full and gives way to the next wider one, so no call scans a
+    // whole range again.
+    for (quint64 low = m_openLow, high = low == 10 ? 10000 : low * 10; high <= 1000000000000000000ULL;
+         low = high, high *= 10) {
         for (int attempt = 0; attempt < 64; ++attempt) {
             const QString id = QString::number(low + random->bounded(high - low));
             if (!m_useCount.contains(id)) {
@@ -87,15 +100,27 @@ QString DomainLibrary::generateDomainID()
         }
         if (high > 100000000ULL)
             continue; // too wide to list; draw again in the next range
-        QList<quint64> free;
-        for (quint64 n = low; n < high; ++n)
-            if (!m_useCount.contains(QString::number(n)))
-                free.append(n);
-        if (!free.isEmpty()) {
-            const QString id = QString::number(free[random->bounded(qsizetype(free.size()))]);
-            noteUsedID(id);
-            return id;
+        if (m_freeRangeLow != low) {
+            m_freeNumbers.clear();
+            for (quint64 n = low; n < high; ++n)
+                if (!m_useCount.contains(QString::number(n)))
+                    m_freeNumbers.append(n);
+            m_freeRangeLow = low;
         }
+        while (!m_freeNumbers.isEmpty()) {
+            // Take a random entry out by moving the last one into its place.
+            const qsizetype at = random->bounded(qsizetype(m_freeNumbers.size()));
+            const quint64 n = m_freeNumbers.at(at);
+            m_freeNumbers[at] = m_freeNumbers.last();
+            m_freeNumbers.removeLast();
+            const QString id = QString::number(n);
+            if (!m_useCount.contains(id)) { // it may have been noted since the list was made
+                noteUsedID(id);
+                return id;
+            }
+        }
+        m_openLow = high;
+        m_freeRangeLow = 0;
     }
     // Not reachable with fewer than 10^18 IDs in use.
     const QString id = QString::number(random->generate64());

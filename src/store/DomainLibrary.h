@@ -38,6 +38,8 @@ public:
     // window frame (the window file is written while it is set).
     bool changed = false;
     bool changedLocal = false;
+    // The library file lives in the Dropbox folder; the store sets it from the marker file.
+    bool useDropbox = false;
 
     int count() const { return int(myDomains.size()) - 1; }
     // Empties the library down to its empty element 0, with no groups and no used IDs.
@@ -67,6 +69,13 @@ public:
 private:
     void syncUsedIndex();
 
+    void forgetFreeNumbers();
+
     QHash<QString, int> m_useCount; // usedDomainIDs as counts, for look-up without a scan
     qsizetype m_indexedSize = 0;
+    // The ID generator's memory: ranges below m_openLow are known to be full, and m_freeNumbers
+    // lists the unused numbers of the range starting at m_freeRangeLow (0: none listed).
+    quint64 m_openLow = 10;
+    quint64 m_freeRangeLow = 0;
+    QList<quint64> m_freeNumbers;
 };

@@ -117,8 +117,8 @@ void LibraryStore::applyFirstRunDefaults()
 LoadResult LibraryStore::readPrefs()
 {
     LoadResult result;
-    m_useDropbox = Paths::dropboxMarkerExists();
-    const QString dir = m_useDropbox ? Paths::dropboxLibraryDir() : Paths::prefsDir();
+    m_library.useDropbox = Paths::dropboxMarkerExists();
+    const QString dir = m_library.useDropbox ? Paths::dropboxLibraryDir() : Paths::prefsDir();
     result.path = Paths::libraryFileIn(dir);
 
     if (!QFileInfo::exists(result.path) && LegacyConverter::hasLegacyData()) {
@@ -189,6 +189,16 @@ LoadResult LibraryStore::readPrefs()
     apply(*data);
     finish(below30);
     return result;
+}
+
+bool LibraryStore::useDropbox() const
+{
+    return m_library.useDropbox;
+}
+
+void LibraryStore::setUseDropbox(bool on)
+{
+    m_library.useDropbox = on;
 }
 
 void LibraryStore::apply(LibraryData& d)
@@ -286,7 +296,7 @@ bool LibraryStore::writePrefs(QString* error)
     // The folder is decided once, so the temporary file and the library share it.
     const bool marker = Paths::dropboxMarkerExists();
     if (marker)
-        m_useDropbox = true;
+        m_library.useDropbox = true;
     const QString dir = marker ? Paths::dropboxLibraryDir() : Paths::prefsDir();
 
     const BlowfishCipher cipher(AppConfig::libraryKey());

@@ -71,8 +71,9 @@ public:
     // The user chose to replace the unreadable library: saving is on again.
     void allowSaving();
 
-    bool useDropbox() const { return m_useDropbox; }
-    void setUseDropbox(bool on) { m_useDropbox = on; }
+    // Kept in the library (DomainLibrary::useDropbox); set from the marker file by reads and saves.
+    bool useDropbox() const;
+    void setUseDropbox(bool on);
 
     // The sort table: the domain list column for a sort order, and its menu item (empty
     // for the custom order and unknown texts).
@@ -100,7 +101,6 @@ private:
     void setUserChanged(bool on);
 
     DomainLibrary& m_library;
-    bool m_useDropbox = false;
     bool m_savingBlocked = false;
     QString m_blockReason;
 };

@@ -49,6 +49,9 @@ void TestDomainLibrary::testFullRangeMovesToAWiderOne()
     }
     QCOMPARE(wide.size(), 1000);
     QVERIFY(timer.elapsed() < 5000);
+    // A number given back in the full range is found again.
+    lib.removeUsedID(QStringLiteral("500"));
+    QCOMPARE(lib.generateDomainID(), QStringLiteral("500"));
 }
 
 void TestDomainLibrary::testDirectChangesToTheUsedListAreSeen()
