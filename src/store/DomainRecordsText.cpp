@@ -162,6 +162,54 @@ QString fromUtf8Field(QByteArrayView bytes, bool mayHoldJoiner)
     return mayHoldJoiner ? unguarded(text) : text;
 }
 
+// Field texts a library repeats from record to record (registrar, name servers, owner, group,
+// the notes height): equal bytes give one shared string instead of a new allocation each. A
+// small direct-mapped table per field; the byte views point into the text being decoded.
+class SharedTexts
+{
+public:
+    QString text(QByteArrayView bytes, bool mayHoldJoiner)
+    {
+        if (bytes.isEmpty() || bytes.size() > MaxBytes)
+            return fromUtf8Field(bytes, mayHoldJoiner);
+        const auto* p = reinterpret_cast<const uchar*>(bytes.data());
+        const qsizetype n = bytes.size();
+        const size_t slot = (size_t(n) * 31u + p[0] * 7u + p[n / 2] * 3u + p[n - 1]) % Slots;
+        Entry& e = m_entries[slot];
+        if (e.bytes.size() == n && std::memcmp(e.bytes.data(), p, size_t(n)) == 0)
+            return e.text;
+        e.bytes = bytes;
+        e.text = fromUtf8Field(bytes, mayHoldJoiner);
+        return e.text;
+    }
+
+private:
+    static constexpr qsizetype MaxBytes = 256;
+    static constexpr size_t Slots = 61;
+    struct Entry
+    {
+        QByteArrayView bytes;
+        QString text;
+    };
+    Entry m_entries[Slots];
+};
+
+// Fields (1..19) worth sharing: values many domains have in common.
+constexpr int sharedFieldSlot(int field)
+{
+    switch (field) {
+    case 5: return 0;  // registrar
+    case 6: return 1;  // expiration
+    case 9: return 2;  // horSliderOffset
+    case 10: return 3; // DNS
+    case 12: return 4; // subdomains
+    case 13: return 5; // owner
+    case 16: return 6; // group
+    default: return -1;
+    }
+}
+constexpr int SharedFieldCount = 7;
+
 bool isWord(QByteArrayView bytes, QLatin1StringView word)
 {
     return QLatin1StringView(bytes.data(), bytes.size()).compare(word, Qt::CaseInsensitive) == 0;
@@ -242,6 +290,11 @@ void DomainRecordsText::decode(QByteArrayView text, QList<qvryDomain>& out)
          at = findSeparator(text, at + RecordSeparatorUtf8.size(), RecordSeparatorUtf8))
         ++records;
     out.reserve(out.size() + records);
+    SharedTexts shared[SharedFieldCount];
+    const auto textOf = [&](int field, QByteArrayView bytes) {
+        const int slot = sharedFieldSlot(field);
+        return slot < 0 ? fromUtf8Field(bytes, mayHoldJoiner) : shared[slot].text(bytes, mayHoldJoiner);
+    };
     qsizetype from = 0;
     for (;;) {
         qsizetype end = findSeparator(text, from, RecordSeparatorUtf8);
@@ -258,11 +311,11 @@ void DomainRecordsText::decode(QByteArrayView text, QList<qvryDomain>& out)
                 fieldEnd = record.size();
             const QByteArrayView bytes = record.sliced(fieldFrom, fieldEnd - fieldFrom);
             if (field <= TextFieldCount)
-                d.*TextFields[field - 1] = fromUtf8Field(bytes, mayHoldJoiner);
+                d.*TextFields[field - 1] = textOf(field, bytes);
             else if (field == 15)
                 d.active = isWord(bytes, QLatin1StringView("Active"));
             else if (field == 16)
-                d.group = fromUtf8Field(bytes, mayHoldJoiner);
+                d.group = textOf(field, bytes);
             else if (field == 17)
                 d.id = fromUtf8Field(bytes, mayHoldJoiner);
             else if (field == 18)
