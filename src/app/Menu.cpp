@@ -10,7 +10,7 @@
 
 namespace {
 
-struct ItemSpec
+struct ItemRow
 {
     const char* name;
     const char* caption;
@@ -22,7 +22,7 @@ struct ItemSpec
 using K = Menu::Kind;
 
 // clang-format off
-const ItemSpec kItems[] = {
+const ItemRow kItems[] = {
     {"UntitledMenu3", "File", "", K::TopMenu, ""},
     {"FileNewDomain", "New Domain", "Cmd+N", K::Plain, "UntitledMenu3"},
     {"FileNewGroup", "New Group", "Cmd+Shift+N", K::Plain, "UntitledMenu3"},
@@ -148,43 +148,43 @@ QKeySequence Menu::toKeySequence(const QString& stored)
 
 void Menu::build()
 {
-    for (const ItemSpec& spec : kItems) {
-        const QString name = QString::fromUtf8(spec.name);
-        const QString caption = QString::fromUtf8(spec.caption);
+    for (const ItemRow& row : kItems) {
+        const QString name = QString::fromUtf8(row.name);
+        const QString caption = QString::fromUtf8(row.caption);
         Entry entry;
-        entry.kind = spec.kind;
-        entry.shortcut = QString::fromUtf8(spec.shortcut);
-        entry.autoEnable = spec.kind != Kind::Separator;
+        entry.kind = row.kind;
+        entry.shortcut = QString::fromUtf8(row.shortcut);
+        entry.autoEnable = row.kind != Kind::Separator;
         for (const char* off : kNoAutoEnable)
             if (name == QLatin1String(off))
                 entry.autoEnable = false;
 
         QMenu* parentMenu = nullptr;
-        if (*spec.parent)
-            parentMenu = m_entries.value(QString::fromUtf8(spec.parent).toLower()).menu;
+        if (*row.parent)
+            parentMenu = m_entries.value(QString::fromUtf8(row.parent).toLower()).menu;
 
-        if (spec.kind == Kind::TopMenu || spec.kind == Kind::SubMenu) {
+        if (row.kind == Kind::TopMenu || row.kind == Kind::SubMenu) {
             // Top menus are parentless so that several menu bars can show them; deleted with this.
             entry.menu = new QMenu(caption, parentMenu);
             entry.menu->setObjectName(name);
             connect(entry.menu, &QMenu::aboutToShow, this, [] { CommandRouter::updateMenus(); });
             entry.action = entry.menu->menuAction();
             entry.action->setObjectName(name);
-            if (spec.kind == Kind::TopMenu)
+            if (row.kind == Kind::TopMenu)
                 m_top.append(entry.menu);
             else
                 parentMenu->addMenu(entry.menu);
         } else {
             entry.action = new QAction(caption, this);
             entry.action->setObjectName(name);
-            if (spec.kind == Kind::Separator) {
+            if (row.kind == Kind::Separator) {
                 entry.action->setSeparator(true);
             } else {
                 // One set of actions serves every window, so the shortcuts are application-wide;
                 // Qt still only fires them while a window showing them is active and not blocked.
                 entry.action->setShortcutContext(Qt::ApplicationShortcut);
                 entry.action->setShortcut(toKeySequence(entry.shortcut));
-                switch (spec.kind) {
+                switch (row.kind) {
                 case Kind::ApplicationMenu:
                     entry.action->setMenuRole(name == QLatin1String("AppleAboutQuillory") ? QAction::AboutRole
                                                                                           : QAction::NoRole);
@@ -199,7 +199,7 @@ void Menu::build()
                     entry.action->setMenuRole(QAction::NoRole);
                     break;
                 }
-                if (QString::fromUtf8(spec.parent) == QLatin1String("ViewSortDomainsby"))
+                if (QString::fromUtf8(row.parent) == QLatin1String("ViewSortDomainsby"))
                     entry.action->setCheckable(true);
                 connect(entry.action, &QAction::triggered, this, [name] { CommandRouter::dispatch(name); });
             }
