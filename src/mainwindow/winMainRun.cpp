@@ -7,10 +7,8 @@
 #include "mainwindow/GroupsSidebarController.h"
 #include "mainwindow/winMain.h"
 #include "platform/AppConfig.h"
-#include "platform/BlowfishCipher.h"
 #include "platform/ListBox.h"
 #include "platform/ModeTimer.h"
-#include "platform/PasswordHash.h"
 #include "platform/UserMessages.h"
 #include "prefs/winLogin.h"
 #include "scanner/winTest.h"
@@ -18,8 +16,6 @@
 #include "services/winUpdate.h"
 #include "store/IdleTimer.h"
 #include "store/LegacyConverter.h"
-#include "store/LibraryData.h"
-#include "store/LibraryFile.h"
 #include "store/LibraryWatcher.h"
 #include "store/UnsavedChangesKeeper.h"
 #include "store/WindowFile.h"
@@ -141,12 +137,7 @@ void winMainRun::libraryChangedOnDisk()
         m_window.domainList()->setDomainSelected(m_window.domainSelected);
     }
     const bool unsaved = m_window.library().changed;
-    auto currentLibrary = [this] {
-        if (!Globals::restrictPassword.isEmpty() && !PasswordHash::isHashed(Globals::restrictPassword))
-            Globals::restrictPassword = PasswordHash::hash(Globals::restrictPassword);
-        const BlowfishCipher cipher(AppConfig::libraryKey());
-        return LibraryFile::write(LibraryData::fromCurrent(m_window.library()), cipher);
-    };
+    auto currentLibrary = [this] { return m_store.currentLibraryBytes(); };
     UnsavedChangesKeeper().reloadKeepingChanges(unsaved, currentLibrary, [this] { m_window.readPrefs(); }, &m_window);
 }
 

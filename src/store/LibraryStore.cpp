@@ -299,23 +299,28 @@ bool LibraryStore::writePrefs(QString* error)
         m_library.useDropbox = true;
     const QString dir = marker ? Paths::dropboxLibraryDir() : Paths::prefsDir();
 
-    const BlowfishCipher cipher(AppConfig::libraryKey());
-    if (!cipher.isValid()) {
-        if (error)
-            *error = QStringLiteral("The library was not saved: the library key in quillory.conf is not usable (it "
-                                    "needs 8 to 56 characters).");
+    const QByteArray bytes = currentLibraryBytes(error);
+    if (bytes.isEmpty())
         return false;
-    }
-    if (!Globals::restrictPassword.isEmpty() && !PasswordHash::isHashed(Globals::restrictPassword))
-        Globals::restrictPassword = PasswordHash::hash(Globals::restrictPassword);
-
-    const QByteArray bytes = LibraryFile::write(LibraryData::fromCurrent(m_library), cipher);
     QDateTime modified;
     if (!SafeFileWriter::write(Paths::libraryFileIn(dir), Paths::libraryTmpFileIn(dir), bytes, error, &modified))
         return false;
     Globals::prefModDate = modified;
     m_library.changed = false;
     return true;
+}
+
+QByteArray LibraryStore::currentLibraryBytes(QString* error)
+{
+    const BlowfishCipher cipher(AppConfig::libraryKey());
+    if (!cipher.isValid()) {
+        if (error)
+            *error = QStringLiteral("The library was not saved: the library key in quillory.conf is not usable (it "
+                                    "needs 8 to 56 characters).");
+        return QByteArray();
+    }
+    Globals::restrictPassword = PasswordHash::upgraded(Globals::restrictPassword);
+    return LibraryFile::write(LibraryData::fromCurrent(m_library), cipher);
 }
 
 bool LibraryStore::autosaveTick(QString* error)

@@ -60,6 +60,9 @@ public:
     // The one save routine. False (with a sentence in error) when saving is off or the file
     // could not be written; the library file is then unchanged and library.changed stays set.
     [[nodiscard]] bool writePrefs(QString* error = nullptr);
+    // The library as the save would write it; empty (with a sentence in error) when the library
+    // key is not usable. Stores a plain access-lock password hashed from here on.
+    QByteArray currentLibraryBytes(QString* error = nullptr);
     // The autosave tick: saves when there are unsaved changes, then writes the window file
     // when the frame changed. False when either failed.
     [[nodiscard]] bool autosaveTick(QString* error = nullptr);
