@@ -1,6 +1,7 @@
 #include "mainwindow/MainToolbar.h"
 
 #include "app/Pictures.h"
+#include "platform/HostName.h"
 #include "platform/SearchField.h"
 #include "platform/UserMessages.h"
 #include "platform/WindowToolbar.h"
@@ -219,14 +220,6 @@ QString MainToolbar::scannerHeading(const QString& group)
 
 QUrl MainToolbar::launchUrl(const QString& name)
 {
-    const QString host = name.trimmed();
-    if (host.isEmpty() || host.contains(QLatin1Char(' ')))
-        return {};
-    QUrl url;
-    url.setScheme(QStringLiteral("http"));
-    url.setHost(host, QUrl::StrictMode);
-    // Anything that is not a bare host (user info, a path, a port, a query) is refused.
-    if (!url.isValid() || url.host().isEmpty() || url.host().compare(host, Qt::CaseInsensitive) != 0)
-        return {};
-    return url;
+    // Only a bare host name opens: user info, a path, a port or a query is refused.
+    return HostName::httpUrl(name.trimmed());
 }
