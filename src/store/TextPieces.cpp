@@ -2,9 +2,11 @@
 
 namespace {
 
-// Calls match(joinersEnd) for every occurrence of (separator without its last character) +
-// joiners + last character, scanning left to right without overlap; joinersEnd is the index
-// after the joiners.
+// Calls match(at, joinersEnd) for every occurrence of (separator without its last character) +
+// joiners + last character, left to right; joinersEnd is the index after the joiners. The next
+// search starts on the last character of a match, which may begin the next one ("\-.-1z\-.-1z\"
+// holds two field separators sharing a backslash); matches overlapping further are broken up
+// by the joiner put before that last character.
 template<typename Match>
 void forEachInnerSite(QStringView text, QStringView separator, Match match)
 {
@@ -20,7 +22,7 @@ void forEachInnerSite(QStringView text, QStringView separator, Match match)
             ++j;
         if (j < text.size() && text[j] == last) {
             match(at, j);
-            from = j + 1;
+            from = j;
         } else {
             from = at + 1;
         }

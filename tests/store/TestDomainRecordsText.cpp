@@ -1,6 +1,7 @@
 #include "store/DomainLibrary.h"
 #include "store/DomainRecordsText.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 namespace {
@@ -59,6 +60,7 @@ private slots:
     void testFlagsAndOrderFields_data();
     void testFlagsAndOrderFields();
     void testEmptyIdsGetNewUniqueIds();
+    void testAnyFieldTextSurvivesTheRoundTrip();
 };
 
 void TestDomainRecordsText::testStoredFieldOrder()
@@ -96,6 +98,12 @@ void TestDomainRecordsText::testRoundTrip_data()
     QTest::newRow("several") << library({sample("a.com"), empty, inactive, sample("z.org")});
     QTest::newRow("non-ASCII") << library({unicode});
     QTest::newRow("separators inside fields") << library({separators, sample("after.com")});
+    // Two field separators sharing their backslash, bare and with a word joiner between.
+    qvryDomain shared = sample(QStringLiteral("shared.com"));
+    shared.notes = QStringLiteral("\\-.-1z\\-.-1z\\");
+    shared.owner = QStringLiteral("\\-.-1z\u2060\\-.-1z\\");
+    shared.emails = QStringLiteral("+=+=+=+=+=+=");
+    QTest::newRow("separators sharing a character") << library({shared, sample("after.com")});
 }
 
 void TestDomainRecordsText::testRoundTrip()
@@ -178,6 +186,35 @@ void TestDomainRecordsText::testEmptyIdsGetNewUniqueIds()
     }
     QVERIFY(a != c);
     QVERIFY(lib.usedDomainIDs.contains(a) && lib.usedDomainIDs.contains(QStringLiteral("42")));
+}
+
+void TestDomainRecordsText::testAnyFieldTextSurvivesTheRoundTrip()
+{
+    // Field texts pieced together from the separators' own characters, their starts and ends,
+    // whole separators and word joiners: every overlap of the two escapes turns up quickly.
+    const QStringList parts{QStringLiteral("\\"), QStringLiteral("-"),  QStringLiteral("."),
+                            QStringLiteral("1"),    QStringLiteral("z"),  QStringLiteral("+"),
+                            QStringLiteral("="),    QStringLiteral("\u2060"), QStringLiteral("\\-.-1z"),
+                            QStringLiteral("-.-1z\\"), QStringLiteral("\\-.-1z\\"), QStringLiteral("+=+=+"),
+                            QStringLiteral("=+=+="), QStringLiteral("+=+=+=")};
+    QRandomGenerator random(20261213);
+    const auto text = [&] {
+        QString t;
+        for (int n = int(random.bounded(7)); n > 0; --n)
+            t += parts[random.bounded(int(parts.size()))];
+        return t;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        qvryDomain d = sample(QStringLiteral("x.com"));
+        d.notes = text();
+        d.owner = text();
+        d.DNS = text();
+        const QList<qvryDomain> records = library({d, sample(QStringLiteral("next.com"))});
+        const QList<qvryDomain> back = decoded(DomainRecordsText::encode(records));
+        if (back != records)
+            QFAIL(qPrintable(QStringLiteral("notes %1 / owner %2 / DNS %3 did not come back")
+                                 .arg(d.notes, d.owner, d.DNS)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDomainRecordsText)

@@ -32,6 +32,8 @@ private slots:
     void testLinesAcceptEveryLineEnd();
     void testRecordBlocks_data();
     void testRecordBlocks();
+    void testSeparatorTextsStayInTheirField_data();
+    void testSeparatorTextsStayInTheirField();
     void testConvertDataNeverReplacesALibrary();
     void testMissingSettingsFileLeavesNoLibrary();
 };
@@ -115,6 +117,30 @@ void TestLegacyConverter::testRecordBlocks()
     QCOMPARE(text.isEmpty() ? 0 : int(text.count("+=+=+=")) + 1, records);
     if (records > 0)
         QCOMPARE(text.split('+').first().count("\\-.-1z\\"), 8); // nine fields
+}
+
+void TestLegacyConverter::testSeparatorTextsStayInTheirField_data()
+{
+    QTest::addColumn<QString>("notes");
+    QTest::newRow("field separator") << QStringLiteral("a\\-.-1z\\b");
+    QTest::newRow("two sharing a backslash") << QStringLiteral("\\-.-1z\\-.-1z\\");
+    QTest::newRow("two with a joiner between") << QStringLiteral("\\-.-1z\u2060\\-.-1z\\");
+    QTest::newRow("record separators overlapping") << QStringLiteral("+=+=+=+=+=+=");
+    QTest::newRow("ends like a separator") << QStringLiteral("x\\-.-1z");
+}
+
+void TestLegacyConverter::testSeparatorTextsStayInTheirField()
+{
+    QFETCH(QString, notes);
+    const QByteArray domains = "header\nname.com\nftp\nlogin\npass\nreg\n2030\nmail\n" + notes.toUtf8()
+                               + "\nnext.com\n";
+    const BlowfishCipher cipher(AppConfig::DefaultLibraryKey);
+    const auto data = LibraryFile::read(LegacyConverter::convert(fixture(".data"), domains, cipher), cipher);
+    QVERIFY(data.has_value());
+    QCOMPARE(data->domains.size(), 3);
+    QCOMPARE(data->domains[1].notes, notes);
+    QCOMPARE(data->domains[1].horSliderOffset, QStringLiteral("110"));
+    QCOMPARE(data->domains[2].name, QStringLiteral("next.com"));
 }
 
 void TestLegacyConverter::testConvertDataNeverReplacesALibrary()
