@@ -96,7 +96,7 @@ std::optional<QString> GroupOperations::createGroup(const QString& name)
 bool GroupOperations::renameGroup(const QString& groupId, const QString& name)
 {
     const int k = indexOf(groupId);
-    if (k < 0)
+    if (k < 0 || name.trimmed().isEmpty())
         return false;
     m_library.domainGroups[k] = name;
     return true;

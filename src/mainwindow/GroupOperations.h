@@ -32,6 +32,7 @@ public:
     std::optional<QString> drawGroupId() const;
     // Appends a group named `name`; its ID, or nothing when no ID is free.
     std::optional<QString> createGroup(const QString& name = QStringLiteral("New Group"));
+    // False, the name unchanged, for an unknown ID or a name of nothing but blanks.
     bool renameGroup(const QString& groupId, const QString& name);
     // Moves the group at array index `from` to `to` (both array indices, not sidebar rows).
     bool moveGroup(int from, int to);

@@ -86,8 +86,13 @@ void GroupsSidebarController::cellLostFocus(int row, int column)
 {
     if (column != 0 || row <= 0 || row >= m_list->ListCount())
         return;
-    if (GroupOperations(m_library).renameGroup(m_list->CellTag(row, idTag).toString(), m_list->Cell(row, 0)))
+    GroupOperations groups(m_library);
+    const QString id = m_list->CellTag(row, idTag).toString();
+    if (groups.renameGroup(id, m_list->Cell(row, 0)))
         emit libraryChanged();
+    else if (const int k = groups.indexOf(id); k >= 0)
+        m_list->setCell(row, 0, m_library.domainGroups.at(k)); // a blank name is refused
+
     emit groupLabelChanged(groupLabel());
 }
 

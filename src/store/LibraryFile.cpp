@@ -125,6 +125,10 @@ void LibraryFile::splitGroups(const QString& text, QStringList& names, QStringLi
     if (parts.size() > 1)
         for (const QString& id : TextPieces::split(parts[1], GroupIdSeparator))
             ids.append(unguard(id, GroupIdSeparator));
+    // One group with an empty name writes an empty names text, which splits into no piece:
+    // its ID says the group is there.
+    if (names.isEmpty() && !ids.isEmpty())
+        names.append(QString());
     // The lists run in parallel: a group without a stored ID gets an empty one.
     while (ids.size() < names.size())
         ids.append(QString());

@@ -89,12 +89,15 @@ private Q_SLOTS:
         lib.domainGroupsCount = {1, 2, 3};
         GroupOperations groups(lib);
 
-        QVERIFY(groups.renameGroup("22", ""));
+        QVERIFY(!groups.renameGroup("22", ""));
+        QVERIFY(!groups.renameGroup("22", " \t"));
         QVERIFY(!groups.renameGroup("99", "x"));
-        QCOMPARE(lib.domainGroups, (QStringList{"A", "", "C"}));
+        QCOMPARE(lib.domainGroups, (QStringList{"A", "B", "C"}));
+        QVERIFY(groups.renameGroup("22", "Z"));
+        QCOMPARE(lib.domainGroups, (QStringList{"A", "Z", "C"}));
 
         QVERIFY(groups.moveGroup(2, 0)); // C above A
-        QCOMPARE(lib.domainGroups, (QStringList{"C", "A", ""}));
+        QCOMPARE(lib.domainGroups, (QStringList{"C", "A", "Z"}));
         QCOMPARE(lib.domainGroupIDs, (QStringList{"33", "11", "22"}));
         QCOMPARE(lib.domainGroupsCount, (QList<int>{3, 1, 2}));
         QVERIFY(!groups.moveGroup(0, 3));

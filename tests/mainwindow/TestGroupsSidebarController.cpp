@@ -69,6 +69,16 @@ private Q_SLOTS:
         QCOMPARE(f.lib.domainGroups.last(), QStringLiteral("Friends"));
         QCOMPARE(f.lib.domainGroupIDs.last(), id);
 
+        // A name emptied while typing is refused: the row and the library keep the old one.
+        f.gc->renameSelected();
+        editor = f.groups->ActiveCell();
+        QVERIFY(editor);
+        editor->clear();
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(!f.groups->isEditing());
+        QCOMPARE(f.lib.domainGroups.last(), QStringLiteral("Friends"));
+        QCOMPARE(f.groups->Cell(3, 0), QStringLiteral("Friends"));
+
         // Delete two groups after the question; their domains keep the stale ID but show only
         // under "Domain Library".
         const int before = f.changedCount;

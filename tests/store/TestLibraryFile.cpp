@@ -123,6 +123,10 @@ void TestLibraryFile::testRoundTrip_data()
     emptyGroups.groupNames = QStringList{QString(), QStringLiteral("Work")};
     emptyGroups.groupIDs = QStringList{QStringLiteral("1"), QString()};
     QTest::newRow("empty group name and ID") << emptyGroups;
+    LibraryData oneEmptyName = fullData();
+    oneEmptyName.groupNames = QStringList{QString()};
+    oneEmptyName.groupIDs = QStringList{QStringLiteral("4321")};
+    QTest::newRow("only group has an empty name") << oneEmptyName;
     LibraryData hostile = fullData();
     hostile.groupNames = QStringList{QStringLiteral("A [[=]] B"), QStringLiteral("[qvryGROUP]"), QStringLiteral("[[=")};
     hostile.groupIDs = QStringList{QStringLiteral("[qvryGROUPID]"), QStringLiteral("2"), QStringLiteral("[[=]]")};
@@ -236,6 +240,8 @@ void TestLibraryFile::testGroupText_data()
     QTest::newRow("second marker ends the IDs") << QStringLiteral("A[[=]]1[[=]]junk") << QStringList{"A"}
                                                 << QStringList{"1"};
     QTest::newRow("empty text") << QString() << QStringList{} << QStringList{};
+    QTest::newRow("one group with an empty name") << QStringLiteral("[[=]]1234") << QStringList{""}
+                                                  << QStringList{"1234"};
 }
 
 void TestLibraryFile::testGroupText()
