@@ -5,9 +5,11 @@
 #include "controls/Splitter.h"
 #include "controls/dclistbox.h"
 #include "mainwindow/MainToolbar.h"
+#include "mainwindow/winMainRun.h"
 #include "platform/ClickLabel.h"
 #include "platform/ListBox.h"
 #include "platform/ModeTimer.h"
+#include "store/IdleTimer.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -220,8 +222,7 @@ void winMain::Event_Resizing()
 void winMain::Event_MouseMove(int, int)
 {
     // Mouse movement only postpones a running idle lock; it never starts one.
-    if (m_tmrReLogin->mode() == ModeTimer::Multiple)
-        m_tmrReLogin->reset();
+    run().idleTimer()->restart();
 }
 
 void winMain::Event_Activate()

@@ -163,7 +163,6 @@ public:
     ModeTimer* tmrSetSubDomainsString() const { return m_tmrSetSubDomainsString; }
     ModeTimer* tmrSetDNSString() const { return m_tmrSetDNSString; }
     ModeTimer* tmrSetDBString() const { return m_tmrSetDBString; }
-    ModeTimer* tmrReLogin() const { return m_tmrReLogin; }
     ModeTimer* tmrShowLoginPopup() const { return m_tmrShowLoginPopup; }
     SearchField* fldSearch() const { return m_fldSearch; }
     SearchScopeMenu* popSearch() const { return m_popSearch; }
@@ -640,7 +639,6 @@ private:
     ModeTimer* m_tmrSetSubDomainsString = nullptr;
     ModeTimer* m_tmrSetDNSString = nullptr;
     ModeTimer* m_tmrSetDBString = nullptr;
-    ModeTimer* m_tmrReLogin = nullptr;
     ModeTimer* m_tmrShowLoginPopup = nullptr;
     SearchField* m_fldSearch = nullptr;
     SearchScopeMenu* m_popSearch = nullptr;

@@ -235,5 +235,4 @@ void winMain::bindEvents()
     connect(m_tmrSetSubDomainsString, &ModeTimer::fired, this, &winMain::tmrSetSubDomainsString_Action);
     connect(m_tmrSetDNSString, &ModeTimer::fired, this, &winMain::tmrSetDNSString_Action);
     connect(m_tmrWrite, &ModeTimer::fired, this, &winMain::tmrWrite_Action);
-    connect(m_tmrReLogin, &ModeTimer::fired, this, &winMain::tmrReLogin_Action);
 }

@@ -272,7 +272,6 @@ void winMainLayout::build()
     w.m_tmrSetSubDomainsString = object<ModeTimer>("tmrSetSubDomainsString");
     w.m_tmrSetDNSString = object<ModeTimer>("tmrSetDNSString");
     w.m_tmrSetDBString = object<ModeTimer>("tmrSetDBString");
-    w.m_tmrReLogin = object<ModeTimer>("tmrReLogin");
     w.m_tmrShowLoginPopup = object<ModeTimer>("tmrShowLoginPopup");
 
     // The search field and its scope menu belong to the toolbar, which makes them.
@@ -438,7 +437,6 @@ void winMainLayout::build()
     setTimer(w.m_tmrSetSubDomainsString, ModeTimer::Off, 120);
     setTimer(w.m_tmrSetDNSString, ModeTimer::Off, 120);
     setTimer(w.m_tmrSetDBString, ModeTimer::Off, 120);
-    setTimer(w.m_tmrReLogin, ModeTimer::Off, 1000);
     setTimer(w.m_tmrShowLoginPopup, ModeTimer::Off, 50);
     setTimer(w.m_tmrSetSortOrder, ModeTimer::Off, 15);
     setTimer(w.m_tmrSetup, ModeTimer::Single, 500);

@@ -6,6 +6,7 @@
 #include "platform/ListBox.h"
 #include "platform/UserMessages.h"
 #include "prefs/winLogin.h"
+#include "store/IdleTimer.h"
 
 #include <QAction>
 #include <QPointer>
@@ -88,6 +89,8 @@ void winMain::unlockWindow()
     m_boxDomains->setFocus();
     r.locked = false;
     r.lockWhenShown = false;
+    // The idle time counts from the unlock, not from before the login window waited.
+    r.idleTimer()->restart();
     CommandRouter::updateMenus();
 }
 
@@ -113,7 +116,9 @@ void winMain::tmrReLogin_Action()
         return;
     winMainRun& r = run();
     QString error;
-    const bool saved = r.saveLibrary(&error);
+    // Only a changed library is written: a window hidden for hours would otherwise rewrite the
+    // same file at every tick, and a synced folder would carry it to every other computer.
+    const bool saved = !changed || r.saveLibrary(&error);
     // Locked even when the save failed: the lock protects the library whether or not it was
     // written; the failure is told once the window is open again.
     lockWindow(false);

@@ -175,7 +175,6 @@ bool winMainRun::closeRequest(bool quitting)
 void winMainRun::stopIdleTimer()
 {
     m_idle->stop();
-    m_window.tmrReLogin()->setMode(ModeTimer::Off);
 }
 
 bool winMainRun::dontSaveData() const

@@ -7,6 +7,7 @@
 #include "mainwindow/MainToolbar.h"
 #include "mainwindow/winMain.h"
 #include "mainwindow/winMainForm.h"
+#include "mainwindow/winMainRun.h"
 #include "platform/Canvas.h"
 #include "platform/ClickLabel.h"
 #include "platform/FtpClient.h"
@@ -16,6 +17,7 @@
 #include "platform/SearchField.h"
 #include "platform/ShellCommand.h"
 #include "platform/WindowToolbar.h"
+#include "store/IdleTimer.h"
 #include "support/TempHome.h"
 
 #include <QApplication>
@@ -376,7 +378,6 @@ void TestwinMainLayout::testTimersAtStart_data()
     QTest::newRow("whois time-out") << "tmrWhoIsTimeout" << 0 << 5700;
     QTest::newRow("auto whois time-out") << "tmrWhoIsTimeoutAuto" << 0 << 15000;
     QTest::newRow("clipboard") << "tmrResetClipboard" << 0 << 15000;
-    QTest::newRow("idle lock") << "tmrReLogin" << 0 << 1000;
     QTest::newRow("grid re-encoding") << "tmrSetDNSString" << 0 << 120;
     QTest::newRow("menu") << "tmrShowPopup" << 0 << 50;
     QTest::newRow("sort order") << "tmrSetSortOrder" << 0 << 15;
@@ -525,13 +526,14 @@ void TestwinMainLayout::testActivationTitleAndColours()
 
 void TestwinMainLayout::testMouseMoveOnlyPostponesRunningLock()
 {
-    ModeTimer* lock = m_window->tmrReLogin();
+    // The window has one idle clock; its own mouse handler reaches the same one.
+    QVERIFY(!m_window->findChild<ModeTimer*>(QStringLiteral("tmrReLogin")));
+    IdleTimer* lock = m_window->run().idleTimer();
     m_window->Event_MouseMove(10, 10);
-    QCOMPARE(lock->mode(), int(ModeTimer::Off));
-    lock->setPeriod(60000);
-    lock->setMode(ModeTimer::Multiple);
+    QVERIFY(!lock->isArmed());
+    lock->arm(60000);
     m_window->Event_MouseMove(10, 10);
-    QCOMPARE(lock->mode(), int(ModeTimer::Multiple));
+    QVERIFY(lock->isArmed());
 }
 
 QTEST_MAIN(TestwinMainLayout)

@@ -40,6 +40,7 @@ private slots:
     void testLockedWindowRefusesCommands();
     void testClosingLoginQuitsWithoutSaving();
     void testIdleLocksAfterChosenTime();
+    void testIdleCountsFromTheUnlock();
     void testQuitCalledOffAsksAgain();
     void testHiddenWindowLocksBeforeShowing();
     void testRereadLocksAgain();
@@ -206,7 +207,8 @@ void TestwinMainLock::testIdleLocksAfterChosenTime()
     idle->check();
     QVERIFY(!w->isLocked());
 
-    // A whole minute without movement: saved (even unchanged), then locked until the password.
+    // A whole minute without movement: locked until the password. An unchanged library is
+    // not written again (a hidden window ticks for hours); a changed one is saved first.
     QFile::remove(Paths::libraryFile());
     m_clock->advance(31s);
     bool hidden = false;
@@ -214,9 +216,17 @@ void TestwinMainLock::testIdleLocksAfterChosenTime()
     idle->check();
     QCOMPARE(second.loginsSeen, 1);
     QVERIFY(hidden);
-    QVERIFY(QFileInfo::exists(Paths::libraryFile()));
+    QVERIFY(!QFileInfo::exists(Paths::libraryFile()));
     QVERIFY(!w->isLocked());
     QVERIFY(idle->isArmed()); // the tick leaves the timer running
+
+    addDomain(w, QStringLiteral("edited.example"));
+    m_clock->advance(61s);
+    LoginDriver third({LoginDriver::type(QStringLiteral("Secret"))});
+    idle->check();
+    QCOMPARE(third.loginsSeen, 1);
+    QVERIFY(QFileInfo::exists(Paths::libraryFile()));
+    QVERIFY(!w->changed);
 
     // A close request switches it off.
     Globals::autoScan = true;
@@ -224,6 +234,30 @@ void TestwinMainLock::testIdleLocksAfterChosenTime()
     Globals::restrictAccess = false;
     w->run().closeCancelled(false);
     QVERIFY(!idle->isArmed());
+}
+
+void TestwinMainLock::testIdleCountsFromTheUnlock()
+{
+    writeLockedLibrary(true, QStringLiteral("1 Minute"));
+    // The start-up login waits six minutes; the idle clock ticked (and was ignored) meanwhile.
+    LoginDriver first({[&](winLogin*) {
+                           m_clock->advance(300s);
+                           winMain::existing()->run().idleTimer()->check();
+                           m_clock->advance(55s);
+                       },
+                       LoginDriver::type(QStringLiteral("Secret"))});
+    winMain* w = open();
+    QCOMPARE(first.loginsSeen, 1);
+    QVERIFY(!w->isLocked());
+    // Seconds after the unlock the window must not lock again; a whole minute later it does.
+    IdleTimer* idle = w->run().idleTimer();
+    m_clock->advance(10s);
+    idle->check();
+    QVERIFY(!w->isLocked());
+    m_clock->advance(51s);
+    LoginDriver second({LoginDriver::type(QStringLiteral("Secret"))});
+    idle->check();
+    QCOMPARE(second.loginsSeen, 1);
 }
 
 void TestwinMainLock::testQuitCalledOffAsksAgain()
