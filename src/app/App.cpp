@@ -31,6 +31,8 @@ App::App(int& argc, char** argv)
     setApplicationName(QStringLiteral("Quillory"));
     setApplicationDisplayName(QStringLiteral("Quillory"));
     setApplicationVersion(shortVersion());
+    // Ties the windows to the installed menu entry (quillory.desktop).
+    setDesktopFileName(QStringLiteral("quillory"));
     // The main window hides instead of closing while the interval scanner runs; only a quit ends.
     setQuitOnLastWindowClosed(false);
 
