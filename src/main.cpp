@@ -7,10 +7,15 @@
 #include "mainwindow/winMain.h"
 #include "platform/Canvas.h"
 #include "platform/ListBox.h"
+#include "mainwindow/winMainRun.h"
 #include "platform/SingleInstance.h"
+#include "platform/TerminationSignals.h"
 #include "prefs/winLogin.h"
 
+#include <QSessionManager>
 #include <QTabWidget>
+
+#include <csignal>
 
 namespace {
 
@@ -47,6 +52,19 @@ int main(int argc, char* argv[])
     _InitFileTypes();
 
     App app(argc, argv);
+
+    // Logging out, `kill` and a closed terminal end the program as a quit does: what is unsaved
+    // is saved and a copied password leaves the clipboard. Nobody is asked anything.
+    const auto endSession = [] {
+        if (winMain* window = winMain::existing())
+            window->run().endSession();
+    };
+    TerminationSignals stopSignals({SIGTERM, SIGHUP});
+    QObject::connect(&stopSignals, &TerminationSignals::received, &app, [endSession] {
+        endSession();
+        QCoreApplication::exit(0); // leaves every open dialog's loop too; no window is asked to close
+    });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [endSession](QSessionManager&) { endSession(); });
 
     SingleInstance single;
     if (!single.start()) {

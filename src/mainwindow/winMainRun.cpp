@@ -170,6 +170,11 @@ bool winMainRun::closeRequest(bool quitting)
     return m_close.handle(quitting);
 }
 
+void winMainRun::endSession()
+{
+    m_close.endSession();
+}
+
 // ---- CloseRequest::Host ----
 
 void winMainRun::stopIdleTimer()

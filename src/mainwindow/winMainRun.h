@@ -71,6 +71,9 @@ public:
 
     // The close request of the window.
     bool closeRequest(bool quitting);
+    // The desktop session ends or a signal asks the program to stop: save and restore the
+    // clipboard as a quit does, without asking anything.
+    void endSession();
 
     // CloseRequest::Host
     void stopIdleTimer() override;

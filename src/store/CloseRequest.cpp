@@ -76,6 +76,20 @@ bool CloseRequest::saveAll(bool runEnds)
     return true;
 }
 
+void CloseRequest::endSession()
+{
+    m_host.stopIdleTimer();
+    if (!m_host.dontSaveData()) {
+        QString error;
+        if (!m_host.saveLibrary(&error))
+            qWarning("The library was not saved at the end of the session: %s", qPrintable(error));
+        if (m_host.changedLocal() && !m_host.saveWindowFile(&error))
+            qWarning("The window file was not saved at the end of the session: %s", qPrintable(error));
+    }
+    if (m_host.clipboardRestorePending())
+        m_host.restoreClipboard();
+}
+
 bool CloseRequest::handle(bool quitting)
 {
     m_host.stopIdleTimer();

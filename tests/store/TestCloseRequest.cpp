@@ -191,6 +191,38 @@ private Q_SLOTS:
         QCOMPARE(UserMessages::shown().size(), 1);
     }
 
+    void testSessionEndSavesWithoutAsking_data()
+    {
+        QTest::addColumn<bool>("dontSave");
+        QTest::addColumn<bool>("saveWorks");
+        QTest::addColumn<QStringList>("expected");
+        const QString idle = QStringLiteral("stop idle");
+        QTest::newRow("saves both files, puts the clipboard back")
+            << false << true << QStringList{idle, "save library", "save window file", "restore clipboard"};
+        QTest::newRow("a failed save still writes the window file")
+            << false << false << QStringList{idle, "save library", "save window file", "restore clipboard"};
+        QTest::newRow("after the login window's Quit nothing is saved")
+            << true << true << QStringList{idle, "restore clipboard"};
+    }
+
+    void testSessionEndSavesWithoutAsking()
+    {
+        QFETCH(bool, dontSave);
+        QFETCH(bool, saveWorks);
+        QFETCH(QStringList, expected);
+        // Scanner and calendar on: a quit would ask and export; the end of a session does neither.
+        Globals::autoScan = true;
+        Globals::iCalSync = true;
+        FakeWindow window;
+        window.dontSave = dontSave;
+        window.saveWorks = saveWorks;
+        window.changed = true;
+        window.clipboardPending = true;
+        CloseRequest(window).endSession();
+        QCOMPARE(window.log, expected);
+        QVERIFY(UserMessages::shown().isEmpty());
+    }
+
     void testFailedSaveWhileHidingAsksNothing()
     {
         Globals::autoScan = true;
