@@ -7,6 +7,7 @@
 #include "mainwindow/GroupsSidebarController.h"
 #include "mainwindow/winMain.h"
 #include "platform/AppConfig.h"
+#include "platform/Clock.h"
 #include "platform/ListBox.h"
 #include "platform/ModeTimer.h"
 #include "platform/UserMessages.h"
@@ -21,6 +22,8 @@
 #include "store/WindowFile.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -30,6 +33,10 @@ namespace {
 
 const QString UnreadableTitle = QStringLiteral("The Domain Library Could Not Be Read");
 const QString SaveFailedTitle = QStringLiteral("The Domain Library Could Not Be Saved");
+const QString KeepReadOnlyCaption = QStringLiteral("Keep Working Read-Only");
+const QString StartNewCaption = QStringLiteral("Start a New Library…");
+const QString ConfirmNewCaption = QStringLiteral("Start New Library");
+const QString CancelCaption = QStringLiteral("Cancel");
 
 } // namespace
 
@@ -97,8 +104,54 @@ void winMainRun::installHooks()
 void winMainRun::readLibrary()
 {
     m_lastLoad = m_store.readPrefs();
-    if (m_lastLoad.status == LoadStatus::Unreadable)
+    if (m_lastLoad.status != LoadStatus::Unreadable)
+        return;
+    if (!QFileInfo::exists(m_lastLoad.path)) {
+        // Older data that could not be converted: it stays where it is, nothing to set aside.
         UserMessages::show(&m_window, UnreadableTitle, m_lastLoad.error, UserMessages::Kind::Error);
+        return;
+    }
+    const QString answer = UserMessages::ask(
+        &m_window,
+        UnreadableTitle,
+        m_lastLoad.error
+            + QStringLiteral("\n\nYou can keep working read-only (nothing is saved until you quit), or start a new, "
+                             "empty library; the unreadable file is then kept beside it under a new name."),
+        {KeepReadOnlyCaption, StartNewCaption},
+        0,
+        0,
+        UserMessages::Kind::Error);
+    if (answer != StartNewCaption)
+        return;
+    const QString folder = QDir::toNativeSeparators(QFileInfo(m_lastLoad.path).absolutePath());
+    const QString aside = LibraryStore::unreadableAsideName(m_lastLoad.path, Clock::instance().now());
+    const QString asideName = QFileInfo(aside).fileName();
+    const QString confirm = UserMessages::ask(
+        &m_window,
+        QStringLiteral("Start a new, empty library?"),
+        QStringLiteral("The unreadable file is renamed, not deleted: it is kept as “%1” in “%2”. Quillory then "
+                       "starts with an empty library.")
+            .arg(asideName, folder),
+        {ConfirmNewCaption, CancelCaption},
+        1,
+        1,
+        UserMessages::Kind::Warning);
+    if (confirm != ConfirmNewCaption)
+        return;
+    QString error;
+    if (!LibraryStore::setAside(m_lastLoad.path, aside, &error)) {
+        UserMessages::show(&m_window, UnreadableTitle, error + QStringLiteral(" Nothing was changed."),
+                           UserMessages::Kind::Error);
+        return;
+    }
+    m_lastLoad = m_store.readPrefs(); // no library file now: a new one
+    const bool saved = saveLibraryNow(&error);
+    UserMessages::show(&m_window,
+                       QStringLiteral("A New Library Was Started"),
+                       QStringLiteral("The unreadable library file is kept as “%1” in “%2”.")
+                           .arg(asideName, folder)
+                           + (saved ? QString() : QStringLiteral("\n\n") + error),
+                       UserMessages::Kind::Information);
 }
 
 bool winMainRun::saveLibraryNow(QString* error)

@@ -96,6 +96,30 @@ void LibraryStore::allowSaving()
     m_blockReason.clear();
 }
 
+QString LibraryStore::unreadableAsideName(const QString& path, const QDateTime& now)
+{
+    const QFileInfo info(path);
+    const QString stem = info.completeBaseName() + QStringLiteral(" unreadable ")
+                         + now.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    QString target = info.dir().filePath(stem + suffix);
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = info.dir().filePath(QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(suffix));
+    return target;
+}
+
+bool LibraryStore::setAside(const QString& path, const QString& target, QString* error)
+{
+    QFile file(path);
+    if (!QFileInfo::exists(target) && file.rename(target)) // QFile::rename never replaces a file
+        return true;
+    if (error)
+        *error = QStringLiteral("The library file “%1” could not be renamed to “%2”: %3.")
+                     .arg(nativePath(path), QFileInfo(target).fileName(),
+                          QFileInfo::exists(target) ? QStringLiteral("that name is taken") : file.errorString());
+    return false;
+}
+
 void LibraryStore::applyFirstRunDefaults()
 {
     Globals::iCalSync = false;

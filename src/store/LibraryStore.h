@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -73,6 +74,12 @@ public:
     QString blockReason() const { return m_blockReason; }
     // The user chose to replace the unreadable library: saving is on again.
     void allowSaving();
+    // Where a library file that could not be read is kept when the user starts a new one: in its
+    // own folder, under a name with the time that no file has yet ("com.fernwick.qvry unreadable
+    // 2026-12-13 11.55.07.db").
+    static QString unreadableAsideName(const QString& path, const QDateTime& now);
+    // Renames the file to target, never over an existing file. False with a sentence in error.
+    static bool setAside(const QString& path, const QString& target, QString* error = nullptr);
 
     // Kept in the library (DomainLibrary::useDropbox); set from the marker file by reads and saves.
     bool useDropbox() const;

@@ -119,6 +119,8 @@ private slots:
     void testUpdateCheckWithoutServer();
     void testUpdateCheckSkippedWhenOff();
     void testDamagedLibraryIsNeverOverwritten();
+    void testDamagedLibraryWayOut_data();
+    void testDamagedLibraryWayOut();
     void testConversionQuestion_data();
     void testConversionQuestion();
 
@@ -487,6 +489,59 @@ void TestwinMainRun::testDamagedLibraryIsNeverOverwritten()
     QVERIFY(!w->Event_CancelClose(true));
     QVERIFY(UserMessages::shown().isEmpty());
     QCOMPARE(fileBytes(Paths::libraryFile()), damaged);
+}
+
+void TestwinMainRun::testDamagedLibraryWayOut_data()
+{
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<bool>("startsNew");
+    QTest::newRow("keep working read-only") << QStringList{"Keep Working Read-Only"} << false;
+    QTest::newRow("new library, called off") << QStringList{"Start a New Library…", "Cancel"} << false;
+    QTest::newRow("new library") << QStringList{"Start a New Library…", "Start New Library"} << true;
+}
+
+void TestwinMainRun::testDamagedLibraryWayOut()
+{
+    QFETCH(QStringList, answers);
+    QFETCH(bool, startsNew);
+    Paths::ensurePrefsDir();
+    const QByteArray damaged("\x05hello this is not a library at all");
+    const auto relative = [this](const QString& path) { return QDir(m_home->path()).relativeFilePath(path); };
+    m_home->writeFile(relative(Paths::libraryFile()), damaged);
+    // A file already under the first name the unreadable one would get: it is never replaced.
+    const QString taken = QDir(Paths::prefsDir()).filePath("com.fernwick.qvry unreadable 2026-06-15 12.00.00.db");
+    m_home->writeFile(relative(taken), "someone else's");
+    const QString aside = QDir(Paths::prefsDir()).filePath("com.fernwick.qvry unreadable 2026-06-15 12.00.00 (2).db");
+
+    for (const QString& answer : answers)
+        UserMessages::queueAnswer(answer);
+    winMain* w = open();
+    QCOMPARE(UserMessages::shown().first().title, QStringLiteral("The Domain Library Could Not Be Read"));
+    QCOMPARE(UserMessages::shown().first().buttons,
+             (QStringList{"Keep Working Read-Only", "Start a New Library…"}));
+    QCOMPARE(fileBytes(taken), QByteArray("someone else's"));
+    if (answers.size() > 1) // the confirmation names the file it will keep
+        QVERIFY(UserMessages::shown().at(1).explanation.contains(QFileInfo(aside).fileName()));
+    if (!startsNew) {
+        QCOMPARE(w->run().lastLoad().status, LoadStatus::Unreadable);
+        QCOMPARE(fileBytes(Paths::libraryFile()), damaged);
+        QVERIFY(!QFileInfo::exists(aside));
+        QVERIFY(w->run().store().savingBlocked());
+        return;
+    }
+    // Set aside under a free name the message shows, and an empty library saved in its place.
+    QCOMPARE(fileBytes(aside), damaged);
+    QCOMPARE(UserMessages::lastShown().title, QStringLiteral("A New Library Was Started"));
+    QVERIFY(UserMessages::lastShown().explanation.contains(QFileInfo(aside).fileName()));
+    QCOMPARE(w->run().lastLoad().status, LoadStatus::FirstRun);
+    QVERIFY(!w->run().store().savingBlocked());
+    addDomain(w, QStringLiteral("fresh.example"));
+    QVERIFY(!w->Event_CancelClose(true));
+    delete w;
+    w = open();
+    QCOMPARE(w->run().lastLoad().status, LoadStatus::Loaded);
+    QCOMPARE(domainNames(w), QStringList{"fresh.example"});
+    QCOMPARE(fileBytes(aside), damaged);
 }
 
 void TestwinMainRun::testConversionQuestion_data()
