@@ -234,6 +234,10 @@ public:
     void Event_MouseUp(int x, int y);
     void Event_MouseExit();
     void Event_Open();
+    // The steps of the open that follow the library read: frame, splitters, screen rules, the
+    // update check. Run by Event_Open, or after the first unlock when the start-up login's Quit
+    // was called off.
+    void finishOpen();
     // True keeps the window open. appQuitting: the close request comes from quitting.
     bool Event_CancelClose(bool appQuitting);
     void Event_Close();

@@ -91,6 +91,8 @@ void winMain::unlockWindow()
     r.lockWhenShown = false;
     // The idle time counts from the unlock, not from before the login window waited.
     r.idleTimer()->restart();
+    if (r.openPending)
+        finishOpen();
     CommandRouter::updateMenus();
 }
 

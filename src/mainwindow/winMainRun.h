@@ -92,6 +92,8 @@ public:
 
     // Set while the window is locked but hidden: the login window follows when it is shown.
     bool lockWhenShown = false;
+    // The open stopped at the start-up login's Quit: the next unlock finishes it.
+    bool openPending = false;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -50,8 +50,19 @@ void winMain::Event_Open()
     readLocalPrefs();
     // With the access lock on this returns once the login window has closed.
     readPrefs();
-    if (dontSaveData)
-        return; // the login window's Quit: the program is ending
+    if (dontSaveData) {
+        // The login window's Quit: the program is ending, unless the quit is called off
+        // ("Keep Scanning"); the rest of the open then follows the next unlock.
+        r.openPending = true;
+        return;
+    }
+    finishOpen();
+}
+
+void winMain::finishOpen()
+{
+    winMainRun& r = run();
+    r.openPending = false;
     userChanged = false;
     buildToolbar(false, false);
 

@@ -12,6 +12,7 @@
 #include "store/CloseRequest.h"
 #include "store/IdleTimer.h"
 #include "store/LibraryWatcher.h"
+#include "store/WindowFile.h"
 #include "support/FakeClock.h"
 #include "support/TempHome.h"
 
@@ -263,11 +264,16 @@ void TestwinMainLock::testIdleCountsFromTheUnlock()
 void TestwinMainLock::testQuitCalledOffAsksAgain()
 {
     writeLockedLibrary(false);
+    // A frame stored left of and below the screen: the open's screen rules move it in.
+    WindowFile::Frame frame{-300, 5000, winMain::DesignWidth, winMain::DesignHeight, 200, 140};
+    const QRect opened(200, 200, 900, 600);
+    QVERIFY(WindowFile::write(Paths::windowFile(), frame));
     // Quit at the login, then "Keep Scanning": the window must not stay locked without a login.
     Globals::autoScan = true;
     LoginDriver driver({[](winLogin* login) { login->PushButton2_Action(); }});
     winMain* w = open();
     QVERIFY(w->dontSaveData);
+    QVERIFY(w->contentFrame() != opened); // the open stopped at the login
     Globals::autoScan = true; // the library said on; keep it for the question
     UserMessages::queueAnswer(CloseRequest::keepScanningCaption());
     QVERIFY(w->Event_CancelClose(true));
@@ -275,6 +281,9 @@ void TestwinMainLock::testQuitCalledOffAsksAgain()
     LoginDriver again({LoginDriver::type(QStringLiteral("Secret"))});
     QTRY_COMPARE(again.loginsSeen, 1);
     QTRY_VERIFY(!w->isLocked());
+    // The unlock finished the open: stored frame applied and kept on the screen.
+    QCOMPARE(w->contentFrame(), opened);
+    QVERIFY(w->listFocus);
 }
 
 void TestwinMainLock::testHiddenWindowLocksBeforeShowing()
