@@ -88,11 +88,9 @@ public:
     // Test seam: Command (Ctrl) and Option (Alt) as currently held.
     std::function<Qt::KeyboardModifiers()> currentModifiers;
 
-    // Columns whose text is a secret (passwords). A copy that includes one goes to the clipboard
-    // and is taken off it again after 15 seconds, like every copied password.
+    // Columns whose text is a secret (passwords). A copy that includes one goes through the
+    // clipboard guard, like every copied password.
     QList<int> secretColumns;
-    // Where Copy puts its text; tests and hosts may route it elsewhere.
-    std::function<void(const QString& text, bool containsSecret)> ClipboardWriter;
 
     // The text Copy puts on the clipboard: Content2STR's rules, cells joined by columnseparator
     // (a tab unless the form sets another) and rows by line ends.
@@ -127,7 +125,6 @@ private:
     bool spreadsheetTab();
     QString contentText(bool includeHidden, bool includeMarks, bool selectedOnly, const QString& lineEnd,
                         bool* containsSecret) const;
-    static void writeClipboard(const QString& text, bool containsSecret);
 
     int m_rowh = 0;
 };

@@ -2,6 +2,7 @@
 #include "controls/dclistbox.h"
 
 #include "controls/ListStateFile.h"
+#include "platform/ClipboardGuard.h"
 #include "platform/Paths.h"
 
 #include <QClipboard>
@@ -9,9 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QScrollBar>
-#include <QTimer>
 
 #include <cmath>
 
@@ -78,32 +77,16 @@ QString dclistbox::copyText(bool* containsSecret) const
     return contentText(false, false, true, QStringLiteral("\n"), containsSecret);
 }
 
-void dclistbox::writeClipboard(const QString& text, bool containsSecret)
-{
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->setText(text);
-    if (!containsSecret)
-        return;
-    // A copied password leaves the clipboard again after 15 seconds, unless something else
-    // was copied in the meantime.
-    QPointer<QClipboard> guard(clipboard);
-    QTimer::singleShot(15000, qApp, [guard, text] {
-        if (guard && guard->text() == text)
-            guard->clear();
-    });
-}
-
 bool dclistbox::editCopyAction()
 {
     bool secret = false;
     const QString text = copyText(&secret);
-    if (!text.isEmpty())
-    {
-        if (ClipboardWriter)
-            ClipboardWriter(text, secret);
-        else
-            writeClipboard(text, secret);
-    }
+    if (text.isEmpty())
+        return true;
+    if (secret)
+        ClipboardGuard::instance().copySecret(text);
+    else
+        QGuiApplication::clipboard()->setText(text);
     return true;
 }
 

@@ -117,8 +117,6 @@ public:
 
     // ---- Passwords and clipboard ----
     bool showPasswords = false;
-    QImage cDatPicture;
-    QString cDatText;
 
     // ---- Pressed looks ----
     bool clickingCal = false;
@@ -210,7 +208,6 @@ public:
     ModeTimer* tmrSelectDomain() const { return m_tmrSelectDomain; }
     ShellCommand* whoIsShellAutoUpdate() const { return m_whoIsShellAutoUpdate; }
     ModeTimer* tmrWhoIsTimeoutAuto() const { return m_tmrWhoIsTimeoutAuto; }
-    ModeTimer* tmrResetClipboard() const { return m_tmrResetClipboard; }
 
     // The domain list's and the groups sidebar's own logic, made with the window's lists on first
     // use (at the latest when the lists open) and parented to the window.
@@ -542,7 +539,6 @@ public:
     void tmrSetLoginsString_Action();
     void tmrSetDBString_Action();
     void tmrShowLoginPopup_Action();
-    void tmrResetClipboard_Action();
     void tmrSetSubDomainsString_Action();
     void tmrSetDNSString_Action();
     void tmrWrite_Action();
@@ -690,5 +686,4 @@ private:
     ModeTimer* m_tmrSelectDomain = nullptr;
     ShellCommand* m_whoIsShellAutoUpdate = nullptr;
     ModeTimer* m_tmrWhoIsTimeoutAuto = nullptr;
-    ModeTimer* m_tmrResetClipboard = nullptr;
 };

@@ -231,7 +231,6 @@ void winMain::bindEvents()
     connect(m_tmrSetLoginsString, &ModeTimer::fired, this, &winMain::tmrSetLoginsString_Action);
     connect(m_tmrSetDBString, &ModeTimer::fired, this, &winMain::tmrSetDBString_Action);
     connect(m_tmrShowLoginPopup, &ModeTimer::fired, this, &winMain::tmrShowLoginPopup_Action);
-    connect(m_tmrResetClipboard, &ModeTimer::fired, this, &winMain::tmrResetClipboard_Action);
     connect(m_tmrSetSubDomainsString, &ModeTimer::fired, this, &winMain::tmrSetSubDomainsString_Action);
     connect(m_tmrSetDNSString, &ModeTimer::fired, this, &winMain::tmrSetDNSString_Action);
     connect(m_tmrWrite, &ModeTimer::fired, this, &winMain::tmrWrite_Action);

@@ -1,5 +1,7 @@
 #include "mainwindow/winMain.h"
 
+#include "platform/ClipboardGuard.h"
+
 // The main window's handlers for the detail pane of the selected domain and the FTP settings test.
 // A handler whose part of the program is not built yet is empty; once it is, it hands its work on.
 
@@ -71,7 +73,10 @@ void winMain::showFTPPopup() {}
 
 void winMain::testFTPServer() {}
 
-void winMain::restoreClipboard() {}
+void winMain::restoreClipboard()
+{
+    ClipboardGuard::instance().restore();
+}
 
 bool winMain::_viewPasswords_Action()
 {

@@ -352,8 +352,6 @@ void winMain::tmrSetDBString_Action() {}
 
 void winMain::tmrShowLoginPopup_Action() {}
 
-void winMain::tmrResetClipboard_Action() {}
-
 void winMain::tmrSetSubDomainsString_Action() {}
 
 void winMain::tmrSetDNSString_Action() {}

@@ -426,7 +426,6 @@ void winMainLayout::build()
     w.m_tmrSelectDomain = object<ModeTimer>("tmrSelectDomain");
     w.m_whoIsShellAutoUpdate = object<ShellCommand>("whoIsShellAutoUpdate");
     w.m_tmrWhoIsTimeoutAuto = object<ModeTimer>("tmrWhoIsTimeoutAuto");
-    w.m_tmrResetClipboard = object<ModeTimer>("tmrResetClipboard");
 
     // Timer modes and periods; only the autosave and the one-time set-up run from the start.
     setTimer(w.m_tmrWrite, ModeTimer::Multiple, 25000);
@@ -442,7 +441,6 @@ void winMainLayout::build()
     setTimer(w.m_tmrSetup, ModeTimer::Single, 500);
     setTimer(w.m_tmrSelectDomain, ModeTimer::Off, 50);
     setTimer(w.m_tmrWhoIsTimeoutAuto, ModeTimer::Off, 15000);
-    setTimer(w.m_tmrResetClipboard, ModeTimer::Off, 15000);
     w.m_whoIsShell->setMode(ShellCommand::Synchronous);
     w.m_whoIsShellAutoUpdate->setMode(ShellCommand::Synchronous);
 

@@ -7,6 +7,7 @@
 #include "mainwindow/GroupsSidebarController.h"
 #include "mainwindow/winMain.h"
 #include "platform/AppConfig.h"
+#include "platform/ClipboardGuard.h"
 #include "platform/Clock.h"
 #include "platform/ListBox.h"
 #include "platform/ModeTimer.h"
@@ -266,13 +267,12 @@ bool winMainRun::saveWindowFile(QString* error)
 
 bool winMainRun::clipboardRestorePending() const
 {
-    return m_window.tmrResetClipboard()->mode() != ModeTimer::Off;
+    return ClipboardGuard::instance().pending();
 }
 
 void winMainRun::restoreClipboard()
 {
     m_window.restoreClipboard();
-    m_window.tmrResetClipboard()->setMode(ModeTimer::Off);
 }
 
 void winMainRun::hideWindow()

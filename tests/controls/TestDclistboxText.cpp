@@ -1,11 +1,13 @@
 #include "controls/ListStateFile.h"
 #include "controls/dclistbox.h"
+#include "platform/ClipboardGuard.h"
 
 #include "support/TempHome.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QMimeData>
 #include <QTest>
 #include <QtEndian>
 
@@ -162,19 +164,21 @@ void TestDclistboxText::testCopyFlagsSecretColumns()
     m_list->AddRow(QStringList{"user", "s3cret"});
     m_list->AddRow(QStringList{"user2", ""});
     m_window->show();
-    QString copied;
-    bool secret = false;
-    m_list->ClipboardWriter = [&](const QString& text, bool containsSecret) {
-        copied = text;
-        secret = containsSecret;
-    };
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("before"));
     m_list->SelectOnly({1});
     m_list->editCopyAction();
-    QCOMPARE(copied, QStringLiteral("user2\t")); // an empty cell after content keeps its separator
-    QVERIFY(!secret);
+    QCOMPARE(clipboard->text(), QStringLiteral("user2\t")); // an empty cell after content keeps its separator
+    QVERIFY(!clipboard->mimeData()->hasFormat(ClipboardGuard::secretHintFormat()));
+    QVERIFY(!ClipboardGuard::instance().pending());
+
     m_list->SelectOnly({0});
     m_list->editCopyAction();
-    QVERIFY(secret);
+    QCOMPARE(clipboard->text(), QStringLiteral("user\ts3cret"));
+    QVERIFY(clipboard->mimeData()->hasFormat(ClipboardGuard::secretHintFormat()));
+    QVERIFY(ClipboardGuard::instance().pending());
+    ClipboardGuard::instance().restore();
+    QCOMPARE(clipboard->text(), QStringLiteral("user2\t"));
 }
 
 void TestDclistboxText::testInSTRrow()

@@ -209,7 +209,6 @@ void TestwinMainLayout::testControlsByName_data()
         {"FTPTester", "FtpClient"},
         {"btnAutoUpdateDomainInfo", "QCheckBox"},
         {"whoIsShellAutoUpdate", "ShellCommand"},
-        {"tmrResetClipboard", "ModeTimer"},
     };
     for (const auto& [name, cls] : controls)
         QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(cls);
@@ -377,7 +376,6 @@ void TestwinMainLayout::testTimersAtStart_data()
     QTest::newRow("set-up") << "tmrSetup" << 1 << 500;
     QTest::newRow("whois time-out") << "tmrWhoIsTimeout" << 0 << 5700;
     QTest::newRow("auto whois time-out") << "tmrWhoIsTimeoutAuto" << 0 << 15000;
-    QTest::newRow("clipboard") << "tmrResetClipboard" << 0 << 15000;
     QTest::newRow("grid re-encoding") << "tmrSetDNSString" << 0 << 120;
     QTest::newRow("menu") << "tmrShowPopup" << 0 << 50;
     QTest::newRow("sort order") << "tmrSetSortOrder" << 0 << 15;
