@@ -1,6 +1,7 @@
 #include "platform/UserMessages.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -13,6 +14,16 @@ int s_beeps = 0;
 QString plain(QString caption)
 {
     return caption.remove(QLatin1Char('&'));
+}
+
+// Messages carry names from outside (domains, servers, files): never read them as markup.
+void setPlainTexts(QMessageBox& box, const QString& text, const QString& explanation)
+{
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    box.setInformativeText(explanation);
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        label->setTextFormat(Qt::PlainText);
 }
 } // namespace
 
@@ -32,8 +43,7 @@ void UserMessages::show(QWidget* parent, const QString& title, const QString& ex
         return;
     QMessageBox box(parent);
     box.setIcon(kind == Kind::Information ? QMessageBox::Information : QMessageBox::Warning);
-    box.setText(title);
-    box.setInformativeText(explanation);
+    setPlainTexts(box, title, explanation);
     box.setStandardButtons(QMessageBox::Ok);
     if (parent)
         box.setWindowModality(Qt::WindowModal);
@@ -62,8 +72,7 @@ QString UserMessages::ask(QWidget* parent,
 
     QMessageBox box(parent);
     box.setIcon(kind == Kind::Information ? QMessageBox::Question : QMessageBox::Warning);
-    box.setText(message);
-    box.setInformativeText(explanation);
+    setPlainTexts(box, message, explanation);
     QList<QAbstractButton*> made;
     for (int i = 0; i < buttons.size(); ++i) {
         auto role = i == cancelIndex ? QMessageBox::RejectRole

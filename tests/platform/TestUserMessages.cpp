@@ -1,7 +1,11 @@
 #include "platform/UserMessages.h"
 #include "support/TempHome.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 // The message seam is what every window test leans on: it must record what was shown and
 // hand out queued answers in order.
@@ -31,6 +35,26 @@ private Q_SLOTS:
         UserMessages::show(nullptr, QStringLiteral("Title"), QStringLiteral("Text"));
         QCOMPARE(UserMessages::beepCount(), 1);
         QCOMPARE(UserMessages::lastShown().explanation, QStringLiteral("Text"));
+    }
+
+    void testOutsideTextsStayText()
+    {
+        // A domain name from a CSV file or a server's reply must not turn into markup.
+        const bool wasTestMode = UserMessages::testMode();
+        UserMessages::setTestMode(false);
+        const QString name = QStringLiteral("<b>bold</b>.example");
+        QStringList formats;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            for (QLabel* label : box->findChildren<QLabel*>())
+                if (label->text().contains(name))
+                    formats << QString::number(int(label->textFormat()));
+            box->accept();
+        });
+        UserMessages::show(nullptr, name + QStringLiteral(" FTP Problem"), QStringLiteral("Unable to connect to ") + name);
+        UserMessages::setTestMode(wasTestMode);
+        QCOMPARE(formats, (QStringList{QString::number(int(Qt::PlainText)), QString::number(int(Qt::PlainText))}));
     }
 };
 
