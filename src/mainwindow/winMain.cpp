@@ -4,6 +4,8 @@
 #include "app/Menu.h"
 #include "controls/Splitter.h"
 #include "controls/dclistbox.h"
+#include "mainwindow/DetailFtpTest.h"
+#include "mainwindow/DetailPane.h"
 #include "mainwindow/MainToolbar.h"
 #include "mainwindow/winMainRun.h"
 #include "platform/ClickLabel.h"
@@ -90,6 +92,8 @@ winMain::winMain(QWidget* parent)
     setCentralWidget(content);
 
     createControls();
+    m_detailPane = new DetailPane(this);
+    m_ftpTest = new DetailFtpTest(this);
     bindEvents();
     AddMenuHandlers();
 

@@ -16,6 +16,8 @@ class AutoButton;
 class Canvas;
 class ClickLabel;
 class dclistbox;
+class DetailFtpTest;
+class DetailPane;
 class DomainListController;
 class GroupsSidebarController;
 class editFieldSelector;
@@ -213,6 +215,9 @@ public:
     // use (at the latest when the lists open) and parented to the window.
     DomainListController* domainList();
     GroupsSidebarController* groupsSidebar();
+    // The detail pane of the selected domain and its FTP settings test.
+    DetailPane* detailPane() const { return m_detailPane; }
+    DetailFtpTest* ftpTest() const { return m_ftpTest; }
 
     // The content area that the form's coordinates refer to.
     QWidget* contentArea() const { return m_content; }
@@ -578,6 +583,8 @@ private:
     winMainRun* m_run = nullptr;
     DomainListController* m_domainList = nullptr;
     GroupsSidebarController* m_groupsSidebar = nullptr;
+    DetailPane* m_detailPane = nullptr;
+    DetailFtpTest* m_ftpTest = nullptr;
     // Declared after m_library, so it runs before the library goes: it cuts the lists' events off
     // from the logic that works on the library (closing the window still ends open cell edits).
     struct ListLogicGuard

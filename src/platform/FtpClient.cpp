@@ -78,6 +78,11 @@ void run(Job job, QByteArray url, QByteArray user, QByteArray pass, bool passive
         if (!ok && rc != CURLE_ABORTED_BY_CALLBACK) {
             const QString why = QString::fromUtf8(curl_easy_strerror(rc));
             post(job, [why](FtpClient* c) { emit c->ftpLog(why); });
+            // The line a caller recognises a server out of reach by, whatever the library's words.
+            if (rc == CURLE_COULDNT_RESOLVE_HOST || rc == CURLE_COULDNT_CONNECT || rc == CURLE_OPERATION_TIMEDOUT)
+                post(job, [](FtpClient* c) {
+                    emit c->ftpLog(QStringLiteral("Socket error 103: Unable to contact host."));
+                });
         }
         curl_easy_cleanup(curl);
     }

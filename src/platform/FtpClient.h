@@ -7,8 +7,9 @@
 #include <memory>
 
 // Logs in to an FTP server to test the settings, and nothing more. Every line exchanged with the
-// server is reported through ftpLog() (the password never appears in it); connected() follows
-// when the server accepted the log-in. TLS is used when the server offers it. The exchange runs
+// server is reported through ftpLog() (the password never appears in it); a server out of reach
+// adds the line "Socket error 103: Unable to contact host.". connected() follows when the server
+// accepted the log-in. TLS is used when the server offers it. The exchange runs
 // on a worker thread; the signals arrive on the thread that owns the client.
 class FtpClient : public QObject
 {

@@ -1,8 +1,7 @@
 #include "platform/FtpClient.h"
+#include "support/FtpTestServer.h"
 
-#include <QProcess>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 // The FTP settings test against a real FTP server on 127.0.0.1.
@@ -12,49 +11,22 @@ class TestFtpClient : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void testLogin_data();
     void testLogin();
     void testNoServer();
     void testAbandonedLoginReportsNothing();
 
 private:
-    QTemporaryDir m_dir;
-    QProcess m_server;
+    FtpTestServer m_server;
     int m_port = 0;
 };
 
 void TestFtpClient::initTestCase()
 {
-    const QString script = m_dir.filePath(QStringLiteral("ftpd.py"));
-    QFile f(script);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("import sys\n"
-            "from pyftpdlib.authorizers import DummyAuthorizer\n"
-            "from pyftpdlib.handlers import FTPHandler\n"
-            "from pyftpdlib.servers import FTPServer\n"
-            "import logging\n"
-            "logging.disable(logging.CRITICAL)\n"
-            "a = DummyAuthorizer()\n"
-            "a.add_user('alice', 's3cret', sys.argv[1], perm='elr')\n"
-            "FTPHandler.authorizer = a\n"
-            "s = FTPServer(('127.0.0.1', 0), FTPHandler)\n"
-            "print(s.address[1], flush=True)\n"
-            "s.serve_forever()\n");
-    f.close();
-    m_server.start(QStringLiteral("/usr/bin/python3"), {script, m_dir.path()});
-    if (!m_server.waitForStarted(5000))
-        QSKIP("python3 is not available");
-    QTRY_VERIFY_WITH_TIMEOUT(m_server.canReadLine() || m_server.state() == QProcess::NotRunning, 10000);
-    m_port = m_server.readLine().trimmed().toInt();
-    if (m_port <= 0)
-        QSKIP("the FTP test server (python3-pyftpdlib) did not start");
-}
-
-void TestFtpClient::cleanupTestCase()
-{
-    m_server.kill();
-    m_server.waitForFinished(3000);
+    QString why;
+    if (!m_server.start(&why))
+        QSKIP(qPrintable(why));
+    m_port = m_server.port();
 }
 
 void TestFtpClient::testLogin_data()

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+
+class winMain;
+
+// The FTP settings test of the detail pane: logs in to the shown domain's FTP server with the
+// pane's login and password, spins the wheel meanwhile, and ends with the check mark sliding in
+// or with a message saying why it failed. It always ends: a server that stays silent runs into
+// the time-out and counts as not contacted.
+class DetailFtpTest : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DetailFtpTest(winMain* window);
+
+    enum class Failure
+    {
+        None,
+        Contact, // the server could not be reached, or did not answer in time
+        Login    // the server refused the user name or password
+    };
+
+    // Port and time-out of the test (21 and 20 s; tests use their own server and a short wait).
+    int port = 21;
+    int timeoutMs = 20000;
+
+    // Starts a test with the pane's current FTP fields; one still running is dropped first.
+    void start();
+    // Ends a running test silently and takes the check mark away (a new domain is shown).
+    void reset();
+    bool isRunning() const { return m_running; }
+
+    // The pop-up of the FTP action button: "Login to FTP Server" and "Test FTP Settings".
+    void showMenu();
+    // Opens the FTP address in the default program. The password stays out of the address
+    // (other users could read it in the process list); it is put on the clipboard for 15 s.
+    void openInFtpProgram();
+    // Test seam: when set, showMenu asks this for the chosen item's text instead of a menu.
+    std::function<QString(const QStringList& items)> chooseMenuItem;
+
+    // The FTP client's events.
+    void logLine(const QString& line);
+    void loggedIn();
+
+    // An FTP field was edited: an earlier result no longer applies, so a check mark in sight goes.
+    void settingsEdited();
+    // The slides of the check mark over the server field's right end.
+    void slideCheckOut();
+    void slideCheckIn();
+
+    // What a log line means for the test: the contact failure, the refused log-in or nothing.
+    // lastCommand is the last command the client sent ("USER", "PASS", ...).
+    static Failure classify(const QString& line, const QString& lastCommand);
+    // "ftp://" + login + "@" + server, every part escaped; empty for a server that is no host.
+    static QUrl addressFor(const QString& login, const QString& server);
+
+private:
+    void succeed();
+    void fail(Failure failure);
+    void finish();
+
+    winMain* m_window;
+    QTimer m_timeout;
+    QString m_lastCommand;
+    bool m_running = false;
+};

@@ -1,0 +1,382 @@
+#include "mainwindow/DetailPane.h"
+
+#include "app/Globals.h"
+#include "app/editFieldSelector.h"
+#include "calendar/winCalendar.h"
+#include "controls/AutoButton.h"
+#include "controls/Splitter.h"
+#include "controls/dclistbox.h"
+#include "mainwindow/DomainRow.h"
+#include "mainwindow/winMain.h"
+#include "platform/Canvas.h"
+#include "platform/Clock.h"
+#include "platform/DateText.h"
+#include "platform/ListBox.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QTextEdit>
+
+namespace {
+
+const QString& crMarker()
+{
+    static const QString marker = QStringLiteral("<CR>");
+    return marker;
+}
+
+QColor alarmColour()
+{
+    return Globals::isDarkAppearance() ? QColor(0xDF0000) : QColor(0x931315);
+}
+
+// Gives a control the alarm colour, or its ordinary text colour back (nothing = ordinary), so
+// that "black" stays readable in a dark appearance.
+void setTextColour(QWidget* control, QPalette::ColorRole role, const std::optional<QColor>& colour)
+{
+    QPalette p = control->palette();
+    p.setColor(role, colour ? *colour : QApplication::palette(control).color(role));
+    control->setPalette(p);
+}
+
+int rowCell(DetailPane::Field field)
+{
+    switch (field) {
+    case DetailPane::Field::FtpServer:
+        return DomainRow::FtpServer;
+    case DetailPane::Field::FtpLogin:
+        return DomainRow::FtpUser;
+    case DetailPane::Field::FtpPassword:
+        return DomainRow::FtpPassword;
+    case DetailPane::Field::Registrar:
+        return DomainRow::Registrar;
+    case DetailPane::Field::Expiry:
+        return DomainRow::Expiry;
+    case DetailPane::Field::Notes:
+        return DomainRow::Notes;
+    }
+    return -1;
+}
+
+} // namespace
+
+DetailPane::DetailPane(winMain* window)
+    : QObject(window)
+    , m_window(window)
+{}
+
+QString DetailPane::encodeNotes(const QString& plain)
+{
+    QString stored = plain;
+    stored.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    stored.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return stored.replace(QLatin1Char('\n'), crMarker());
+}
+
+QString DetailPane::decodeNotes(const QString& stored)
+{
+    QString plain = stored;
+    return plain.replace(crMarker(), QStringLiteral("\n"), Qt::CaseInsensitive);
+}
+
+std::optional<QString> DetailPane::steppedDate(const QString& text, int days)
+{
+    const std::optional<QDate> date = DateText::parse(text);
+    if (!date)
+        return std::nullopt;
+    return DateText::toDisplay(date->addDays(days));
+}
+
+std::optional<int> DetailPane::notesSplit(int notesHeight, const QString& stored, int emailsHeight)
+{
+    bool ok = false;
+    const double height = stored.trimmed().toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    const double d = notesHeight - height;
+    if (emailsHeight + d <= 40)
+        return std::nullopt;
+    return int(d); // cut toward zero
+}
+
+// Loading ----------------------------------------------------------------------------------------
+
+void DetailPane::showSelection()
+{
+    // Filling the fields raises their change handlers; the guard keeps them from writing back,
+    // and a load never adds or clears an unsaved change.
+    m_window->userChanged = false;
+    const bool wasChanged = m_window->changed;
+
+    ListBox* list = m_window->boxDomains();
+    const int row = list->ListIndex();
+    qvryDomain* shown = nullptr;
+    if (row >= 0 && list->SelCount() == 1) {
+        const int index = DomainRow::recordIndex(*list, row);
+        if (index > 0 && index < m_window->library().myDomains.size())
+            shown = &m_window->library().myDomains[index];
+        m_indexHint = index;
+    }
+
+    const QString before = m_recordId;
+    if (shown)
+        load(*shown);
+    else
+        clear();
+
+    m_window->changed = wasChanged;
+    m_window->userChanged = true;
+    if (before != m_recordId)
+        emit recordShown(m_recordId);
+}
+
+void DetailPane::setPaneEnabled(bool on)
+{
+    winMain* w = m_window;
+    if (on)
+        w->btnCalendar()->enableMe();
+    else
+        w->btnCalendar()->disableMe();
+    w->buildToolbar(on, on);
+    const QList<QWidget*> controls{w->emailActionBar(),
+                                   w->fldServer(),
+                                   w->fldUsername(),
+                                   w->fldPassword(),
+                                   w->fldRegistrar(),
+                                   w->fldExpires(),
+                                   w->boxEmails(),
+                                   w->fldNotes(),
+                                   w->boxDNS(),
+                                   w->DNSActionBar(),
+                                   w->boxLogins(),
+                                   w->loginsActionBar(),
+                                   w->subdomainsActionBar(),
+                                   w->boxSubDomains(),
+                                   w->boxOwner(),
+                                   w->boxDB(),
+                                   w->DBActionBar(),
+                                   w->btnAutoUpdateDomainInfo()};
+    for (QWidget* control : controls)
+        control->setEnabled(on);
+}
+
+void DetailPane::load(const qvryDomain& r)
+{
+    winMain* w = m_window;
+    m_recordId = r.id;
+    setPaneEnabled(true);
+
+    w->fldServer()->setText(r.ftpServer);
+    w->fldUsername()->setText(r.ftpLogin);
+    w->fldPassword()->setText(r.ftpPass);
+    w->fldRegistrar()->setText(r.registrar);
+    w->fldExpires()->setText(r.expiration);
+
+    if (const std::optional<int> d = notesSplit(w->fldNotes()->height(), r.horSliderOffset, w->boxEmails()->height()))
+        w->Splitter2()->HorizontalSplit(*d);
+    w->fldNotes()->setPlainText(decodeNotes(r.notes));
+    w->btnAutoUpdateDomainInfo()->setChecked(r.autoUpdate);
+
+    // The label follows the row's expired mark as the list last set it; the expiry display
+    // then checks the text against today (a date may have passed since the list was filled).
+    const int row = rowOfShown();
+    const bool expired = row >= 0 && DomainRow::isExpired(*w->boxDomains(), row);
+    w->lblExpires()->setText(expired ? QStringLiteral("EXPIRED:") : QStringLiteral("Expires:"));
+    setTextColour(w->lblExpires(), QPalette::WindowText, expired ? std::optional(alarmColour()) : std::nullopt);
+    updateExpiryDisplay();
+}
+
+void DetailPane::clear()
+{
+    winMain* w = m_window;
+    m_recordId.clear();
+    m_indexHint = 0;
+    w->fldDateProblem()->hide();
+    setPaneEnabled(false);
+    for (QLineEdit* field : {static_cast<QLineEdit*>(w->fldServer()),
+                             static_cast<QLineEdit*>(w->fldUsername()),
+                             static_cast<QLineEdit*>(w->fldPassword()),
+                             static_cast<QLineEdit*>(w->fldRegistrar()),
+                             static_cast<QLineEdit*>(w->fldExpires())})
+        field->clear();
+    w->fldNotes()->clear();
+    w->lblExpires()->setText(QStringLiteral("Expires:"));
+    setTextColour(w->lblExpires(), QPalette::WindowText, std::nullopt);
+    setTextColour(w->fldExpires(), QPalette::Text, std::nullopt);
+}
+
+qvryDomain* DetailPane::record() const
+{
+    if (m_recordId.isEmpty())
+        return nullptr;
+    QList<qvryDomain>& records = m_window->library().myDomains;
+    if (m_indexHint > 0 && m_indexHint < records.size() && records[m_indexHint].id == m_recordId)
+        return &records[m_indexHint];
+    for (int i = 1; i < records.size(); ++i) {
+        if (records[i].id == m_recordId) {
+            m_indexHint = i;
+            return &records[i];
+        }
+    }
+    return nullptr;
+}
+
+int DetailPane::rowOfShown() const
+{
+    if (m_recordId.isEmpty())
+        return -1;
+    const ListBox* list = m_window->boxDomains();
+    const int selected = list->ListIndex();
+    if (selected >= 0 && DomainRow::id(*list, selected) == m_recordId)
+        return selected;
+    for (int row = 0; row < list->ListCount(); ++row)
+        if (DomainRow::id(*list, row) == m_recordId)
+            return row;
+    return -1;
+}
+
+void DetailPane::reloadShownFields()
+{
+    const qvryDomain* r = record();
+    if (!r)
+        return;
+    m_window->fldRegistrar()->setText(r->registrar);
+    m_window->fldExpires()->setText(r->expiration);
+    updateExpiryDisplay();
+}
+
+// Writing back ----------------------------------------------------------------------------------
+
+QString& DetailPane::property(qvryDomain& r, Field field)
+{
+    switch (field) {
+    case Field::FtpServer:
+        return r.ftpServer;
+    case Field::FtpLogin:
+        return r.ftpLogin;
+    case Field::FtpPassword:
+        return r.ftpPass;
+    case Field::Registrar:
+        return r.registrar;
+    case Field::Expiry:
+        return r.expiration;
+    case Field::Notes:
+        return r.notes;
+    }
+    Q_UNREACHABLE();
+}
+
+void DetailPane::fieldEdited(Field field)
+{
+    winMain* w = m_window;
+    if (w->userChanged) {
+        QString text;
+        switch (field) {
+        case Field::FtpServer:
+            text = w->fldServer()->text();
+            break;
+        case Field::FtpLogin:
+            text = w->fldUsername()->text();
+            break;
+        case Field::FtpPassword:
+            text = w->fldPassword()->text();
+            break;
+        case Field::Registrar:
+            text = w->fldRegistrar()->text();
+            break;
+        case Field::Expiry:
+            text = w->fldExpires()->text();
+            break;
+        case Field::Notes:
+            text = encodeNotes(w->fldNotes()->toPlainText());
+            break;
+        }
+        writeBack(field, text);
+    }
+    if (field == Field::Expiry)
+        updateExpiryDisplay();
+}
+
+void DetailPane::writeBack(Field field, const QString& text)
+{
+    if (qvryDomain* r = record()) {
+        property(*r, field) = text;
+        const int row = rowOfShown();
+        if (row >= 0)
+            m_window->boxDomains()->setCell(row, rowCell(field), text);
+    }
+    m_window->changed = true;
+}
+
+void DetailPane::splitterReleased()
+{
+    const QString height = QString::number(m_window->fldNotes()->height());
+    if (qvryDomain* r = record()) {
+        r->horSliderOffset = height;
+        const int row = rowOfShown();
+        if (row >= 0)
+            m_window->boxDomains()->setCell(row, DomainRow::SliderOffset, height);
+    }
+    m_window->changed = true;
+}
+
+// Expiry ------------------------------------------------------------------------------------------
+
+void DetailPane::updateExpiryDisplay()
+{
+    winMain* w = m_window;
+    const QString text = w->fldExpires()->text();
+    if (text.isEmpty()) {
+        w->fldDateProblem()->hide();
+        return;
+    }
+    const int row = rowOfShown();
+    if (const std::optional<QDate> date = DateText::parse(text)) {
+        w->fldDateProblem()->hide();
+        const bool expired = DateText::isReached(*date, Clock::instance().now());
+        if (row >= 0)
+            w->boxDomains()->setCellTag(
+                row, DomainRow::ExpiredMark, expired ? QVariant(QStringLiteral("expired")) : QVariant(QString()));
+        const std::optional<QColor> colour = expired ? std::optional(alarmColour()) : std::nullopt;
+        w->lblExpires()->setText(expired ? QStringLiteral("EXPIRED:") : QStringLiteral("Expires:"));
+        setTextColour(w->lblExpires(), QPalette::WindowText, colour);
+        setTextColour(w->fldExpires(), QPalette::Text, colour);
+        return;
+    }
+    setTextColour(w->lblExpires(), QPalette::WindowText, alarmColour());
+    setTextColour(w->fldExpires(), QPalette::Text, alarmColour());
+    const bool notFound = text.compare(QLatin1String("Not Found"), Qt::CaseInsensitive) == 0;
+    w->fldDateProblem()->setText(notFound ? QStringLiteral("You might check the WhoIs Results")
+                                          : QStringLiteral("Invalid format. Fix before syncing to Calendar"));
+    w->fldDateProblem()->show();
+}
+
+bool DetailPane::stepExpiryDay(int days)
+{
+    editFieldSelector* field = m_window->fldExpires();
+    const std::optional<QString> next = steppedDate(field->text(), days);
+    if (!next)
+        return false;
+    field->setText(*next); // the field's handler writes it back and updates the display
+    field->selectAll();
+    return true;
+}
+
+void DetailPane::chooseExpiryDate()
+{
+    editFieldSelector* field = m_window->fldExpires();
+    const QDate start = DateText::parse(field->text()).value_or(Clock::instance().today());
+    winCalendar picker(m_window);
+    picker.move(m_window->btnCalendar()->mapToGlobal(QPoint(0, 0)));
+    if (const std::optional<QDate> chosen = picker.GetDate(start))
+        field->setText(DateText::toDisplay(*chosen));
+    field->selectAll();
+}
+
+// Passwords ---------------------------------------------------------------------------------------
+
+void DetailPane::setPasswordsShown(bool shown)
+{
+    m_window->fldPassword()->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+}
