@@ -6,6 +6,7 @@
 #include "mainwindow/DomainRow.h"
 #include "mainwindow/winMain.h"
 #include "platform/Canvas.h"
+#include "platform/ClipboardGuard.h"
 #include "platform/FtpClient.h"
 #include "platform/ListBox.h"
 #include "platform/ProgressWheel.h"
@@ -218,6 +219,10 @@ void DetailFtpTest::openInFtpProgram()
                            UserMessages::Kind::Warning);
         return;
     }
+    // The FTP program asks for the password; it waits on the clipboard for a short while.
+    const QString password = m_window->fldPassword()->text();
+    if (!password.isEmpty())
+        ClipboardGuard::instance().copySecret(password);
     if (!QDesktopServices::openUrl(url))
         UserMessages::show(m_window,
                            QStringLiteral("No FTP program"),

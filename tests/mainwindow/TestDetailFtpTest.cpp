@@ -7,6 +7,7 @@
 #include "mainwindow/GroupsSidebarController.h"
 #include "mainwindow/winMain.h"
 #include "platform/Canvas.h"
+#include "platform/ClipboardGuard.h"
 #include "platform/ListBox.h"
 #include "platform/ProgressWheel.h"
 #include "platform/UserMessages.h"
@@ -14,7 +15,10 @@
 #include "support/FtpTestServer.h"
 #include "support/TempHome.h"
 
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QTcpServer>
 #include <QTest>
 
@@ -284,6 +288,12 @@ void TestDetailFtpTest::testLoginItemOpensAddress()
     QCOMPARE(m_opened.size(), 1);
     QCOMPARE(m_opened.first().toString(QUrl::FullyEncoded), opened);
     QVERIFY(m_opened.first().password().isEmpty()); // never on another program's command line
+    // The password waits on the clipboard instead, marked for clipboard managers to skip.
+    const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+    QCOMPARE(clip->text(), QStringLiteral("pa:ss@word"));
+    QCOMPARE(clip->data(ClipboardGuard::secretHintFormat()), QByteArray("secret"));
+    QVERIFY(ClipboardGuard::instance().pending());
+    ClipboardGuard::instance().restore();
 }
 
 QTEST_MAIN(TestDetailFtpTest)
