@@ -25,7 +25,7 @@ void CalendarButton::paintEvent(QPaintEvent*)
     if (caption.isEmpty())
         return;
     QFont font = g.font();
-    font.setPointSize(15);
+    font.setPixelSize(15);
     g.setFont(font);
     const qreal textWidth = QFontMetricsF(font).horizontalAdvance(caption);
     g.drawText(QPointF(w / 2.0 - textWidth / 2.0, 20), caption);

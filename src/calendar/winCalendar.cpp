@@ -43,16 +43,17 @@ protected:
     }
 };
 
-QLabel* centredLabel(QWidget* parent, const char* name, const QRect& geometry, int pointSize)
+QLabel* centredLabel(QWidget* parent, const char* name, const QRect& geometry, int pixelSize)
 {
     auto* label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
     label->setGeometry(geometry);
     label->setAlignment(Qt::AlignCenter);
     label->setTextFormat(Qt::PlainText);
-    if (pointSize > 0) {
+    if (pixelSize > 0) {
+        // The form's sizes are in the window's own units, one to a pixel.
         QFont font = label->font();
-        font.setPointSize(pointSize);
+        font.setPixelSize(pixelSize);
         label->setFont(font);
     }
     return label;
@@ -79,7 +80,7 @@ winCalendar::winCalendar(QWidget* parent)
     m_fldMonth = centredLabel(this, "fldMonth", QRect(0, 6, 279, 20), 16);
     m_fldYear = centredLabel(this, "fldYear", QRect(0, 21, 279, 20), 0);
     QFont small = m_fldYear->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
+    small.setPixelSize(11);
     m_fldYear->setFont(small);
 
     auto* canvas = new GridCanvas(this);
