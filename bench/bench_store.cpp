@@ -1,11 +1,20 @@
 // Save and load times of realistic libraries against the floor: one raw Blowfish-CBC pass plus
-// a plain file write (with fsync) or read of the same number of bytes. Run by hand:
+// a plain file write (with fsync) or read of the same number of bytes, measured in the same run.
+// A load is timed as users meet it: the first load in a fresh process, one child process per
+// run, and so is its floor. The window's time to ready (program start to the list filled) comes
+// from a child that opens the real main window. Run by hand:
 //   bench_store            sizes 10000 and 100000
 //   bench_store 25000 ...  other sizes
-//   bench_store --profile N  one save, load and floor pass each, for callgrind
+//   bench_store --profile N  one save, load and floor pass each, for callgrind or perf
 //                            (valgrind --tool=callgrind; callgrind_annotate --inclusive=yes)
+//   HOME=dir bench_store --write N   writes a library of N domains into that HOME; then
+//   HOME=dir perf record bench_store --first-load   profiles a first load as users meet it
+#include "app/App.h"
+#include "app/FileTypes.h"
 #include "app/Globals.h"
+#include "mainwindow/winMain.h"
 #include "platform/AppConfig.h"
+#include "platform/ListBox.h"
 #include "platform/BlowfishCipher.h"
 #include "platform/Paths.h"
 #include "store/DomainLibrary.h"
@@ -18,9 +27,11 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -75,7 +86,8 @@ void buildLibrary(DomainLibrary& lib, int count)
         d.logins = QStringLiteral("WordPress|admin|%1<--==-->cPanel|%2|%3").arg(secret(r), d.ftpLogin, secret(r));
         d.subdomains = QStringLiteral("www[.SUBD.]mail[.SUBD.]shop");
         d.owner = QStringLiteral("Jane Doe[.OWN.]Example Ltd.[.OWN.]12 Main Street[.OWN.]Springfield[.OWN.]+1 555 0100");
-        d.active = r.bounded(10) != 0;
+        (void)r.bounded(10); // still drawn, so every other field stays as it was
+        d.active = true;      // every domain listed: the window child knows when its list is full
         d.group = QString::number(1000 + r.bounded(12));
         // Stored IDs as a grown library has them; numbered directly, since drawing 100,000 random
         // IDs would time the ID generator rather than the store.
@@ -88,6 +100,7 @@ void buildLibrary(DomainLibrary& lib, int count)
     }
     lib.totalDomains = count;
     lib.sortBy = QStringLiteral("Domain");
+    Globals::checkForUpdate = false; // the window's child must not ask the maker's server
     Globals::DNS = QStringList{QString(), QStringLiteral("ns1.example-dns.com"), QStringLiteral("ns2.example-dns.com")};
     Globals::logins = QStringList{QString(), QStringLiteral("WordPress"), QStringLiteral("cPanel")};
 }
@@ -120,6 +133,52 @@ int measurePeak()
     const long peak = statusKb("VmHWM:");
     std::printf("%ld %d\n", peak - before, result.status == LoadStatus::Loaded ? lib.count() : -1);
     return 0;
+}
+
+// Child mode: the first load of this process, in ms (the library in $HOME), and the domains read.
+int measureFirstLoad()
+{
+    DomainLibrary lib;
+    LibraryStore store(lib);
+    QElapsedTimer t;
+    t.start();
+    const LoadResult result = store.readPrefs();
+    const double ms = t.nsecsElapsed() / 1e6;
+    std::printf("%.3f %d\n", ms, result.status == LoadStatus::Loaded ? lib.count() : -1);
+    std::fflush(stdout);
+    std::_Exit(0); // the time to free it all is no part of a load
+}
+
+double floorLoadMs(const QString& path);
+
+// Child mode: the floor's read and decipher, first in this process as well.
+int measureFirstFloorLoad(const QString& path)
+{
+    std::printf("%.3f\n", floorLoadMs(path));
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+// Child mode: the real program's start-up with the library in $HOME, until the domain list holds
+// every domain. Prints the ms from the start of main (the parent adds the process start).
+int measureWindowReady(int argc, char* argv[], QElapsedTimer sinceMain)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    Globals::resetToStartValues();
+    _InitFileTypes();
+    App app(argc, argv);
+    app.Event_Open();
+    winMain* window = winMain::instance();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (window->boxDomains()->ListCount() != window->library().count())
+            return;
+        std::printf("%.3f %d\n", sinceMain.nsecsElapsed() / 1e6, window->boxDomains()->ListCount());
+        std::fflush(stdout);
+        std::_Exit(0);
+    });
+    poll.start(0);
+    return app.exec();
 }
 
 double floorSaveMs(const QByteArray& plain, const QString& path)
@@ -207,6 +266,22 @@ int profile(int count)
     return 0;
 }
 
+// Runs this program in child mode with the temporary HOME; the numbers it printed.
+QList<double> child(const QString& self, const QStringList& args, double* wallMs = nullptr)
+{
+    QProcess p;
+    QElapsedTimer t;
+    t.start();
+    p.start(self, args);
+    p.waitForFinished(-1);
+    if (wallMs)
+        *wallMs = t.nsecsElapsed() / 1e6;
+    QList<double> numbers;
+    for (const QByteArray& word : p.readAllStandardOutput().simplified().split(' '))
+        numbers.append(word.toDouble());
+    return numbers;
+}
+
 void runSize(int count, const QString& self)
 {
     QTemporaryDir home;
@@ -230,46 +305,74 @@ void runSize(int count, const QString& self)
     }
     const QString path = Paths::libraryFile();
     const qint64 size = QFileInfo(path).size();
+    // The floor handles as many bytes as the library file holds.
+    const QByteArray plain(size - 16, 'x');
+    const QString floorPath = home.path() + QStringLiteral("/floor.bin");
+    floorSaveMs(plain, floorPath);
+    std::vector<double> warmLoads, windowReady, windowWall;
     for (int run = 0; run < Runs; ++run) {
+        // Turn about, so that both meet the same state of the machine.
+        const QList<double> load = child(self, {QStringLiteral("--first-load")});
+        if (load.value(1) != count) {
+            std::printf("load failed\n");
+            return;
+        }
+        loads.push_back(load.value(0));
+        floorLoads.push_back(child(self, {QStringLiteral("--first-floor-load"), floorPath}).value(0));
+        floorSaves.push_back(floorSaveMs(plain, floorPath));
+    }
+    for (int run = 0; run < 3; ++run) {
         DomainLibrary loaded;
         LibraryStore reader(loaded);
         QElapsedTimer t;
         t.start();
-        const LoadResult result = reader.readPrefs();
-        loads.push_back(t.nsecsElapsed() / 1e6);
-        if (result.status != LoadStatus::Loaded || loaded.count() != count) {
-            std::printf("load failed\n");
+        reader.readPrefs();
+        warmLoads.push_back(t.nsecsElapsed() / 1e6);
+    }
+    for (int run = 0; run < 3; ++run) {
+        double wall = 0;
+        const QList<double> ready = child(self, {QStringLiteral("--window")}, &wall);
+        if (ready.value(1) != count) {
+            std::printf("window failed\n");
             return;
         }
-    }
-    // The floor handles as many bytes as the library file holds.
-    const QByteArray plain(size - 16, 'x');
-    const QString floorPath = home.path() + QStringLiteral("/floor.bin");
-    for (int run = 0; run < Runs; ++run) {
-        floorSaves.push_back(floorSaveMs(plain, floorPath));
-        floorLoads.push_back(floorLoadMs(floorPath));
+        windowReady.push_back(ready.value(0));
+        windowWall.push_back(wall);
     }
 
-    QProcess child;
-    child.start(self, {QStringLiteral("--peak")});
-    child.waitForFinished(-1);
-    const QList<QByteArray> peak = child.readAllStandardOutput().trimmed().split(' ');
-    const double peakMb = peak.value(0).toLong() / 1024.0;
+    const double peakMb = child(self, {QStringLiteral("--peak")}).value(0) / 1024.0;
     const double sizeMb = size / 1048576.0;
 
     const double save = best(saves), load = best(loads);
     const double fSave = best(floorSaves), fLoad = best(floorLoads);
-    std::printf("%7d domains: file %.2f MB | save %.1f ms (floor %.1f ms, %.2fx) | load %.1f ms (floor %.1f ms, "
-                "%.2fx) | peak while loading +%.1f MB (%.2fx file)\n",
-                count, sizeMb, save, fSave, save / fSave, load, fLoad, load / fLoad, peakMb, peakMb / sizeMb);
+    std::printf("%7d domains: file %.2f MB | save %.1f ms (floor %.1f ms, %.2fx) | first load %.1f ms (floor %.1f "
+                "ms, %.2fx) | warm load %.1f ms | peak while loading +%.1f MB (%.2fx file) | window ready %.0f ms "
+                "after main, %.0f ms after the process start\n",
+                count, sizeMb, save, fSave, save / fSave, load, fLoad, load / fLoad, best(warmLoads), peakMb,
+                peakMb / sizeMb, best(windowReady), best(windowWall));
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    QElapsedTimer sinceMain;
+    sinceMain.start();
+    if (argc > 1 && qstrcmp(argv[1], "--window") == 0)
+        return measureWindowReady(argc, argv, sinceMain);
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
+    if (args.value(0) == QLatin1String("--write")) {
+        Globals::resetToStartValues();
+        Globals::currentVersion = 3.0;
+        DomainLibrary lib;
+        buildLibrary(lib, args.value(1, QStringLiteral("10000")).toInt());
+        return LibraryStore(lib).writePrefs() ? 0 : 1;
+    }
+    if (args.value(0) == QLatin1String("--first-load"))
+        return measureFirstLoad();
+    if (args.value(0) == QLatin1String("--first-floor-load"))
+        return measureFirstFloorLoad(args.value(1));
     if (args.value(0) == QLatin1String("--peak"))
         return measurePeak();
     if (args.value(0) == QLatin1String("--profile"))
