@@ -123,6 +123,22 @@ void BlowfishCipher::encryptAppend(QByteArrayView plain, QByteArray& out) const
     encryptTo(plain, out.data() + start);
 }
 
+namespace {
+
+// The plain length after the PKCS#7 padding at the end of body, or nullopt when it is damaged.
+std::optional<qsizetype> unpaddedSize(const uint8_t* body, qsizetype bodySize)
+{
+    const int pad = body[bodySize - 1];
+    if (pad < 1 || pad > BlowfishCipher::BlockSize)
+        return std::nullopt;
+    for (qsizetype i = bodySize - pad; i < bodySize; ++i)
+        if (body[i] != pad)
+            return std::nullopt;
+    return bodySize - pad;
+}
+
+} // namespace
+
 std::optional<QByteArray> BlowfishCipher::decrypt(QByteArrayView cipher) const
 {
     if (cipher.isEmpty())
@@ -133,19 +149,27 @@ std::optional<QByteArray> BlowfishCipher::decrypt(QByteArrayView cipher) const
     QByteArray plain(bodySize, Qt::Uninitialized);
     uint8_t chain[BlockSize];
     std::memcpy(chain, cipher.data(), BlockSize);
-    cbc_decrypt(&m_ctx->ctx,
-                bfDecrypt,
-                BlockSize,
-                chain,
-                size_t(bodySize),
-                reinterpret_cast<uint8_t*>(plain.data()),
+    auto* out = reinterpret_cast<uint8_t*>(plain.data());
+    cbc_decrypt(&m_ctx->ctx, bfDecrypt, BlockSize, chain, size_t(bodySize), out,
                 reinterpret_cast<const uint8_t*>(cipher.data() + BlockSize));
-    const int pad = quint8(plain.at(bodySize - 1));
-    if (pad < 1 || pad > BlockSize)
+    const std::optional<qsizetype> size = unpaddedSize(out, bodySize);
+    if (!size)
         return std::nullopt;
-    for (qsizetype i = bodySize - pad; i < bodySize; ++i)
-        if (quint8(plain.at(i)) != pad)
-            return std::nullopt;
-    plain.truncate(bodySize - pad);
+    plain.truncate(*size);
     return plain;
+}
+
+std::optional<qsizetype> BlowfishCipher::decryptInPlace(char* data, qsizetype size) const
+{
+    if (size == 0)
+        return 0;
+    if (!m_valid || size < 2 * BlockSize || size % BlockSize != 0)
+        return std::nullopt;
+    const qsizetype bodySize = size - BlockSize;
+    auto* body = reinterpret_cast<uint8_t*>(data + BlockSize);
+    uint8_t chain[BlockSize];
+    std::memcpy(chain, data, BlockSize);
+    // nettle deciphers in place through a small buffer of its own.
+    cbc_decrypt(&m_ctx->ctx, bfDecrypt, BlockSize, chain, size_t(bodySize), body, body);
+    return unpaddedSize(body, bodySize);
 }

@@ -39,6 +39,9 @@ public:
 
     // Empty input gives empty text; anything else must be IV + whole blocks with good padding.
     std::optional<QByteArray> decrypt(QByteArrayView cipher) const;
+    // The same checks, deciphered in place: data holds IV + cipher bytes (size bytes); afterwards
+    // the plain text starts BlockSize bytes into it. Its length, or nullopt (data then garbled).
+    std::optional<qsizetype> decryptInPlace(char* data, qsizetype size) const;
 
 private:
     void encryptInto(QByteArrayView plain, const unsigned char* iv, char* out) const;

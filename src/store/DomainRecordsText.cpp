@@ -1,5 +1,7 @@
 #include "store/DomainRecordsText.h"
 
+#include "platform/LargeBuffer.h"
+
 #include "store/DomainLibrary.h"
 #include "store/TextPieces.h"
 
@@ -290,6 +292,7 @@ void DomainRecordsText::decode(QByteArrayView text, QList<qvryDomain>& out)
          at = findSeparator(text, at + RecordSeparatorUtf8.size(), RecordSeparatorUtf8))
         ++records;
     out.reserve(out.size() + records);
+    LargeBuffer::adviseHugePages(reinterpret_cast<char*>(out.data()), out.capacity() * qsizetype(sizeof(qvryDomain)));
     SharedTexts shared[SharedFieldCount];
     const auto textOf = [&](int field, QByteArrayView bytes) {
         const int slot = sharedFieldSlot(field);

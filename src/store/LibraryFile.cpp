@@ -2,6 +2,7 @@
 
 #include "platform/BinaryStream.h"
 #include "platform/BlowfishCipher.h"
+#include "platform/LargeBuffer.h"
 #include "store/DomainRecordsText.h"
 #include "store/TextPieces.h"
 
@@ -140,6 +141,7 @@ QByteArray LibraryFile::write(const LibraryData& d, const BlowfishCipher& cipher
     BinaryStream out;
     // The records go straight into the file's buffer and are enciphered there: no second copy.
     out.reserve(DomainRecordsText::expectedSize(d.domains) + 4096);
+    LargeBuffer::adviseHugePages(out.buffer().data(), out.buffer().capacity());
     writeShort(out, d.versionText);
     out.writeBool(d.checkForUpdate);
     out.writeBool(d.autoGetWhoIs);
@@ -243,12 +245,15 @@ std::optional<LibraryData> LibraryFile::read(QByteArray bytes, const BlowfishCip
     if (!d.below30() && in.overrun())
         return fail(QStringLiteral("it ends too early"));
 
-    const auto records = r.failed ? std::nullopt : cipher.decrypt(recordsCipher);
-    if (!records)
+    // The records are deciphered where they lie in the file's buffer: no second buffer the size
+    // of the library.
+    const qsizetype at = recordsCipher.data() - in.data().constData();
+    const qsizetype size = recordsCipher.size();
+    char* const records = in.buffer().data() + at;
+    const auto plainSize = r.failed ? std::nullopt : cipher.decryptInPlace(records, size);
+    if (!plainSize)
         return fail(QStringLiteral("it cannot be deciphered with this program's library key"));
-    // The file's bytes go before the records are built: a heap that must grow around a live
-    // buffer the size of the library makes every record's allocation dearer.
-    in.takeData();
-    DomainRecordsText::decode(*records, d.domains);
+    if (*plainSize > 0)
+        DomainRecordsText::decode(QByteArrayView(records + BlowfishCipher::BlockSize, *plainSize), d.domains);
     return d;
 }

@@ -3,6 +3,7 @@
 #include "app/Globals.h"
 #include "platform/AppConfig.h"
 #include "platform/BlowfishCipher.h"
+#include "platform/LargeBuffer.h"
 #include "platform/PasswordHash.h"
 #include "platform/Paths.h"
 #include "store/DomainLibrary.h"
@@ -185,13 +186,15 @@ LoadResult LibraryStore::readPrefs()
     QFile file(result.path);
     QString reason;
     std::optional<LibraryData> data;
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         reason = file.errorString();
     } else {
-        QByteArray bytes = file.readAll();
+        QByteArray bytes = LargeBuffer::readAll(file, &reason);
         file.close();
         const BlowfishCipher cipher(AppConfig::libraryKey());
-        if (!cipher.isValid())
+        if (!reason.isEmpty())
+            ; // the read failed: reason says why
+        else if (!cipher.isValid())
             reason = QStringLiteral("the library key in quillory.conf is not usable (it needs 8 to 56 characters)");
         else
             data = LibraryFile::read(std::move(bytes), cipher, &reason);

@@ -50,6 +50,11 @@ void TestBlowfishCipher::testRoundTrip()
     const auto dec = cipher.decrypt(enc);
     QVERIFY(dec.has_value());
     QCOMPARE(*dec, plain);
+    // In place (the library's records): the plain text follows the IV in the same buffer.
+    QByteArray buffer = enc;
+    const auto size = cipher.decryptInPlace(buffer.data(), buffer.size());
+    QVERIFY(size.has_value());
+    QCOMPARE(buffer.mid(BlowfishCipher::BlockSize, *size), plain);
 }
 
 void TestBlowfishCipher::testRandomIvMakesEachCipherDifferent()
@@ -75,6 +80,7 @@ void TestBlowfishCipher::testDamagedInputIsAFailure()
 {
     QFETCH(QByteArray, cipher);
     QVERIFY(!BlowfishCipher("ZQKTRW7BNHLPY2G5").decrypt(cipher).has_value());
+    QVERIFY(!BlowfishCipher("ZQKTRW7BNHLPY2G5").decryptInPlace(cipher.data(), cipher.size()).has_value());
 }
 
 void TestBlowfishCipher::testWrongKeyIsAFailure()
