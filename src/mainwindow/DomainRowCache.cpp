@@ -12,6 +12,15 @@ inline bool same(const QString& a, const QString& b)
     return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
 }
 
+// A cell tag against a text: tags hold texts here, read in place instead of converted (the
+// conversion was the largest cost of a keystroke's refill).
+inline bool sameTag(const QVariant& tag, const QString& text)
+{
+    if (tag.metaType() == QMetaType::fromType<QString>())
+        return same(*static_cast<const QString*>(tag.constData()), text);
+    return same(tag.toString(), text);
+}
+
 const QString& sortText(const qvryDomain& r, int column)
 {
     switch (column) {
@@ -80,9 +89,8 @@ bool DomainRowCache::rowMatches(const Entry& e, int index, const DomainLibrary& 
            && same(c.at(R::Expiry), r.expiration) && same(c.at(R::Emails), r.emails) && same(c.at(R::Notes), r.notes)
            && same(c.at(R::SliderOffset), r.horSliderOffset) && same(c.at(R::Dns), r.DNS)
            && same(c.at(R::GroupId), r.group) && e.sortOrder == r.sortOrder && e.active == r.active
-           && same(t.at(R::Logins).toString(), r.logins) && same(t.at(R::Subdomains).toString(), r.subdomains)
-           && same(t.at(R::Owner).toString(), r.owner) && same(t.at(R::Databases).toString(), r.DB)
-           && same(t.at(R::DomainId).toString(), r.id);
+           && sameTag(t.at(R::Logins), r.logins) && sameTag(t.at(R::Subdomains), r.subdomains)
+           && sameTag(t.at(R::Owner), r.owner) && sameTag(t.at(R::Databases), r.DB) && sameTag(t.at(R::DomainId), r.id);
 }
 
 std::vector<ListBoxRow> DomainRowCache::rows(const DomainLibrary& library, const std::vector<int>& indices,
