@@ -304,6 +304,12 @@ public:
     bool AmIConnected();
     void startWhoIsLookup(const QString& name);
 
+    // ---- CSV import and export ----
+    // Opens the import sheet on a CSV file (File > Import from CSV..., or a file dropped on the list).
+    void importCsvFile(const QString& path);
+    // Writes the listed domains as a readable text report, asking where.
+    void exportDomainList(bool includePasswords, bool includeNotes);
+
     // ---- Menu commands ----
     bool _fileClose_Action();
     bool _filePullWHOIS_Action();

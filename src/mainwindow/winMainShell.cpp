@@ -22,19 +22,9 @@ bool winMain::_helpQuilloryHelp_Action()
     return false;
 }
 
-bool winMain::_fileExportDomainList_Action()
-{
-    return false;
-}
-
 bool winMain::_fileScanDomains_Action()
 {
     ShellCommands::scanDomains(qobject_cast<winTest*>(w), this);
-    return false;
-}
-
-bool winMain::_fileImport_Action()
-{
     return false;
 }
 

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "store/qvryDomain.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class DomainLibrary;
+
+// What a CSV column feeds, and turning CSV lines into new domains of a library. Knows no window:
+// the import window prepares the lines in steps (so a long file shows progress) and commits them
+// to the library in one go.
+class CsvImport
+{
+public:
+    enum class Target
+    {
+        DoNotImport,
+        DomainName,
+        FtpServer,
+        FtpLogin,
+        FtpPassword,
+        Registrar,
+        Expiration,
+        Notes,
+        Group
+    };
+
+    // The menu of choices in the order shown: "Do Not Import", a separator ("-"), then the fields.
+    static QStringList menuTexts();
+    static QString targetText(Target target);
+    // The target a text names, ignoring case; anything else is DoNotImport.
+    static Target targetFromText(const QString& text);
+    // The target a header line's column name maps to ("DomainName", "FTPServer", ... ignoring
+    // case, the whole name, nothing trimmed).
+    static Target autoTarget(const QString& columnName);
+    // Every line end (CR LF, CR or LF) as "<CR>", the library's form of a line break in a field.
+    static QString replaceLineEnds(const QString& text);
+
+    // One line made ready to become a domain: the record's fields (no ID yet) and the name of the
+    // group it goes into (empty for none).
+    struct Prepared
+    {
+        qvryDomain record;
+        QString groupName;
+    };
+    enum class Outcome
+    {
+        Ready,   // becomes a domain
+        Nothing, // no mapped field, or every field empty: passed over silently
+        Skipped  // its domain name is no host name: counted and reported
+    };
+    // Field i goes where mapping[i] points; fields past the mapping are passed over. A later
+    // column with the same target overwrites an earlier one. A mapped domain name is cleaned as
+    // the domain list cleans a typed one ("www." removed, spaces at the ends dropped) and must be
+    // a host name.
+    static Outcome prepareLine(const QStringList& fields, const QList<Target>& mapping, Prepared& out);
+
+    struct Committed
+    {
+        QList<int> indices; // of the new records in myDomains
+        int groupsCreated = 0;
+    };
+    // Appends the records with new IDs, active, and puts each into the group of its name (ignoring
+    // case; a group the library lacks is created once). Group counts are kept in step.
+    static Committed commit(DomainLibrary& library, QList<Prepared>&& lines);
+
+    // "CSV Import Has Finished" message's explanation.
+    static QString finishedText(int added, int skipped);
+};
+
+Q_DECLARE_TYPEINFO(CsvImport::Prepared, Q_RELOCATABLE_TYPE);

@@ -1,0 +1,342 @@
+#include "csv/CsvImport.h"
+#include "csv/winImportDomainList.h"
+#include "platform/ListBox.h"
+#include "store/DomainLibrary.h"
+#include "support/TempHome.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <memory>
+
+using T = CsvImport::Target;
+using Mapping = QList<CsvImport::Target>;
+Q_DECLARE_METATYPE(Mapping)
+
+// Turning CSV lines into domains: the mapping from a header line, each line's fields, groups,
+// and the import sheet as the user works it.
+class TestCsvImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void testAutoTarget_data();
+    void testAutoTarget();
+    void testPrepareLine_data();
+    void testPrepareLine();
+    void testCommitMakesRecordsAndGroups();
+    void testLineEnds();
+
+    void testMappingFromHeaderLine();
+    void testMappingWithoutHeaderUsesWidestLine();
+    void testCheckBoxRebuildsAndSelectsFirstUnmapped();
+    void testTargetMenuWritesSelectedRow();
+    void testImportRunsInStepsAndAddsToLibrary();
+    void testCancelWhileImportingAddsNothing();
+
+private:
+    QString writeCsv(const QByteArray& bytes);
+
+    TempHome* m_home = nullptr;
+};
+
+void TestCsvImport::init()
+{
+    m_home = new TempHome;
+}
+
+void TestCsvImport::cleanup()
+{
+    delete m_home;
+}
+
+QString TestCsvImport::writeCsv(const QByteArray& bytes)
+{
+    return m_home->writeFile(QStringLiteral("list.csv"), bytes);
+}
+
+void TestCsvImport::testAutoTarget_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("target");
+    QTest::newRow("DomainName") << "DomainName" << int(T::DomainName);
+    QTest::newRow("lower case") << "domainname" << int(T::DomainName);
+    QTest::newRow("FTPServer") << "ftpserver" << int(T::FtpServer);
+    QTest::newRow("FTPLogin") << "FTPLogin" << int(T::FtpLogin);
+    QTest::newRow("FTPPassword") << "FTPPassword" << int(T::FtpPassword);
+    QTest::newRow("Registrar") << "Registrar" << int(T::Registrar);
+    QTest::newRow("Expiration") << "EXPIRATION" << int(T::Expiration);
+    QTest::newRow("Notes") << "Notes" << int(T::Notes);
+    QTest::newRow("Group") << "group" << int(T::Group);
+    QTest::newRow("with a space") << "Domain Name" << int(T::DoNotImport);
+    QTest::newRow("trailing blank") << "Notes " << int(T::DoNotImport);
+    QTest::newRow("export-only column") << "Emails" << int(T::DoNotImport);
+    QTest::newRow("line break") << "Domain\nName" << int(T::DoNotImport);
+}
+
+void TestCsvImport::testAutoTarget()
+{
+    QFETCH(QString, column);
+    QFETCH(int, target);
+    QCOMPARE(int(CsvImport::autoTarget(column)), target);
+}
+
+void TestCsvImport::testPrepareLine_data()
+{
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<Mapping>("mapping");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("notes");
+    QTest::addColumn<QString>("group");
+    const int ready = int(CsvImport::Outcome::Ready), nothing = int(CsvImport::Outcome::Nothing),
+              skipped = int(CsvImport::Outcome::Skipped);
+    const Mapping nameNotes{T::DomainName, T::Notes};
+
+    QTest::newRow("name and notes") << QStringList{"example.com", "hi"} << nameNotes << ready << "example.com" << "hi" << "";
+    QTest::newRow("name cleaned as the list does")
+        << QStringList{"  WWW.Example.com ", ""} << nameNotes << ready << "Example.com" << "" << "";
+    QTest::newRow("international name") << QStringList{"bücher.example", ""} << nameNotes << ready << "bücher.example" << "" << "";
+    QTest::newRow("not a host name is skipped")
+        << QStringList{"x.com; rm -rf ~", "n"} << nameNotes << skipped << "" << "" << "";
+    QTest::newRow("option-like name is skipped") << QStringList{"-h evil.example", ""} << nameNotes << skipped << "" << "" << "";
+    QTest::newRow("empty name with notes is skipped") << QStringList{"", "note"} << nameNotes << skipped << "" << "" << "";
+    QTest::newRow("blank line passes silently") << QStringList{""} << nameNotes << nothing << "" << "" << "";
+    QTest::newRow("nothing mapped") << QStringList{"a.com", "b"} << Mapping{T::DoNotImport, T::DoNotImport} << nothing << ""
+                                    << "" << "";
+    QTest::newRow("no name column keeps an unnamed domain")
+        << QStringList{"skip", "only notes"} << Mapping{T::DoNotImport, T::Notes} << ready << "" << "only notes" << "";
+    QTest::newRow("rightmost of two name columns wins")
+        << QStringList{"first.com", "second.com"} << Mapping{T::DomainName, T::DomainName} << ready << "second.com" << ""
+        << "";
+    QTest::newRow("more fields than mapping rows")
+        << QStringList{"a.com", "n", "extra", "more"} << nameNotes << ready << "a.com" << "n" << "";
+    QTest::newRow("fewer fields than mapping rows") << QStringList{"a.com"} << nameNotes << ready << "a.com" << "" << "";
+    QTest::newRow("notes line breaks") << QStringList{"a.com", "one\r\ntwo\rthree\n"} << nameNotes << ready << "a.com"
+                                       << "one<CR>two<CR>three<CR>" << "";
+    QTest::newRow("group column") << QStringList{"a.com", "Clients"} << Mapping{T::DomainName, T::Group} << ready << "a.com"
+                                  << "" << "Clients";
+}
+
+void TestCsvImport::testPrepareLine()
+{
+    QFETCH(QStringList, fields);
+    QFETCH(Mapping, mapping);
+    QFETCH(int, outcome);
+    CsvImport::Prepared line;
+    QCOMPARE(int(CsvImport::prepareLine(fields, mapping, line)), outcome);
+    if (outcome != int(CsvImport::Outcome::Ready))
+        return;
+    QTEST(line.record.name, "name");
+    QTEST(line.record.notes, "notes");
+    QTEST(line.groupName, "group");
+    QVERIFY(line.record.active);
+    QCOMPARE(line.record.horSliderOffset, QStringLiteral("110"));
+}
+
+void TestCsvImport::testCommitMakesRecordsAndGroups()
+{
+    DomainLibrary lib;
+    lib.domainGroups = {QStringLiteral("Clients")};
+    lib.domainGroupIDs = {QStringLiteral("20")};
+    lib.domainGroupsCount = {1};
+    lib.domainGroupsExpired = {false};
+    qvryDomain existing;
+    existing.name = QStringLiteral("old.com");
+    existing.id = QStringLiteral("55");
+    existing.group = QStringLiteral("20");
+    lib.noteUsedID(existing.id);
+    lib.myDomains.append(existing);
+    lib.totalDomains = 1;
+
+    QList<CsvImport::Prepared> lines;
+    for (const auto& [name, group] : {std::pair{"a.com", "clients"}, {"b.com", "New"}, {"c.com", "NEW"}, {"d.com", ""},
+                                      {"old.com", "New"}}) {
+        CsvImport::Prepared p;
+        QCOMPARE(CsvImport::prepareLine({name, group}, {T::DomainName, T::Group}, p), CsvImport::Outcome::Ready);
+        lines.append(p);
+    }
+    const CsvImport::Committed done = CsvImport::commit(lib, std::move(lines));
+
+    QCOMPARE(done.indices, (QList<int>{2, 3, 4, 5, 6}));
+    QCOMPARE(done.groupsCreated, 1);
+    QCOMPARE(lib.totalDomains, 6);
+    QCOMPARE(lib.domainGroups, (QStringList{"Clients", "New"})); // created once, first spelling kept
+    QCOMPARE(lib.domainGroupsCount, (QList<int>{2, 3}));
+    QCOMPARE(lib.domainGroupsExpired, (QList<bool>{false, false}));
+    const QString newId = lib.domainGroupIDs.at(1);
+    QVERIFY(newId != QStringLiteral("20"));
+    QCOMPARE(lib.myDomains[2].group, QStringLiteral("20"));
+    QCOMPARE(lib.myDomains[3].group, newId);
+    QCOMPARE(lib.myDomains[4].group, newId);
+    QCOMPARE(lib.myDomains[5].group, QString()); // an empty group name is no group
+    // A name the library already has becomes another domain with its own ID.
+    QSet<QString> ids;
+    for (int i = 1; i < lib.myDomains.size(); ++i)
+        ids.insert(lib.myDomains[i].id);
+    QCOMPARE(ids.size(), 6);
+}
+
+void TestCsvImport::testLineEnds()
+{
+    QCOMPARE(CsvImport::replaceLineEnds(QStringLiteral("a\r\n\r\nb\n\rc<CR>")), QStringLiteral("a<CR><CR>b<CR><CR>c<CR>"));
+}
+
+void TestCsvImport::testMappingFromHeaderLine()
+{
+    DomainLibrary lib;
+    winImportDomainList sheet(lib, nullptr);
+    QVERIFY(sheet.openOn(writeCsv("domainname,ftpserver,\"Odd\nName\",Notes,Group,Domain Name\na.com,s,x,n,g,y\n")));
+    ListBox* box = sheet.boxFields();
+    QCOMPARE(box->ListCount(), 6);
+    QStringList left, right;
+    for (int r = 0; r < box->ListCount(); ++r)
+        left << box->Cell(r, 0), right << box->Cell(r, 1);
+    QCOMPARE(left, (QStringList{"domainname", "ftpserver", "Odd<CR>Name", "Notes", "Group", "Domain Name"}));
+    QCOMPARE(right, (QStringList{"Domain Name", "FTP Server", "Do Not Import", "Notes", "Group", "Do Not Import"}));
+}
+
+void TestCsvImport::testMappingWithoutHeaderUsesWidestLine()
+{
+    DomainLibrary lib;
+    winImportDomainList sheet(lib, nullptr);
+    sheet.CheckBox1()->setChecked(false);
+    // The last line is short; its length must not decide how many columns there are.
+    QVERIFY(sheet.openOn(writeCsv("a,b,c\nd,e,f,g,h\ni\n\n")));
+    ListBox* box = sheet.boxFields();
+    QCOMPARE(box->ListCount(), 5);
+    QCOMPARE(box->Cell(0, 0), QStringLiteral("Field 1"));
+    QCOMPARE(box->Cell(4, 0), QStringLiteral("Field 5"));
+    QCOMPARE(box->Cell(4, 1), QStringLiteral("Do Not Import"));
+}
+
+void TestCsvImport::testCheckBoxRebuildsAndSelectsFirstUnmapped()
+{
+    DomainLibrary lib;
+    winImportDomainList sheet(lib, nullptr);
+    sheet.show();
+    QVERIFY(sheet.openOn(writeCsv("DomainName,Extra,Notes\na.com,x,n\n")));
+    ListBox* box = sheet.boxFields();
+    box->setListIndex(0);
+    sheet.setTargetOfSelected(QStringLiteral("Registrar"));
+
+    QTest::mouseClick(sheet.CheckBox1(), Qt::LeftButton, {}, QPoint(5, 10));
+    QVERIFY(!sheet.CheckBox1()->isChecked());
+    QCOMPARE(box->ListCount(), 3);
+    QCOMPARE(box->Cell(0, 0), QStringLiteral("Field 1"));
+    QCOMPARE(box->ListIndex(), 0);
+
+    QTest::mouseClick(sheet.CheckBox1(), Qt::LeftButton, {}, QPoint(5, 10));
+    // The hand-made choice is gone, the header mapped again, the first unmapped row selected.
+    QCOMPARE(box->Cell(0, 1), QStringLiteral("Domain Name"));
+    QCOMPARE(box->ListIndex(), 1);
+}
+
+void TestCsvImport::testTargetMenuWritesSelectedRow()
+{
+    DomainLibrary lib;
+    winImportDomainList sheet(lib, nullptr);
+    sheet.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+    QVERIFY(sheet.openOn(writeCsv("A,B\n1,2\n")));
+    ListBox* box = sheet.boxFields();
+    box->setListIndex(1);
+
+    QStringList offered;
+    bool dismiss = false;
+    // Answers the menu once it is up (checking every 20 ms, giving up after 2 s so nothing hangs).
+    auto answerMenu = [&](const QString& pick) {
+        auto* poll = new QTimer(this);
+        auto started = std::make_shared<QElapsedTimer>();
+        started->start();
+        connect(poll, &QTimer::timeout, this, [&, poll, started, pick] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) {
+                if (started->elapsed() > 2000)
+                    poll->deleteLater();
+                return;
+            }
+            poll->deleteLater();
+            offered.clear();
+            for (QAction* a : menu->actions())
+                offered << (a->isSeparator() ? QStringLiteral("-") : a->text());
+            if (dismiss) {
+                menu->close();
+                return;
+            }
+            for (QAction* a : menu->actions())
+                if (a->text() == pick)
+                    a->trigger();
+            menu->close();
+        });
+        poll->start(20);
+    };
+    answerMenu(QStringLiteral("FTP Password"));
+    sheet.showPopup();
+    QCOMPARE(offered, CsvImport::menuTexts());
+    QCOMPARE(box->Cell(1, 1), QStringLiteral("FTP Password"));
+    QCOMPARE(box->Cell(0, 1), QStringLiteral("Do Not Import"));
+
+    dismiss = true;
+    answerMenu(QString());
+    sheet.showPopup();
+    QCOMPARE(box->Cell(1, 1), QStringLiteral("FTP Password"));
+}
+
+void TestCsvImport::testImportRunsInStepsAndAddsToLibrary()
+{
+    DomainLibrary lib;
+    QByteArray csv("DomainName,Group,FTPPassword\n");
+    const int lines = winImportDomainList::LinesPerStep * 2 + 7;
+    for (int i = 0; i < lines; ++i)
+        csv += "site" + QByteArray::number(i) + ".com,G" + QByteArray::number(i % 3) + ",\"p,\"\"w\"\"\"\n";
+    csv += "bad name!,G1,x\n";
+    winImportDomainList sheet(lib, nullptr);
+    sheet.show();
+    QVERIFY(sheet.openOn(writeCsv(csv)));
+    QSignalSpy done(&sheet, &winImportDomainList::imported);
+    QSignalSpy progressed(sheet.progress(), &QProgressBar::valueChanged);
+    QTest::mouseClick(sheet.PushButton1(), Qt::LeftButton);
+    // Nothing reaches the library until every line was read.
+    QCOMPARE(lib.count(), 0);
+    QVERIFY(done.wait(10000));
+    QVERIFY(progressed.count() >= 3);
+    QCOMPARE(sheet.result(), int(QDialog::Accepted));
+    QCOMPARE(sheet.howManyAdded, lines);
+    QCOMPARE(sheet.howManySkipped, 1);
+    QCOMPARE(lib.count(), lines);
+    QCOMPARE(lib.domainGroups, (QStringList{"G0", "G1", "G2"}));
+    QCOMPARE(lib.myDomains[1].ftpPass, QStringLiteral("p,\"w\""));
+    QCOMPARE(lib.myDomains[lines].name, QStringLiteral("site%1.com").arg(lines - 1));
+}
+
+void TestCsvImport::testCancelWhileImportingAddsNothing()
+{
+    DomainLibrary lib;
+    QByteArray csv("DomainName\n");
+    for (int i = 0; i < winImportDomainList::LinesPerStep * 3; ++i)
+        csv += "s" + QByteArray::number(i) + ".com\n";
+    winImportDomainList sheet(lib, nullptr);
+    sheet.show();
+    QVERIFY(sheet.openOn(writeCsv(csv)));
+    QSignalSpy done(&sheet, &winImportDomainList::imported);
+    QTest::mouseClick(sheet.PushButton1(), Qt::LeftButton);
+    QTest::keyClick(&sheet, Qt::Key_Escape);
+    QTest::qWait(50);
+    QCOMPARE(done.count(), 0);
+    QCOMPARE(sheet.result(), int(QDialog::Rejected));
+    QCOMPARE(lib.count(), 0);
+}
+
+QTEST_MAIN(TestCsvImport)
+#include "TestCsvImport.moc"
