@@ -4,6 +4,7 @@
 #include "platform/ListBox.h"
 
 #include <QDialog>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 
@@ -22,9 +23,14 @@ QLabel* CsvSheet::heading(QDialog* sheet, const QString& text, const QRect& rect
     label->setObjectName(QStringLiteral("StaticText1"));
     label->setGeometry(rect);
     label->setTextFormat(Qt::PlainText);
+    // Sizes in the design are in screen pixels; a wider system font steps down until the text fits.
     QFont bold = label->font();
-    bold.setPointSize(14);
     bold.setBold(true);
+    for (int size = 14; size >= 10; --size) {
+        bold.setPixelSize(size);
+        if (QFontMetrics(bold).horizontalAdvance(text) <= rect.width())
+            break;
+    }
     label->setFont(bold);
     return label;
 }

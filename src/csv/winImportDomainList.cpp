@@ -50,7 +50,7 @@ winImportDomainList::winImportDomainList(DomainLibrary& library, QWidget* parent
     m_checkBox1->setGeometry(20, 372, 246, 20);
     m_checkBox1->setChecked(true);
     QFont small = m_checkBox1->font();
-    small.setPointSize(11);
+    small.setPixelSize(11);
     m_checkBox1->setFont(small);
     // Shown in place of the buttons while a long file is imported.
     m_progress = new QProgressBar(this);
