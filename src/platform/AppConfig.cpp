@@ -8,6 +8,15 @@ namespace {
 
 const QString LibraryKeyName = QStringLiteral("libraryKey");
 const QString MakerServerName = QStringLiteral("makerServer");
+const QString ConnectionHostName = QStringLiteral("connectionHost");
+const QString RedirectAddressName = QStringLiteral("redirectAddress");
+
+QString readText(const QString& key, const QString& fallback)
+{
+    QSettings settings(Paths::configFile(), QSettings::IniFormat);
+    const QString text = settings.value(key).toString().trimmed();
+    return text.isEmpty() ? fallback : text;
+}
 
 } // namespace
 
@@ -45,4 +54,21 @@ void AppConfig::setMakerServer(const QUrl& url)
     Paths::ensurePrefsDir();
     QSettings settings(Paths::configFile(), QSettings::IniFormat);
     settings.setValue(MakerServerName, url.toString());
+}
+
+QString AppConfig::connectionHost()
+{
+    return readText(ConnectionHostName, DefaultConnectionHost);
+}
+
+void AppConfig::setConnectionHost(const QString& host)
+{
+    Paths::ensurePrefsDir();
+    QSettings settings(Paths::configFile(), QSettings::IniFormat);
+    settings.setValue(ConnectionHostName, host);
+}
+
+QString AppConfig::redirectAddress()
+{
+    return readText(RedirectAddressName, DefaultRedirectAddress);
 }

@@ -22,4 +22,14 @@ public:
     static void setMakerServer(const QUrl& url);
 
     static inline const QString DefaultMakerServer = QStringLiteral("https://www.fernwick.com");
+
+    // The public host the connection check pings; key connectionHost.
+    static QString connectionHost();
+    static void setConnectionHost(const QString& host);
+    static inline const QString DefaultConnectionHost = QStringLiteral("one.one.one.one");
+
+    // The address a public DNS resolver answers with for names that do not exist; a ping that
+    // reaches it did not reach the domain. Key redirectAddress.
+    static QString redirectAddress();
+    static inline const QString DefaultRedirectAddress = QStringLiteral("67.215.65.132");
 };

@@ -34,7 +34,12 @@ QString NotificationCenter::bodyOf(const Notification& notification)
         lines << notification.subtitle;
     if (!notification.informativeText.isEmpty())
         lines << notification.informativeText;
-    return lines.join(QLatin1Char('\n'));
+    // Servers that show markup would read "<" and "&" in outside text (domain names) as tags.
+    QString body = lines.join(QLatin1Char('\n'));
+    body.replace(QLatin1Char('&'), QLatin1String("&amp;"))
+        .replace(QLatin1Char('<'), QLatin1String("&lt;"))
+        .replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    return body;
 }
 
 bool NotificationCenter::DeliverNotification(const Notification& notification)

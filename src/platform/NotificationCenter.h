@@ -39,7 +39,8 @@ public:
     virtual bool ShouldPresentNotificationInForeground(const Notification& notification);
 
     // The summary and body texts sent for a notification: the title as the summary; the
-    // subtitle and the informative text, one per line, as the body.
+    // subtitle and the informative text, one per line, as the body, with "&", "<" and ">"
+    // escaped so that markup-reading servers show them as typed.
     static QString summaryOf(const Notification& notification);
     static QString bodyOf(const Notification& notification);
 

@@ -1,5 +1,6 @@
 #include "platform/NotificationCenter.h"
 #include "platform/SystemInfo.h"
+#include "support/FakeNotificationServer.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -11,42 +12,6 @@
 #include <QSysInfo>
 #include <QTest>
 #include <QWindow>
-
-// Stands in for the desktop's notification server: records each Notify call.
-class FakeNotificationServer : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-
-public:
-    struct Call
-    {
-        QString appName;
-        uint replacesId = 0;
-        QString appIcon;
-        QString summary;
-        QString body;
-        QStringList actions;
-        QVariantMap hints;
-        int expireTimeout = 0;
-    };
-    QList<Call> calls;
-    uint nextId = 41;
-
-public Q_SLOTS:
-    uint Notify(const QString& appName,
-                uint replacesId,
-                const QString& appIcon,
-                const QString& summary,
-                const QString& body,
-                const QStringList& actions,
-                const QVariantMap& hints,
-                int expireTimeout)
-    {
-        calls.append({appName, replacesId, appIcon, summary, body, actions, hints, expireTimeout});
-        return ++nextId;
-    }
-};
 
 class TestNotificationCenter : public QObject
 {
@@ -139,6 +104,9 @@ private Q_SLOTS:
         QTest::newRow("nothing") << ""
                                  << ""
                                  << "";
+        QTest::newRow("markup shown as typed") << "A & B"
+                                               << "<b>x.example</b>"
+                                               << "A &amp; B\n&lt;b&gt;x.example&lt;/b&gt;";
     }
 
     void testBodyLines()

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+// The connection check shared by the scanner and the WHOIS lookups: one ping of a public host,
+// run to its end (bounded) before it returns. It passes when ping sent its request ("transmitted"
+// in its statistics), whether or not an answer came: the name resolved and the network is there.
+class ConnectionTest
+{
+public:
+    enum class Outcome
+    {
+        Connected,
+        NoConnection,
+        PingMissing,     // the ping program could not be started
+        PingNotPermitted // this system does not let ping send requests
+    };
+
+    struct Result
+    {
+        Outcome outcome = Outcome::NoConnection;
+        QString output; // everything ping printed
+        bool connected() const { return outcome == Outcome::Connected; }
+    };
+
+    // Pings host (a host name or address; anything else fails without running ping) and waits
+    // at most timeoutMs for it.
+    static Result run(const QString& host, int timeoutMs = 10000);
+    // The same against the configured public host.
+    static Result run(int timeoutMs = 10000);
+
+    // Reads a finished ping's output for the two failures that are not the network's.
+    static Outcome failureOf(const QString& output, bool started);
+    // True when a program named ping is on the PATH.
+    static bool pingInstalled();
+};

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+
+// Sends one e-mail through the user's own SMTP account with libcurl: TLS from the first byte
+// (implicit) or upgraded with STARTTLS, always with the server's certificate verified, and a
+// log-in. One message is on its way at a time and at most one more waits; a message that fails
+// is reported and dropped, never sent again. The signals arrive on the sender's thread.
+class SmtpSender : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Security
+    {
+        ImplicitTls = 0, // smtps, usually port 465
+        StartTls = 1     // smtp with a required STARTTLS, usually port 587
+    };
+
+    struct Account
+    {
+        QString host;
+        int port = 465;
+        Security security = Security::ImplicitTls;
+        QString user;
+        QString password;
+        QString sender; // the From address; the user name when empty
+        QString from() const { return sender.isEmpty() ? user : sender; }
+        bool isSet() const { return !host.isEmpty() && !from().isEmpty(); }
+    };
+
+    explicit SmtpSender(QObject* parent = nullptr);
+    ~SmtpSender() override;
+
+    // Sends message (headers and body, CRLF line ends) to recipients. While a message is on its
+    // way, a new one waits, replacing any that already waited.
+    void send(const Account& account, const QStringList& recipients, const QByteArray& message);
+    bool isBusy() const { return m_cancel != nullptr; }
+
+    int timeoutSeconds = 30;
+
+    // The certificate authorities to trust instead of the system's; only tests set it.
+    static void setCaFileForTests(const QString& path);
+
+signals:
+    void sent();
+    // reason: the server's answer or libcurl's description, a sentence for the scanner log.
+    void failed(const QString& reason);
+
+private:
+    struct Job
+    {
+        Account account;
+        QStringList recipients;
+        QByteArray message;
+    };
+    void start(const Job& job);
+    void onDone();
+
+    std::shared_ptr<std::atomic_bool> m_cancel;
+    std::unique_ptr<Job> m_waiting;
+};
