@@ -31,6 +31,12 @@ void resetToStartValues()
     autoScanTextCarrier.clear();
     autoScanEmail = false;
     autoScanEmailAddress.clear();
+    alertMailHost.clear();
+    alertMailPort = 465;
+    alertMailStartTls = false;
+    alertMailUser.clear();
+    alertMailPassword.clear();
+    alertMailSender.clear();
     mainX = mainY = mainWidth = mainHeight = splitterOffset = 0;
     prefModDate = QDateTime();
 }

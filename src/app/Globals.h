@@ -36,6 +36,13 @@ inline QString autoScanTextNumber;
 inline QString autoScanTextCarrier;
 inline bool autoScanEmail = false;
 inline QString autoScanEmailAddress;
+// The user's own mail account for the alert e-mail; no account is built in.
+inline QString alertMailHost;
+inline qint64 alertMailPort = 465;
+inline bool alertMailStartTls = false; // false: TLS from the first byte
+inline QString alertMailUser;
+inline QString alertMailPassword;
+inline QString alertMailSender; // the From address; the user name when empty
 
 // The main window's frame, stored in the window file.
 inline qint64 mainX = 0;

@@ -46,5 +46,11 @@ LibraryData LibraryData::fromCurrent(const DomainLibrary& library)
     d.autoScanTextCarrier = Globals::autoScanTextCarrier;
     d.autoScanEmail = Globals::autoScanEmail;
     d.autoScanEmailAddress = Globals::autoScanEmailAddress;
+    d.alertMail = {Globals::alertMailHost,
+                   QString::number(Globals::alertMailPort),
+                   Globals::alertMailStartTls ? QStringLiteral("starttls") : QStringLiteral("tls"),
+                   Globals::alertMailUser,
+                   Globals::alertMailPassword,
+                   Globals::alertMailSender};
     return d;
 }

@@ -44,6 +44,9 @@ struct LibraryData
     QString autoScanTextCarrier;
     bool autoScanEmail = false;
     QString autoScanEmailAddress;
+    // The alert mail account, in this order: host, port, "starttls" or "tls", user, password,
+    // sender. Stored enciphered after the last field; empty in files that predate it.
+    QStringList alertMail;
 
     // Files below 1.9 stop after the records: no shortcut lists, groups or list state.
     bool hasFullLayout() const { return version >= 1.9; }

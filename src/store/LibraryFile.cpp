@@ -174,6 +174,8 @@ QByteArray LibraryFile::write(const LibraryData& d, const BlowfishCipher& cipher
     writeShort(out, d.autoScanTextCarrier);
     out.writeBool(d.autoScanEmail);
     writeShort(out, d.autoScanEmailAddress);
+    // Added after the last field of earlier versions, which stop reading before it.
+    writeEncipheredBlock(out, TextPieces::join(d.alertMail, AlertMailSeparator).toUtf8(), cipher);
     return out.takeData();
 }
 
@@ -244,6 +246,11 @@ std::optional<LibraryData> LibraryFile::read(QByteArray bytes, const BlowfishCip
     d.autoScanEmailAddress = r.shortText();
     if (!d.below30() && in.overrun())
         return fail(QStringLiteral("it ends too early"));
+    if (!in.overrun() && !in.atEnd()) {
+        d.alertMail = TextPieces::splitUnescaped(r.decipher(in.readBlockView()), AlertMailSeparator);
+        if (in.overrun())
+            return fail(QStringLiteral("it ends too early"));
+    }
 
     // The records are deciphered where they lie in the file's buffer: no second buffer the size
     // of the library.

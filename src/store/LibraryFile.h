@@ -41,4 +41,5 @@ public:
     static inline const QString GroupNameSeparator = QStringLiteral("[qvryGROUP]");
     static inline const QString GroupIdSeparator = QStringLiteral("[qvryGROUPID]");
     static inline const QString GroupListSeparator = QStringLiteral("[[=]]");
+    static inline const QString AlertMailSeparator = QStringLiteral("[MAIL]");
 };

@@ -278,6 +278,13 @@ void LibraryStore::apply(LibraryData& d)
     Globals::autoScanTextCarrier = d.autoScanTextCarrier;
     Globals::autoScanEmail = d.autoScanEmail;
     Globals::autoScanEmailAddress = d.autoScanEmailAddress;
+    const auto mail = [&d](int i) { return i < d.alertMail.size() ? d.alertMail[i] : QString(); };
+    Globals::alertMailHost = mail(0);
+    Globals::alertMailPort = mail(1).toLongLong() > 0 ? mail(1).toLongLong() : 465;
+    Globals::alertMailStartTls = mail(2) == QLatin1String("starttls");
+    Globals::alertMailUser = mail(3);
+    Globals::alertMailPassword = mail(4);
+    Globals::alertMailSender = mail(5);
 
     lib.myDomains = std::move(d.domains);
     if (lib.myDomains.isEmpty())

@@ -54,6 +54,7 @@ LibraryData fullData()
     d.autoScanTextCarrier = QStringLiteral("Carrier");
     d.autoScanEmail = true;
     d.autoScanEmailAddress = QStringLiteral("alerts@example.com");
+    d.alertMail = {"smtp.example.com", "587", "starttls", "me@example.com", "pa|ss[MAIL]word", ""};
     return d;
 }
 
@@ -89,6 +90,7 @@ void compareData(const LibraryData& a, const LibraryData& b)
     QCOMPARE(a.autoScanTextCarrier, b.autoScanTextCarrier);
     QCOMPARE(a.autoScanEmail, b.autoScanEmail);
     QCOMPARE(a.autoScanEmailAddress, b.autoScanEmailAddress);
+    QCOMPARE(a.alertMail, b.alertMail);
 }
 
 } // namespace
@@ -179,13 +181,16 @@ void TestLibraryFile::testGoldenPlainFields()
     // Field 24 with no groups: the count 5 and "[[=]]", in plain.
     const QByteArray tail = bytes.mid(22 + in.position());
     QCOMPARE(tail.left(9), QByteArray("\x05\x00\x00\x00[[=]]", 9));
-    QCOMPARE(tail.mid(9).toHex(),
+    QCOMPARE(tail.mid(9, 17).toHex(),
              QByteArray("00"          // sidebar hidden
                         "00"          // no selected group
                         "00000000"    // field 27
                         "00" "00"     // sounds, interval scan
                         "00000000"    // scan minutes
                         "00" "00" "00" "00" "00")); // text alert, number, carrier, e-mail alert, address
+    // After the fields older versions read: the alert mail account, enciphered (IV and one block).
+    QCOMPARE(tail.mid(26, 4), QByteArray("\x10\x00\x00\x00", 4));
+    QCOMPARE(tail.size(), 26 + 4 + 16);
 }
 
 void TestLibraryFile::testOverlongShortStringsAreCutNotShifted()
@@ -267,8 +272,9 @@ void TestLibraryFile::testEveryPrefixLoadsWithoutCrash()
         else
             QVERIFY(!error.isEmpty());
     }
-    // A current file cut anywhere is damaged: none of its prefixes passes as a whole library.
-    QCOMPARE(readable, 0);
+    // A current file cut anywhere is damaged: none of its prefixes passes as a whole library,
+    // except the one that ends where files without the alert mail account end.
+    QCOMPARE(readable, 1);
     QVERIFY(LibraryFile::read(bytes, cipher()).has_value());
 }
 
