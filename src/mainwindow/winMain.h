@@ -299,6 +299,12 @@ public:
     void testFTPServer();
     void restoreClipboard();
     void showAutoScanPopup();
+    // Carries out the scanner menu's item with that text (what choosing it in the menu does).
+    void scannerMenuChoice(const QString& text);
+    // The scanner window, once the window has opened.
+    class winTest* scanner() const;
+    // Hooks the scanner window to the domain list, the scanner log and the scanner button.
+    void connectScanner(class winTest* scanner);
     void autoUpdateDomains();
     QString parseWhoIsResult(const QString& answer);
     bool AmIConnected();

@@ -42,6 +42,7 @@ void winMain::Event_Open()
     // 1. The scanner window exists, hidden, before the library reader sets it up.
     if (!w) {
         auto* scanner = new winTest(this);
+        connectScanner(scanner);
         scanner->hide();
         scanner->setup();
         w = scanner;

@@ -1,0 +1,167 @@
+#include "scanner/winTest.h"
+
+#include "app/Globals.h"
+#include "platform/Clock.h"
+#include "platform/ConnectionTest.h"
+#include "platform/HostName.h"
+#include "platform/OpenUrl.h"
+#include "platform/ProgressWheel.h"
+#include "platform/ShellCommand.h"
+#include "platform/UserMessages.h"
+#include "scanner/ScanTexts.h"
+#include "scanner/StatusListDelegate.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QCheckBox>
+#include <QTimer>
+#include <QTreeWidget>
+
+// The scan run: one ping at a time, each with its own time-out. A ping that is closed (by the
+// time-out, the Close button or a new start) reports nothing, so a late answer can never be
+// taken for the next domain's.
+
+void winTest::startScan()
+{
+    startRun(false);
+}
+
+bool winTest::isScanning() const
+{
+    return m_running;
+}
+
+void winTest::btnScanA_Action()
+{
+    startRun(false);
+}
+
+void winTest::startRun(bool fromInterval)
+{
+    // Only a run the countdown started may alert; the user's own scans never do.
+    calledFromInterval = fromInterval;
+    const double timeOut = ScanTexts::effectiveTimeOut(Globals::timeOutWait);
+    const ConnectionTest::Result check = ConnectionTest::run(int(std::max(5.0, timeOut) * 1000));
+    if (!check.connected()) {
+        QString title = QStringLiteral("No Connection");
+        QString explanation = QStringLiteral(
+            "You don't appear to be connected to the internet. Please check your connection and try again.");
+        if (check.outcome == ConnectionTest::Outcome::PingMissing) {
+            title = QStringLiteral("Ping Could Not Be Started");
+            explanation = QStringLiteral("The scanner needs the ping program, which could not be started. Please "
+                                         "install it (package iputils-ping) and try again.");
+        } else if (check.outcome == ConnectionTest::Outcome::PingNotPermitted) {
+            title = QStringLiteral("Ping Is Not Permitted");
+            explanation = QStringLiteral("This system does not allow the ping program to send requests, so domains "
+                                         "cannot be scanned. Ping said: ") +
+                          check.output.trimmed();
+        }
+        if (!fromInterval) {
+            UserMessages::beep();
+            UserMessages::show(this, title, explanation, UserMessages::Kind::Warning);
+        } else if (check.outcome != ConnectionTest::Outcome::NoConnection) {
+            // Unattended, the reason still reaches the scanner log instead of failing silently.
+            emit outageLogged(ScanTexts::alertLogLine(Clock::instance().now(), title + QStringLiteral(": ") + explanation));
+        }
+        if (btnScanInterval->isChecked())
+            setupIntervalScan();
+        calledFromInterval = false;
+        return;
+    }
+
+    foundDown = false;
+    downDomains.clear();
+    boxStatus->clear();
+    arwScanning->show();
+    fldScanning->show();
+    pingShell->close();
+    ++m_runSerial;
+    server = QStringList{QString()};
+    if (listedDomains)
+        server.append(listedDomains());
+    current = 1;
+    tmrTimeOut->setInterval(ScanTexts::timeOutMs(Globals::timeOutWait));
+    m_running = true;
+    testServers();
+}
+
+void winTest::testServers()
+{
+    while (current < server.size()) {
+        const QString& name = server[current];
+        const std::optional<QString> host = HostName::toAce(name.trimmed());
+        if (host) {
+            timedOut = false;
+            pingShell->setMode(ShellCommand::Asynchronous);
+            pingShell->execute(QStringLiteral("ping"),
+                               {QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("--"), *host});
+            tmrTimeOut->start();
+            return;
+        }
+        // A name that is no host name never reaches ping: it counts as offline.
+        record(false, QStringLiteral("Invalid domain name"));
+        ++current;
+    }
+    finishUp();
+}
+
+void winTest::pingShell_Completed()
+{
+    tmrTimeOut->stop();
+    const QString output = pingShell->result();
+    if (!timedOut) {
+        if (output.isEmpty() && pingShell->exitCode() == -1)
+            record(false, QStringLiteral("ping could not be started"));
+        else
+            record(ScanTexts::isOnline(output, redirectAddress), output.trimmed());
+    }
+    moveOn();
+}
+
+void winTest::tmrTimeOut_Action()
+{
+    if (!m_running)
+        return;
+    record(false, ScanTexts::timeOutText(Globals::timeOutWait));
+    timedOut = true;
+    pingShell->close();
+    moveOn();
+}
+
+void winTest::moveOn()
+{
+    sortAfterResult();
+    ++current;
+    testServers();
+}
+
+void winTest::record(bool online, const QString& reason)
+{
+    const QString name = server.value(current);
+    auto* row = new QTreeWidgetItem(boxStatus, {name, online ? QStringLiteral("Online") : QStringLiteral("Offline")});
+    boxStatus->scrollToItem(row, QAbstractItemView::PositionAtTop);
+    if (online)
+        return;
+    row->setToolTip(0, StatusListDelegate::plainToolTip(reason));
+    foundDown = true;
+    if (!downDomains.isEmpty())
+        downDomains += QStringLiteral(", ");
+    downDomains += name;
+    emit outageLogged(ScanTexts::logLine(Clock::instance().now(), name, reason));
+}
+
+void winTest::sortAfterResult()
+{
+    if (m_sortColumn >= 0)
+        boxStatus->sortItems(m_sortColumn, boxStatus->header()->sortIndicatorOrder());
+}
+
+void winTest::boxStatus_DoubleClick()
+{
+    const QTreeWidgetItem* row = boxStatus->currentItem();
+    if (!row)
+        return;
+    const QUrl url = HostName::httpUrl(row->text(0).trimmed());
+    if (url.isValid())
+        OpenUrl::open(url);
+}

@@ -1,0 +1,286 @@
+#include "support/FakePing.h"
+#include "support/TempHome.h"
+#include "app/Globals.h"
+#include "platform/AppConfig.h"
+#include "platform/ShellCommand.h"
+#include "platform/UserMessages.h"
+#include "scanner/winTest.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+// Scan runs against real ping processes: a stand-in ping on PATH plays every kind of host, and
+// one run uses the system's ping on loopback.
+class TestScanRun : public QObject
+{
+    Q_OBJECT
+
+    struct Run
+    {
+        winTest window;
+        QStringList names;
+        QStringList log;
+        explicit Run(QStringList list)
+            : names(std::move(list))
+        {
+            window.listedDomains = [this] { return names; };
+            connect(&window, &winTest::outageLogged, &window, [this](const QString& line) { log << line; });
+        }
+        QStringList rows() const
+        {
+            QStringList r;
+            for (int i = 0; i < window.boxStatus->topLevelItemCount(); ++i) {
+                const QTreeWidgetItem* item = window.boxStatus->topLevelItem(i);
+                r << item->text(0) + " " + item->text(1);
+            }
+            return r;
+        }
+        QString tip(int row) const { return window.boxStatus->topLevelItem(row)->toolTip(0); }
+        bool scan()
+        {
+            QSignalSpy done(&window, &winTest::runFinished);
+            window.startScan();
+            return done.count() == 1 || done.wait(20000);
+        }
+    };
+
+private Q_SLOTS:
+    void init()
+    {
+        m_home = std::make_unique<TempHome>();
+        Globals::resetToStartValues();
+        Globals::timeOutWait = 12;
+        AppConfig::setConnectionHost(QStringLiteral("check.example"));
+        UserMessages::clearShown();
+    }
+
+    void cleanup() { m_home.reset(); }
+
+    void testEachKindOfHost()
+    {
+        FakePing ping("up.example) online 192.0.2.1 ;;\n"
+                      "lost.example) lost 192.0.2.2 ;;\n"
+                      "gone.example) unknown ;;\n"
+                      "parked.example) online 67.215.65.132 ;;\n"
+                      "denied.example) echo 'ping: socket: Operation not permitted' >&2; exit 2 ;;\n");
+        Run run({"up.example", "lost.example", "bad name;touch pwned", "gone.example", "parked.example",
+                 "denied.example", "", "up.example"});
+        QSignalSpy alerts(&run.window, &winTest::alertRaised);
+        QVERIFY(run.scan());
+        QCOMPARE(run.rows(),
+                 (QStringList{"up.example Online", "lost.example Offline", "bad name;touch pwned Offline",
+                              "gone.example Offline", "parked.example Offline", "denied.example Offline",
+                              " Offline", "up.example Online"}));
+        QCOMPARE(run.window.downDomains,
+                 QStringLiteral("lost.example, bad name;touch pwned, gone.example, parked.example, denied.example, "));
+        QVERIFY(run.window.foundDown);
+        QCOMPARE(run.log.size(), 6);
+        QVERIFY(run.log[0].contains(QStringLiteral("  lost.example Offline: PING lost.example")));
+        QVERIFY(run.log[0].contains(QStringLiteral("100% packet loss")));
+        QVERIFY(run.log[1].endsWith(QStringLiteral("bad name;touch pwned Offline: Invalid domain name")));
+        QVERIFY(run.log[2].endsWith(QStringLiteral("Name or service not known")));
+        QVERIFY(run.log[4].endsWith(QStringLiteral("Operation not permitted")));
+        QVERIFY(run.tip(1).contains(QStringLiteral("100% packet loss")));
+        QVERIFY(run.tip(0).isEmpty());
+        // Names travel as one argument after "--"; a name that is no host name never runs.
+        const QStringList calls = ping.calls();
+        QVERIFY(calls.contains(QStringLiteral("-c 1 -- up.example")));
+        QVERIFY(calls.contains(QStringLiteral("-c 1 -- check.example")));
+        QCOMPARE(calls.filter(QStringLiteral("bad")).size(), 0);
+        QVERIFY(!QFile::exists(QStringLiteral("pwned")));
+        // A scan the user started never alerts.
+        QCOMPARE(alerts.count(), 0);
+        QVERIFY(!run.window.fldScanning->isVisible() && !run.window.isScanning());
+    }
+
+    void testTimedOutPingNeverCountsForTheNextDomain()
+    {
+        FakePing ping("slow.example) sleep 2; online 192.0.2.9 ;;\n");
+        Globals::timeOutWait = 0.5;
+        Run run({"slow.example", "up.example"});
+        QVERIFY(run.scan());
+        QCOMPARE(run.rows(), (QStringList{"slow.example Offline", "up.example Online"}));
+        QVERIFY(run.tip(0).contains(QStringLiteral("Timed out after 0.5 seconds")));
+        QCOMPARE(run.log.size(), 1);
+        QVERIFY(run.log[0].endsWith(QStringLiteral("slow.example Offline: Timed out after 0.5 seconds")));
+        // The killed ping's end, had it come, changes nothing.
+        QTest::qWait(2500);
+        QCOMPARE(run.rows().size(), 2);
+        QCOMPARE(run.log.size(), 1);
+    }
+
+    void testNewStartDropsTheRunningPing()
+    {
+        FakePing ping("slow.example) sleep 1; lost 192.0.2.9 ;;\n");
+        Run run({"slow.example", "up.example"});
+        QSignalSpy done(&run.window, &winTest::runFinished);
+        run.window.startScan();
+        QTRY_VERIFY(run.window.pingShell->isRunning());
+        run.names = {"up.example"};
+        run.window.startScan();
+        QVERIFY(done.wait(10000));
+        QTest::qWait(1500);
+        QCOMPARE(run.rows(), QStringList{"up.example Online"});
+        QCOMPARE(done.count(), 1);
+        QVERIFY(run.log.isEmpty());
+    }
+
+    void testCloseDropsOnlyThePingInProgress()
+    {
+        FakePing ping("slow.example) sleep 2; lost 192.0.2.9 ;;\n");
+        Run run({"slow.example", "next.example", "up.example"});
+        QSignalSpy done(&run.window, &winTest::runFinished);
+        run.window.startScan();
+        QTRY_VERIFY(run.window.pingShell->isRunning());
+        run.window.btnClose->click();
+        QVERIFY(done.wait(10000));
+        QCOMPARE(run.rows(), (QStringList{"next.example Online", "up.example Online"}));
+        QVERIFY(run.log.isEmpty());
+    }
+
+    void testConnectionCheckFailures_data()
+    {
+        QTest::addColumn<QByteArray>("checkAnswer");
+        QTest::addColumn<bool>("hidePing");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("no connection") << QByteArray("check.example) unknown ;;") << false << "No Connection";
+        QTest::newRow("not permitted")
+            << QByteArray("check.example) echo 'ping: socket: Operation not permitted' >&2; exit 2 ;;") << false
+            << "Ping Is Not Permitted";
+        QTest::newRow("ping missing") << QByteArray() << true << "Ping Could Not Be Started";
+    }
+
+    void testConnectionCheckFailures()
+    {
+        QFETCH(QByteArray, checkAnswer);
+        QFETCH(bool, hidePing);
+        QFETCH(QString, title);
+        FakePing ping(checkAnswer);
+        if (hidePing)
+            ping.hideAllPing();
+        Run run({"up.example"});
+        new QTreeWidgetItem(run.window.boxStatus, {"kept.example", "Online"});
+        QSignalSpy done(&run.window, &winTest::runFinished);
+
+        // By hand: a beep and a message; the list and the flags stay as they were.
+        const int beeps = UserMessages::beepCount();
+        run.window.startScan();
+        QCOMPARE(UserMessages::lastShown().title, title);
+        QCOMPARE(UserMessages::beepCount(), beeps + 1);
+        QCOMPARE(run.rows(), QStringList{"kept.example Online"});
+        QCOMPARE(done.count(), 0);
+
+        // From the countdown: no message; a reason other than the network goes to the log,
+        // and the countdown starts again.
+        UserMessages::clearShown();
+        Globals::autoScan = true;
+        Globals::autoScanMinutes = 1;
+        run.window.setup();
+        for (int i = 0; i < 60; ++i)
+            run.window.tmrScan_Action();
+        QVERIFY(UserMessages::shown().isEmpty());
+        QCOMPARE(run.log.size(), title == QLatin1String("No Connection") ? 0 : 1);
+        QVERIFY(run.window.tmrScan->isActive());
+        QVERIFY(!run.window.calledFromInterval);
+    }
+
+    void testIntervalRunAlertsOncePerRun()
+    {
+        FakePing ping("down.example) lost 192.0.2.3 ;;\n");
+        Run run({"down.example", "other.example", "down.example"});
+        QSignalSpy alerts(&run.window, &winTest::alertRaised);
+        QSignalSpy nextScan(&run.window, &winTest::nextScanChanged);
+        QSignalSpy done(&run.window, &winTest::runFinished);
+        Globals::autoScan = true;
+        Globals::autoScanMinutes = 1;
+        run.window.setup();
+        QVERIFY(run.window.tmrScan->isActive());
+        for (int i = 0; i < 59; ++i)
+            run.window.tmrScan_Action();
+        QCOMPARE(run.window.lblNextScan->text(), QStringLiteral("in 0:00:01"));
+        QCOMPARE(nextScan.last().first().toString(), QStringLiteral("in 0:00:01"));
+        QCOMPARE(done.count(), 0);
+        run.window.tmrScan_Action();
+        QCOMPARE(nextScan.last().first().toString(), QStringLiteral("Now"));
+        QVERIFY(done.wait(10000));
+        QCOMPARE(alerts.count(), 1);
+        QCOMPARE(alerts.first().first().toString(), QStringLiteral("down.example, down.example"));
+        // The countdown starts again from the full interval once the run is over.
+        QVERIFY(run.window.tmrScan->isActive());
+        run.window.tmrScan_Action();
+        QCOMPARE(run.window.lblNextScan->text(), QStringLiteral("in 0:00:59"));
+
+        // Scan Again right after it is the user's own scan: no alert.
+        run.window.btnScanA->click();
+        QTRY_COMPARE(done.count(), 2);
+        QCOMPARE(alerts.count(), 1);
+    }
+
+    void testSettingsComeAndGoThroughTheControls()
+    {
+        Run run(QStringList{});
+        Globals::autoScanTextCarrier = QStringLiteral("at&t");
+        Globals::autoScanText = true;
+        Globals::autoScanTextNumber = QStringLiteral("5551234");
+        Globals::autoScanMinutes = 0;
+        Globals::autoScan = true;
+        run.window.setup();
+        QCOMPARE(run.window.popCarrier->currentIndex(), 2);
+        QCOMPARE(run.window.carrierName(), QStringLiteral("AT&T"));
+        QVERIFY(run.window.btnScanInterval->isChecked());
+        QVERIFY(!run.window.tmrScan->isActive());
+        QVERIFY(run.window.fldText->isEnabled());
+        QVERIFY(!run.window.fldEmail->isEnabled());
+        // Loading wrote nothing back.
+        QCOMPARE(Globals::autoScanTextCarrier, QStringLiteral("at&t"));
+
+        // A library read that cleared the carrier must not leave the old one chosen.
+        Globals::autoScanTextCarrier = QStringLiteral("Nobody Mobile");
+        run.window.setup();
+        QCOMPARE(run.window.popCarrier->currentIndex(), 0);
+
+        run.window.popCarrier->setCurrentIndex(3);
+        QCOMPARE(Globals::autoScanTextCarrier, QStringLiteral("Verizon"));
+        run.window.fldMinutes->setText(QStringLiteral("1"));
+        QCOMPARE(run.window.lblMinutes->text(), QStringLiteral("Minute"));
+        QCOMPARE(Globals::autoScanMinutes, qint64(1));
+        QVERIFY(run.window.tmrScan->isActive());
+        run.window.fldMinutes->setText(QStringLiteral("1.5"));
+        QCOMPARE(run.window.lblMinutes->text(), QStringLiteral("Minutes"));
+        QCOMPARE(Globals::autoScanMinutes, qint64(1));
+
+        // Close with less than a whole minute: interval scanning is off, not "on" without a countdown.
+        run.window.fldMinutes->setText(QStringLiteral("0.5"));
+        QVERIFY(!run.window.tmrScan->isActive());
+        run.window.btnClose->click();
+        QVERIFY(!Globals::autoScan);
+        QVERIFY(!run.window.isVisible());
+    }
+
+    void testRealPingOnLoopback()
+    {
+        if (!(QProcess::execute(QStringLiteral("ping"), {"-c", "1", "-W", "2", "--", "127.0.0.1"}) == 0))
+            QSKIP("this system does not let ping reach loopback");
+        AppConfig::setConnectionHost(QStringLiteral("127.0.0.1"));
+        Run run({"127.0.0.1", "127.0.0.2"});
+        // 127.0.0.2 stands in for the resolver's redirect address: it answers, yet counts as down.
+        run.window.redirectAddress = QStringLiteral("127.0.0.2");
+        QVERIFY(run.scan());
+        QCOMPARE(run.rows(), (QStringList{"127.0.0.1 Online", "127.0.0.2 Offline"}));
+        QVERIFY(run.tip(1).contains(QStringLiteral("0% packet loss")));
+    }
+
+private:
+    std::unique_ptr<TempHome> m_home;
+};
+
+QTEST_MAIN(TestScanRun)
+#include "TestScanRun.moc"

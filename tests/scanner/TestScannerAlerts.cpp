@@ -1,0 +1,214 @@
+#include "support/FakeNotificationServer.h"
+#include "support/TempHome.h"
+#include "app/Globals.h"
+#include "platform/NotificationCenter.h"
+#include "platform/SmtpSender.h"
+#include "scanner/winTest.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDBusConnection>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The alerts after an interval run that found an outage: one notification over D-Bus and one
+// e-mail through a real SMTP server on loopback (TLS from the first byte, log-in required).
+// Every way the e-mail can fail ends up in the scanner log.
+class TestScannerAlerts : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (daemon.isEmpty())
+            QSKIP("dbus-daemon is not installed");
+        if (QProcess::execute(QStringLiteral("/usr/bin/python3"), {"-c", "import aiosmtpd"}) != 0)
+            QSKIP("python3-aiosmtpd is not installed");
+        m_bus.start(daemon, {"--session", "--nofork", "--nopidfile", "--print-address"});
+        QVERIFY(m_bus.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(m_bus.canReadLine(), 10000);
+        const QString address = QString::fromUtf8(m_bus.readLine()).trimmed();
+        m_server = QDBusConnection::connectToBus(address, QStringLiteral("server"));
+        QVERIFY(m_server.registerObject(NotificationCenter::Path, &m_notifications, QDBusConnection::ExportAllSlots));
+        QVERIFY(m_server.registerService(NotificationCenter::Service));
+        m_client = std::make_unique<MyNotificationCenter>(QDBusConnection::connectToBus(address, "client"));
+
+        // A throwaway certificate for 127.0.0.1, trusted by these tests alone.
+        QCOMPARE(QProcess::execute(QStringLiteral("openssl"),
+                                   {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", path("key.pem"), "-out",
+                                    path("cert.pem"), "-days", "2", "-subj", "/CN=localhost", "-addext",
+                                    "subjectAltName=DNS:localhost,IP:127.0.0.1"}),
+                 0);
+        QFile script(path("sink.py"));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(R"(import sys, ssl, json
+from aiosmtpd.controller import Controller
+from aiosmtpd.smtp import AuthResult, LoginPassword
+port, cert, key, user, password, out = sys.argv[1:7]
+class Handler:
+    async def handle_DATA(self, server, session, envelope):
+        with open(out, 'a') as f:
+            f.write(json.dumps({'from': envelope.mail_from, 'rcpt': envelope.rcpt_tos,
+                                'data': envelope.content.decode('utf-8', 'replace')}) + '\n')
+        return '250 OK'
+def check(server, session, envelope, mechanism, data):
+    if isinstance(data, LoginPassword) and data.login.decode() == user and data.password.decode() == password:
+        return AuthResult(success=True)
+    return AuthResult(success=False, handled=False, message='535 5.7.8 Authentication credentials invalid')
+ctx = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+ctx.load_cert_chain(cert, key)
+c = Controller(Handler(), hostname='127.0.0.1', port=int(port), ssl_context=ctx, authenticator=check,
+               auth_require_tls=False, auth_required=True)
+c.start()
+print('READY', flush=True)
+sys.stdin.read()
+c.stop()
+)");
+        script.close();
+        m_port = freePort();
+        m_sink.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_sink.start(QStringLiteral("/usr/bin/python3"),
+                     {path("sink.py"), QString::number(m_port), path("cert.pem"), path("key.pem"), "alerts@example.com",
+                      "right horse", path("mail.jsonl")});
+        QVERIFY(m_sink.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(m_sink.canReadLine(), 20000);
+        QCOMPARE(m_sink.readLine().trimmed(), QByteArray("READY"));
+    }
+
+    void cleanupTestCase()
+    {
+        m_client.reset();
+        QDBusConnection::disconnectFromBus(QStringLiteral("client"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("server"));
+        for (QProcess* p : {&m_sink, &m_bus}) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished();
+            }
+        }
+        SmtpSender::setCaFileForTests(QString());
+    }
+
+    void testAlertMail_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("trustTestCa");
+        QTest::addColumn<bool>("serverUp");
+        QTest::addColumn<QString>("failure"); // empty: delivered
+        QTest::newRow("delivered") << "right horse" << true << true << "";
+        QTest::newRow("wrong password") << "wrong horse" << true << true << "Login denied";
+        QTest::newRow("certificate not trusted") << "right horse" << false << true << "certificate";
+        QTest::newRow("no server") << "right horse" << true << false << "connect";
+    }
+
+    void testAlertMail()
+    {
+        QFETCH(QString, password);
+        QFETCH(bool, trustTestCa);
+        QFETCH(bool, serverUp);
+        QFETCH(QString, failure);
+        TempHome home;
+        Globals::resetToStartValues();
+        Globals::alertMailHost = QStringLiteral("127.0.0.1");
+        Globals::alertMailPort = serverUp ? m_port : freePort();
+        Globals::alertMailUser = QStringLiteral("alerts@example.com");
+        Globals::alertMailPassword = password;
+        SmtpSender::setCaFileForTests(trustTestCa ? path("cert.pem") : QString());
+        QFile::remove(path("mail.jsonl"));
+        m_notifications.calls.clear();
+
+        winTest scanner;
+        scanner.notifications = m_client.get();
+        QStringList log;
+        connect(&scanner, &winTest::outageLogged, &scanner, [&log](const QString& line) { log << line; });
+        scanner.btnScanInterval->setChecked(true);
+        scanner.btnText->setChecked(true);
+        scanner.fldText->setText(QStringLiteral("555-1234"));
+        scanner.popCarrier->setCurrentText(QStringLiteral("Verizon"));
+        scanner.btnEmail->setChecked(true);
+        scanner.fldEmail->setText(QStringLiteral("me@example.com"));
+        scanner.foundDown = true;
+        scanner.calledFromInterval = true;
+        scanner.downDomains = QStringLiteral("<b>a.example</b>, b&c.example");
+        scanner.finishUp();
+
+        QTRY_COMPARE(m_notifications.calls.size(), 1);
+        QCOMPARE(m_notifications.calls.first().summary, QStringLiteral("QVRY Scanner"));
+        QCOMPARE(m_notifications.calls.first().body,
+                 QStringLiteral("The following domains may be offline:\n&lt;b&gt;a.example&lt;/b&gt;, b&amp;c.example"));
+
+        if (!failure.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(!log.isEmpty(), 40000);
+            QCOMPARE(log.size(), 1);
+            QVERIFY2(log.first().contains(QStringLiteral("Alert e-mail failed: ")), qPrintable(log.first()));
+            QVERIFY2(log.first().contains(failure, Qt::CaseInsensitive), qPrintable(log.first()));
+            QVERIFY(!log.first().contains(password));
+            QTest::qWait(200);
+            QVERIFY(!QFile::exists(path("mail.jsonl")));
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path("mail.jsonl")).size() > 0, 20000);
+        QFile mail(path("mail.jsonl"));
+        QVERIFY(mail.open(QIODevice::ReadOnly));
+        const QJsonObject sent = QJsonDocument::fromJson(mail.readLine()).object();
+        QCOMPARE(sent.value("from").toString(), QStringLiteral("alerts@example.com"));
+        QCOMPARE(sent.value("rcpt").toVariant().toStringList(), (QStringList{"5551234@vtext.com", "me@example.com"}));
+        const QString data = sent.value("data").toString();
+        QVERIFY(data.contains(QStringLiteral("Subject: Quillory Status Update\r\n")));
+        QVERIFY(data.contains(QStringLiteral("X-Mailer: QVRY Alert\r\n")));
+        QVERIFY(data.contains(QStringLiteral("From: Quillory <alerts@example.com>\r\n")));
+        QVERIFY(data.contains(QStringLiteral("To: 5551234@vtext.com, me@example.com\r\n")));
+        QVERIFY(data.endsWith(
+            QStringLiteral("\r\n\r\nThe following domains may be offline:\r\n<b>a.example</b>, b&c.example\r\n")));
+        QVERIFY(log.isEmpty());
+    }
+
+    void testNoAccountIsSaidInTheLog()
+    {
+        TempHome home;
+        Globals::resetToStartValues();
+        winTest scanner;
+        scanner.notifications = m_client.get();
+        QStringList log;
+        connect(&scanner, &winTest::outageLogged, &scanner, [&log](const QString& line) { log << line; });
+        scanner.btnEmail->setChecked(true);
+        scanner.fldEmail->setText(QStringLiteral("me@example.com"));
+        scanner.foundDown = true;
+        scanner.calledFromInterval = true;
+        scanner.downDomains = QStringLiteral("a.example");
+        scanner.finishUp();
+        QCOMPARE(log.size(), 1);
+        QVERIFY(log.first().contains(QStringLiteral("no mail server is set up")));
+    }
+
+private:
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    static int freePort()
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return probe.serverPort();
+    }
+
+    QTemporaryDir m_dir;
+    QProcess m_bus;
+    QProcess m_sink;
+    int m_port = 0;
+    QDBusConnection m_server{QString()};
+    FakeNotificationServer m_notifications;
+    std::unique_ptr<MyNotificationCenter> m_client;
+};
+
+QTEST_MAIN(TestScannerAlerts)
+#include "TestScannerAlerts.moc"
