@@ -11,6 +11,7 @@
 #include "platform/ClickLabel.h"
 #include "platform/ListBox.h"
 #include "platform/ModeTimer.h"
+#include "scanner/winTest.h"
 #include "store/IdleTimer.h"
 
 #include <QCloseEvent>
@@ -111,7 +112,12 @@ winMain::winMain(QWidget* parent)
                 const int row = m_boxGroups->ListIndex();
                 return row >= 0 ? m_boxGroups->Cell(row, 0) : QString();
             },
-        .showScanner = {},
+        .showScanner =
+            [this](const QString& heading) {
+                if (winTest* s = scanner())
+                    s->setHeading(heading.section(QLatin1Char('\t'), 0, 0));
+                _fileScanDomains_Action();
+            },
         .showPreferences = {},
         .showingWhoIs = [this] { return showingWHOIS; },
         .whoIsTitle = [this] { return whoIsTitle; },

@@ -2,6 +2,7 @@
 #include "app/CommandRouter.h"
 #include "support/TempHome.h"
 #include "mainwindow/DomainListController.h"
+#include "mainwindow/MainToolbar.h"
 #include "mainwindow/TestwinMainRunFixture.h"
 #include "platform/AppConfig.h"
 #include "platform/Canvas.h"
@@ -74,6 +75,22 @@ private Q_SLOTS:
         QVERIFY(rows.contains(QStringLiteral("down.example Offline")));
         QCOMPARE(m_window->scannerLog.size(), 1);
         QVERIFY(m_window->scannerLog.first().contains(QStringLiteral("down.example Offline: ")));
+    }
+
+    void testToolbarItemNamesTheGroup()
+    {
+        winTest* scanner = m_window->scanner();
+        QSignalSpy done(scanner, &winTest::runFinished);
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, scanner, [&] {
+            if (scanner->isVisible() && done.count() > 0)
+                scanner->btnClose->click();
+        });
+        closer.start(20);
+        m_window->mainToolbar()->ToolbarAction(QStringLiteral("Scan"));
+        QCOMPARE(done.count(), 1);
+        QCOMPARE(scanner->boxStatus->headerItem()->text(0), QStringLiteral("Domain Library"));
+        QCOMPARE(scanner->boxStatus->topLevelItemCount(), 2);
     }
 
     void testButtonMenuAndLog()
