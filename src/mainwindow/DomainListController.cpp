@@ -47,9 +47,6 @@ DomainListController::DomainListController(ListBox* list, DomainLibrary& library
     , m_library(library)
     , m_cache(std::make_unique<DomainRowCache>())
 {
-    m_selectTimer.setSingleShot(true);
-    m_selectTimer.setInterval(50);
-    connect(&m_selectTimer, &QTimer::timeout, this, &DomainListController::reselect);
     m_sortOrderTimer.setSingleShot(true);
     m_sortOrderTimer.setInterval(15);
     connect(&m_sortOrderTimer, &QTimer::timeout, this, &DomainListController::recordCustomOrder);
@@ -122,28 +119,90 @@ DomainFilter::GroupSelection DomainListController::currentGroup() const
 
 void DomainListController::filterDomains(const QString& searchText)
 {
-    if (takeDomainSelected) {
-        const QString name = takeDomainSelected();
-        if (!name.isEmpty())
-            m_domainSelected = name;
-    }
     m_searchText = searchText;
     const DomainFilter::GroupSelection group = currentGroup();
-    if (group.kind != DomainFilter::GroupSelection::None && m_list) {
-        const DomainFilter::Result result =
-            DomainFilter::filter(m_library, {searchText, m_scope, !m_showInactive, group});
-        m_inactiveDomains = result.inactiveLeftOut;
-        buildRows(result.indices);
-        m_list->setScrollPosition(0);
-        m_list->viewport()->update();
-        emit countsChanged();
-        emit refilled();
+    if (group.kind == DomainFilter::GroupSelection::None || !m_list)
+        return;
+    const DomainFilter::Result result = DomainFilter::filter(m_library, {searchText, m_scope, !m_showInactive, group});
+    m_inactiveDomains = result.inactiveLeftOut;
+    std::vector<ListBoxRow> rows = buildRows(result.indices);
+    QList<int> selected;
+    if (!m_selectionHeld) {
+        selected = rowsOf(m_selectAgain, rows);
+        m_selectAgain.clear();
     }
-    if (!m_domainSelected.isEmpty())
-        m_selectTimer.start();
+    // One selection change for the refill, with or without a row selected again.
+    m_list->setRows(std::move(rows), selected);
+    m_list->setScrollPosition(0);
+    if (!selected.isEmpty())
+        m_list->scrollTo(m_list->model()->index(selected.first(), 0));
+    m_list->viewport()->update();
+    emit countsChanged();
+    emit refilled();
 }
 
-void DomainListController::buildRows(const QList<int>& indices)
+QList<int> DomainListController::rowsOf(const QStringList& ids, const std::vector<ListBoxRow>& rows) const
+{
+    QList<int> found;
+    if (ids.isEmpty())
+        return found;
+    for (int row = 0; row < int(rows.size()); ++row) {
+        const QList<QVariant>& tags = rows[size_t(row)].cellTags;
+        if (tags.size() > DomainRow::DomainId && ids.contains(tags.at(DomainRow::DomainId).toString()))
+            found.append(row);
+    }
+    return found;
+}
+
+QStringList DomainListController::selectedIds() const
+{
+    QStringList ids;
+    for (int row : selectedRows())
+        ids.append(DomainRow::id(*m_list, row));
+    return ids;
+}
+
+void DomainListController::selectIds(const QStringList& ids)
+{
+    if (!m_list)
+        return;
+    QList<int> rows;
+    for (int row = 0; row < m_list->ListCount(); ++row)
+        if (ids.contains(DomainRow::id(*m_list, row)))
+            rows.append(row);
+    m_list->selectRows(rows);
+    if (!rows.isEmpty())
+        m_list->scrollTo(m_list->model()->index(rows.first(), 0));
+}
+
+void DomainListController::selectAgainAfterRefill()
+{
+    if (!m_selectionHeld)
+        m_selectAgain = selectedIds();
+}
+
+void DomainListController::holdSelection()
+{
+    if (m_selectionHeld)
+        return;
+    m_selectionHeld = true;
+    // A re-read may already have asked for its own selection; that one is the user's.
+    if (m_selectAgain.isEmpty())
+        m_selectAgain = selectedIds();
+    if (m_list)
+        m_list->setListIndex(-1);
+}
+
+void DomainListController::releaseSelection()
+{
+    if (!m_selectionHeld)
+        return;
+    m_selectionHeld = false;
+    selectIds(m_selectAgain);
+    m_selectAgain.clear();
+}
+
+std::vector<ListBoxRow> DomainListController::buildRows(const QList<int>& indices) const
 {
     // Take the passing records in the library's cached sort order and reuse the rows built for
     // unchanged records: a keystroke's refill is one model reset, with no sort and no rebuild.
@@ -157,7 +216,7 @@ void DomainListController::buildRows(const QList<int>& indices)
             shown.push_back(i);
     // One local date for the whole refill: local-time conversions per row would dominate.
     const QDate today = Clock::instance().now().toLocalTime().date();
-    m_list->setRows(m_cache->rows(m_library, shown, today));
+    return m_cache->rows(m_library, shown, today);
 }
 
 void DomainListController::setScope(DomainFilter::Scope scope)
@@ -193,19 +252,6 @@ QString DomainListController::domainCountText() const
 QString DomainListController::inactiveCountText() const
 {
     return DomainFilter::inactiveCountText(m_inactiveDomains);
-}
-
-void DomainListController::reselect()
-{
-    if (m_list) {
-        for (int row = 0; row < m_list->ListCount(); ++row) {
-            if (m_list->Cell(row, DomainRow::Name).compare(m_domainSelected, Qt::CaseInsensitive) == 0) {
-                m_list->setListIndex(row);
-                break;
-            }
-        }
-    }
-    m_domainSelected.clear();
 }
 
 // Sorting -----------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "mainwindow/DomainActionMenu.h"
 #include "mainwindow/DomainFilter.h"
+#include "platform/ListBoxModel.h"
 
 #include <QObject>
 #include <QPointer>
@@ -9,6 +10,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <vector>
 #include <memory>
 
 class DomainLibrary;
@@ -57,8 +59,6 @@ public:
     std::function<bool()> autoGetWhoIs;                           // unset: Globals::autoGetWhoIs
     // A contextual click in the list; unset: the action menu opens 50 ms later at the pointer.
     std::function<void()> contextClick;
-    // Asked at the start of every refill for a name to select again afterwards (and emptied by it).
-    std::function<QString()> takeDomainSelected;
 
     // Search and filter. filterDomains is the one way the list is refilled.
     void filterDomains(const QString& searchText);
@@ -77,9 +77,17 @@ public:
     int inactiveDomains() const { return m_inactiveDomains; }
     QString domainCountText() const;
     QString inactiveCountText() const;
-    // Selects the row of this name again 50 ms after the next refill (the watcher's re-read).
-    void setDomainSelected(const QString& name) { m_domainSelected = name; }
-    QString domainSelected() const { return m_domainSelected; }
+    // The selected domains are selected again by the next refill that shows them (the watcher's
+    // re-read). Records are followed by their IDs, so a re-read that moves them loses nothing.
+    void selectAgainAfterRefill();
+    // While held (the window is locked) nothing is selected, and refills select nothing again;
+    // release selects again what was selected when the hold began.
+    void holdSelection();
+    void releaseSelection();
+    bool selectionHeld() const { return m_selectionHeld; }
+    // Selects the rows of these records (the first scrolled into view); unknown IDs are passed over.
+    void selectIds(const QStringList& ids);
+    QStringList selectedIds() const;
 
     // Sort orders: a command presses the order's column, stores sortBy and marks the library
     // changed (also when the order was current already).
@@ -132,8 +140,6 @@ public:
     void dropOnList(const QMimeData* data);
     bool paintBackground(ListBoxGraphics& g, int row, int column) const;
     bool paintText(ListBoxGraphics& g, int row, int column) const;
-    // Selects the first row named domainSelected (ignoring case) and forgets the name.
-    void reselect();
 
     // Marks a drag as coming from this program's domain list; the sidebar checks it.
     static QString dragMarker() { return QStringLiteral("qvryDOMAIN"); }
@@ -148,7 +154,8 @@ signals:
     void whoisRefused(const QString& name);
 
 private:
-    void buildRows(const QList<int>& indices);
+    std::vector<ListBoxRow> buildRows(const QList<int>& indices) const;
+    QList<int> rowsOf(const QStringList& ids, const std::vector<ListBoxRow>& rows) const;
     void sortRowsInPlace();
     void recordCustomOrder();
     DomainFilter::GroupSelection currentGroup() const;
@@ -164,7 +171,8 @@ private:
     DomainFilter::Scope m_scope = DomainFilter::Scope::Everything;
     bool m_showInactive = false; // inactive domains are hidden at every start
     int m_inactiveDomains = 0;
-    QString m_domainSelected;
+    QStringList m_selectAgain; // IDs
+    bool m_selectionHeld = false;
     int m_sortColumn = 0;
     bool m_needToSort = false;
     bool m_areDeleting = false;
@@ -175,7 +183,6 @@ private:
     QString m_currentCell;
     bool m_hasNoName = false;
 
-    QTimer m_selectTimer;    // reselect after a refill
     QTimer m_sortOrderTimer; // record the custom order after a drag
     QTimer m_popupTimer;     // action menu after a contextual click
 };

@@ -93,7 +93,6 @@ public:
     int inactiveDomains = 0;
     bool areDeleting = false;
     bool needToSort = false;
-    QString domainSelected;
 
     // ---- Edit guards and unsaved-changes flags ----
     bool dontSaveData = false;
@@ -202,12 +201,10 @@ public:
     ClickLabel* btnDeleteGroup13() const { return m_btnDeleteGroup13; }
     ClickLabel* btnAddGroup13() const { return m_btnAddGroup13; }
     Splitter* mySplitter() const { return m_mySplitter; }
-    ModeTimer* tmrSetSortOrder() const { return m_tmrSetSortOrder; }
     FtpClient* FTPTester() const { return m_FTPTester; }
     Canvas* cnvAutoscanButton() const { return m_cnvAutoscanButton; }
     QCheckBox* btnAutoUpdateDomainInfo() const { return m_btnAutoUpdateDomainInfo; }
     ModeTimer* tmrSetup() const { return m_tmrSetup; }
-    ModeTimer* tmrSelectDomain() const { return m_tmrSelectDomain; }
     ShellCommand* whoIsShellAutoUpdate() const { return m_whoIsShellAutoUpdate; }
     ModeTimer* tmrWhoIsTimeoutAuto() const { return m_tmrWhoIsTimeoutAuto; }
 
@@ -408,9 +405,7 @@ public:
     void popSearch_Open();
     void popSearch_Change();
     void tmrShowPopup_Action();
-    void tmrSetSortOrder_Action();
     void tmrSetup_Action();
-    void tmrSelectDomain_Action();
     void fldServer_TextChange();
     void fldServer_GotFocus();
     void fldUsername_TextChange();
@@ -697,12 +692,10 @@ private:
     ClickLabel* m_btnDeleteGroup13 = nullptr;
     ClickLabel* m_btnAddGroup13 = nullptr;
     Splitter* m_mySplitter = nullptr;
-    ModeTimer* m_tmrSetSortOrder = nullptr;
     FtpClient* m_FTPTester = nullptr;
     Canvas* m_cnvAutoscanButton = nullptr;
     QCheckBox* m_btnAutoUpdateDomainInfo = nullptr;
     ModeTimer* m_tmrSetup = nullptr;
-    ModeTimer* m_tmrSelectDomain = nullptr;
     ShellCommand* m_whoIsShellAutoUpdate = nullptr;
     ModeTimer* m_tmrWhoIsTimeoutAuto = nullptr;
 };

@@ -81,9 +81,7 @@ void winMain::bindEvents()
     watchFocusAndKeys(m_fldSearch, {}, [this] { fldSearch_LostFocus(); }, {});
     connect(m_popSearch, &QComboBox::currentIndexChanged, this, [this] { popSearch_Change(); });
     connect(m_tmrShowPopup, &ModeTimer::fired, this, &winMain::tmrShowPopup_Action);
-    connect(m_tmrSetSortOrder, &ModeTimer::fired, this, &winMain::tmrSetSortOrder_Action);
     connect(m_tmrSetup, &ModeTimer::fired, this, &winMain::tmrSetup_Action);
-    connect(m_tmrSelectDomain, &ModeTimer::fired, this, &winMain::tmrSelectDomain_Action);
     connect(m_fldServer, &QLineEdit::textChanged, this, [this] { fldServer_TextChange(); });
     watchFocusAndKeys(m_fldServer, [this] { fldServer_GotFocus(); }, {}, {});
     connect(m_fldUsername, &QLineEdit::textChanged, this, [this] { fldUsername_TextChange(); });

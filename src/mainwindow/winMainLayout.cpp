@@ -405,7 +405,6 @@ void winMainLayout::build()
     w.m_mySplitter->Minimum = 98;
     w.m_mySplitter->Maximum = 350;
 
-    w.m_tmrSetSortOrder = object<ModeTimer>("tmrSetSortOrder");
     w.m_FTPTester = object<FtpClient>("FTPTester");
     w.m_FTPTester->passive = true;
     w.m_FTPTester->port = 21;
@@ -423,7 +422,6 @@ void winMainLayout::build()
     w.m_btnAutoUpdateDomainInfo->setEnabled(false);
 
     w.m_tmrSetup = object<ModeTimer>("tmrSetup");
-    w.m_tmrSelectDomain = object<ModeTimer>("tmrSelectDomain");
     w.m_whoIsShellAutoUpdate = object<ShellCommand>("whoIsShellAutoUpdate");
     w.m_tmrWhoIsTimeoutAuto = object<ModeTimer>("tmrWhoIsTimeoutAuto");
 
@@ -437,9 +435,7 @@ void winMainLayout::build()
     setTimer(w.m_tmrSetDNSString, ModeTimer::Off, 120);
     setTimer(w.m_tmrSetDBString, ModeTimer::Off, 120);
     setTimer(w.m_tmrShowLoginPopup, ModeTimer::Off, 50);
-    setTimer(w.m_tmrSetSortOrder, ModeTimer::Off, 15);
     setTimer(w.m_tmrSetup, ModeTimer::Single, 500);
-    setTimer(w.m_tmrSelectDomain, ModeTimer::Off, 50);
     setTimer(w.m_tmrWhoIsTimeoutAuto, ModeTimer::Off, 15000);
     w.m_whoIsShell->setMode(ShellCommand::Synchronous);
     w.m_whoIsShellAutoUpdate->setMode(ShellCommand::Synchronous);

@@ -99,11 +99,6 @@ void winMain::setUpDomainList()
     domains->contextClick = [this] {
         m_tmrShowPopup->setMode(ModeTimer::Single); // starts the 50 ms countdown
     };
-    domains->takeDomainSelected = [this] {
-        const QString name = domainSelected;
-        domainSelected.clear();
-        return name;
-    };
     connect(domains, &DomainListController::libraryChanged, this, [this] { changed = true; });
     connect(domains, &DomainListController::groupCountsChanged, this, [this] { m_boxGroups->InvalidateRow(); });
     connect(domains, &DomainListController::countsChanged, this, &winMain::updateDomainCountLabels);
@@ -353,11 +348,6 @@ void winMain::popSearch_Change()
     domainList()->chooseScope(DomainFilter::scopeFromText(scope), m_fldSearch->text());
 }
 
-void winMain::tmrSelectDomain_Action()
-{
-    domainList()->reselect();
-}
-
 void winMain::filterDomains(const QString& searchText)
 {
     domainList()->filterDomains(searchText);
@@ -383,8 +373,6 @@ void winMain::setDomainStatus()
 {
     domainList()->setDomainStatus();
 }
-
-void winMain::tmrSetSortOrder_Action() {}
 
 bool winMain::_SortDomainsbyDomainName_Action()
 {

@@ -1,5 +1,6 @@
 #include "app/CommandRouter.h"
 #include "app/Menu.h"
+#include "mainwindow/DomainListController.h"
 #include "mainwindow/winMain.h"
 #include "mainwindow/winMainRun.h"
 #include "platform/Canvas.h"
@@ -40,8 +41,7 @@ void winMain::lockWindow(bool fromReader)
     if (fromReader)
         UserMessages::beep();
     // Nothing of a domain stays on show behind the padlock, nor is selected again by a refill.
-    domainSelected.clear();
-    m_boxDomains->setListIndex(-1);
+    domainList()->holdSelection();
     m_boxDomains->hide();
     m_bar->hide();
     // The form keeps the padlock outside the window; it is shown in the place of the list.
@@ -88,6 +88,7 @@ void winMain::unlockWindow()
     m_cnvLock->hide();
     m_boxDomains->setFocus();
     r.locked = false;
+    domainList()->releaseSelection();
     r.lockWhenShown = false;
     // The idle time counts from the unlock, not from before the login window waited.
     r.idleTimer()->restart();

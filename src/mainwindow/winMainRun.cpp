@@ -184,12 +184,7 @@ void winMainRun::watch(LibraryWatcher* watcher)
 void winMainRun::libraryChangedOnDisk()
 {
     // The list selects this domain again once the re-read has refilled it.
-    ListBox* list = m_window.boxDomains();
-    const int row = list->ListIndex();
-    if (row >= 0 && !m_window.isLocked()) {
-        m_window.domainSelected = list->Cell(row, 0);
-        m_window.domainList()->setDomainSelected(m_window.domainSelected);
-    }
+    m_window.domainList()->selectAgainAfterRefill();
     const bool unsaved = m_window.library().changed;
     auto currentLibrary = [this] { return m_store.currentLibraryBytes(); };
     UnsavedChangesKeeper().reloadKeepingChanges(unsaved, currentLibrary, [this] { m_window.readPrefs(); }, &m_window);

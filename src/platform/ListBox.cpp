@@ -49,10 +49,14 @@ ListBox::ListBox(QWidget* parent) : QTreeView(parent), m_model(new ListBoxModel(
     head->viewport()->installEventFilter(this);
     connect(head, &QHeaderView::sectionClicked, this, &ListBox::headingClicked);
 
+    // Qt changes the selection silently on a model reset, and reports a removal's part of it
+    // before the row is gone: compare with what was last reported after each of them instead.
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        if (!m_model->updating())
-            emit Change();
+        if (!m_model->updating() && !m_model->removingRows())
+            reportSelection();
     });
+    connect(m_model, &QAbstractItemModel::modelReset, this, &ListBox::reportSelection);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ListBox::reportSelection);
     connect(qApp, &QApplication::focusChanged, this, &ListBox::trackFocus);
     // Rows going away take an open editor with them: close it properly first.
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { closeOpenEditor(false); });
@@ -274,11 +278,64 @@ void ListBox::beginUpdate()
     m_model->beginUpdate();
 }
 
+void ListBox::setRows(std::vector<ListBoxRow>&& rows, const QList<int>& selected)
+{
+    ++m_changeHeld;
+    setRows(std::move(rows));
+    selectRows(selected);
+    if (!selected.isEmpty())
+        selectionModel()->setCurrentIndex(m_model->index(selected.first(), 0), QItemSelectionModel::NoUpdate);
+    --m_changeHeld;
+    reportSelection();
+}
+
 void ListBox::endUpdate()
 {
-    m_model->endUpdate();
-    if (!m_model->updating())
-        emit Change();
+    m_model->endUpdate(); // the reset at the end reports the selection
+}
+
+QList<int> ListBox::selectedRowNumbers() const
+{
+    QList<int> rows;
+    const QItemSelection selection = selectionModel()->selection();
+    for (const QItemSelectionRange& range : selection)
+    {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.append(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+void ListBox::reportSelection()
+{
+    if (m_changeHeld > 0 || m_model->updating())
+        return;
+    const QList<int> now = selectedRowNumbers();
+    QList<int> before;
+    bool same = now.size() == m_reportedSelection.size();
+    for (const QPersistentModelIndex& index : std::as_const(m_reportedSelection))
+    {
+        if (!index.isValid())
+        {
+            same = false;
+            break;
+        }
+        before.append(index.row());
+    }
+    if (same)
+    {
+        std::sort(before.begin(), before.end());
+        same = before == now;
+    }
+    if (same)
+        return;
+    m_reportedSelection.clear();
+    m_reportedSelection.reserve(now.size());
+    for (int row : now)
+        m_reportedSelection.append(QPersistentModelIndex(m_model->index(row, 0)));
+    emit Change();
 }
 
 QString ListBox::Cell(int row, int column) const

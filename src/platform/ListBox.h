@@ -90,6 +90,9 @@ public:
     void DeleteAllRows();
     int LastIndex() const { return ListCount() - 1; }
     void setRows(std::vector<ListBoxRow>&& rows);
+    // Replaces the rows and selects `selected` of the new ones: one Change at most, not one for
+    // the emptied selection and one for the new.
+    void setRows(std::vector<ListBoxRow>&& rows, const QList<int>& selected);
     void beginUpdate();
     void endUpdate();
 
@@ -184,6 +187,8 @@ public:
     int dropRow() const { return m_dropRow; }
 
 signals:
+    // Raised once for every change of which rows are selected, whatever caused it: a click, a
+    // call, a refill or a removal that emptied the selection. Rows that only move keep it quiet.
     void Change();
     void GotFocus();
     void LostFocus();
@@ -254,6 +259,8 @@ private:
     bool isInternalMove(const QDropEvent* event) const;
     int reorderTarget(const QPoint& viewportPos) const;
     bool internalMoveDrop(QDropEvent* event);
+    QList<int> selectedRowNumbers() const;
+    void reportSelection();
 
     ListBoxModel* m_model = nullptr;
     ListBoxDelegate* m_delegate = nullptr;
@@ -276,4 +283,7 @@ private:
     bool m_focusReported = false;
     QList<int> m_passwordColumns;
     QList<int> m_textOffsets;
+    // The rows last reported through Change; they follow moves and sorts.
+    QList<QPersistentModelIndex> m_reportedSelection;
+    int m_changeHeld = 0;
 };

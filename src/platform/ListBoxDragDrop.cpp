@@ -168,6 +168,7 @@ bool ListBox::internalMoveDrop(QDropEvent* event)
     }
     if (DragReorderRows && DragReorderRows(newPosition, -1))
         return true;
+    ++m_changeHeld; // the moved rows end up selected again: one change
     m_model->beginUpdate();
     std::vector<ListBoxRow> moved;
     for (int i = int(rows.size()) - 1; i >= 0; --i)
@@ -182,5 +183,7 @@ bool ListBox::internalMoveDrop(QDropEvent* event)
     for (int i = 0; i < int(moved.size()); ++i)
         selected.append(newPosition + i);
     selectRows(selected);
+    --m_changeHeld;
+    reportSelection();
     return true;
 }

@@ -223,9 +223,11 @@ void ListBoxModel::removeRow(int index)
         m_rows.erase(m_rows.begin() + index);
         return;
     }
+    m_removing = true;
     beginRemoveRows(QModelIndex(), index, index);
     m_rows.erase(m_rows.begin() + index);
     endRemoveRows();
+    m_removing = false;
 }
 
 void ListBoxModel::clear()

@@ -71,6 +71,8 @@ public:
     void beginUpdate();
     void endUpdate();
     bool updating() const { return m_updateDepth > 0; }
+    // True while a row is being taken out (its notifications are on their way).
+    bool removingRows() const { return m_removing; }
 
     QString cell(int row, int column) const;
     void setCell(int row, int column, const QString& text);
@@ -94,4 +96,5 @@ private:
     QList<int> m_types;
     QList<bool> m_editable;
     int m_updateDepth = 0;
+    bool m_removing = false;
 };

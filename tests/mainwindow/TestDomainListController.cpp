@@ -278,11 +278,17 @@ private Q_SLOTS:
 
     void testReselectAfterRefill()
     {
+        // A re-read refills the list and selects the same record again, in one change.
         DomainFixture f;
-        f.dc->setDomainSelected("ZETA.com");
+        f.selectOnly({"zeta.com"});
+        QSignalSpy changes(f.domains, &ListBox::Change);
+        f.dc->selectAgainAfterRefill();
         f.dc->refilter();
-        QTRY_COMPARE(f.domains->ListIndex(), f.rowOf("zeta.com"));
-        QVERIFY(f.dc->domainSelected().isEmpty());
+        QCOMPARE(f.domains->ListIndex(), f.rowOf("zeta.com"));
+        QCOMPARE(changes.count(), 1);
+        f.dc->refilter(); // asked for once only
+        QCOMPARE(f.domains->ListIndex(), -1);
+        QCOMPARE(changes.count(), 2);
     }
 
     void testCsvDrop()

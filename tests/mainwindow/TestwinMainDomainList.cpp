@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTabWidget>
+#include <QSignalSpy>
 #include <QTest>
 
 // The domain list and the groups sidebar as the user meets them: the real main window, its
@@ -44,6 +45,8 @@ private slots:
     void testSortMenuItems_data();
     void testSortMenuItems();
     void testSearchAndScope();
+    void testEverySelectionChangeIsReported_data();
+    void testEverySelectionChangeIsReported();
     void testNewCommandFollowsAttention_data();
     void testNewCommandFollowsAttention();
     void testSidebarToggleAndSplitterLimits();
@@ -462,6 +465,55 @@ void TestwinMainDomainList::testSearchAndScope()
     m_window->fldSearch_Action();
     QCOMPARE(m_window->boxDomains()->ListCount(), 6); // every third of five: none inactive
     QVERIFY(!m_window->changed);
+}
+
+void TestwinMainDomainList::testEverySelectionChangeIsReported_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<int>("changes");
+    QTest::addColumn<QString>("selectedAfter"); // empty: nothing selected
+    QTest::newRow("click on another row") << "click" << 1 << "site07.net";
+    QTest::newRow("search") << "search" << 1 << "";
+    QTest::newRow("group change") << "group" << 1 << "";
+    QTest::newRow("show inactive") << "inactive" << 1 << "";
+    QTest::newRow("make inactive") << "status" << 1 << "";
+    QTest::newRow("delete") << "delete" << 1 << "";
+    QTest::newRow("sort keeps the domain selected") << "sort" << 0 << "site03.io";
+}
+
+void TestwinMainDomainList::testEverySelectionChangeIsReported()
+{
+    // Whatever shows the selected domain follows the list's change event: each change of the
+    // selection, by the user or by a refill, raises it exactly once.
+    QFETCH(QString, step);
+    QFETCH(int, changes);
+    QFETCH(QString, selectedAfter);
+    ListBox* list = m_window->boxDomains();
+    selectOnly({QStringLiteral("site03.io")});
+    QSignalSpy changed(list, &ListBox::Change);
+    if (step == "click") {
+        const QRect row = list->visualRect(list->model()->index(rowOf(QStringLiteral("site07.net")), 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    } else if (step == "search") {
+        m_window->fldSearch()->setText(QStringLiteral("site0"));
+        m_window->fldSearch_Action();
+    } else if (step == "group") {
+        selectGroupRow(2);
+    } else if (step == "inactive") {
+        QVERIFY(m_window->_ViewShowInactiveDomains_Action());
+    } else if (step == "status") {
+        QVERIFY(m_window->_DomainMakeDomainInactive_Action());
+    } else if (step == "delete") {
+        UserMessages::queueAnswer(QStringLiteral("&Delete"));
+        m_window->deleteDomain();
+        QCOMPARE(m_window->library().count(), 29);
+    } else if (step == "sort") {
+        QVERIFY(m_window->_SortDomainsbyExpiration_Action());
+    }
+    QCOMPARE(changed.count(), changes);
+    const int row = list->ListIndex();
+    QCOMPARE(row < 0 ? QString() : list->Cell(row, 0), selectedAfter);
+    QCOMPARE(list->SelCount(), selectedAfter.isEmpty() ? 0 : 1);
 }
 
 void TestwinMainDomainList::testNewCommandFollowsAttention_data()

@@ -378,7 +378,6 @@ void TestwinMainLayout::testTimersAtStart_data()
     QTest::newRow("auto whois time-out") << "tmrWhoIsTimeoutAuto" << 0 << 15000;
     QTest::newRow("grid re-encoding") << "tmrSetDNSString" << 0 << 120;
     QTest::newRow("menu") << "tmrShowPopup" << 0 << 50;
-    QTest::newRow("sort order") << "tmrSetSortOrder" << 0 << 15;
 }
 
 void TestwinMainLayout::testTimersAtStart()

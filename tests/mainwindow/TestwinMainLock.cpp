@@ -319,13 +319,19 @@ void TestwinMainLock::testRereadLocksAgain()
         QVERIFY(f.setFileTime(Globals::prefModDate.addSecs(10), QFileDevice::FileModificationTime));
     }
     bool hidden = false;
-    LoginDriver second({[&](winLogin*) { hidden = contentHidden(w) && w->boxDomains()->ListIndex() == -1; },
+    LoginDriver second({[&](winLogin*) {
+                            // Nothing comes back behind the padlock, however long it waits.
+                            QTest::qWait(150);
+                            hidden = contentHidden(w) && w->boxDomains()->ListIndex() == -1;
+                        },
                         LoginDriver::type(QStringLiteral("Secret"))});
     watcher.check();
     QCOMPARE(second.loginsSeen, 1);
     QVERIFY(hidden);
     QVERIFY(!w->isLocked());
     QCOMPARE(domainNames(w), QStringList{QStringLiteral("locked.example")});
+    // The unlock gives back what was selected before the lock.
+    QCOMPARE(w->boxDomains()->ListIndex(), 0);
 }
 
 QTEST_MAIN(TestwinMainLock)
