@@ -8,6 +8,7 @@
 #include "scanner/winTest.h"
 
 #include <QCheckBox>
+#include <QCursor>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -74,6 +75,11 @@ bool winMain::cnvAutoscanButton_MouseDown(int, int)
     showActiveClickGuide = true;
     m_cnvAutoscanButton->repaint();
     showAutoScanPopup();
+    // The pointer may have left while the menu had it: no leave event would clear the look.
+    if (!m_cnvAutoscanButton->rect().contains(m_cnvAutoscanButton->mapFromGlobal(QCursor::pos()))) {
+        showActiveClickGuide = false;
+        m_cnvAutoscanButton->update();
+    }
     return true;
 }
 

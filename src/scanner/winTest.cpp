@@ -96,7 +96,11 @@ void winTest::buildControls()
     boxStatus->setUniformRowHeights(true);
     boxStatus->setDragEnabled(false);
     boxStatus->header()->setSectionsMovable(false);
-    boxStatus->header()->setSectionResizeMode(QHeaderView::Fixed);
+    // The name column takes what the status column (a fifth of the design width) leaves.
+    boxStatus->header()->setStretchLastSection(false);
+    boxStatus->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    boxStatus->header()->setSectionResizeMode(1, QHeaderView::Fixed);
+    boxStatus->header()->resizeSection(1, 372 / 5);
     boxStatus->header()->setSectionsClickable(true);
     boxStatus->setItemDelegate(new StatusListDelegate(boxStatus));
     at(boxStatus, 20, 14, 372, 193, Left | Top | Right | Bottom);
