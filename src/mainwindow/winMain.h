@@ -279,6 +279,10 @@ public:
     void readLocalPrefs();
     void writeLocalPrefs();
     void iCalStuff();
+    // Hands the preferences window what it needs of this window.
+    void linkPreferences();
+    // A date as compact text: year, month, day (and "T" with hours, minutes, seconds).
+    static QString returnFormattedTextDate(const QDateTime& date, bool withTime);
     void showPopup();
     void filterDomains(const QString& searchText);
     void showGroupsPopup();

@@ -2,13 +2,73 @@
 
 #include "app/Globals.h"
 #include "app/ShellCommands.h"
+#include "calendar/winCalSync.h"
+#include "mainwindow/winMainRun.h"
+#include "prefs/winLogin.h"
+#include "prefs/winPrefs.h"
+#include "store/IdleTimer.h"
+#include "platform/Clock.h"
+#include "platform/UserMessages.h"
 #include "scanner/winTest.h"
 
 // The main window's handlers for the commands of the application shell that the main window serves, and the
 // windows they open.
 // A handler whose part of the program is not built yet is empty; once it is, it hands its work on.
 
-void winMain::iCalStuff() {}
+void winMain::iCalStuff()
+{
+    // The run's own copy, taken here on the main thread: the library may be re-read or edited by
+    // timers while the sheet is up.
+    CalendarSync::Input input;
+    input.theCalendar = Globals::theCalendar;
+    input.now = Clock::instance().now();
+    for (qsizetype i = 1; i < m_library.myDomains.size(); ++i)
+        input.domains.append({m_library.myDomains[i].name, m_library.myDomains[i].expiration});
+    const QString error = winCalSync::runSheet(input, this);
+    if (!error.isEmpty())
+        UserMessages::show(this,
+                           QStringLiteral("The Expiration Dates Could Not Be Synced"),
+                           error,
+                           UserMessages::Kind::Warning);
+}
+
+void winMain::linkPreferences()
+{
+    QPointer<winMain> self(this);
+    winPrefs::Host host;
+    host.mainWindow = this;
+    // Locked, or the person at the lock screen chose Quit: the settings are out of reach.
+    host.isLocked = [self] { return self && (self->isLocked() || winLogin::current() || self->dontSaveData); };
+    host.useDropbox = [self] { return self && self->useDropbox; };
+    host.setUseDropbox = [self](bool on) {
+        if (!self)
+            return;
+        self->useDropbox = on;
+        self->Event_Activate();
+    };
+    host.writePrefs = [self](QString* error) {
+        if (!self)
+            return false;
+        const bool saved = self->run().saveLibraryNow(error);
+        if (saved)
+            self->changed = false;
+        return saved;
+    };
+    host.readPrefs = [self] {
+        if (self)
+            self->readPrefs();
+    };
+    host.applyIdleLock = [self] {
+        if (self)
+            self->run().idleTimer()->applyPreferences();
+    };
+    winPrefs::setHost(host);
+}
+
+QString winMain::returnFormattedTextDate(const QDateTime& date, bool withTime)
+{
+    return CalendarSync::formattedTextDate(date, withTime);
+}
 
 bool winMain::_fileClose_Action()
 {

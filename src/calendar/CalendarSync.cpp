@@ -1,0 +1,120 @@
+#include "calendar/CalendarSync.h"
+
+#include "platform/ALCalendar.h"
+#include "platform/ALCalendarItem.h"
+#include "platform/DateText.h"
+
+#include <exception>
+
+std::pair<QDateTime, QDateTime> CalendarSync::searchWindow(const QDateTime& now, const QList<QDate>& dates)
+{
+    QDateTime first = now.addYears(-1);
+    QDateTime last = now.addYears(5);
+    for (const QDate& day : dates) {
+        const QDateTime start(day, QTime(0, 0), Qt::LocalTime);
+        if (start < first)
+            first = start;
+        const QDateTime end(day, QTime(23, 59, 59), Qt::LocalTime);
+        if (end > last)
+            last = end;
+    }
+    return {first, last};
+}
+
+ALCalendarPtr CalendarSync::findTarget(ALCalendarStore& store, const QString& theCalendar)
+{
+    if (theCalendar.isEmpty())
+        return nullptr;
+    const ALCalendarList calendars = store.Calendars();
+    if (!calendars)
+        return nullptr;
+    for (const ALCalendarPtr& calendar : *calendars) {
+        if (!calendar)
+            continue;
+        if (calendar->title().compare(theCalendar, Qt::CaseInsensitive) == 0
+            || calendar->uid().compare(theCalendar, Qt::CaseInsensitive) == 0)
+            return calendar;
+    }
+    return nullptr;
+}
+
+QString CalendarSync::run(const std::shared_ptr<ALCalendarStore>& store, const Input& input, std::atomic<qint64>& progress)
+{
+    if (!store)
+        return QStringLiteral("The calendar store could not be opened, so no expiration dates were synced.");
+    try {
+        QList<QDate> dates;
+        for (const Domain& d : input.domains) {
+            const std::optional<QDate> day = DateText::parse(d.expiration);
+            dates << (day ? *day : QDate());
+        }
+        QList<QDate> validDates;
+        for (const QDate& day : dates)
+            if (day.isValid())
+                validDates << day;
+        const auto [from, to] = searchWindow(input.now, validDates);
+
+        const ALCalendarPtr target = findTarget(*store, input.theCalendar);
+        if (const ALCalendarEventList events = store->Events(from, to)) {
+            for (const ALCalendarEventPtr& event : *events) {
+                ++progress;
+                if (event && isOurs(event->notes()))
+                    event->Delete();
+            }
+        }
+        if (!target) {
+            if (input.theCalendar.isEmpty())
+                return QString();
+            return QStringLiteral("The calendar chosen in Preferences could not be found, so no expiration dates "
+                                  "were written. Please choose a calendar again.");
+        }
+        if (!target->isEditable())
+            return QStringLiteral("The calendar \u201C%1\u201D cannot be written to, so no expiration dates were "
+                                  "written.")
+                .arg(target->title());
+
+        qint64 written = 0;
+        for (qsizetype i = 0; i < input.domains.size(); ++i) {
+            ++progress;
+            if (!dates[i].isValid())
+                continue;
+            const ALCalendarEventPtr event = target->CreateEvent();
+            if (!event)
+                return QStringLiteral("The calendar \u201C%1\u201D could not take a new event.").arg(target->title());
+            const QDateTime day(dates[i], QTime(0, 0), Qt::LocalTime);
+            event->setTitle(eventTitle(input.domains[i].name));
+            event->setNotes(Marker);
+            event->setStartDate(day);
+            event->setEndDate(day);
+            event->setIsAllDay(true);
+            event->Save();
+            ++written;
+        }
+
+        // Saving tells nothing of its own; count what reached the calendar instead.
+        qint64 found = 0;
+        if (const ALCalendarEventList events = target->Events(from, to))
+            for (const ALCalendarEventPtr& event : *events)
+                if (event && isOurs(event->notes()))
+                    ++found;
+        if (found < written)
+            return QStringLiteral("Only %1 of %2 expiration dates could be written to the calendar \u201C%3\u201D.")
+                .arg(found)
+                .arg(written)
+                .arg(target->title());
+        return QString();
+    } catch (const std::exception& e) {
+        return QStringLiteral("The calendar sync stopped: %1").arg(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+QString CalendarSync::formattedTextDate(const QDateTime& date, bool withTime)
+{
+    if (!date.isValid())
+        return QString();
+    const QDate day = date.date();
+    QString text = QString::number(day.year()) + QStringLiteral("%1%2").arg(day.month(), 2, 10, QLatin1Char('0')).arg(day.day(), 2, 10, QLatin1Char('0'));
+    if (withTime)
+        text += QStringLiteral("T") + date.time().toString(QStringLiteral("HHmmss"));
+    return text;
+}

@@ -1,0 +1,310 @@
+#include "platform/ALLocalCalendarStore.h"
+
+#include "platform/ALLocalCalendar.h"
+#include "platform/ALLocalCalendarEvent.h"
+#include "platform/ALLocalCalendarTask.h"
+#include "platform/Clock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QUuid>
+
+namespace {
+
+const QString DisplayNameFile = QStringLiteral("displayname");
+const QString ItemSuffix = QStringLiteral(".ics");
+
+bool writeAtomically(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace
+
+ALLocalCalendarStore::ALLocalCalendarStore(const QString& root)
+    : m_root(root)
+{}
+
+std::shared_ptr<ALLocalCalendarStore> ALLocalCalendarStore::create(const QString& root)
+{
+    return std::shared_ptr<ALLocalCalendarStore>(new ALLocalCalendarStore(root));
+}
+
+std::shared_ptr<ALLocalCalendarStore> ALLocalCalendarStore::self()
+{
+    return std::static_pointer_cast<ALLocalCalendarStore>(shared_from_this());
+}
+
+bool ALLocalCalendarStore::isCalendarName(const QString& uid)
+{
+    return !uid.isEmpty() && !uid.startsWith(QLatin1Char('.')) && !uid.contains(QLatin1Char('/'))
+           && !uid.contains(QChar(0));
+}
+
+QString ALLocalCalendarStore::calendarPath(const QString& uid) const
+{
+    return QDir(m_root).filePath(uid);
+}
+
+QStringList ALLocalCalendarStore::calendarNames() const
+{
+    QStringList names;
+    const QDir root(m_root);
+    for (const QString& name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        if (isCalendarName(name))
+            names << name;
+    return names;
+}
+
+bool ALLocalCalendarStore::ensureDefaultCalendar(const QString& folderName, const QString& title, QString* error)
+{
+    std::lock_guard lock(m_mutex);
+    if (!QDir().mkpath(m_root)) {
+        if (error)
+            *error = QStringLiteral("The calendar folder %1 could not be made.").arg(m_root);
+        return false;
+    }
+    if (!calendarNames().isEmpty())
+        return true;
+    if (!saveCalendar(folderName, title)) {
+        if (error)
+            *error = QStringLiteral("The calendar %1 could not be made.").arg(calendarPath(folderName));
+        return false;
+    }
+    return true;
+}
+
+ALCalendarList ALLocalCalendarStore::Calendars()
+{
+    std::lock_guard lock(m_mutex);
+    if (!QFileInfo(m_root).isDir())
+        return std::nullopt;
+    QList<ALCalendarPtr> calendars;
+    for (const QString& name : calendarNames())
+        calendars << ALLocalCalendar::_CreateCalendar(name, self());
+    return calendars;
+}
+
+ALCalendarPtr ALLocalCalendarStore::CalendarWithUID(const QString& uid)
+{
+    std::lock_guard lock(m_mutex);
+    if (!isCalendarName(uid) || !QFileInfo(calendarPath(uid)).isDir())
+        return nullptr;
+    return ALLocalCalendar::_CreateCalendar(uid, self());
+}
+
+ALCalendarPtr ALLocalCalendarStore::CreateCalendar()
+{
+    return ALLocalCalendar::_CreateCalendar(QUuid::createUuid().toString(QUuid::WithoutBraces), self());
+}
+
+ALCalendarEventList ALLocalCalendarStore::Events(const QDateTime& start, const QDateTime& end)
+{
+    std::lock_guard lock(m_mutex);
+    QList<ALCalendarEventPtr> events;
+    for (const QString& name : calendarNames())
+        if (const ALCalendarEventList some = eventsOf(name, start, end))
+            events << *some;
+    return events;
+}
+
+ALCalendarEventPtr ALLocalCalendarStore::EventWithUID(const QString& uid, const QDateTime& occurrence)
+{
+    std::lock_guard lock(m_mutex);
+    for (const QString& name : calendarNames()) {
+        for (const ICalHandle& record : records(name, ICalRecord::Kind::Event)) {
+            if (record->text(ICalRecord::Text::Uid) != uid)
+                continue;
+            const QDateTime id = record->recurrenceId();
+            if (occurrence.isValid() && id.isValid() && id != occurrence)
+                continue;
+            return ALLocalCalendarEvent::_CreateEvent(record, self());
+        }
+    }
+    return nullptr;
+}
+
+ALCalendarTaskList ALLocalCalendarStore::Tasks()
+{
+    std::lock_guard lock(m_mutex);
+    QList<ALCalendarTaskPtr> tasks;
+    for (const QString& name : calendarNames())
+        if (const ALCalendarTaskList some = tasksOf(name))
+            tasks << *some;
+    return tasks;
+}
+
+ALCalendarTaskPtr ALLocalCalendarStore::TaskWithUID(const QString& uid)
+{
+    std::lock_guard lock(m_mutex);
+    for (const QString& name : calendarNames())
+        for (const ICalHandle& record : records(name, ICalRecord::Kind::Task))
+            if (record->text(ICalRecord::Text::Uid) == uid)
+                return ALLocalCalendarTask::_CreateTask(record, self());
+    return nullptr;
+}
+
+QString ALLocalCalendarStore::calendarTitle(const QString& uid)
+{
+    std::lock_guard lock(m_mutex);
+    QFile file(QDir(calendarPath(uid)).filePath(DisplayNameFile));
+    if (isCalendarName(uid) && file.open(QIODevice::ReadOnly)) {
+        const QString title = QString::fromUtf8(file.readLine(4096)).trimmed();
+        if (!title.isEmpty())
+            return title;
+    }
+    return uid;
+}
+
+bool ALLocalCalendarStore::calendarEditable(const QString& uid)
+{
+    const QFileInfo dir(calendarPath(uid));
+    return isCalendarName(uid) && dir.isDir() && dir.isWritable();
+}
+
+bool ALLocalCalendarStore::saveCalendar(const QString& uid, const QString& title)
+{
+    std::lock_guard lock(m_mutex);
+    if (!isCalendarName(uid) || !QDir().mkpath(calendarPath(uid)))
+        return false;
+    const bool saved = writeAtomically(QDir(calendarPath(uid)).filePath(DisplayNameFile), title.toUtf8() + '\n');
+    if (saved)
+        NotifyCalendarChanged(uid);
+    return saved;
+}
+
+bool ALLocalCalendarStore::removeCalendar(const QString& uid)
+{
+    std::lock_guard lock(m_mutex);
+    if (!isCalendarName(uid) || !calendarEditable(uid))
+        return false;
+    // Only a folder of ours goes: calendar files and its title, nothing a user or another program put there.
+    QDir dir(calendarPath(uid));
+    const QStringList entries = dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString& entry : entries)
+        if (entry != DisplayNameFile && !(entry.endsWith(ItemSuffix) && QFileInfo(dir.filePath(entry)).isFile()))
+            return false;
+    for (const QString& entry : entries)
+        if (!dir.remove(entry))
+            return false;
+    const bool removed = QDir(m_root).rmdir(uid);
+    if (removed)
+        NotifyCalendarDeleted(uid);
+    return removed;
+}
+
+QList<ICalHandle> ALLocalCalendarStore::records(const QString& calendarUid, ICalRecord::Kind kind) const
+{
+    QList<ICalHandle> found;
+    const QDir dir(calendarPath(calendarUid));
+    for (const QString& name : dir.entryList({QStringLiteral("*") + ItemSuffix}, QDir::Files, QDir::Name)) {
+        const ICalHandle record = ICalRecord::readFile(dir.filePath(name), calendarUid);
+        if (record && record->kind() == kind)
+            found << record;
+    }
+    return found;
+}
+
+ALCalendarEventList ALLocalCalendarStore::eventsOf(const QString& calendarUid,
+                                                   const QDateTime& start,
+                                                   const QDateTime& end)
+{
+    std::lock_guard lock(m_mutex);
+    if (!isCalendarName(calendarUid) || !QFileInfo(calendarPath(calendarUid)).isDir())
+        return std::nullopt;
+    QList<ALCalendarEventPtr> events;
+    for (const ICalHandle& record : records(calendarUid, ICalRecord::Kind::Event)) {
+        const QDateTime first = record->date(ICalRecord::Date::Start);
+        if (!first.isValid())
+            continue;
+        QDateTime last = record->date(ICalRecord::Date::End);
+        if (!last.isValid() || last < first)
+            last = first;
+        if ((!end.isValid() || first <= end) && (!start.isValid() || last >= start))
+            events << ALLocalCalendarEvent::_CreateEvent(record, self());
+    }
+    return events;
+}
+
+ALCalendarTaskList ALLocalCalendarStore::tasksOf(const QString& calendarUid)
+{
+    std::lock_guard lock(m_mutex);
+    if (!isCalendarName(calendarUid) || !QFileInfo(calendarPath(calendarUid)).isDir())
+        return std::nullopt;
+    QList<ALCalendarTaskPtr> tasks;
+    for (const ICalHandle& record : records(calendarUid, ICalRecord::Kind::Task))
+        tasks << ALLocalCalendarTask::_CreateTask(record, self());
+    return tasks;
+}
+
+bool ALLocalCalendarStore::saveRecord(const ICalHandle& record)
+{
+    std::lock_guard lock(m_mutex);
+    if (!record || !calendarEditable(record->calendarUid))
+        return false;
+    const QString dir = calendarPath(record->calendarUid);
+    const bool isNew = record->path.isEmpty();
+    const bool sameFolder = !isNew && QFileInfo(record->path).absolutePath() == QFileInfo(dir).absoluteFilePath();
+    const QString target =
+        sameFolder ? record->path
+                   : QDir(dir).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + ItemSuffix);
+    if (!writeAtomically(target, record->serialize()))
+        return false;
+    if (!isNew && !sameFolder)
+        QFile::remove(record->path);
+    record->path = target;
+    const QString uid = record->text(ICalRecord::Text::Uid);
+    const bool event = record->kind() == ICalRecord::Kind::Event;
+    if (isNew)
+        event ? NotifyEventAdded(uid) : NotifyTaskAdded(uid);
+    else
+        event ? NotifyEventChanged(uid) : NotifyTaskChanged(uid);
+    return true;
+}
+
+bool ALLocalCalendarStore::removeRecord(const ICalHandle& record)
+{
+    std::lock_guard lock(m_mutex);
+    if (!record || record->path.isEmpty() || !calendarEditable(record->calendarUid))
+        return false;
+    // Only files this store read out of a calendar folder are removed.
+    if (QFileInfo(record->path).absolutePath() != QFileInfo(calendarPath(record->calendarUid)).absoluteFilePath())
+        return false;
+    if (!QFile::remove(record->path))
+        return false;
+    record->path.clear();
+    const QString uid = record->text(ICalRecord::Text::Uid);
+    record->kind() == ICalRecord::Kind::Event ? NotifyEventDeleted(uid) : NotifyTaskDeleted(uid);
+    return true;
+}
+
+ICalHandle ALLocalCalendarStore::reread(const ICalHandle& record)
+{
+    std::lock_guard lock(m_mutex);
+    if (!record || record->path.isEmpty())
+        return nullptr;
+    return ICalRecord::readFile(record->path, record->calendarUid);
+}
+
+void ALLocalCalendarStore::saveItem(const std::shared_ptr<ALCalendarStore>& store, const ICalHandle& record)
+{
+    if (const auto local = std::dynamic_pointer_cast<ALLocalCalendarStore>(store); local && record) {
+        record->touch(Clock::instance().now());
+        local->saveRecord(record);
+    }
+}
+
+void ALLocalCalendarStore::deleteItem(const std::shared_ptr<ALCalendarStore>& store, const ICalHandle& record)
+{
+    if (const auto local = std::dynamic_pointer_cast<ALLocalCalendarStore>(store))
+        local->removeRecord(record);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/ALCalendarStore.h"
+#include "platform/ICalRecord.h"
+
+#include <mutex>
+
+// The calendar store of this program: a folder of calendars, each a sub-folder (its name is the
+// calendar's uid, its "displayname" file the title) holding one iCalendar file per event or task.
+// Other calendar programs and sync tools read the same files. Files are replaced atomically and
+// named only after UIDs we generate, never after a UID read from a file.
+class ALLocalCalendarStore : public ALCalendarStore
+{
+public:
+    static std::shared_ptr<ALLocalCalendarStore> create(const QString& root);
+
+    QString root() const { return m_root; }
+    // Makes a calendar with this title when the folder holds none; false (error filled) when the
+    // folder cannot be made.
+    bool ensureDefaultCalendar(const QString& folderName, const QString& title, QString* error = nullptr);
+
+    ALCalendarList Calendars() override;
+    ALCalendarPtr CalendarWithUID(const QString& uid) override;
+    ALCalendarPtr CreateCalendar() override;
+    ALCalendarEventList Events(const QDateTime& start, const QDateTime& end) override;
+    ALCalendarEventPtr EventWithUID(const QString& uid, const QDateTime& occurrence) override;
+    ALCalendarTaskList Tasks() override;
+    ALCalendarTaskPtr TaskWithUID(const QString& uid) override;
+
+    // What the calendar and item objects of this store call.
+    QString calendarTitle(const QString& uid);
+    bool calendarEditable(const QString& uid);
+    bool saveCalendar(const QString& uid, const QString& title);
+    bool removeCalendar(const QString& uid);
+    ALCalendarEventList eventsOf(const QString& calendarUid, const QDateTime& start, const QDateTime& end);
+    ALCalendarTaskList tasksOf(const QString& calendarUid);
+    // Writes the record into its calendar's folder (moving it when its calendar changed).
+    bool saveRecord(const ICalHandle& record);
+    bool removeRecord(const ICalHandle& record);
+    // The record as its file holds it now, or nullptr.
+    ICalHandle reread(const ICalHandle& record);
+
+    // Save and Delete of an event or task handed out by store (nothing when it is no local store).
+    static void saveItem(const std::shared_ptr<ALCalendarStore>& store, const ICalHandle& record);
+    static void deleteItem(const std::shared_ptr<ALCalendarStore>& store, const ICalHandle& record);
+
+    // A calendar uid that can safely name a folder under the root.
+    static bool isCalendarName(const QString& uid);
+
+private:
+    explicit ALLocalCalendarStore(const QString& root);
+    QString calendarPath(const QString& uid) const;
+    QStringList calendarNames() const;
+    QList<ICalHandle> records(const QString& calendarUid, ICalRecord::Kind kind) const;
+    std::shared_ptr<ALLocalCalendarStore> self();
+
+    QString m_root;
+    // The sync's thread and the window may use one store; every file operation is one step.
+    std::recursive_mutex m_mutex;
+};

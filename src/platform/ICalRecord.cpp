@@ -1,0 +1,307 @@
+#include "platform/ICalRecord.h"
+
+#include <QFile>
+#include <QUrl>
+#include <QUuid>
+
+#include <libical/ical.h>
+
+#include <algorithm>
+
+namespace {
+
+icalproperty_kind textProperty(ICalRecord::Text which)
+{
+    switch (which) {
+    case ICalRecord::Text::Uid:
+        return ICAL_UID_PROPERTY;
+    case ICalRecord::Text::Title:
+        return ICAL_SUMMARY_PROPERTY;
+    case ICalRecord::Text::Notes:
+        return ICAL_DESCRIPTION_PROPERTY;
+    case ICalRecord::Text::Location:
+        return ICAL_LOCATION_PROPERTY;
+    case ICalRecord::Text::Url:
+        return ICAL_URL_PROPERTY;
+    }
+    return ICAL_NO_PROPERTY;
+}
+
+icalproperty_kind dateProperty(ICalRecord::Date which)
+{
+    switch (which) {
+    case ICalRecord::Date::Start:
+        return ICAL_DTSTART_PROPERTY;
+    case ICalRecord::Date::End:
+        return ICAL_DTEND_PROPERTY;
+    case ICalRecord::Date::Due:
+        return ICAL_DUE_PROPERTY;
+    case ICalRecord::Date::Completed:
+        return ICAL_COMPLETED_PROPERTY;
+    case ICalRecord::Date::Modified:
+        return ICAL_LASTMODIFIED_PROPERTY;
+    }
+    return ICAL_NO_PROPERTY;
+}
+
+void removeAll(icalcomponent* item, icalproperty_kind kind)
+{
+    while (icalproperty* p = icalcomponent_get_first_property(item, kind)) {
+        icalcomponent_remove_property(item, p);
+        icalproperty_free(p);
+    }
+}
+
+QDateTime toDateTime(icaltimetype t)
+{
+    if (icaltime_is_null_time(t) || !icaltime_is_valid_time(t))
+        return QDateTime();
+    const QDate day(t.year, t.month, t.day);
+    if (t.is_date)
+        return QDateTime(day, QTime(0, 0), Qt::LocalTime);
+    if (!t.zone && !icaltime_is_utc(t))
+        return QDateTime(day, QTime(t.hour, t.minute, t.second), Qt::LocalTime); // floating time
+    const icaltimezone* zone = t.zone ? t.zone : icaltimezone_get_utc_timezone();
+    return QDateTime::fromSecsSinceEpoch(icaltime_as_timet_with_zone(t, zone), Qt::UTC);
+}
+
+icaltimetype dayValue(const QDate& day)
+{
+    icaltimetype t = icaltime_null_date();
+    t.year = day.year();
+    t.month = day.month();
+    t.day = day.day();
+    return t;
+}
+
+icaltimetype utcValue(const QDateTime& value)
+{
+    return icaltime_from_timet_with_zone(time_t(value.toSecsSinceEpoch()), 0, icaltimezone_get_utc_timezone());
+}
+
+icalproperty* newDateProperty(icalproperty_kind kind, icaltimetype t)
+{
+    icalproperty* p = icalproperty_new(kind);
+    icalproperty_set_value(p, t.is_date ? icalvalue_new_date(t) : icalvalue_new_datetime(t));
+    return p;
+}
+
+} // namespace
+
+ICalRecord::ICalRecord(icalcomponent* calendar, icalcomponent* item, Kind kind)
+    : m_calendar(calendar)
+    , m_item(item)
+    , m_kind(kind)
+{}
+
+ICalRecord::~ICalRecord()
+{
+    icalcomponent_free(m_calendar);
+}
+
+std::shared_ptr<ICalRecord> ICalRecord::create(Kind kind, const QString& calendarUid)
+{
+    icalcomponent* calendar = icalcomponent_new(ICAL_VCALENDAR_COMPONENT);
+    icalcomponent_add_property(calendar, icalproperty_new_version("2.0"));
+    icalcomponent_add_property(calendar, icalproperty_new_prodid("-//Quillory//Quillory//EN"));
+    icalcomponent* item = icalcomponent_new(kind == Kind::Event ? ICAL_VEVENT_COMPONENT : ICAL_VTODO_COMPONENT);
+    icalcomponent_add_component(calendar, item);
+    std::shared_ptr<ICalRecord> record(new ICalRecord(calendar, item, kind));
+    record->setText(Text::Uid, QUuid::createUuid().toString(QUuid::WithoutBraces));
+    record->calendarUid = calendarUid;
+    return record;
+}
+
+std::shared_ptr<ICalRecord> ICalRecord::parse(const QByteArray& text, const QString& path, const QString& calendarUid)
+{
+    icalcomponent* root = icalparser_parse_string(text.constData());
+    if (!root)
+        return nullptr;
+    icalcomponent* calendar = root;
+    if (icalcomponent_isa(root) == ICAL_VEVENT_COMPONENT || icalcomponent_isa(root) == ICAL_VTODO_COMPONENT) {
+        calendar = icalcomponent_new(ICAL_VCALENDAR_COMPONENT);
+        icalcomponent_add_component(calendar, root);
+    } else if (icalcomponent_isa(root) != ICAL_VCALENDAR_COMPONENT) {
+        icalcomponent_free(root);
+        return nullptr;
+    }
+    Kind kind = Kind::Event;
+    icalcomponent* item = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
+    if (!item) {
+        kind = Kind::Task;
+        item = icalcomponent_get_first_component(calendar, ICAL_VTODO_COMPONENT);
+    }
+    if (!item) {
+        icalcomponent_free(calendar);
+        return nullptr;
+    }
+    std::shared_ptr<ICalRecord> record(new ICalRecord(calendar, item, kind));
+    record->path = path;
+    record->calendarUid = calendarUid;
+    return record;
+}
+
+std::shared_ptr<ICalRecord> ICalRecord::readFile(const QString& path, const QString& calendarUid)
+{
+    // Calendar files are small; anything larger is not one of ours and is left alone.
+    constexpr qint64 MaxFileSize = 4 * 1024 * 1024;
+    QFile file(path);
+    if (file.size() > MaxFileSize || !file.open(QIODevice::ReadOnly))
+        return nullptr;
+    return parse(file.readAll(), path, calendarUid);
+}
+
+QByteArray ICalRecord::serialize() const
+{
+    char* text = icalcomponent_as_ical_string_r(m_calendar);
+    const QByteArray bytes(text);
+    icalmemory_free_buffer(text);
+    return bytes;
+}
+
+QString ICalRecord::text(Text which) const
+{
+    icalproperty* p = icalcomponent_get_first_property(m_item, textProperty(which));
+    if (!p)
+        return QString();
+    const char* value = nullptr;
+    switch (which) {
+    case Text::Uid:
+        value = icalproperty_get_uid(p);
+        break;
+    case Text::Title:
+        value = icalproperty_get_summary(p);
+        break;
+    case Text::Notes:
+        value = icalproperty_get_description(p);
+        break;
+    case Text::Location:
+        value = icalproperty_get_location(p);
+        break;
+    case Text::Url:
+        value = icalproperty_get_url(p);
+        break;
+    }
+    return value ? QString::fromUtf8(value) : QString();
+}
+
+void ICalRecord::setText(Text which, const QString& value)
+{
+    removeAll(m_item, textProperty(which));
+    if (value.isEmpty())
+        return;
+    if (which == Text::Url && !QUrl(value, QUrl::StrictMode).isValid())
+        return;
+    const QByteArray utf8 = value.toUtf8();
+    icalproperty* p = nullptr;
+    switch (which) {
+    case Text::Uid:
+        p = icalproperty_new_uid(utf8.constData());
+        break;
+    case Text::Title:
+        p = icalproperty_new_summary(utf8.constData());
+        break;
+    case Text::Notes:
+        p = icalproperty_new_description(utf8.constData());
+        break;
+    case Text::Location:
+        p = icalproperty_new_location(utf8.constData());
+        break;
+    case Text::Url:
+        p = icalproperty_new_url(utf8.constData());
+        break;
+    }
+    icalcomponent_add_property(m_item, p);
+}
+
+bool ICalRecord::isAllDay() const
+{
+    icalproperty* p = icalcomponent_get_first_property(m_item, ICAL_DTSTART_PROPERTY);
+    return p && icalproperty_get_dtstart(p).is_date;
+}
+
+QDateTime ICalRecord::date(Date which) const
+{
+    icalproperty_kind kind = dateProperty(which);
+    icalproperty* p = icalcomponent_get_first_property(m_item, kind);
+    if (!p && which == Date::Modified)
+        p = icalcomponent_get_first_property(m_item, ICAL_DTSTAMP_PROPERTY);
+    if (!p)
+        return which == Date::End && isAllDay() ? date(Date::Start) : QDateTime();
+    const icaltimetype t = icalproperty_get_datetime_with_component(p, m_item);
+    QDateTime value = toDateTime(t);
+    // A day-valued end is exclusive in the file; the program counts the last day itself.
+    if (which == Date::End && t.is_date && value.isValid()) {
+        const QDateTime start = date(Date::Start);
+        value = value.addDays(-1);
+        if (start.isValid() && value < start)
+            value = start;
+    }
+    return value;
+}
+
+void ICalRecord::setDate(Date which, const QDateTime& value)
+{
+    const icalproperty_kind kind = dateProperty(which);
+    const bool asDay = (which == Date::Start || which == Date::End) && isAllDay();
+    removeAll(m_item, kind);
+    if (!value.isValid())
+        return;
+    if (asDay) {
+        const QDate day = value.toLocalTime().date();
+        icalcomponent_add_property(m_item, newDateProperty(kind, dayValue(which == Date::End ? day.addDays(1) : day)));
+    } else {
+        icalcomponent_add_property(m_item, newDateProperty(kind, utcValue(value)));
+    }
+}
+
+void ICalRecord::setAllDay(bool allDay)
+{
+    if (allDay == isAllDay())
+        return;
+    const QDateTime start = date(Date::Start);
+    const QDateTime end = icalcomponent_get_first_property(m_item, ICAL_DTEND_PROPERTY) ? date(Date::End) : QDateTime();
+    removeAll(m_item, ICAL_DTSTART_PROPERTY);
+    removeAll(m_item, ICAL_DTEND_PROPERTY);
+    const auto write = [this, allDay](icalproperty_kind kind, const QDateTime& value, int dayShift) {
+        if (!value.isValid())
+            return;
+        const QDate day = value.toLocalTime().date();
+        icalcomponent_add_property(m_item,
+                                   newDateProperty(kind,
+                                                   allDay ? dayValue(day.addDays(dayShift))
+                                                          : utcValue(QDateTime(day, QTime(0, 0), Qt::LocalTime))));
+    };
+    // A start is needed first: the end is read back against it.
+    QDateTime startValue = start;
+    if (!startValue.isValid())
+        startValue = QDateTime(QDate::currentDate(), QTime(0, 0), Qt::LocalTime);
+    write(ICAL_DTSTART_PROPERTY, startValue, 0);
+    write(ICAL_DTEND_PROPERTY, end, allDay ? 1 : 0);
+}
+
+QDateTime ICalRecord::recurrenceId() const
+{
+    icalproperty* p = icalcomponent_get_first_property(m_item, ICAL_RECURRENCEID_PROPERTY);
+    return p ? toDateTime(icalproperty_get_datetime_with_component(p, m_item)) : QDateTime();
+}
+
+qint64 ICalRecord::priority() const
+{
+    icalproperty* p = icalcomponent_get_first_property(m_item, ICAL_PRIORITY_PROPERTY);
+    return p ? icalproperty_get_priority(p) : 0;
+}
+
+void ICalRecord::setPriority(qint64 priority)
+{
+    removeAll(m_item, ICAL_PRIORITY_PROPERTY);
+    icalcomponent_add_property(m_item, icalproperty_new_priority(int(std::clamp<qint64>(priority, 0, 9))));
+}
+
+void ICalRecord::touch(const QDateTime& now)
+{
+    removeAll(m_item, ICAL_DTSTAMP_PROPERTY);
+    removeAll(m_item, ICAL_LASTMODIFIED_PROPERTY);
+    icalcomponent_add_property(m_item, icalproperty_new_dtstamp(utcValue(now)));
+    icalcomponent_add_property(m_item, icalproperty_new_lastmodified(utcValue(now)));
+}
