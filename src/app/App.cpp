@@ -122,10 +122,7 @@ bool App::_applePreferences_Action()
 {
     if (m_main.isLocked && m_main.isLocked())
         return false;
-    winPrefs* prefs = winPrefs::instance();
-    prefs->show();
-    prefs->raise();
-    prefs->activateWindow();
+    winPrefs::showWindow();
     return false;
 }
 

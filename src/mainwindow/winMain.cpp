@@ -1,5 +1,7 @@
 #include "mainwindow/winMain.h"
 
+#include "prefs/winPrefs.h"
+
 #include "app/Globals.h"
 #include "app/Menu.h"
 #include "controls/Splitter.h"
@@ -97,6 +99,7 @@ winMain::winMain(QWidget* parent)
     m_ftpTest = new DetailFtpTest(this);
     bindEvents();
     AddMenuHandlers();
+    linkPreferences();
 
     m_toolbar->setHooks({
         .amIConnected = [this] { return AmIConnected(); },
@@ -118,7 +121,7 @@ winMain::winMain(QWidget* parent)
                     s->setHeading(heading.section(QLatin1Char('\t'), 0, 0));
                 _fileScanDomains_Action();
             },
-        .showPreferences = {},
+        .showPreferences = [] { winPrefs::showWindow(); },
         .showingWhoIs = [this] { return showingWHOIS; },
         .whoIsTitle = [this] { return whoIsTitle; },
         .whoIsText = [this] { return whoIsText; },

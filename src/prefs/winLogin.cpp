@@ -57,7 +57,8 @@ winLogin::winLogin(QWidget* mainWindow)
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("winLogin"));
     setWindowTitle(QStringLiteral("Login"));
-    setWindowModality(Qt::WindowModal);
+    // Modal to the whole program: an open Preferences window must not be a way around the lock.
+    setWindowModality(Qt::ApplicationModal);
     setFixedSize(369, 128);
 
     m_Canvas1->setObjectName(QStringLiteral("Canvas1"));

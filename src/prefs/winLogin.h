@@ -9,7 +9,7 @@ class editFieldSelector;
 
 // The access lock's login window: keeps the locked main window closed until the access
 // password is typed. It exists once; closing it discards it, so the next lock gets a fresh one.
-// exec() answers Accepted after Unlock with the right password, Rejected for Quit (the Quit
+// Modal to the whole program. exec() answers Accepted after Unlock with the right password, Rejected for Quit (the Quit
 // button, Escape or closing the window); the main window then unlocks or quits without saving.
 class winLogin : public QDialog
 {

@@ -2,25 +2,166 @@
 
 #include "app/CommandTarget.h"
 
+#include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
-// The preferences window. Until its pages are built it only says so.
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+class Canvas;
+class editFieldSelector;
+class prefsToolbar;
+
+// The preferences window: general settings, the Dropbox link, calendar sync and the access lock.
+// "Play Sounds", the re-login check box and its interval take effect at once; everything else is
+// taken over by an accepted close request, which saves the library. Closing then re-arms the idle
+// lock and moves the library into or out of Dropbox.
 class winPrefs : public QWidget, public CommandTarget
 {
     Q_OBJECT
 
 public:
-    static constexpr int Width = 393;
-    static constexpr int Height = 180;
+    // What the window needs of the main window; the main window hands it in once it exists.
+    struct Host
+    {
+        QPointer<QWidget> mainWindow;
+        std::function<bool()> isLocked;
+        std::function<bool()> useDropbox;
+        std::function<void(bool)> setUseDropbox;
+        std::function<bool(QString* error)> writePrefs;
+        std::function<void()> readPrefs;
+        std::function<void()> applyIdleLock; // arms or stops the idle lock from the settings
+    };
+    static void setHost(const Host& host);
+    static const Host& host();
 
-    // The open window, or a new one.
+    struct Page
+    {
+        const char* itemName;
+        int width;
+        int height;
+    };
+    // clang-format off
+    static constexpr Page Pages[] = {
+        {"prefsGeneral",  393, 180},
+        {"prefsiCal",     393, 125},
+        {"prefsiPhone",   395, 130},
+        {"prefsSecurity", 393, 270},
+    };
+    // clang-format on
+
+    // The open window, or a new one that loads the settings.
     static winPrefs* instance();
+    // The open window without making one.
+    static winPrefs* current();
+    // The Preferences command: shows the window in front, unless the library is locked.
+    static void showWindow();
     ~winPrefs() override;
 
+    // The sound folder listed in the alarm sounds.
+    static QString soundFolder();
+    // Calendar titles never offered for the sync (compared ignoring letter case).
+    static const QStringList& excludedCalendarTitles();
+
+    static QString passwordProblemTitle();   // "Password Problem"
+    static QString passwordMismatchText();   // the fields do not match
+    static QString passwordCurrentText();    // the current password is needed and was not right
+    static QString passwordEmptyText();      // the lock needs a password
+    static QString timeoutProblemTitle();
+    static QString timeoutProblemText();
+
+    // The page shown (0 to 3) and the content size, which follows it.
+    int currentPage() const;
+    QSize contentSize() const;
+
+    // Controls, named as on screen.
+    prefsToolbar* prefsToolbar1() const { return m_prefsToolbar1; }
+    QStackedWidget* PagePanel1() const { return m_PagePanel1; }
+    QCheckBox* btnAutoUpdate() const { return m_btnAutoUpdate; }
+    QCheckBox* btnSynciCal() const { return m_btnSynciCal; }
+    QGroupBox* grpRequireAuth() const { return m_grpRequireAuth; }
+    Canvas* cnvLock() const { return m_cnvLock; }
+    QComboBox* popRequireLogin() const { return m_popRequireLogin; }
+    QCheckBox* btnRequireLogin() const { return m_btnRequireLogin; }
+    QCheckBox* btnRestrict() const { return m_btnRestrict; }
+    QLineEdit* fldPasswordCurrent() const { return m_fldPasswordCurrent; }
+    QLineEdit* fldPassword() const { return m_fldPassword; }
+    QLineEdit* fldPasswordConfirm() const { return m_fldPasswordConfirm; }
+    QCheckBox* btnAutoGet() const { return m_btnAutoGet; }
+    QLineEdit* fldTimeOutWait() const { return m_fldTimeOutWait; }
+    QCheckBox* btnDropbox() const { return m_btnDropbox; }
+    QCheckBox* btnStatusItem() const { return m_btnStatusItem; }
+    QComboBox* popCalendar() const { return m_popCalendar; }
+    editFieldSelector* fldEmail() const { return m_fldEmail; }
+    QComboBox* popAudioFile() const { return m_popAudioFile; }
+    editFieldSelector* fldDays() const { return m_fldDays; }
+    QComboBox* popAlarmType() const { return m_popAlarmType; }
+
+    bool readyToFire = false;
+    QStringList audioFiles; // the sound files, one per row of popAudioFile
+
+public Q_SLOTS:
+    void prefsToolbar1_Action(QAction* item);
+    void btnSynciCal_Action();
+    void popRequireLogin_Change();
+    void btnRequireLogin_Action();
+    void btnRestrict_Action();
+    void btnStatusItem_Action();
+    void popAudioFile_Change();
+    void popAlarmType_Change();
+
+public:
+    // True refuses the close (the window stays open, and so does the program when quitting).
+    bool Event_CancelClose(bool appQuitting);
+    void Event_Close();
     void Event_EnableMenuItems() override;
     bool _fileClose_Action();
     bool _windowMinimize_Action();
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     winPrefs();
+    void createControls();
+    void btnDropbox_Open();
+    void btnStatusItem_Open();
+    void popCalendar_Open();
+    void popAudioFile_Open();
+    void Event_Open();
+    void showPage(const QString& itemName);
+    void refuseClose(const QString& itemName, const QString& title, const QString& text, QLineEdit* field);
+
+    prefsToolbar* m_prefsToolbar1;
+    QStackedWidget* m_PagePanel1;
+    QCheckBox* m_btnAutoUpdate;
+    QCheckBox* m_btnSynciCal;
+    QGroupBox* m_grpRequireAuth;
+    Canvas* m_cnvLock;
+    QComboBox* m_popRequireLogin;
+    QCheckBox* m_btnRequireLogin;
+    QCheckBox* m_btnRestrict;
+    QLabel* m_lblPasswordCurrent;
+    QLineEdit* m_fldPasswordCurrent;
+    QLineEdit* m_fldPassword;
+    QLineEdit* m_fldPasswordConfirm;
+    QCheckBox* m_btnAutoGet;
+    QLineEdit* m_fldTimeOutWait;
+    QCheckBox* m_btnDropbox;
+    QCheckBox* m_btnStatusItem;
+    QComboBox* m_popCalendar;
+    editFieldSelector* m_fldEmail;
+    QComboBox* m_popAudioFile;
+    editFieldSelector* m_fldDays;
+    QComboBox* m_popAlarmType;
+    bool m_accepted = false;   // the close request took the settings over
+    bool m_discarded = false;  // closed while the library was locked: nothing is taken over
+    bool m_closed = false;
 };

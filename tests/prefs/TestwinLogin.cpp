@@ -66,11 +66,12 @@ private Q_SLOTS:
 
     void testLooksAsDesigned()
     {
+        // Modal to the whole program as the lock shows it (exec); open() here makes it window-modal.
+        QCOMPARE(winLogin::instance(m_main.get())->windowModality(), Qt::ApplicationModal);
         winLogin* login = showLogin();
         QVERIFY(login);
         QCOMPARE(login->windowTitle(), QStringLiteral("Login"));
         QCOMPARE(login->size(), QSize(369, 128));
-        QCOMPARE(login->windowModality(), Qt::WindowModal);
         QCOMPARE(login->parentWidget(), m_main.get());
         QCOMPARE(login->findChild<QLabel*>(QStringLiteral("StaticText1"))->text(),
                  QStringLiteral("This Domain Library Has Been Locked"));

@@ -1,0 +1,159 @@
+#include "prefs/DropboxLink.h"
+
+#include "app/Globals.h"
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Copies source to target (which must not exist yet) and reads both back; a copy that differs is removed.
+bool copyChecked(const QString& source, const QString& target, QString* error)
+{
+    QFile from(source);
+    if (!from.copy(target)) {
+        *error = QStringLiteral("%1 could not be copied to %2: %3.").arg(source, target, from.errorString());
+        return false;
+    }
+    if (contents(source) != contents(target)) {
+        QFile::remove(target);
+        *error = QStringLiteral("The copy of %1 in %2 does not match the original.").arg(source, target);
+        return false;
+    }
+    return true;
+}
+
+bool writeMarker(QString* error)
+{
+    QSaveFile marker(Paths::dropboxMarkerFile());
+    if (marker.open(QIODevice::WriteOnly) && marker.write("True\n") == 5 && marker.commit())
+        return true;
+    *error = QStringLiteral("The link file %1 could not be written: %2.")
+                 .arg(Paths::dropboxMarkerFile(), marker.errorString());
+    return false;
+}
+
+DropboxLink::Result failed(const QString& error)
+{
+    return {DropboxLink::Outcome::Failed, error};
+}
+
+} // namespace
+
+QString DropboxLink::failureTitle()
+{
+    return QStringLiteral("The Dropbox Link Could Not Be Changed");
+}
+
+QString DropboxLink::existingQuestion()
+{
+    return QStringLiteral("A Domain Library Is Already in Dropbox");
+}
+
+QString DropboxLink::existingExplanation(const QString& folder)
+{
+    return QStringLiteral("The folder \u201C%1\u201D already holds a domain library, perhaps from another computer. "
+                          "Use that library from now on? The library on this computer stays as it is in the "
+                          "preferences folder.")
+        .arg(folder);
+}
+
+QString DropboxLink::useExistingCaption()
+{
+    return QStringLiteral("Use Dropbox Library");
+}
+
+QString DropboxLink::keepLocalCaption()
+{
+    return QStringLiteral("Keep This Library");
+}
+
+DropboxLink::Result DropboxLink::apply(bool linked, const Hooks& hooks)
+{
+    if (linked && !hooks.useDropbox())
+        return link(hooks);
+    if (!linked)
+        return unlink(hooks);
+    return {};
+}
+
+DropboxLink::Result DropboxLink::link(const Hooks& hooks)
+{
+    // The copy in the preferences folder is brought up to date first: it is what gets copied.
+    QString error;
+    if (!hooks.writePrefs(&error))
+        return failed(QStringLiteral("The library could not be saved before linking. %1").arg(error));
+
+    const QString dropbox = QDir(Paths::homeDir()).filePath(QStringLiteral("Dropbox"));
+    if (!QFileInfo(dropbox).isDir())
+        return failed(QStringLiteral("There is no Dropbox folder in your home folder (%1). Install Dropbox, or make "
+                                     "that folder, then link again. The library stays on this computer.")
+                          .arg(dropbox));
+
+    const QString folder = Paths::dropboxLibraryDir();
+    const QString target = Paths::libraryFileIn(folder);
+    if (QFileInfo::exists(target)) {
+        if (!hooks.askUseExisting || !hooks.askUseExisting(folder))
+            return {Outcome::Declined, QString()};
+        if (!writeMarker(&error))
+            return failed(error);
+        hooks.setUseDropbox(true);
+        hooks.readPrefs();
+        return {Outcome::LinkedToExisting, QString()};
+    }
+
+    if (!QDir().mkpath(folder))
+        return failed(QStringLiteral("The folder %1 could not be made.").arg(folder));
+    if (!copyChecked(Paths::libraryFile(), target, &error))
+        return failed(error);
+    const QString companion = QDir(Paths::prefsDir()).filePath(CompanionFileName);
+    const QString companionTarget = QDir(folder).filePath(CompanionFileName);
+    bool companionCopied = false;
+    if (QFileInfo::exists(companion) && !QFileInfo::exists(companionTarget)) {
+        if (!copyChecked(companion, companionTarget, &error)) {
+            QFile::remove(target);
+            return failed(error);
+        }
+        companionCopied = true;
+    }
+    if (!writeMarker(&error)) {
+        QFile::remove(target);
+        if (companionCopied)
+            QFile::remove(companionTarget);
+        return failed(error);
+    }
+    hooks.setUseDropbox(true);
+    // The copy is the library in memory; the watcher must not take it for a change made elsewhere.
+    Globals::prefModDate = QFileInfo(target).lastModified();
+    return {Outcome::Linked, QString()};
+}
+
+DropboxLink::Result DropboxLink::unlink(const Hooks& hooks)
+{
+    const bool wasLinked = hooks.useDropbox();
+    if (QFileInfo::exists(Paths::dropboxMarkerFile()) && !QFile::remove(Paths::dropboxMarkerFile()))
+        return failed(QStringLiteral("The link file %1 could not be removed.").arg(Paths::dropboxMarkerFile()));
+    if (!wasLinked)
+        return {};
+    hooks.setUseDropbox(false);
+    // The library in memory goes back to the preferences folder: everything made while linked stays.
+    QString error;
+    if (!hooks.writePrefs(&error)) {
+        QString markerError;
+        if (writeMarker(&markerError))
+            hooks.setUseDropbox(true);
+        return failed(QStringLiteral("The library could not be saved on this computer, so it stays in Dropbox. %1")
+                          .arg(error));
+    }
+    hooks.readPrefs();
+    return {Outcome::Unlinked, QString()};
+}

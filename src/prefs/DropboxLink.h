@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// Moves the library into ~/Dropbox/Quillory Library or back, as the preferences' "Link to Dropbox"
+// asks when the window closes. The library is copied with checked file copies, and the marker file
+// that makes the program read and write there is written only once the copy is in place; a failure
+// leaves the library where it was. Unlinking saves the library in memory back into the preferences
+// folder, so nothing made while linked is lost, and never deletes anything in the Dropbox folder.
+class DropboxLink
+{
+public:
+    struct Hooks
+    {
+        std::function<bool()> useDropbox;
+        std::function<void(bool)> setUseDropbox;
+        std::function<bool(QString* error)> writePrefs; // the one save; false (error filled) when not written
+        std::function<void()> readPrefs;                 // reads the library from where the marker says
+        // The Dropbox folder holds a library already: true to use that one instead of ours.
+        std::function<bool(const QString& folder)> askUseExisting;
+    };
+
+    enum class Outcome
+    {
+        Unchanged,
+        Linked,           // our library was copied into the Dropbox folder
+        LinkedToExisting, // the library found in the Dropbox folder is in use now
+        Declined,         // the user kept the local library
+        Unlinked,
+        Failed            // nothing moved; error says why
+    };
+
+    struct Result
+    {
+        Outcome outcome = Outcome::Unchanged;
+        QString error;
+    };
+
+    static Result apply(bool linked, const Hooks& hooks);
+
+    // The companion file copied beside the library when present.
+    static inline const QString CompanionFileName = QStringLiteral("com.fernwick.qvrymb.dat");
+
+    static QString failureTitle(); // "The Dropbox Link Could Not Be Changed"
+    static QString existingQuestion();
+    static QString existingExplanation(const QString& folder);
+    static QString useExistingCaption();
+    static QString keepLocalCaption();
+
+private:
+    static Result link(const Hooks& hooks);
+    static Result unlink(const Hooks& hooks);
+};

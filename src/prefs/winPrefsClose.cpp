@@ -1,0 +1,166 @@
+#include "app/Globals.h"
+#include "app/editFieldSelector.h"
+#include "platform/UserMessages.h"
+#include "prefs/DropboxLink.h"
+#include "prefs/PrefsPassword.h"
+#include "prefs/winPrefs.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QLocale>
+
+// The preferences window's close: the checks that may refuse it, taking the settings over and
+// saving them, then the idle lock and the Dropbox link.
+
+namespace {
+
+// Seconds as the user may type them (their locale's decimal mark or a point); nothing for a
+// text that is no usable time-out.
+std::optional<double> timeoutFromText(const QString& text)
+{
+    bool ok = false;
+    double value = QLocale().toDouble(text.trimmed(), &ok);
+    if (!ok)
+        value = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!ok || !(value > 0) || value > 600)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+QString winPrefs::passwordProblemTitle()
+{
+    return QStringLiteral("Password Problem");
+}
+
+QString winPrefs::passwordMismatchText()
+{
+    return QStringLiteral("Your password and password confirmation fields do not match. Please enter them again "
+                          "carefully.");
+}
+
+QString winPrefs::passwordCurrentText()
+{
+    return QStringLiteral("To change the password or to unlock the domain library for good, please type the "
+                          "current password first.");
+}
+
+QString winPrefs::passwordEmptyText()
+{
+    return QStringLiteral("Please choose a password to lock the domain library with, and type it twice.");
+}
+
+QString winPrefs::timeoutProblemTitle()
+{
+    return QStringLiteral("Scanner Timeout Problem");
+}
+
+QString winPrefs::timeoutProblemText()
+{
+    return QStringLiteral("Please enter the scanner timeout as a number of seconds greater than 0 (up to 600), "
+                          "such as 4.5.");
+}
+
+void winPrefs::closeEvent(QCloseEvent* event)
+{
+    if (Event_CancelClose(false)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    m_closed = true;
+    Event_Close();
+}
+
+void winPrefs::refuseClose(const QString& itemName, const QString& title, const QString& text, QLineEdit* field)
+{
+    UserMessages::beep();
+    UserMessages::show(this, title, text, UserMessages::Kind::Warning);
+    showPage(itemName);
+    field->setFocus();
+    field->selectAll();
+}
+
+bool winPrefs::Event_CancelClose(bool)
+{
+    // Closed while the library is locked (the person at the lock screen quits): nothing they typed here
+    // is taken over.
+    const winPrefs::Host& h = winPrefs::host();
+    if (h.isLocked && h.isLocked()) {
+        m_discarded = true;
+        return false;
+    }
+
+    const PrefsPassword::Check check = PrefsPassword::check({Globals::restrictAccess,
+                                                             m_btnRestrict->isChecked(),
+                                                             Globals::restrictPassword,
+                                                             m_fldPasswordCurrent->text(),
+                                                             m_fldPassword->text(),
+                                                             m_fldPasswordConfirm->text()});
+    if (check.problem != PrefsPassword::Problem::None) {
+        QLineEdit* field = check.problem == PrefsPassword::Problem::CurrentWrong ? m_fldPasswordCurrent : m_fldPassword;
+        const QString text = check.problem == PrefsPassword::Problem::Mismatch       ? passwordMismatchText()
+                             : check.problem == PrefsPassword::Problem::CurrentWrong ? passwordCurrentText()
+                                                                                      : passwordEmptyText();
+        refuseClose(QStringLiteral("prefsSecurity"), passwordProblemTitle(), text, field);
+        return true;
+    }
+    // A time-out of 0 would report every domain as down.
+    const std::optional<double> timeout = timeoutFromText(m_fldTimeOutWait->text());
+    if (!timeout) {
+        refuseClose(QStringLiteral("prefsGeneral"), timeoutProblemTitle(), timeoutProblemText(), m_fldTimeOutWait);
+        return true;
+    }
+
+    Globals::iCalSync = m_btnSynciCal->isChecked();
+    Globals::theCalendar = m_popCalendar->currentData().toString();
+    Globals::timeOutWait = *timeout;
+    Globals::autoGetWhoIs = m_btnAutoGet->isChecked();
+    Globals::alarmType = m_popAlarmType->currentText();
+    Globals::alarmDays = m_fldDays->text();
+    Globals::alarmSound = m_popAudioFile->currentIndex() >= 0 ? m_popAudioFile->currentText() : QString();
+    Globals::alarmEmail = m_fldEmail->text();
+    Globals::restrictAccess = m_btnRestrict->isChecked();
+    Globals::checkForUpdate = m_btnAutoUpdate->isChecked();
+    Globals::restrictPassword = check.stored;
+    if (h.writePrefs) {
+        QString error;
+        if (!h.writePrefs(&error))
+            UserMessages::show(h.mainWindow, QStringLiteral("The Preferences Could Not Be Saved"), error,
+                               UserMessages::Kind::Error);
+    }
+    m_accepted = true;
+    return false;
+}
+
+void winPrefs::Event_Close()
+{
+    if (m_discarded || !m_accepted)
+        return;
+    const winPrefs::Host& h = winPrefs::host();
+    if (h.applyIdleLock)
+        h.applyIdleLock();
+    if (!h.useDropbox || !h.setUseDropbox || !h.writePrefs || !h.readPrefs)
+        return;
+    DropboxLink::Hooks hooks;
+    hooks.useDropbox = h.useDropbox;
+    hooks.setUseDropbox = h.setUseDropbox;
+    hooks.writePrefs = h.writePrefs;
+    hooks.readPrefs = h.readPrefs;
+    QWidget* parent = h.mainWindow;
+    hooks.askUseExisting = [parent](const QString& folder) {
+        return UserMessages::ask(parent,
+                                 DropboxLink::existingQuestion(),
+                                 DropboxLink::existingExplanation(folder),
+                                 {DropboxLink::useExistingCaption(), DropboxLink::keepLocalCaption()},
+                                 1,
+                                 1)
+               == DropboxLink::useExistingCaption();
+    };
+    const DropboxLink::Result result = DropboxLink::apply(m_btnDropbox->isChecked(), hooks);
+    if (result.outcome == DropboxLink::Outcome::Failed)
+        UserMessages::show(parent, DropboxLink::failureTitle(), result.error, UserMessages::Kind::Error);
+}
