@@ -1,0 +1,210 @@
+#include "mainwindow/TestwinMainRunFixture.h"
+
+#include "app/Globals.h"
+#include "mainwindow/winMain.h"
+#include "platform/ALCalendarKit.h"
+#include "platform/Paths.h"
+#include "platform/UserMessages.h"
+#include "prefs/DropboxLink.h"
+#include "prefs/winPrefs.h"
+#include "support/TempHome.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <memory>
+
+// "Link to Dropbox" as the preferences' close applies it, in a temporary HOME, through the real
+// main window: what is copied, what is asked, what a failure leaves, and that unlinking loses nothing.
+class TestDropboxLink : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void testLinkCopiesLibrary();
+    void testLinkFailureKeepsLocalLibrary_data();
+    void testLinkFailureKeepsLocalLibrary();
+    void testExistingLibraryAskedFirst_data();
+    void testExistingLibraryAskedFirst();
+    void testUnlinkKeepsChangesMadeWhileLinked();
+
+private:
+    std::unique_ptr<TempHome> m_home;
+    RunStart m_start;
+    QPointer<winMain> m_window;
+
+    QString dropboxFile() const { return Paths::libraryFileIn(Paths::dropboxLibraryDir()); }
+    winMain* openWith(const QString& domain)
+    {
+        m_window = m_start.open();
+        addDomain(m_window, domain);
+        m_window->writePrefs();
+        return m_window;
+    }
+    // Opens the preferences, sets "Link to Dropbox" and closes them.
+    static void closePrefsLinked(bool linked)
+    {
+        winPrefs* prefs = winPrefs::instance();
+        prefs->btnDropbox()->setChecked(linked);
+        QVERIFY(prefs->close());
+    }
+};
+
+void TestDropboxLink::init()
+{
+    m_home = std::make_unique<TempHome>();
+    ALCalendarKit::resetForTests();
+    UserMessages::clearShown();
+}
+
+void TestDropboxLink::cleanup()
+{
+    delete m_window.data();
+    if (winPrefs* prefs = winPrefs::current())
+        delete prefs;
+    m_home.reset();
+}
+
+void TestDropboxLink::testLinkCopiesLibrary()
+{
+    QVERIFY(QDir().mkpath(m_home->filePath(QStringLiteral("Dropbox"))));
+    m_home->writeFile(QStringLiteral(".config/Quillory/") + DropboxLink::CompanionFileName, "companion bytes");
+    winMain* w = openWith(QStringLiteral("linked.example"));
+    addDomain(w, QStringLiteral("unsaved.example")); // saved by the link before copying
+    closePrefsLinked(true);
+
+    QVERIFY(UserMessages::shown().isEmpty());
+    QVERIFY(w->useDropbox);
+    QCOMPARE(fileBytes(Paths::dropboxMarkerFile()), QByteArray("True\n"));
+    QCOMPARE(fileBytes(dropboxFile()), fileBytes(Paths::libraryFileIn(Paths::prefsDir())));
+    QCOMPARE(fileBytes(QDir(Paths::dropboxLibraryDir()).filePath(DropboxLink::CompanionFileName)),
+             QByteArray("companion bytes"));
+    // From now on the library is saved in Dropbox, and the copy at home stays as it was.
+    const QByteArray home = fileBytes(Paths::libraryFileIn(Paths::prefsDir()));
+    addDomain(w, QStringLiteral("later.example"));
+    w->writePrefs();
+    QCOMPARE(fileBytes(Paths::libraryFileIn(Paths::prefsDir())), home);
+    QVERIFY(fileBytes(dropboxFile()) != home);
+
+    // A new run reads it from there.
+    QVERIFY(!w->Event_CancelClose(true));
+    delete w;
+    winMain* again = m_start.open();
+    m_window = again;
+    QVERIFY(again->useDropbox);
+    QCOMPARE(domainNames(again),
+             (QStringList{"linked.example", "unsaved.example", "later.example"}));
+}
+
+void TestDropboxLink::testLinkFailureKeepsLocalLibrary_data()
+{
+    QTest::addColumn<bool>("makeDropbox");
+    QTest::addColumn<bool>("blockFolder");
+    QTest::addColumn<QString>("because");
+    QTest::newRow("no Dropbox folder") << false << false << "There is no Dropbox folder";
+    // A file where the library folder should go: the folder cannot be made (even for root).
+    QTest::newRow("library folder blocked") << true << true << "could not be made";
+}
+
+void TestDropboxLink::testLinkFailureKeepsLocalLibrary()
+{
+    QFETCH(bool, makeDropbox);
+    QFETCH(bool, blockFolder);
+    QFETCH(QString, because);
+    const QString dropbox = m_home->filePath(QStringLiteral("Dropbox"));
+    if (makeDropbox)
+        QVERIFY(QDir().mkpath(dropbox));
+    if (blockFolder)
+        m_home->writeFile(QStringLiteral("Dropbox/Quillory Library"), "not a folder");
+    winMain* w = openWith(QStringLiteral("home.example"));
+    closePrefsLinked(true);
+
+    const UserMessages::Shown shown = UserMessages::lastShown();
+    QCOMPARE(shown.title, DropboxLink::failureTitle());
+    QVERIFY2(shown.explanation.contains(because), qPrintable(shown.explanation));
+    QVERIFY(!w->useDropbox);
+    QVERIFY(!QFileInfo::exists(Paths::dropboxMarkerFile()));
+    // The library goes on being saved at home.
+    addDomain(w, QStringLiteral("after.example"));
+    w->writePrefs();
+    QVERIFY(!w->changed);
+    QVERIFY(!QFileInfo::exists(dropboxFile()));
+    // The next open shows the box unchecked again.
+    QVERIFY(!winPrefs::instance()->btnDropbox()->isChecked());
+}
+
+void TestDropboxLink::testExistingLibraryAskedFirst_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("linked");
+    QTest::addColumn<QStringList>("domains");
+    QTest::newRow("use it") << DropboxLink::useExistingCaption() << true << QStringList{"other.example"};
+    QTest::newRow("keep ours") << DropboxLink::keepLocalCaption() << false << QStringList{"ours.example"};
+}
+
+void TestDropboxLink::testExistingLibraryAskedFirst()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, linked);
+    QFETCH(QStringList, domains);
+    // Another computer's library, already in Dropbox.
+    {
+        winMain* other = openWith(QStringLiteral("other.example"));
+        QVERIFY(!other->Event_CancelClose(true));
+        delete other;
+        QVERIFY(QDir().mkpath(Paths::dropboxLibraryDir()));
+        QVERIFY(QFile::rename(Paths::libraryFile(), dropboxFile()));
+    }
+    const QByteArray theirs = fileBytes(dropboxFile());
+    winMain* w = openWith(QStringLiteral("ours.example"));
+    QCOMPARE(domainNames(w), QStringList{QStringLiteral("ours.example")});
+    UserMessages::queueAnswer(answer);
+    closePrefsLinked(true);
+
+    QCOMPARE(UserMessages::lastShown().title, DropboxLink::existingQuestion());
+    QCOMPARE(w->useDropbox, linked);
+    QCOMPARE(QFileInfo::exists(Paths::dropboxMarkerFile()), linked);
+    QCOMPARE(domainNames(w), domains);
+    // Neither library was overwritten by the other.
+    QCOMPARE(fileBytes(dropboxFile()), theirs);
+    QVERIFY(!w->Event_CancelClose(true));
+    delete w;
+    // Our own library is still at home, whichever was chosen.
+    QFile::remove(Paths::dropboxMarkerFile());
+    winMain* local = m_start.open();
+    m_window = local;
+    QCOMPARE(domainNames(local), QStringList{QStringLiteral("ours.example")});
+}
+
+void TestDropboxLink::testUnlinkKeepsChangesMadeWhileLinked()
+{
+    QVERIFY(QDir().mkpath(m_home->filePath(QStringLiteral("Dropbox"))));
+    winMain* w = openWith(QStringLiteral("first.example"));
+    closePrefsLinked(true);
+    QVERIFY(w->useDropbox);
+    addDomain(w, QStringLiteral("while-linked.example"));
+    w->writePrefs();
+
+    closePrefsLinked(false);
+    QVERIFY(UserMessages::shown().isEmpty());
+    QVERIFY(!w->useDropbox);
+    QVERIFY(!QFileInfo::exists(Paths::dropboxMarkerFile()));
+    // Read again after the change, with nothing lost, and nothing in Dropbox touched.
+    QCOMPARE(domainNames(w), (QStringList{"first.example", "while-linked.example"}));
+    QVERIFY(QFileInfo(dropboxFile()).size() > 0);
+    QVERIFY(!w->Event_CancelClose(true));
+    delete w;
+    winMain* again = m_start.open();
+    m_window = again;
+    QVERIFY(!again->useDropbox);
+    QCOMPARE(domainNames(again), (QStringList{"first.example", "while-linked.example"}));
+}
+
+QTEST_MAIN(TestDropboxLink)
+#include "TestDropboxLink.moc"
