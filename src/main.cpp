@@ -14,6 +14,7 @@
 
 #include <QSessionManager>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <csignal>
 
@@ -60,9 +61,15 @@ int main(int argc, char* argv[])
             window->run().endSession();
     };
     TerminationSignals stopSignals({SIGTERM, SIGHUP});
-    QObject::connect(&stopSignals, &TerminationSignals::received, &app, [endSession] {
+    QObject::connect(&stopSignals, &TerminationSignals::received, &app, [endSession, &app] {
         endSession();
-        QCoreApplication::exit(0); // leaves every open dialog's loop too; no window is asked to close
+        // Leaves every running loop, an open dialog's too, and no window is asked to close. A
+        // signal during the window's open ends a dialog's loop before the program's own loop
+        // runs: the timer ends that one, and any dialog the open shows afterwards, as well.
+        auto* ending = new QTimer(&app);
+        QObject::connect(ending, &QTimer::timeout, [] { QCoreApplication::exit(0); });
+        ending->start(0);
+        QCoreApplication::exit(0);
     });
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [endSession](QSessionManager&) { endSession(); });
 

@@ -7,6 +7,7 @@
 #include "support/TempHome.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -23,7 +24,35 @@ class TestSessionEnd : public QObject
 private Q_SLOTS:
     void testSignalSavesBeforeTheEnd_data();
     void testSignalSavesBeforeTheEnd();
+    void testSignalEndsTheStartUpQuestion();
+
+private:
+    // The real program in the temporary HOME, without a display; returns once it listens for
+    // later starts, which it does after its signal handling is in place.
+    static bool start(QProcess& app, const TempHome& home);
 };
+
+bool TestSessionEnd::start(QProcess& app, const TempHome& home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString runtime = home.filePath(QStringLiteral("run"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::ForwardedChannels);
+    app.start(QStringLiteral(QT_TESTCASE_BUILDDIR "/../quillory"), {});
+    if (!app.waitForStarted())
+        return false;
+    const QString socket = QDir(runtime).filePath(QStringLiteral("quillory.socket"));
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFileInfo::exists(socket) && waited.elapsed() < 20000)
+        QTest::qWait(20);
+    QTest::qWait(500); // the window opens after that
+    return QFileInfo::exists(socket);
+}
 
 void TestSessionEnd::testSignalSavesBeforeTheEnd_data()
 {
@@ -45,19 +74,7 @@ void TestSessionEnd::testSignalSavesBeforeTheEnd()
                    LegacyConverter::convert(settings, domains, cipher));
 
     QProcess app;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QString runtime = home.filePath(QStringLiteral("run"));
-    QVERIFY(QDir().mkpath(runtime));
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::ForwardedChannels);
-    app.start(QStringLiteral(QT_TESTCASE_BUILDDIR "/../quillory"), {});
-    QVERIFY(app.waitForStarted());
-    // The program listens for later starts once its signal handling is in place.
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QDir(runtime).filePath(QStringLiteral("quillory.socket"))), 20000);
-    QTest::qWait(300); // the window opens after that
+    QVERIFY(start(app, home));
 
     QCOMPARE(::kill(pid_t(app.processId()), signalNumber), 0);
     QVERIFY(app.waitForFinished(20000));
@@ -74,6 +91,24 @@ void TestSessionEnd::testSignalSavesBeforeTheEnd()
     QCOMPARE(saved->domains[1].notes, QStringLiteral("note"));
     QVERIFY(!saved->domains[1].id.isEmpty());
     QCOMPARE(saved->domains[2].name, QStringLiteral("two.example"));
+}
+
+void TestSessionEnd::testSignalEndsTheStartUpQuestion()
+{
+    // An unreadable library: the open waits in its question when the signal comes. The program
+    // still ends, and the file it could not read stays as it was.
+    TempHome home;
+    const QByteArray damaged("\x05hello this is not a library at all");
+    home.writeFile(QDir(home.path()).relativeFilePath(Paths::libraryFile()), damaged);
+    QProcess app;
+    QVERIFY(start(app, home));
+    QCOMPARE(::kill(pid_t(app.processId()), SIGTERM), 0);
+    QVERIFY(app.waitForFinished(20000));
+    QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app.exitCode(), 0);
+    QFile file(Paths::libraryFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), damaged);
 }
 
 QTEST_GUILESS_MAIN(TestSessionEnd)
