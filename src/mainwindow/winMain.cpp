@@ -8,6 +8,7 @@
 #include "controls/dclistbox.h"
 #include "mainwindow/DetailFtpTest.h"
 #include "mainwindow/DetailPane.h"
+#include "mainwindow/DetailGrids.h"
 #include "mainwindow/MainToolbar.h"
 #include "mainwindow/winMainRun.h"
 #include "platform/ClickLabel.h"
@@ -95,6 +96,7 @@ winMain::winMain(QWidget* parent)
     setCentralWidget(content);
 
     createControls();
+    m_detailGrids = new DetailGrids(this);
     m_detailPane = new DetailPane(this);
     m_ftpTest = new DetailFtpTest(this);
     bindEvents();

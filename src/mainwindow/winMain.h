@@ -18,6 +18,7 @@ class ClickLabel;
 class dclistbox;
 class DetailFtpTest;
 class DetailPane;
+class DetailGrids;
 class DomainListController;
 class GroupsSidebarController;
 class editFieldSelector;
@@ -215,6 +216,8 @@ public:
     // The detail pane of the selected domain and its FTP settings test.
     DetailPane* detailPane() const { return m_detailPane; }
     DetailFtpTest* ftpTest() const { return m_ftpTest; }
+    // The six grids of the detail pane: loading, write-back, password display.
+    DetailGrids* detailGrids() const { return m_detailGrids; }
 
     // The content area that the form's coordinates refer to.
     QWidget* contentArea() const { return m_content; }
@@ -596,6 +599,7 @@ private:
     GroupsSidebarController* m_groupsSidebar = nullptr;
     DetailPane* m_detailPane = nullptr;
     DetailFtpTest* m_ftpTest = nullptr;
+    DetailGrids* m_detailGrids = nullptr;
     // Declared after m_library, so it runs before the library goes: it cuts the lists' events off
     // from the logic that works on the library (closing the window still ends open cell edits).
     struct ListLogicGuard

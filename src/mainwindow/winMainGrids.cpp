@@ -1,30 +1,51 @@
 #include "app/Globals.h"
+#include "controls/dclistbox.h"
+#include "mainwindow/DetailGridKeys.h"
+#include "mainwindow/DetailGrids.h"
 #include "mainwindow/winMain.h"
 #include "platform/Canvas.h"
 #include "platform/ListBox.h"
 
 #include <QPainter>
 
+namespace
+{
+
+// Every grid stripes its even rows grey; the odd ones keep the list's own background.
+bool paintGridStripe(ListBoxGraphics& g, int row)
+{
+    if (row % 2 == 0) {
+        g.ForeColor = Globals::getGreyRowColor();
+        g.fillRect(0, 0, g.Width, g.Height);
+    }
+    return false;
+}
+
+} // namespace
+
 // The main window's handlers for the credential grids (e-mail, logins, databases) and the record grids (DNS,
 // sub-domains, owner).
 // A handler whose part of the program is not built yet is empty; once it is, it hands its work on.
 
-bool winMain::boxEmails_KeyDown(const QString&)
+bool winMain::boxEmails_KeyDown(const QString& key)
 {
-    return false;
+    return m_detailGrids->keys()->keyDown(DetailGrids::Emails, key);
 }
 
-bool winMain::boxEmails_CellKeyDown(int, int, const QString&)
+bool winMain::boxEmails_CellKeyDown(int row, int column, const QString& key)
 {
-    return false;
+    return m_detailGrids->keys()->cellKeyDown(DetailGrids::Emails, row, column, key);
 }
 
-bool winMain::boxEmails_CellBackgroundPaint(ListBoxGraphics&, int, int)
+bool winMain::boxEmails_CellBackgroundPaint(ListBoxGraphics& g, int row, int)
 {
-    return false;
+    return paintGridStripe(g, row);
 }
 
-void winMain::boxEmails_CellDoubleClick(int, int) {}
+void winMain::boxEmails_CellDoubleClick(int row, int column)
+{
+    m_detailGrids->cellDoubleClick(DetailGrids::Emails, row, column);
+}
 
 bool winMain::boxEmails_DoubleClick()
 {
@@ -33,18 +54,31 @@ bool winMain::boxEmails_DoubleClick()
 
 void winMain::boxEmails_Change() {}
 
-void winMain::boxEmails_CellLostFocus(int, int) {}
+void winMain::boxEmails_CellLostFocus(int row, int column)
+{
+    m_detailGrids->cellLostFocus(DetailGrids::Emails, row, column);
+}
 
-void winMain::boxEmails_CellTextChange(int, int) {}
+void winMain::boxEmails_CellTextChange(int row, int column)
+{
+    m_detailGrids->cellTextChange(DetailGrids::Emails, row, column);
+}
 
-void winMain::boxEmails_CellGotFocus(int, int) {}
+void winMain::boxEmails_CellGotFocus(int row, int column)
+{
+    m_detailGrids->cellGotFocus(DetailGrids::Emails, row, column);
+}
 
 bool winMain::boxEmails_DragReorderRows(int, int)
 {
+    m_detailGrids->rowsReordered(DetailGrids::Emails);
     return false;
 }
 
-void winMain::boxEmails_GotFocus() {}
+void winMain::boxEmails_GotFocus()
+{
+    listFocus = false;
+}
 
 void winMain::boxEmails_EnableMenuItems() {}
 
@@ -81,39 +115,61 @@ void winMain::btnAddGroup_MouseUp(int, int) {}
 
 void winMain::btnAddGroup_MouseExit() {}
 
-bool winMain::boxLogins_KeyDown(const QString&)
+bool winMain::boxLogins_KeyDown(const QString& key)
 {
-    return false;
+    return m_detailGrids->keys()->keyDown(DetailGrids::Logins, key);
 }
 
-bool winMain::boxLogins_CellBackgroundPaint(ListBoxGraphics&, int, int)
+bool winMain::boxLogins_CellBackgroundPaint(ListBoxGraphics& g, int row, int)
 {
-    return false;
+    return paintGridStripe(g, row);
 }
 
-void winMain::boxLogins_CellDoubleClick(int, int) {}
+void winMain::boxLogins_CellDoubleClick(int row, int column)
+{
+    m_detailGrids->cellDoubleClick(DetailGrids::Logins, row, column);
+}
 
-void winMain::boxLogins_GotFocus() {}
+void winMain::boxLogins_GotFocus()
+{
+    listFocus = false;
+}
 
 void winMain::boxLogins_EnableMenuItems() {}
 
 bool winMain::boxLogins_DragReorderRows(int, int)
 {
+    m_detailGrids->rowsReordered(DetailGrids::Logins);
     return false;
 }
 
-bool winMain::boxLogins_CellKeyDown(int, int, const QString&)
+bool winMain::boxLogins_CellKeyDown(int row, int column, const QString& key)
 {
-    return false;
+    return m_detailGrids->keys()->cellKeyDown(DetailGrids::Logins, row, column, key);
 }
 
-void winMain::boxLogins_CellGotFocus(int, int) {}
+void winMain::boxLogins_CellGotFocus(int row, int column)
+{
+    m_detailGrids->cellGotFocus(DetailGrids::Logins, row, column);
+}
 
-void winMain::boxLogins_CellLostFocus(int, int) {}
+void winMain::boxLogins_CellLostFocus(int row, int column)
+{
+    m_detailGrids->cellLostFocus(DetailGrids::Logins, row, column);
+}
 
-void winMain::boxLogins_CellTextChange(int, int) {}
+void winMain::boxLogins_CellTextChange(int row, int column)
+{
+    m_detailGrids->cellTextChange(DetailGrids::Logins, row, column);
+}
 
-void winMain::boxLogins_Open() {}
+void winMain::boxLogins_Open()
+{
+    // Room for the disclosure triangle; the Name heading is shown pressed (ascending).
+    m_boxLogins->setColumnTextOffset(0, 15);
+    m_boxLogins->setColumnSortDirection(1);
+    m_boxLogins->setSortedColumn(0);
+}
 
 bool winMain::boxLogins_CellTextPaint(ListBoxGraphics&, int, int)
 {
@@ -127,37 +183,53 @@ bool winMain::boxLogins_CellClick(int, int, int, int)
 
 void winMain::boxLogins_LostFocus() {}
 
-bool winMain::boxDB_KeyDown(const QString&)
+bool winMain::boxDB_KeyDown(const QString& key)
 {
-    return false;
+    return m_detailGrids->keys()->keyDown(DetailGrids::Databases, key);
 }
 
-bool winMain::boxDB_CellBackgroundPaint(ListBoxGraphics&, int, int)
+bool winMain::boxDB_CellBackgroundPaint(ListBoxGraphics& g, int row, int)
 {
-    return false;
+    return paintGridStripe(g, row);
 }
 
-void winMain::boxDB_CellDoubleClick(int, int) {}
+void winMain::boxDB_CellDoubleClick(int row, int column)
+{
+    m_detailGrids->cellDoubleClick(DetailGrids::Databases, row, column);
+}
 
-void winMain::boxDB_GotFocus() {}
+void winMain::boxDB_GotFocus()
+{
+    listFocus = false;
+}
 
 void winMain::boxDB_EnableMenuItems() {}
 
-void winMain::boxDB_CellTextChange(int, int) {}
+void winMain::boxDB_CellTextChange(int row, int column)
+{
+    m_detailGrids->cellTextChange(DetailGrids::Databases, row, column);
+}
 
 bool winMain::boxDB_DragReorderRows(int, int)
 {
+    m_detailGrids->rowsReordered(DetailGrids::Databases);
     return false;
 }
 
-bool winMain::boxDB_CellKeyDown(int, int, const QString&)
+bool winMain::boxDB_CellKeyDown(int row, int column, const QString& key)
 {
-    return false;
+    return m_detailGrids->keys()->cellKeyDown(DetailGrids::Databases, row, column, key);
 }
 
-void winMain::boxDB_CellGotFocus(int, int) {}
+void winMain::boxDB_CellGotFocus(int row, int column)
+{
+    m_detailGrids->cellGotFocus(DetailGrids::Databases, row, column);
+}
 
-void winMain::boxDB_CellLostFocus(int, int) {}
+void winMain::boxDB_CellLostFocus(int row, int column)
+{
+    m_detailGrids->cellLostFocus(DetailGrids::Databases, row, column);
+}
 
 void winMain::loginsActionBar_Paint(QPainter& g)
 {
@@ -184,7 +256,7 @@ void winMain::btnAddLogin_MouseExit() {}
 
 void winMain::DBActionBar_Paint(QPainter& g)
 {
-    g.fillRect(m_DBActionBar->rect(), Globals::isDarkAppearance() ? QColor(0x0F0F10) : QColor(0x959595));
+    g.fillRect(m_DBActionBar->rect(), Globals::isDarkAppearance() ? QColor(Qt::black) : QColor(0x959595));
 }
 
 bool winMain::btnDeleteDB_MouseDown(int, int)
@@ -205,26 +277,36 @@ void winMain::btnAddDB_MouseUp(int, int) {}
 
 void winMain::btnAddDB_MouseExit() {}
 
-bool winMain::boxDNS_KeyDown(const QString&)
+bool winMain::boxDNS_KeyDown(const QString& key)
 {
-    return false;
+    return m_detailGrids->keys()->keyDown(DetailGrids::Dns, key);
 }
 
-bool winMain::boxDNS_CellBackgroundPaint(ListBoxGraphics&, int, int)
+bool winMain::boxDNS_CellBackgroundPaint(ListBoxGraphics& g, int row, int)
 {
-    return false;
+    return paintGridStripe(g, row);
 }
 
-void winMain::boxDNS_CellDoubleClick(int, int) {}
+void winMain::boxDNS_CellDoubleClick(int row, int column)
+{
+    m_detailGrids->cellDoubleClick(DetailGrids::Dns, row, column);
+}
 
-void winMain::boxDNS_CellLostFocus(int, int) {}
+void winMain::boxDNS_CellLostFocus(int row, int column)
+{
+    m_detailGrids->cellLostFocus(DetailGrids::Dns, row, column);
+}
 
-void winMain::boxDNS_GotFocus() {}
+void winMain::boxDNS_GotFocus()
+{
+    listFocus = false;
+}
 
 void winMain::boxDNS_EnableMenuItems() {}
 
 bool winMain::boxDNS_DragReorderRows(int, int)
 {
+    m_detailGrids->rowsReordered(DetailGrids::Dns);
     return false;
 }
 
@@ -233,70 +315,110 @@ bool winMain::boxDNS_CellTextPaint(ListBoxGraphics&, int, int)
     return false;
 }
 
-void winMain::boxDNS_Open() {}
+void winMain::boxDNS_Open()
+{
+    m_boxDNS->setColumnTextOffset(0, 15); // room for the disclosure triangle
+}
 
 bool winMain::boxDNS_CellClick(int, int, int, int)
 {
     return false;
 }
 
-void winMain::boxDNS_CellTextChange(int, int) {}
-
-void winMain::boxDNS_CellGotFocus(int, int) {}
-
-bool winMain::boxSubDomains_KeyDown(const QString&)
+void winMain::boxDNS_CellTextChange(int row, int column)
 {
-    return false;
+    m_detailGrids->cellTextChange(DetailGrids::Dns, row, column);
 }
 
-bool winMain::boxSubDomains_CellBackgroundPaint(ListBoxGraphics&, int, int)
+void winMain::boxDNS_CellGotFocus(int row, int column)
 {
-    return false;
+    m_detailGrids->cellGotFocus(DetailGrids::Dns, row, column);
 }
 
-void winMain::boxSubDomains_CellDoubleClick(int, int) {}
+bool winMain::boxSubDomains_KeyDown(const QString& key)
+{
+    return m_detailGrids->keys()->keyDown(DetailGrids::Subdomains, key);
+}
 
-void winMain::boxSubDomains_CellLostFocus(int, int) {}
+bool winMain::boxSubDomains_CellBackgroundPaint(ListBoxGraphics& g, int row, int)
+{
+    return paintGridStripe(g, row);
+}
 
-void winMain::boxSubDomains_GotFocus() {}
+void winMain::boxSubDomains_CellDoubleClick(int row, int column)
+{
+    m_detailGrids->cellDoubleClick(DetailGrids::Subdomains, row, column);
+}
+
+void winMain::boxSubDomains_CellLostFocus(int row, int column)
+{
+    m_detailGrids->cellLostFocus(DetailGrids::Subdomains, row, column);
+}
+
+void winMain::boxSubDomains_GotFocus()
+{
+    listFocus = false;
+}
 
 void winMain::boxSubDomains_EnableMenuItems() {}
 
 bool winMain::boxSubDomains_DragReorderRows(int, int)
 {
+    m_detailGrids->rowsReordered(DetailGrids::Subdomains);
     return false;
 }
 
-void winMain::boxSubDomains_CellTextChange(int, int) {}
-
-void winMain::boxSubDomains_CellGotFocus(int, int) {}
-
-bool winMain::boxOwner_KeyDown(const QString&)
+void winMain::boxSubDomains_CellTextChange(int row, int column)
 {
-    return false;
+    m_detailGrids->cellTextChange(DetailGrids::Subdomains, row, column);
 }
 
-bool winMain::boxOwner_CellBackgroundPaint(ListBoxGraphics&, int, int)
+void winMain::boxSubDomains_CellGotFocus(int row, int column)
 {
-    return false;
+    m_detailGrids->cellGotFocus(DetailGrids::Subdomains, row, column);
 }
 
-void winMain::boxOwner_CellDoubleClick(int, int) {}
+bool winMain::boxOwner_KeyDown(const QString& key)
+{
+    return m_detailGrids->keys()->keyDown(DetailGrids::Owner, key);
+}
 
-void winMain::boxOwner_CellLostFocus(int, int) {}
+bool winMain::boxOwner_CellBackgroundPaint(ListBoxGraphics& g, int row, int)
+{
+    return paintGridStripe(g, row);
+}
 
-void winMain::boxOwner_GotFocus() {}
+void winMain::boxOwner_CellDoubleClick(int row, int column)
+{
+    m_detailGrids->cellDoubleClick(DetailGrids::Owner, row, column);
+}
+
+void winMain::boxOwner_CellLostFocus(int row, int column)
+{
+    m_detailGrids->cellLostFocus(DetailGrids::Owner, row, column);
+}
+
+void winMain::boxOwner_GotFocus()
+{
+    listFocus = false;
+}
 
 void winMain::boxOwner_EnableMenuItems() {}
 
-void winMain::boxOwner_CellTextChange(int, int) {}
-
-bool winMain::boxOwner_CellKeyDown(int, int, const QString&)
+void winMain::boxOwner_CellTextChange(int row, int column)
 {
-    return false;
+    m_detailGrids->cellTextChange(DetailGrids::Owner, row, column);
 }
 
-void winMain::boxOwner_CellGotFocus(int, int) {}
+bool winMain::boxOwner_CellKeyDown(int row, int column, const QString& key)
+{
+    return m_detailGrids->keys()->cellKeyDown(DetailGrids::Owner, row, column, key);
+}
+
+void winMain::boxOwner_CellGotFocus(int row, int column)
+{
+    m_detailGrids->cellGotFocus(DetailGrids::Owner, row, column);
+}
 
 void winMain::subdomainsActionBar_Paint(QPainter& g)
 {
@@ -344,14 +466,29 @@ void winMain::btnAddDNS_MouseUp(int, int) {}
 
 void winMain::btnAddDNS_MouseExit() {}
 
-void winMain::tmrSetEmailString_Action() {}
+void winMain::tmrSetEmailString_Action()
+{
+    m_detailGrids->writeBack(DetailGrids::Emails);
+}
 
-void winMain::tmrSetLoginsString_Action() {}
+void winMain::tmrSetLoginsString_Action()
+{
+    m_detailGrids->writeBack(DetailGrids::Logins);
+}
 
-void winMain::tmrSetDBString_Action() {}
+void winMain::tmrSetDBString_Action()
+{
+    m_detailGrids->writeBack(DetailGrids::Databases);
+}
 
 void winMain::tmrShowLoginPopup_Action() {}
 
-void winMain::tmrSetSubDomainsString_Action() {}
+void winMain::tmrSetSubDomainsString_Action()
+{
+    m_detailGrids->writeBack(DetailGrids::Subdomains);
+}
 
-void winMain::tmrSetDNSString_Action() {}
+void winMain::tmrSetDNSString_Action()
+{
+    m_detailGrids->writeBack(DetailGrids::Dns);
+}

@@ -1,0 +1,125 @@
+#include "mainwindow/DetailGridKeys.h"
+
+#include "controls/dclistbox.h"
+#include "mainwindow/winMain.h"
+#include "platform/Clock.h"
+#include "platform/UserMessages.h"
+
+#include <QGuiApplication>
+#include <QLineEdit>
+
+namespace
+{
+
+const QString Return = QString(QChar(13));
+const QString Backspace = QString(QChar(8));
+const QString Tab = QString(QChar(9));
+
+double ticksNow()
+{
+    return double(Clock::instance().now().toMSecsSinceEpoch()) * 60.0 / 1000.0;
+}
+
+} // namespace
+
+DetailGridKeys::DetailGridKeys(DetailGrids* grids) : QObject(grids), m_grids(grids)
+{
+    shiftHeld = [] {
+        return (QGuiApplication::queryKeyboardModifiers() | QGuiApplication::keyboardModifiers())
+            .testFlag(Qt::ShiftModifier);
+    };
+}
+
+GridKeyRules::Kind DetailGridKeys::kind(DetailGrids::Grid grid)
+{
+    switch (grid) {
+    case DetailGrids::Emails:
+        return GridKeyRules::Kind::Email;
+    case DetailGrids::Logins:
+        return GridKeyRules::Kind::Login;
+    case DetailGrids::Databases:
+        return GridKeyRules::Kind::Database;
+    case DetailGrids::Dns:
+        return GridKeyRules::Kind::Dns;
+    case DetailGrids::Subdomains:
+    case DetailGrids::Owner:
+        break;
+    }
+    return GridKeyRules::Kind::Subdomain;
+}
+
+void DetailGridKeys::editWholeText(DetailGrids::Grid grid, int row, int column)
+{
+    dclistbox* list = m_grids->box(grid);
+    list->Edit(row, column);
+    if (QLineEdit* editor = list->ActiveCell())
+        editor->setSelection(0, int(editor->text().size()));
+}
+
+bool DetailGridKeys::keyDown(DetailGrids::Grid grid, const QString& key)
+{
+    dclistbox* list = m_grids->box(grid);
+    if (grid == DetailGrids::Owner) {
+        // Eleven fixed lines: no type-ahead and no deletion, Return edits the value.
+        if (list->ListIndex() < 0 || key != Return)
+            return false;
+        editWholeText(grid, list->ListIndex(), 1);
+        return true;
+    }
+
+    QStringList firstColumn;
+    for (int row = 0; row < list->ListCount(); ++row)
+        firstColumn.append(list->Cell(row, 0));
+    const int found = m_typeAhead[grid].feed(key, ticksNow(), firstColumn);
+    if (found >= 0) {
+        list->setListIndex(found);
+        list->setScrollPosition(found);
+        return true;
+    }
+
+    const int current = list->ListIndex();
+    if (current < 0)
+        return false;
+    if (key == Return) {
+        editWholeText(grid, current, 0);
+        return true;
+    }
+    if (key != Backspace)
+        return false;
+    removeSelected(grid, GridKeyRules::backspaceQuestion(kind(grid), list->returnSelectionCount(), list->Cell(current, 0)));
+    return true;
+}
+
+bool DetailGridKeys::removeSelected(DetailGrids::Grid grid, const GridKeyRules::Question& question)
+{
+    dclistbox* list = m_grids->box(grid);
+    if (list->SelCount() == 0)
+        return false;
+    UserMessages::beep();
+    const QString answer = UserMessages::ask(m_grids->window(), question.message, question.explanation,
+                                             {QStringLiteral("&Delete"), QStringLiteral("Cancel")}, 0, 1);
+    if (answer.compare(QLatin1String("&Delete"), Qt::CaseInsensitive) != 0)
+        return false;
+    list->closeOpenEditor(true);
+    list->RemoveAllSelected();
+    list->viewport()->update();
+    m_grids->writeBack(grid);
+    return true;
+}
+
+bool DetailGridKeys::cellKeyDown(DetailGrids::Grid grid, int row, int column, const QString& key)
+{
+    if (key != Tab)
+        return false;
+    const bool shift = shiftHeld();
+    if (grid == DetailGrids::Owner) {
+        editWholeText(grid, GridKeyRules::ownerTabTarget(row, shift), 1);
+        return true;
+    }
+    const int target = GridKeyRules::tabTarget(column, DetailGrids::columnCount(grid), shift,
+                                               DetailGrids::hasPasswordColumn(grid),
+                                               m_grids->window()->showPasswords);
+    if (target >= 0)
+        editWholeText(grid, row, target);
+    return true;
+}

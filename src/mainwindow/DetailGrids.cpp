@@ -1,0 +1,408 @@
+#include "mainwindow/DetailGrids.h"
+
+#include "app/Globals.h"
+#include "controls/dclistbox.h"
+#include "mainwindow/DetailGridKeys.h"
+#include "mainwindow/DomainRow.h"
+#include "mainwindow/winMain.h"
+#include "platform/Canvas.h"
+#include "platform/ModeTimer.h"
+#include "platform/UserMessages.h"
+#include "store/GridTexts.h"
+#include "store/qvryDomain.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+namespace
+{
+
+constexpr std::array<DetailGrids::Grid, DetailGrids::GridCount> AllGrids{
+    DetailGrids::Emails, DetailGrids::Logins,     DetailGrids::Databases,
+    DetailGrids::Dns,    DetailGrids::Subdomains, DetailGrids::Owner};
+
+// A name typed into a grid's first column joins its shortcut list (element 0 stays empty),
+// unless the list already holds it in any letter case.
+void learnShortcut(QStringList& list, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    for (qsizetype i = 1; i < list.size(); ++i) {
+        if (list.at(i).compare(text, Qt::CaseInsensitive) == 0)
+            return;
+    }
+    list.append(text);
+}
+
+} // namespace
+
+DetailGrids::DetailGrids(winMain* window) : QObject(window), m_window(window), m_keys(new DetailGridKeys(this))
+{
+}
+
+dclistbox* DetailGrids::box(Grid grid) const
+{
+    switch (grid) {
+    case Emails:
+        return m_window->boxEmails();
+    case Logins:
+        return m_window->boxLogins();
+    case Databases:
+        return m_window->boxDB();
+    case Dns:
+        return m_window->boxDNS();
+    case Subdomains:
+        return m_window->boxSubDomains();
+    case Owner:
+        break;
+    }
+    return m_window->boxOwner();
+}
+
+QString& DetailGrids::recordField(qvryDomain& d, Grid grid)
+{
+    switch (grid) {
+    case Emails:
+        return d.emails;
+    case Logins:
+        return d.logins;
+    case Databases:
+        return d.DB;
+    case Dns:
+        return d.DNS;
+    case Subdomains:
+        return d.subdomains;
+    case Owner:
+        break;
+    }
+    return d.owner;
+}
+
+const QString& DetailGrids::recordField(const qvryDomain& d, Grid grid)
+{
+    return recordField(const_cast<qvryDomain&>(d), grid);
+}
+
+ModeTimer* DetailGrids::reorderTimer(Grid grid) const
+{
+    switch (grid) {
+    case Emails:
+        return m_window->tmrSetEmailString();
+    case Logins:
+        return m_window->tmrSetLoginsString();
+    case Databases:
+        return m_window->tmrSetDBString();
+    case Dns:
+        return m_window->tmrSetDNSString();
+    case Subdomains:
+        return m_window->tmrSetSubDomainsString();
+    case Owner:
+        break;
+    }
+    return nullptr;
+}
+
+const GridTextFormat& DetailGrids::format(Grid grid)
+{
+    switch (grid) {
+    case Emails:
+        return GridTexts::emails();
+    case Logins:
+        return GridTexts::logins();
+    case Databases:
+        return GridTexts::databases();
+    case Dns:
+        return GridTexts::dns();
+    case Subdomains:
+        return GridTexts::subdomains();
+    case Owner:
+        break;
+    }
+    return GridTexts::owner();
+}
+
+int DetailGrids::columnCount(Grid grid)
+{
+    return grid == Owner ? 2 : format(grid).fieldCount;
+}
+
+// Loading -------------------------------------------------------------------------------------
+
+void DetailGrids::load(const qvryDomain& d)
+{
+    clear();
+    m_id = d.id;
+    const QList<qvryDomain>& records = m_window->library().myDomains;
+    m_indexHint = (!records.isEmpty() && &d >= &records.front() && &d <= &records.back()) ? int(&d - &records.front())
+                                                                                          : 0;
+    for (Grid grid : AllGrids) {
+        fill(grid, recordField(d, grid));
+        box(grid)->setEnabled(true);
+    }
+    for (Canvas* bar : {m_window->emailActionBar(), m_window->loginsActionBar(), m_window->DBActionBar(),
+                        m_window->DNSActionBar(), m_window->subdomainsActionBar()})
+        bar->setEnabled(true);
+}
+
+void DetailGrids::clear()
+{
+    // What is still open or waiting belongs to the record shown so far: store it there first.
+    for (Grid grid : AllGrids)
+        box(grid)->closeOpenEditor(true);
+    flushPendingReorders();
+    m_id.clear();
+    m_indexHint = 0;
+    for (Grid grid : AllGrids) {
+        dclistbox* list = box(grid);
+        if (grid == Owner) {
+            for (int row = 0; row < list->ListCount(); ++row)
+                list->setCell(row, 1, QString());
+        } else {
+            list->DeleteAllRows();
+        }
+        list->setEnabled(false);
+    }
+    for (Canvas* bar : {m_window->emailActionBar(), m_window->loginsActionBar(), m_window->DBActionBar(),
+                        m_window->DNSActionBar(), m_window->subdomainsActionBar()})
+        bar->setEnabled(false);
+}
+
+void DetailGrids::fill(Grid grid, const QString& text)
+{
+    dclistbox* list = box(grid);
+    if (grid == Owner) {
+        const QStringList lines = GridTexts::decodeEntries(text, format(grid));
+        for (int row = 0; row < list->ListCount(); ++row)
+            list->setCell(row, 1, lines.value(row));
+        return;
+    }
+    list->beginUpdate();
+    const QList<QStringList> rows = GridTexts::decode(text, format(grid));
+    for (const QStringList& values : rows) {
+        QStringList cells = values;
+        while (cells.size() < list->ColumnCount())
+            cells.append(QString());
+        list->AddRow(cells);
+        if (hasPasswordColumn(grid))
+            setPassword(grid, list->LastIndex(), values.at(PasswordColumn));
+    }
+    list->endUpdate();
+}
+
+// Passwords -----------------------------------------------------------------------------------
+
+QString DetailGrids::password(Grid grid, int row) const
+{
+    return box(grid)->CellTag(row, PasswordColumn).toString();
+}
+
+void DetailGrids::setPassword(Grid grid, int row, const QString& password)
+{
+    dclistbox* list = box(grid);
+    list->setCellTag(row, PasswordColumn, password);
+    if (list->ActiveRow == row && list->ActiveColumn == PasswordColumn)
+        return; // the open editor shows it
+    list->setCell(row, PasswordColumn, m_window->showPasswords ? password : GridTexts::mask(password));
+}
+
+void DetailGrids::setPasswordsShown(bool shown)
+{
+    for (Grid grid : {Emails, Logins, Databases}) {
+        dclistbox* list = box(grid);
+        list->setPasswordColumn(PasswordColumn, !shown);
+        for (int row = 0; row < list->ListCount(); ++row)
+            setPassword(grid, row, password(grid, row));
+    }
+}
+
+// Writing back ----------------------------------------------------------------------------------
+
+QString DetailGrids::gridText(Grid grid) const
+{
+    const dclistbox* list = box(grid);
+    const QLineEdit* editor = list->ActiveCell();
+    auto cell = [&](int row, int column) {
+        if (editor && list->ActiveRow == row && list->ActiveColumn == column)
+            return editor->text();
+        return list->Cell(row, column);
+    };
+    if (grid == Owner) {
+        QStringList lines;
+        for (int row = 0; row < list->ListCount(); ++row)
+            lines.append(cell(row, 1));
+        return GridTexts::encodeEntries(lines, format(grid));
+    }
+    const int fields = format(grid).fieldCount;
+    QList<QStringList> rows;
+    rows.reserve(list->ListCount());
+    for (int row = 0; row < list->ListCount(); ++row) {
+        QStringList values;
+        for (int column = 0; column < fields; ++column) {
+            if (hasPasswordColumn(grid) && column == PasswordColumn)
+                values.append(password(grid, row));
+            else
+                values.append(cell(row, column));
+        }
+        rows.append(values);
+    }
+    return GridTexts::encode(rows, format(grid));
+}
+
+void DetailGrids::writeBack(Grid grid)
+{
+    if (ModeTimer* timer = reorderTimer(grid))
+        timer->setMode(ModeTimer::Off); // this write already holds the new order
+    if (m_id.isEmpty())
+        return;
+    storeText(grid, gridText(grid));
+}
+
+void DetailGrids::storeText(Grid grid, const QString& text)
+{
+    const int index = recordIndex();
+    if (index > 0)
+        recordField(m_window->library().myDomains[index], grid) = text;
+    const int row = domainRow();
+    if (row >= 0) {
+        ListBox* domains = m_window->boxDomains();
+        switch (grid) {
+        case Emails:
+            domains->setCell(row, DomainRow::Emails, text);
+            break;
+        case Dns:
+            domains->setCell(row, DomainRow::Dns, text);
+            break;
+        case Logins:
+            domains->setCellTag(row, DomainRow::Logins, text);
+            break;
+        case Databases:
+            domains->setCellTag(row, DomainRow::Databases, text);
+            break;
+        case Subdomains:
+            domains->setCellTag(row, DomainRow::Subdomains, text);
+            break;
+        case Owner:
+            domains->setCellTag(row, DomainRow::Owner, text);
+            break;
+        }
+    }
+    m_window->changed = true;
+}
+
+QString DetailGrids::storedText(Grid grid)
+{
+    const int index = recordIndex();
+    return index > 0 ? recordField(m_window->library().myDomains.at(index), grid) : QString();
+}
+
+int DetailGrids::recordIndex()
+{
+    const QList<qvryDomain>& records = m_window->library().myDomains;
+    if (m_indexHint > 0 && m_indexHint < records.size() && records.at(m_indexHint).id == m_id)
+        return m_indexHint;
+    m_indexHint = 0;
+    for (int i = 1; i < records.size(); ++i) {
+        if (records.at(i).id == m_id) {
+            m_indexHint = i;
+            break;
+        }
+    }
+    return m_indexHint;
+}
+
+int DetailGrids::domainRow() const
+{
+    const ListBox* domains = m_window->boxDomains();
+    const int selected = domains->ListIndex();
+    if (selected >= 0 && DomainRow::id(*domains, selected) == m_id)
+        return selected;
+    for (int row = 0; row < domains->ListCount(); ++row) {
+        if (DomainRow::id(*domains, row) == m_id)
+            return row;
+    }
+    return -1;
+}
+
+// Reordering ------------------------------------------------------------------------------------
+
+void DetailGrids::rowsReordered(Grid grid)
+{
+    if (ModeTimer* timer = reorderTimer(grid))
+        timer->setMode(ModeTimer::Single);
+}
+
+void DetailGrids::flushPendingReorders()
+{
+    for (Grid grid : AllGrids) {
+        ModeTimer* timer = reorderTimer(grid);
+        if (timer && timer->mode() != ModeTimer::Off)
+            writeBack(grid);
+    }
+}
+
+// Cell editing ----------------------------------------------------------------------------------
+
+void DetailGrids::cellGotFocus(Grid grid, int row, int column)
+{
+    QLineEdit* editor = box(grid)->ActiveCell();
+    if (!editor)
+        return;
+    if (hasPasswordColumn(grid) && column == PasswordColumn) {
+        // The editor holds the real password, not the bullets the cell shows.
+        editor->setText(password(grid, row));
+        editor->selectAll();
+        editor->setEchoMode(m_window->showPasswords ? QLineEdit::Normal : QLineEdit::Password);
+    } else {
+        editor->setEchoMode(QLineEdit::Normal);
+    }
+}
+
+void DetailGrids::cellTextChange(Grid grid, int row, int column)
+{
+    if (hasPasswordColumn(grid) && column == PasswordColumn) {
+        if (const QLineEdit* editor = box(grid)->ActiveCell())
+            box(grid)->setCellTag(row, PasswordColumn, editor->text());
+    }
+    writeBack(grid);
+}
+
+void DetailGrids::cellLostFocus(Grid grid, int row, int column)
+{
+    dclistbox* list = box(grid);
+    if (row < 0 || row >= list->ListCount())
+        return;
+    if (hasPasswordColumn(grid) && column == PasswordColumn)
+        setPassword(grid, row, password(grid, row)); // masked again while passwords are hidden
+    if (column == 0 && grid == Logins)
+        learnShortcut(Globals::logins, list->Cell(row, 0));
+    if (column == 0 && grid == Dns)
+        learnShortcut(Globals::DNS, list->Cell(row, 0));
+    // Every keystroke is stored already; an edit given up with Escape puts the old text back in
+    // the cell, and the record follows what the grid shows.
+    if (!m_id.isEmpty() && gridText(grid) != storedText(grid))
+        writeBack(grid);
+    // The grid takes the keyboard back, unless the user has moved on to another control.
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus == list || list->isAncestorOf(focus))
+        list->setFocus(Qt::OtherFocusReason);
+}
+
+void DetailGrids::cellDoubleClick(Grid grid, int row, int column)
+{
+    dclistbox* list = box(grid);
+    if (row < 0 || column < 0 || row >= list->ListCount())
+        return;
+    if (grid == Owner && column != 1)
+        return; // the labels are not edited
+    if (hasPasswordColumn(grid) && column == PasswordColumn && !m_window->showPasswords) {
+        UserMessages::beep();
+        const QString answer = UserMessages::ask(
+            m_window, QStringLiteral("Passwords Are Hidden"),
+            QStringLiteral("In order to edit password information, passwords must be shown first."),
+            {QStringLiteral("&Show Passwords"), QStringLiteral("Cancel")}, 0, 1);
+        if (answer.compare(QLatin1String("&Show Passwords"), Qt::CaseInsensitive) != 0)
+            return;
+        m_window->doShowPasswords();
+    }
+    list->Edit(row, column);
+}

@@ -1,0 +1,262 @@
+#include "TestGridFixture.h"
+
+#include "platform/ModeTimer.h"
+#include "store/GridTexts.h"
+
+#include <QTest>
+
+using Grid = DetailGrids::Grid;
+Q_DECLARE_METATYPE(DetailGrids::Grid)
+
+namespace
+{
+const QString Bullets3 = QString(3, QChar(0x2022));
+} // namespace
+
+// The six grids of the real main window: loading a record, writing every edit back into that
+// same record, passwords kept out of sight, reordering.
+class TestDetailGrids : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void testLoadFillsEveryGrid();
+    void testClearEmptiesAndDisables();
+    void testTypingStoresTheWholeGrid_data();
+    void testTypingStoresTheWholeGrid();
+    void testSeparatorInAValueSurvivesReload();
+    void testPasswordEditorHoldsTheRealPassword();
+    void testEditsGoToTheLoadedRecordNotTheSelection();
+    void testReorderIsStoredInItsOwnRecord();
+    void testLoginNamesAndDnsServersAreLearned();
+
+private:
+    QString stored(int index, Grid grid);
+    GridFixture* f = nullptr;
+};
+
+void TestDetailGrids::init()
+{
+    f = new GridFixture;
+}
+
+void TestDetailGrids::cleanup()
+{
+    delete f;
+    f = nullptr;
+}
+
+QString TestDetailGrids::stored(int index, Grid grid)
+{
+    return DetailGrids::recordField(f->record(index), grid);
+}
+
+void TestDetailGrids::testLoadFillsEveryGrid()
+{
+    f->show(1);
+    QCOMPARE(f->grids()->recordId(), QStringLiteral("101"));
+    QCOMPARE(f->column(DetailGrids::Emails, 0), (QStringList{"a@alpha.com", "b@alpha.com"}));
+    // Passwords are masked, one bullet per character; the real one lives in the cell tag.
+    QCOMPARE(f->column(DetailGrids::Emails, 2), (QStringList{QString(7, QChar(0x2022)), QString()}));
+    QCOMPARE(f->grids()->password(DetailGrids::Emails, 0), QStringLiteral("mail-pw"));
+    QCOMPARE(f->column(DetailGrids::Logins, 3), (QStringList{"https://alpha.com:2083", "alpha.com/wp-admin"}));
+    QCOMPARE(f->column(DetailGrids::Databases, 5), QStringList{"wp_"});
+    QCOMPARE(f->column(DetailGrids::Dns, 0), (QStringList{"ns1.host.net", "ns2.host.net"}));
+    QCOMPARE(f->column(DetailGrids::Subdomains, 0), (QStringList{"www", "mail"}));
+    QCOMPARE(f->column(DetailGrids::Owner, 0).size(), 11);
+    QCOMPARE(f->column(DetailGrids::Owner, 1).mid(0, 4), (QStringList{"Ann Alpha", "ann@alpha.com", "555-0100", ""}));
+    for (int g = 0; g < DetailGrids::GridCount; ++g)
+        QVERIFY(f->box(Grid(g))->isEnabled());
+    QVERIFY(f->window->loginsActionBar()->isEnabled());
+    QVERIFY(!f->window->changed); // loading is no edit
+
+    // Shown, the clear values appear, and hiding masks them again.
+    f->window->showPasswords = true;
+    f->grids()->setPasswordsShown(true);
+    QCOMPARE(f->column(DetailGrids::Logins, 2), (QStringList{"cp-secret", "blog-pw"}));
+    f->window->showPasswords = false;
+    f->grids()->setPasswordsShown(false);
+    QCOMPARE(f->column(DetailGrids::Logins, 2), (QStringList{QString(9, QChar(0x2022)), QString(7, QChar(0x2022))}));
+    QVERIFY(!f->window->changed);
+
+    // Another domain replaces everything; a short owner text leaves the other lines empty.
+    f->show(2);
+    QCOMPARE(f->column(DetailGrids::Emails, 0), QStringList{});
+    QCOMPARE(f->column(DetailGrids::Logins, 0), QStringList{"Panel"});
+    QCOMPARE(f->column(DetailGrids::Owner, 1), QStringList(11, QString()));
+}
+
+void TestDetailGrids::testClearEmptiesAndDisables()
+{
+    f->show(1);
+    f->grids()->clear();
+    QCOMPARE(f->grids()->recordId(), QString());
+    for (int g = 0; g < DetailGrids::GridCount; ++g)
+        QVERIFY(!f->box(Grid(g))->isEnabled());
+    QCOMPARE(f->box(DetailGrids::Logins)->ListCount(), 0);
+    QCOMPARE(f->column(DetailGrids::Owner, 0).first(), QStringLiteral("Name"));
+    QCOMPARE(f->column(DetailGrids::Owner, 1), QStringList(11, QString()));
+    // Nothing shown: a write-back has nowhere to go and touches nothing.
+    f->grids()->writeBack(DetailGrids::Emails);
+    QVERIFY(!f->window->changed);
+    QCOMPARE(f->record(1).emails, QStringLiteral("a@alpha.com|ann|mail-pw<--==-->b@alpha.com|bob|"));
+}
+
+void TestDetailGrids::testTypingStoresTheWholeGrid_data()
+{
+    QTest::addColumn<Grid>("grid");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("domainCell"); // the domain row's slot: a cell (>= 0) or a tag (-1 - tag)
+
+    QTest::newRow("e-mail user") << DetailGrids::Emails << 1 << 1 << "bo"
+                                 << "a@alpha.com|ann|mail-pw<--==-->b@alpha.com|bo|" << int(DomainRow::Emails);
+    QTest::newRow("login URL") << DetailGrids::Logins << 0 << 3 << "x.org"
+                               << "cPanel|admin|cp-secret|x.org<--==-->Blog|editor|blog-pw|alpha.com/wp-admin"
+                               << -1 - int(DomainRow::Logins);
+    QTest::newRow("database prefix") << DetailGrids::Databases << 0 << 5 << "shop_"
+                                     << "db.alpha.com|dbuser|db-pw|shop|MySQL|shop_" << -1 - int(DomainRow::Databases);
+    QTest::newRow("DNS server") << DetailGrids::Dns << 1 << 0 << "ns3.host.net"
+                                << "ns1.host.net[.DNS.]ns3.host.net" << int(DomainRow::Dns);
+    QTest::newRow("sub-domain") << DetailGrids::Subdomains << 0 << 0 << "ftp"
+                                << "ftp[.SUBD.]mail" << -1 - int(DomainRow::Subdomains);
+    QTest::newRow("owner country writes all eleven lines")
+        << DetailGrids::Owner << 10 << 1 << "NZ"
+        << "Ann Alpha[.OWN.]ann@alpha.com[.OWN.]555-0100" + QStringLiteral("[.OWN.]").repeated(8) + "NZ"
+        << -1 - int(DomainRow::Owner);
+}
+
+void TestDetailGrids::testTypingStoresTheWholeGrid()
+{
+    QFETCH(Grid, grid);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, text);
+    QFETCH(int, domainCell);
+    f->show(1);
+    f->type(grid, row, column, typed.left(1));
+    // Every keystroke is stored at once, before the edit ends.
+    QVERIFY(f->window->changed);
+    QVERIFY(stored(1, grid).contains(typed.left(1)));
+    QTest::keyClicks(f->box(grid)->ActiveCell(), typed.mid(1));
+    QCOMPARE(stored(1, grid), text);
+    f->finishEdit(grid);
+    QCOMPARE(stored(1, grid), text);
+    const ListBox* domains = f->window->boxDomains();
+    const int domainRow = f->rowOf("101");
+    QCOMPARE(domainCell >= 0 ? domains->Cell(domainRow, domainCell) : domains->CellTag(domainRow, -1 - domainCell).toString(),
+             text);
+    // The other records are untouched.
+    QCOMPARE(stored(2, grid), grid == DetailGrids::Logins ? QStringLiteral("Panel|beta|beta-pw|beta.org") : QString());
+}
+
+void TestDetailGrids::testSeparatorInAValueSurvivesReload()
+{
+    f->show(1);
+    f->window->showPasswords = true;
+    f->grids()->setPasswordsShown(true);
+    f->type(DetailGrids::Logins, 0, 2, QStringLiteral("ab|cd"));
+    f->finishEdit(DetailGrids::Logins);
+    f->type(DetailGrids::Dns, 0, 0, QStringLiteral("odd[.DNS.]entry"));
+    f->finishEdit(DetailGrids::Dns);
+    f->show(2);
+    f->show(1);
+    QCOMPARE(f->grids()->password(DetailGrids::Logins, 0), QStringLiteral("ab|cd"));
+    QCOMPARE(f->column(DetailGrids::Logins, 3), (QStringList{"https://alpha.com:2083", "alpha.com/wp-admin"}));
+    QCOMPARE(f->column(DetailGrids::Dns, 0), (QStringList{"odd[.DNS.]entry", "ns2.host.net"}));
+    // The grids whose values hold no separator are written exactly as before.
+    QCOMPARE(f->record(1).subdomains, QStringLiteral("www[.SUBD.]mail"));
+}
+
+void TestDetailGrids::testPasswordEditorHoldsTheRealPassword()
+{
+    f->show(1);
+    dclistbox* logins = f->box(DetailGrids::Logins);
+    f->bringForward(DetailGrids::Logins);
+    logins->Edit(1, 2);
+    QLineEdit* editor = logins->ActiveCell();
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QStringLiteral("blog-pw"));
+    QCOMPARE(editor->echoMode(), QLineEdit::Password);
+    // Leaving without typing keeps the password and masks the cell again; nothing is stored.
+    f->finishEdit(DetailGrids::Logins);
+    QCOMPARE(f->grids()->password(DetailGrids::Logins, 1), QStringLiteral("blog-pw"));
+    QCOMPARE(logins->Cell(1, 2), QString(7, QChar(0x2022)));
+    QVERIFY(!f->window->changed);
+    // Typing stores the real characters, never bullets.
+    f->type(DetailGrids::Logins, 1, 2, QStringLiteral("new"));
+    f->finishEdit(DetailGrids::Logins);
+    QVERIFY(f->record(1).logins.endsWith(QStringLiteral("|editor|new|alpha.com/wp-admin")));
+    QCOMPARE(logins->Cell(1, 2), Bullets3);
+    // The editor follows the show/hide command while it is open.
+    logins->Edit(1, 2);
+    f->window->showPasswords = true;
+    f->grids()->setPasswordsShown(true);
+    QCOMPARE(logins->ActiveCell()->echoMode(), QLineEdit::Normal);
+    f->finishEdit(DetailGrids::Logins);
+    QCOMPARE(logins->Cell(1, 2), QStringLiteral("new"));
+}
+
+void TestDetailGrids::testEditsGoToTheLoadedRecordNotTheSelection()
+{
+    f->show(1);
+    // The list's selection moves on (as a refill or another window might) without a reload.
+    f->window->boxDomains()->setListIndex(f->rowOf("103"));
+    f->type(DetailGrids::Subdomains, 1, 0, QStringLiteral("smtp"));
+    f->finishEdit(DetailGrids::Subdomains);
+    QCOMPARE(f->record(1).subdomains, QStringLiteral("www[.SUBD.]smtp"));
+    QCOMPARE(f->record(3).subdomains, QString());
+    QCOMPARE(f->window->boxDomains()->CellTag(f->rowOf("101"), DomainRow::Subdomains).toString(),
+             QStringLiteral("www[.SUBD.]smtp"));
+    QCOMPARE(f->window->boxDomains()->CellTag(f->rowOf("103"), DomainRow::Subdomains).toString(), QString());
+}
+
+void TestDetailGrids::testReorderIsStoredInItsOwnRecord()
+{
+    f->show(1);
+    f->dropRows(DetailGrids::Logins, {0}, 2);
+    QCOMPARE(f->column(DetailGrids::Logins, 0), (QStringList{"Blog", "cPanel"}));
+    QCOMPARE(f->window->tmrSetLoginsString()->mode(), int(ModeTimer::Single));
+    // Another domain is shown before the re-encode delay is over: the new order still goes to
+    // alpha.com, and beta.org keeps its own logins.
+    f->show(2);
+    QCOMPARE(f->record(1).logins,
+             QStringLiteral("Blog|editor|blog-pw|alpha.com/wp-admin<--==-->cPanel|admin|cp-secret|https://alpha.com:2083"));
+    QCOMPARE(f->record(2).logins, QStringLiteral("Panel|beta|beta-pw|beta.org"));
+    QTest::qWait(200);
+    QCOMPARE(f->record(2).logins, QStringLiteral("Panel|beta|beta-pw|beta.org"));
+
+    // Left alone, the timer stores the new order 120 ms after the drop.
+    f->show(1);
+    f->window->changed = false;
+    f->dropRows(DetailGrids::Dns, {1}, 0);
+    QCOMPARE(f->record(1).DNS, QStringLiteral("ns1.host.net[.DNS.]ns2.host.net"));
+    QTRY_COMPARE(f->record(1).DNS, QStringLiteral("ns2.host.net[.DNS.]ns1.host.net"));
+    QVERIFY(f->window->changed);
+}
+
+void TestDetailGrids::testLoginNamesAndDnsServersAreLearned()
+{
+    f->show(1);
+    Globals::logins = {QString(), QStringLiteral("cPanel")};
+    Globals::DNS = {QString()};
+    f->type(DetailGrids::Logins, 1, 0, QStringLiteral("Plesk"));
+    f->finishEdit(DetailGrids::Logins);
+    f->type(DetailGrids::Logins, 0, 0, QStringLiteral("CPANEL"));
+    f->finishEdit(DetailGrids::Logins);
+    f->type(DetailGrids::Dns, 0, 0, QStringLiteral("ns9.example.net"));
+    f->finishEdit(DetailGrids::Dns);
+    f->type(DetailGrids::Subdomains, 0, 0, QStringLiteral("never.learned"));
+    f->finishEdit(DetailGrids::Subdomains);
+    QCOMPARE(Globals::logins, (QStringList{QString(), "cPanel", "Plesk"}));
+    QCOMPARE(Globals::DNS, (QStringList{QString(), "ns9.example.net"}));
+}
+
+QTEST_MAIN(TestDetailGrids)
+#include "TestDetailGrids.moc"
