@@ -144,12 +144,17 @@ void DetailGrids::load(const qvryDomain& d)
         bar->setEnabled(true);
 }
 
-void DetailGrids::clear()
+void DetailGrids::finishPendingWork()
 {
-    // What is still open or waiting belongs to the record shown so far: store it there first.
     for (Grid grid : AllGrids)
         box(grid)->closeOpenEditor(true);
     flushPendingReorders();
+}
+
+void DetailGrids::clear()
+{
+    // What is still open or waiting belongs to the record shown so far: store it there first.
+    finishPendingWork();
     m_id.clear();
     m_indexHint = 0;
     for (Grid grid : AllGrids) {

@@ -59,6 +59,9 @@ public:
     // The grid's packed text as its rows stand now (passwords from the password tags).
     QString gridText(Grid grid) const;
 
+    // Ends open cell edits and writes every waiting re-encode, all into the record shown so far.
+    void finishPendingWork();
+
     // Reordered rows: the grid's re-encode runs shortly after the list has moved them.
     void rowsReordered(Grid grid);
     // Writes every waiting re-encode now (to the record the grids were loaded from).

@@ -6,6 +6,7 @@
 #include "controls/AutoButton.h"
 #include "controls/Splitter.h"
 #include "controls/dclistbox.h"
+#include "mainwindow/DetailGrids.h"
 #include "mainwindow/DomainRow.h"
 #include "mainwindow/winMain.h"
 #include "platform/Canvas.h"
@@ -104,6 +105,10 @@ std::optional<int> DetailPane::notesSplit(int notesHeight, const QString& stored
 
 void DetailPane::showSelection()
 {
+    // An open grid cell or a reorder still waiting belongs to the record shown so far: it is
+    // stored there (and counts as a change) before the new selection is looked at.
+    m_window->detailGrids()->finishPendingWork();
+
     // Filling the fields raises their change handlers; the guard keeps them from writing back,
     // and a load never adds or clears an unsaved change.
     m_window->userChanged = false;
@@ -166,6 +171,7 @@ void DetailPane::load(const qvryDomain& r)
     winMain* w = m_window;
     m_recordId = r.id;
     setPaneEnabled(true);
+    w->detailGrids()->load(r);
 
     w->fldServer()->setText(r.ftpServer);
     w->fldUsername()->setText(r.ftpLogin);
@@ -194,6 +200,7 @@ void DetailPane::clear()
     m_indexHint = 0;
     w->fldDateProblem()->hide();
     setPaneEnabled(false);
+    w->detailGrids()->clear();
     for (QLineEdit* field : {static_cast<QLineEdit*>(w->fldServer()),
                              static_cast<QLineEdit*>(w->fldUsername()),
                              static_cast<QLineEdit*>(w->fldPassword()),
@@ -379,4 +386,5 @@ void DetailPane::chooseExpiryDate()
 void DetailPane::setPasswordsShown(bool shown)
 {
     m_window->fldPassword()->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+    m_window->detailGrids()->setPasswordsShown(shown);
 }

@@ -7,8 +7,8 @@
 #include "controls/Splitter.h"
 #include "controls/dclistbox.h"
 #include "mainwindow/DetailFtpTest.h"
-#include "mainwindow/DetailPane.h"
 #include "mainwindow/DetailGrids.h"
+#include "mainwindow/DetailPane.h"
 #include "mainwindow/MainToolbar.h"
 #include "mainwindow/winMainRun.h"
 #include "platform/ClickLabel.h"
@@ -161,6 +161,10 @@ winMain::~winMain()
 {
     if (s_instance == this)
         s_instance = nullptr;
+    // The grids close their open cells as they go; the library and the domain list may be gone
+    // by then, so their cell events no longer reach the write-back.
+    for (dclistbox* grid : {m_boxEmails, m_boxLogins, m_boxDB, m_boxDNS, m_boxSubDomains, m_boxOwner})
+        grid->disconnect(this);
 }
 
 WindowToolbar* winMain::t() const

@@ -206,15 +206,17 @@ void TestDetailGrids::testPasswordEditorHoldsTheRealPassword()
 void TestDetailGrids::testEditsGoToTheLoadedRecordNotTheSelection()
 {
     f->show(1);
-    // The list's selection moves on (as a refill or another window might) without a reload.
-    f->window->boxDomains()->setListIndex(f->rowOf("103"));
     f->type(DetailGrids::Subdomains, 1, 0, QStringLiteral("smtp"));
-    f->finishEdit(DetailGrids::Subdomains);
+    f->window->changed = false;
+    // Another domain is chosen while the cell is still open: the edit ends in alpha.com.
+    f->window->boxDomains()->setListIndex(f->rowOf("103"));
+    QCOMPARE(f->grids()->recordId(), QStringLiteral("103"));
     QCOMPARE(f->record(1).subdomains, QStringLiteral("www[.SUBD.]smtp"));
     QCOMPARE(f->record(3).subdomains, QString());
     QCOMPARE(f->window->boxDomains()->CellTag(f->rowOf("101"), DomainRow::Subdomains).toString(),
              QStringLiteral("www[.SUBD.]smtp"));
     QCOMPARE(f->window->boxDomains()->CellTag(f->rowOf("103"), DomainRow::Subdomains).toString(), QString());
+    QVERIFY(f->box(DetailGrids::Subdomains)->ListCount() == 0);
 }
 
 void TestDetailGrids::testReorderIsStoredInItsOwnRecord()
