@@ -314,6 +314,12 @@ public:
     bool AmIConnected();
     void startWhoIsLookup(const QString& name);
 
+    // ---- Shortcut lists ----
+    // Opens the editor of the "DNS" or "Logins" shortcut list as a sheet and returns at once.
+    void openShortcutEditor(const QString& mode);
+    // Opens the sheet that changes the DNS entries of every selected domain.
+    void openBulkChangeDNS();
+
     // ---- CSV import and export ----
     // Opens the import sheet on a CSV file (File > Import from CSV..., or a file dropped on the list).
     void importCsvFile(const QString& path);

@@ -221,10 +221,14 @@ bool winMain::_DomainTestDomainsFTPSettings_Action()
 
 bool winMain::_EditEditDNSShortcuts_Action()
 {
+    openShortcutEditor(QStringLiteral("DNS"));
+    changed = true;
     return false;
 }
 
 bool winMain::_EditEditLoginShortcuts_Action()
 {
+    openShortcutEditor(QStringLiteral("Logins"));
+    changed = true;
     return false;
 }

@@ -96,6 +96,7 @@ void winMain::setUpDomainList()
     domains->startWhois = [this](const QString& host) { startWhoIsLookup(host); };
     domains->scanDomains = [this] { _fileScanDomains_Action(); };
     domains->importCsv = [this](const QString& path) { importCsvFile(path); };
+    domains->changeDnsForSelection = [this] { openBulkChangeDNS(); };
     domains->contextClick = [this] {
         m_tmrShowPopup->setMode(ModeTimer::Single); // starts the 50 ms countdown
     };

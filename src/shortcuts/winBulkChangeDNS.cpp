@@ -1,0 +1,153 @@
+#include "shortcuts/winBulkChangeDNS.h"
+
+#include "app/Globals.h"
+#include "app/Pictures.h"
+#include "controls/dclistbox.h"
+#include "mainwindow/DomainRow.h"
+#include "platform/ListBox.h"
+#include "store/DomainLibrary.h"
+
+#include <QCursor>
+#include <QMenu>
+#include <QPainter>
+
+namespace {
+const QString DnsSeparator = QStringLiteral("[.DNS.]");
+
+// clang-format off
+const ShortcutListSheet::Layout BulkLayout{
+    {388, 392}, {240, 64},
+    {20, 14, 348, 307}, {20, 320, 348, 20}, {31, 317, 13, 19}, {53, 317, 13, 19},
+    {166, 352, 80, 20}, {258, 352, 110, 20}, QStringLiteral("Change"), 20,
+};
+// clang-format on
+
+// The triangle in front of each entry opens the shortcut menu.
+constexpr int TriangleWidth = 15;
+} // namespace
+
+winBulkChangeDNS::winBulkChangeDNS(QWidget* parent, ListBox* domains, DomainLibrary& library)
+    : ShortcutListSheet(parent, QStringLiteral("winBulkChangeDNS"), QStringLiteral("boxDNS"), BulkLayout)
+    , m_domains(domains)
+    , m_library(library)
+{
+    setWindowTitle(QStringLiteral("Change DNS"));
+    dclistbox* box = list();
+    box->setColumnTextOffset(0, TriangleWidth);
+    box->CellTextPaint = [box](ListBoxGraphics& g, int row, int column) {
+        if (column == 0 && row < box->ListCount() && g.painter)
+            g.painter->drawPixmap(-5, 2, Globals::isDarkAppearance() ? tridowndarkmode() : tridown());
+        return false;
+    };
+    box->CellClick = [this](int, int, int x, int) {
+        if (x < TriangleWidth)
+            QMetaObject::invokeMethod(this, &winBulkChangeDNS::showDNSPopup, Qt::QueuedConnection);
+        return false;
+    };
+    boxDNS_Open();
+}
+
+QList<int> winBulkChangeDNS::selectedRows() const
+{
+    QList<int> rows;
+    for (int row = 0; row < m_domains->ListCount(); ++row)
+        if (m_domains->Selected(row))
+            rows.append(row);
+    return rows;
+}
+
+QStringList winBulkChangeDNS::distinctEntries(const QStringList& dnsTexts)
+{
+    QStringList found;
+    QSet<QString> seen{QString()};
+    for (const QString& text : dnsTexts)
+        for (const QString& entry : text.split(DnsSeparator))
+            if (!seen.contains(entry.toCaseFolded())) {
+                seen.insert(entry.toCaseFolded());
+                found.append(entry);
+            }
+    return found;
+}
+
+QString winBulkChangeDNS::joinRows(const QStringList& rows)
+{
+    QString joined;
+    for (const QString& row : rows) {
+        if (!joined.isEmpty())
+            joined += DnsSeparator;
+        joined += row;
+    }
+    return joined;
+}
+
+void winBulkChangeDNS::boxDNS_Open()
+{
+    const QList<int> rows = selectedRows();
+    list()->setHeading(0, QStringLiteral("Change DNS Entries for %1 Domains").arg(rows.size()));
+    QStringList texts;
+    for (int row : rows)
+        texts.append(m_domains->Cell(row, DomainRow::Dns));
+    list()->DeleteAllRows();
+    list()->beginUpdate();
+    for (const QString& entry : distinctEntries(texts))
+        list()->AddRow(entry);
+    list()->endUpdate();
+}
+
+void winBulkChangeDNS::PushButton1_Action()
+{
+    if (list()->isEditing())
+        list()->closeOpenEditor(true);
+    const QString joined = joinRows(rows());
+    // The domains selected now are the ones changed; each row leads to its record by index.
+    for (int row : selectedRows()) {
+        m_domains->setCell(row, DomainRow::Dns, joined);
+        const int index = DomainRow::recordIndex(*m_domains, row);
+        if (index > 0 && index < m_library.myDomains.size())
+            m_library.myDomains[index].DNS = joined;
+    }
+    m_library.changed = true;
+    emit changed();
+    accept();
+}
+
+void winBulkChangeDNS::deleteSelected()
+{
+    list()->RemoveAllSelected();
+}
+
+void winBulkChangeDNS::cellEditEnded(int row, int column)
+{
+    // A new entry is learnt as a DNS shortcut, whether or not the change is then made.
+    const QString text = list()->Cell(row, column);
+    if (!text.isEmpty() && !Globals::DNS.contains(text, Qt::CaseInsensitive))
+        Globals::DNS.append(text);
+    ShortcutListSheet::cellEditEnded(row, column);
+}
+
+void winBulkChangeDNS::showDNSPopup()
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("dnsShortcutMenu"));
+    menu.addAction(QStringLiteral("DNS Entry Shortcuts"))->setEnabled(false);
+    for (qsizetype i = 1; i < Globals::DNS.size(); ++i) {
+        QString caption = Globals::DNS.at(i);
+        menu.addAction(caption.replace(QLatin1Char('&'), QStringLiteral("&&")))->setData(Globals::DNS.at(i));
+    }
+    QString chosen;
+    bool picked = false;
+    connect(&menu, &QMenu::triggered, this, [&](QAction* action) {
+        chosen = action->data().toString();
+        picked = true;
+    });
+    menu.exec(QCursor::pos());
+    if (picked)
+        chooseShortcut(chosen);
+}
+
+void winBulkChangeDNS::chooseShortcut(const QString& text)
+{
+    const int row = list()->ListIndex();
+    if (row >= 0)
+        list()->setCell(row, 0, text);
+}
