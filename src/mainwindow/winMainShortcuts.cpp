@@ -1,5 +1,6 @@
 #include "mainwindow/winMain.h"
 
+#include "mainwindow/DetailPane.h"
 #include "platform/ListBox.h"
 #include "shortcuts/winBulkChangeDNS.h"
 #include "shortcuts/winEditShortcuts.h"
@@ -21,5 +22,10 @@ void winMain::openBulkChangeDNS()
     if (isLocked() || m_boxDomains->SelCount() < 1)
         return;
     auto* sheet = new winBulkChangeDNS(this, m_boxDomains, m_library);
+    // The pane shows the new entries, so an edit of its DNS grid never writes the old ones back.
+    connect(sheet, &winBulkChangeDNS::changed, this, [this] {
+        if (m_detailPane)
+            m_detailPane->showSelection();
+    });
     sheet->open();
 }
