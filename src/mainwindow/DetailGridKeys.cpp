@@ -107,6 +107,15 @@ bool DetailGridKeys::removeSelected(DetailGrids::Grid grid, const GridKeyRules::
     return true;
 }
 
+void DetailGridKeys::removeWithMinus(DetailGrids::Grid grid)
+{
+    dclistbox* list = m_grids->box(grid);
+    const int first = list->ListIndex();
+    if (first < 0)
+        return;
+    removeSelected(grid, GridKeyRules::minusQuestion(kind(grid), list->returnSelectionCount(), list->Cell(first, 0)));
+}
+
 bool DetailGridKeys::cellKeyDown(DetailGrids::Grid grid, int row, int column, const QString& key)
 {
     if (key != Tab)

@@ -26,6 +26,8 @@ public:
     // Asks the question, then removes the selected rows and writes the grid back; true when the
     // rows went. No question is asked while no row is selected.
     bool removeSelected(DetailGrids::Grid grid, const GridKeyRules::Question& question);
+    // The "-" label under a grid: the same removal, asked in the label's own words.
+    void removeWithMinus(DetailGrids::Grid grid);
     static GridKeyRules::Kind kind(DetailGrids::Grid grid);
 
     // Test seam: whether Shift is held at this moment (a Tab's direction is read live).

@@ -328,6 +328,16 @@ int DetailGrids::domainRow() const
     return -1;
 }
 
+void DetailGrids::addRow(Grid grid)
+{
+    dclistbox* list = box(grid);
+    list->AddRow(QStringList(list->ColumnCount(), QString()));
+    list->setListIndex(list->LastIndex());
+    list->EditCell(list->LastIndex(), 0);
+    if (grid != Databases)
+        m_window->changed = true;
+}
+
 // Reordering ------------------------------------------------------------------------------------
 
 void DetailGrids::rowsReordered(Grid grid)

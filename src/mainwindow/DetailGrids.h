@@ -62,6 +62,10 @@ public:
     // Ends open cell edits and writes every waiting re-encode, all into the record shown so far.
     void finishPendingWork();
 
+    // The "+" label: an empty row at the end, its first cell open for typing. Nothing is stored
+    // until something is typed.
+    void addRow(Grid grid);
+
     // Reordered rows: the grid's re-encode runs shortly after the list has moved them.
     void rowsReordered(Grid grid);
     // Writes every waiting re-encode now (to the record the grids were loaded from).

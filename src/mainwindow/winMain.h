@@ -491,6 +491,7 @@ public:
     void boxLogins_Open();
     bool boxLogins_CellTextPaint(ListBoxGraphics& g, int row, int column);
     bool boxLogins_CellClick(int row, int column, int x, int y);
+    bool boxLogins_ContextualClick(int row, int column);
     void boxLogins_LostFocus();
     bool boxDB_KeyDown(const QString& key);
     bool boxDB_CellBackgroundPaint(ListBoxGraphics& g, int row, int column);
@@ -595,6 +596,7 @@ private:
     static void setLabelColour(QLabel* label, const QColor& colour);
     static void setLabelPressed(QLabel* label, bool pressed);
     static bool releaseInside(const QWidget* label, int x, int y);
+    bool gridLabelMouseDown(QLabel* label);
 
     void setUpDomainList();
     void updateDomainCountLabels();

@@ -156,6 +156,7 @@ void winMain::bindEvents()
     connect(m_boxLogins, &ListBox::Open, this, &winMain::boxLogins_Open);
     m_boxLogins->CellTextPaint = std::bind_front(&winMain::boxLogins_CellTextPaint, this);
     m_boxLogins->CellClick = std::bind_front(&winMain::boxLogins_CellClick, this);
+    m_boxLogins->CMMclick = std::bind_front(&winMain::boxLogins_ContextualClick, this);
     connect(m_boxLogins, &ListBox::LostFocus, this, &winMain::boxLogins_LostFocus);
     m_boxDB->KeyDown = std::bind_front(&winMain::boxDB_KeyDown, this);
     m_boxDB->CellBackgroundPaint = std::bind_front(&winMain::boxDB_CellBackgroundPaint, this);

@@ -1,11 +1,21 @@
 #include "app/Globals.h"
+#include "app/Pictures.h"
+#include "controls/AutoButton.h"
 #include "controls/dclistbox.h"
 #include "mainwindow/DetailGridKeys.h"
 #include "mainwindow/DetailGrids.h"
+#include "mainwindow/GridLinks.h"
 #include "mainwindow/winMain.h"
 #include "platform/Canvas.h"
+#include "platform/ClickLabel.h"
+#include "platform/ClipboardGuard.h"
 #include "platform/ListBox.h"
+#include "platform/ModeTimer.h"
+#include "platform/OpenUrl.h"
+#include "platform/UserMessages.h"
 
+#include <QCursor>
+#include <QMenu>
 #include <QPainter>
 
 namespace
@@ -22,6 +32,16 @@ bool paintGridStripe(ListBoxGraphics& g, int row)
 }
 
 } // namespace
+
+// The "+" and "-" labels under the grids take a press only while a domain is shown in them
+// (several selected domains show none).
+bool winMain::gridLabelMouseDown(QLabel* label)
+{
+    if (m_boxDomains->ListIndex() < 0 || m_detailGrids->recordId().isEmpty())
+        return false;
+    setLabelPressed(label, true);
+    return true;
+}
 
 // The main window's handlers for the credential grids (e-mail, logins, databases) and the record grids (DNS,
 // sub-domains, owner).
@@ -52,7 +72,17 @@ bool winMain::boxEmails_DoubleClick()
     return false;
 }
 
-void winMain::boxEmails_Change() {}
+void winMain::boxEmails_Change()
+{
+    const int row = m_boxEmails->ListIndex();
+    if (row >= 0) {
+        m_btnEmailThis->enableMe();
+        m_btnEmailThis->setToolTip(QStringLiteral("Send an email to ") + m_boxEmails->Cell(row, 0));
+    } else {
+        m_btnEmailThis->disableMe();
+        m_btnEmailThis->setToolTip(QStringLiteral("Select an email address to send a message"));
+    }
+}
 
 void winMain::boxEmails_CellLostFocus(int row, int column)
 {
@@ -89,31 +119,76 @@ void winMain::emailActionBar_Paint(QPainter& g)
 
 void winMain::btnEmailThis_MouseEnter() {}
 
-void winMain::btnEmailThis_Action() {}
 
-void winMain::btnEmailThis_MouseExit() {}
+void winMain::btnEmailThis_Action()
+{
+    // Only one plain address goes to the mail program, never a query or a list.
+    const int row = m_boxEmails->ListIndex();
+    const QUrl url = GridLinks::mailtoUrl(row >= 0 ? m_boxEmails->Cell(row, 0) : QString());
+    if (url.isValid())
+        OpenUrl::open(url);
+    else
+        UserMessages::beep();
+    clickingEmail = false;
+    m_btnEmailThis->update();
+}
 
-void winMain::btnEmailThis_MouseDown() {}
+void winMain::btnEmailThis_MouseExit()
+{
+    clickingEmail = false;
+    m_btnEmailThis->update();
+}
 
-void winMain::btnEmailThis_Paint(QPainter&) {}
+void winMain::btnEmailThis_MouseDown()
+{
+    if (!m_btnEmailThis->isEnabled())
+        return;
+    clickingEmail = true;
+    m_btnEmailThis->update();
+}
+
+void winMain::btnEmailThis_Paint(QPainter& g)
+{
+    if (isRetina() > 1.0f) {
+        g.drawPixmap(m_btnEmailThis->rect(), clickingEmail ? emailButtonhl2x() : emailButton2x());
+    } else {
+        g.drawPixmap(0, 0, clickingEmail ? emailButtonhl() : emailButton());
+    }
+}
 
 bool winMain::btnDeleteGroup_MouseDown(int, int)
 {
-    return false;
+    return gridLabelMouseDown(m_btnDeleteGroup);
 }
 
-void winMain::btnDeleteGroup_MouseUp(int, int) {}
+void winMain::btnDeleteGroup_MouseUp(int x, int y)
+{
+    if (releaseInside(m_btnDeleteGroup, x, y))
+        m_detailGrids->keys()->removeWithMinus(DetailGrids::Emails);
+    setLabelPressed(m_btnDeleteGroup, false);
+}
 
-void winMain::btnDeleteGroup_MouseExit() {}
+void winMain::btnDeleteGroup_MouseExit()
+{
+    setLabelPressed(m_btnDeleteGroup, false);
+}
 
 bool winMain::btnAddGroup_MouseDown(int, int)
 {
-    return false;
+    return gridLabelMouseDown(m_btnAddGroup);
 }
 
-void winMain::btnAddGroup_MouseUp(int, int) {}
+void winMain::btnAddGroup_MouseUp(int x, int y)
+{
+    if (releaseInside(m_btnAddGroup, x, y))
+        m_detailGrids->addRow(DetailGrids::Emails);
+    setLabelPressed(m_btnAddGroup, false);
+}
 
-void winMain::btnAddGroup_MouseExit() {}
+void winMain::btnAddGroup_MouseExit()
+{
+    setLabelPressed(m_btnAddGroup, false);
+}
 
 bool winMain::boxLogins_KeyDown(const QString& key)
 {
@@ -171,13 +246,26 @@ void winMain::boxLogins_Open()
     m_boxLogins->setSortedColumn(0);
 }
 
-bool winMain::boxLogins_CellTextPaint(ListBoxGraphics&, int, int)
+bool winMain::boxLogins_CellTextPaint(ListBoxGraphics& g, int row, int column)
 {
+    if (row < m_boxLogins->ListCount() && column == 0)
+        g.painter->drawPixmap(-2, 4, Globals::isDarkAppearance() ? tridowndarkmode() : tridown());
     return false;
 }
 
-bool winMain::boxLogins_CellClick(int, int, int, int)
+bool winMain::boxLogins_CellClick(int, int column, int x, int)
 {
+    // The triangle: the first 15 pixels of the Name cell open the login shortcuts.
+    if (column == 0 && x <= 14)
+        showLoginsPopup();
+    return false;
+}
+
+bool winMain::boxLogins_ContextualClick(int, int column)
+{
+    // The row menu opens once the click has selected its row.
+    if (column == 3)
+        m_tmrShowLoginPopup->setMode(ModeTimer::Single);
     return false;
 }
 
@@ -238,21 +326,37 @@ void winMain::loginsActionBar_Paint(QPainter& g)
 
 bool winMain::btnDeleteLogin_MouseDown(int, int)
 {
-    return false;
+    return gridLabelMouseDown(m_btnDeleteLogin);
 }
 
-void winMain::btnDeleteLogin_MouseUp(int, int) {}
+void winMain::btnDeleteLogin_MouseUp(int x, int y)
+{
+    if (releaseInside(m_btnDeleteLogin, x, y))
+        m_detailGrids->keys()->removeWithMinus(DetailGrids::Logins);
+    setLabelPressed(m_btnDeleteLogin, false);
+}
 
-void winMain::btnDeleteLogin_MouseExit() {}
+void winMain::btnDeleteLogin_MouseExit()
+{
+    setLabelPressed(m_btnDeleteLogin, false);
+}
 
 bool winMain::btnAddLogin_MouseDown(int, int)
 {
-    return false;
+    return gridLabelMouseDown(m_btnAddLogin);
 }
 
-void winMain::btnAddLogin_MouseUp(int, int) {}
+void winMain::btnAddLogin_MouseUp(int x, int y)
+{
+    if (releaseInside(m_btnAddLogin, x, y))
+        m_detailGrids->addRow(DetailGrids::Logins);
+    setLabelPressed(m_btnAddLogin, false);
+}
 
-void winMain::btnAddLogin_MouseExit() {}
+void winMain::btnAddLogin_MouseExit()
+{
+    setLabelPressed(m_btnAddLogin, false);
+}
 
 void winMain::DBActionBar_Paint(QPainter& g)
 {
@@ -261,21 +365,37 @@ void winMain::DBActionBar_Paint(QPainter& g)
 
 bool winMain::btnDeleteDB_MouseDown(int, int)
 {
-    return false;
+    return gridLabelMouseDown(m_btnDeleteDB);
 }
 
-void winMain::btnDeleteDB_MouseUp(int, int) {}
+void winMain::btnDeleteDB_MouseUp(int x, int y)
+{
+    if (releaseInside(m_btnDeleteDB, x, y))
+        m_detailGrids->keys()->removeWithMinus(DetailGrids::Databases);
+    setLabelPressed(m_btnDeleteDB, false);
+}
 
-void winMain::btnDeleteDB_MouseExit() {}
+void winMain::btnDeleteDB_MouseExit()
+{
+    setLabelPressed(m_btnDeleteDB, false);
+}
 
 bool winMain::btnAddDB_MouseDown(int, int)
 {
-    return false;
+    return gridLabelMouseDown(m_btnAddDB);
 }
 
-void winMain::btnAddDB_MouseUp(int, int) {}
+void winMain::btnAddDB_MouseUp(int x, int y)
+{
+    if (releaseInside(m_btnAddDB, x, y))
+        m_detailGrids->addRow(DetailGrids::Databases);
+    setLabelPressed(m_btnAddDB, false);
+}
 
-void winMain::btnAddDB_MouseExit() {}
+void winMain::btnAddDB_MouseExit()
+{
+    setLabelPressed(m_btnAddDB, false);
+}
 
 bool winMain::boxDNS_KeyDown(const QString& key)
 {
@@ -427,21 +547,37 @@ void winMain::subdomainsActionBar_Paint(QPainter& g)
 
 bool winMain::btnDeleteGroup11_MouseDown(int, int)
 {
-    return false;
+    return gridLabelMouseDown(m_btnDeleteGroup11);
 }
 
-void winMain::btnDeleteGroup11_MouseUp(int, int) {}
+void winMain::btnDeleteGroup11_MouseUp(int x, int y)
+{
+    if (releaseInside(m_btnDeleteGroup11, x, y))
+        m_detailGrids->keys()->removeWithMinus(DetailGrids::Subdomains);
+    setLabelPressed(m_btnDeleteGroup11, false);
+}
 
-void winMain::btnDeleteGroup11_MouseExit() {}
+void winMain::btnDeleteGroup11_MouseExit()
+{
+    setLabelPressed(m_btnDeleteGroup11, false);
+}
 
 bool winMain::btnAddGroup11_MouseDown(int, int)
 {
-    return false;
+    return gridLabelMouseDown(m_btnAddGroup11);
 }
 
-void winMain::btnAddGroup11_MouseUp(int, int) {}
+void winMain::btnAddGroup11_MouseUp(int x, int y)
+{
+    if (releaseInside(m_btnAddGroup11, x, y))
+        m_detailGrids->addRow(DetailGrids::Subdomains);
+    setLabelPressed(m_btnAddGroup11, false);
+}
 
-void winMain::btnAddGroup11_MouseExit() {}
+void winMain::btnAddGroup11_MouseExit()
+{
+    setLabelPressed(m_btnAddGroup11, false);
+}
 
 void winMain::DNSActionBar_Paint(QPainter& g)
 {
@@ -450,21 +586,37 @@ void winMain::DNSActionBar_Paint(QPainter& g)
 
 bool winMain::btnDeleteDNS_MouseDown(int, int)
 {
-    return false;
+    return gridLabelMouseDown(m_btnDeleteDNS);
 }
 
-void winMain::btnDeleteDNS_MouseUp(int, int) {}
+void winMain::btnDeleteDNS_MouseUp(int x, int y)
+{
+    if (releaseInside(m_btnDeleteDNS, x, y))
+        m_detailGrids->keys()->removeWithMinus(DetailGrids::Dns);
+    setLabelPressed(m_btnDeleteDNS, false);
+}
 
-void winMain::btnDeleteDNS_MouseExit() {}
+void winMain::btnDeleteDNS_MouseExit()
+{
+    setLabelPressed(m_btnDeleteDNS, false);
+}
 
 bool winMain::btnAddDNS_MouseDown(int, int)
 {
-    return false;
+    return gridLabelMouseDown(m_btnAddDNS);
 }
 
-void winMain::btnAddDNS_MouseUp(int, int) {}
+void winMain::btnAddDNS_MouseUp(int x, int y)
+{
+    if (releaseInside(m_btnAddDNS, x, y))
+        m_detailGrids->addRow(DetailGrids::Dns);
+    setLabelPressed(m_btnAddDNS, false);
+}
 
-void winMain::btnAddDNS_MouseExit() {}
+void winMain::btnAddDNS_MouseExit()
+{
+    setLabelPressed(m_btnAddDNS, false);
+}
 
 void winMain::tmrSetEmailString_Action()
 {
@@ -481,7 +633,22 @@ void winMain::tmrSetDBString_Action()
     m_detailGrids->writeBack(DetailGrids::Databases);
 }
 
-void winMain::tmrShowLoginPopup_Action() {}
+void winMain::tmrShowLoginPopup_Action()
+{
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("Launch URL"));
+    QAction* copy = menu.addAction(QStringLiteral("Copy Password (temporarily) and Launch URL"));
+    const QAction* chosen = menu.exec(QCursor::pos());
+    const int row = m_boxLogins->ListIndex();
+    if (!chosen || row < 0)
+        return;
+    // Only web addresses are opened; a login whose URL is something else still gets its copy.
+    const QUrl url = GridLinks::loginUrl(m_boxLogins->Cell(row, 3));
+    if (url.isValid())
+        OpenUrl::open(url);
+    if (chosen == copy)
+        ClipboardGuard::instance().copySecret(m_detailGrids->password(DetailGrids::Logins, row));
+}
 
 void winMain::tmrSetSubDomainsString_Action()
 {

@@ -1,6 +1,9 @@
 #include "TestGridFixture.h"
 
+#include "platform/ClickLabel.h"
 #include "platform/ModeTimer.h"
+#include "platform/OpenUrl.h"
+#include "controls/AutoButton.h"
 #include "store/GridTexts.h"
 
 #include <QTest>
@@ -32,6 +35,8 @@ private slots:
     void testEditsGoToTheLoadedRecordNotTheSelection();
     void testReorderIsStoredInItsOwnRecord();
     void testLoginNamesAndDnsServersAreLearned();
+    void testPlusAndMinusLabels();
+    void testSendEmailOpensOnlyPlainAddresses();
 
 private:
     QString stored(int index, Grid grid);
@@ -258,6 +263,54 @@ void TestDetailGrids::testLoginNamesAndDnsServersAreLearned()
     f->finishEdit(DetailGrids::Subdomains);
     QCOMPARE(Globals::logins, (QStringList{QString(), "cPanel", "Plesk"}));
     QCOMPARE(Globals::DNS, (QStringList{QString(), "ns9.example.net"}));
+}
+
+void TestDetailGrids::testPlusAndMinusLabels()
+{
+    f->show(1);
+    f->bringForward(DetailGrids::Logins);
+    f->window->changed = false;
+    ClickLabel* plus = f->window->btnAddLogin();
+    QTest::mouseClick(plus, Qt::LeftButton, Qt::NoModifier, QPoint(plus->width(), plus->height()));
+    QCOMPARE(f->box(DetailGrids::Logins)->ListCount(), 3);
+    QVERIFY(f->box(DetailGrids::Logins)->isEditing());
+    QVERIFY(f->window->changed);
+    QCOMPARE(f->record(1).logins.count(QStringLiteral("<--==-->")), 1); // nothing typed, nothing stored
+    f->finishEdit(DetailGrids::Logins);
+
+    // "-" asks in its own words; Cancel keeps everything, Delete removes and stores the rest.
+    f->box(DetailGrids::Logins)->setListIndex(0);
+    UserMessages::queueAnswer(QStringLiteral("Cancel"));
+    ClickLabel* minus = f->window->btnDeleteLogin();
+    QTest::mouseClick(minus, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    QCOMPARE(UserMessages::lastShown().title, QStringLiteral("Are you sure you want to permanently remove the cPanel Login entry?"));
+    QCOMPARE(f->box(DetailGrids::Logins)->ListCount(), 3);
+    UserMessages::queueAnswer(QStringLiteral("&Delete"));
+    QTest::mouseClick(minus, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    QCOMPARE(f->box(DetailGrids::Logins)->ListCount(), 2);
+    QCOMPARE(f->record(1).logins, QStringLiteral("Blog|editor|blog-pw|alpha.com/wp-admin<--==-->|||"));
+
+    // With no domain shown the labels take no press at all.
+    f->window->boxDomains()->setListIndex(-1);
+    QTest::mouseClick(plus, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    QCOMPARE(f->box(DetailGrids::Logins)->ListCount(), 0);
+}
+
+void TestDetailGrids::testSendEmailOpensOnlyPlainAddresses()
+{
+    UserMessages::setTestMode(true);
+    OpenUrl::clearOpened();
+    f->show(1);
+    QVERIFY(!f->window->btnEmailThis()->isEnabled());
+    f->box(DetailGrids::Emails)->setListIndex(1);
+    QVERIFY(f->window->btnEmailThis()->isEnabled());
+    QCOMPARE(f->window->btnEmailThis()->toolTip(), QStringLiteral("Send an email to b@alpha.com"));
+    f->window->btnEmailThis_Action();
+    QCOMPARE(OpenUrl::opened(), QList<QUrl>{QUrl(QStringLiteral("mailto:b@alpha.com"))});
+    f->type(DetailGrids::Emails, 1, 0, QStringLiteral("b@alpha.com?attach=/etc/passwd"));
+    f->finishEdit(DetailGrids::Emails);
+    f->window->btnEmailThis_Action();
+    QCOMPARE(OpenUrl::opened().size(), 1);
 }
 
 QTEST_MAIN(TestDetailGrids)
