@@ -59,6 +59,9 @@ void DetailGridKeys::editWholeText(DetailGrids::Grid grid, int row, int column)
 bool DetailGridKeys::keyDown(DetailGrids::Grid grid, const QString& key)
 {
     dclistbox* list = m_grids->box(grid);
+    // A key the open cell editor let through (Return that ends the edit) is the editor's.
+    if (list->isEditing())
+        return true;
     if (grid == DetailGrids::Owner) {
         // Eleven fixed lines: no type-ahead and no deletion, Return edits the value.
         if (list->ListIndex() < 0 || key != Return)
