@@ -15,7 +15,7 @@
 #include "prefs/winLogin.h"
 #include "scanner/winTest.h"
 #include "services/StartupUpdateCheck.h"
-#include "services/winUpdate.h"
+#include "services/winNotes.h"
 #include "store/IdleTimer.h"
 #include "store/LegacyConverter.h"
 #include "store/LibraryWatcher.h"
@@ -207,7 +207,7 @@ void winMainRun::startUpdateCheck()
             showReleaseNotes();
             return;
         }
-        winUpdate* notes = winUpdate::instance();
+        winNotes* notes = winNotes::instance();
         notes->show();
         notes->raise();
     });

@@ -34,11 +34,16 @@ QString StartupUpdateCheck::versionFilePath()
 
 QUrl StartupUpdateCheck::versionFileUrl() const
 {
-    QUrl url = m_baseUrl;
-    QString path = url.path();
-    while (path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    url.setPath(path + versionFilePath());
+    return makerFileUrl(m_baseUrl, versionFilePath());
+}
+
+QUrl StartupUpdateCheck::makerFileUrl(const QUrl& baseUrl, const QString& path)
+{
+    QUrl url = baseUrl;
+    QString basePath = url.path();
+    while (basePath.endsWith(QLatin1Char('/')))
+        basePath.chop(1);
+    url.setPath(basePath + path);
     return url;
 }
 
@@ -70,6 +75,7 @@ void StartupUpdateCheck::start()
         return;
     }
     m_currentVersion = Globals::currentVersion;
+    m_answered = false;
     QNetworkRequest request(versionFileUrl());
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     m_reply = m_network->get(request);
@@ -106,6 +112,7 @@ void StartupUpdateCheck::onReplyFinished()
             version = parseVersion(body);
     }
 
+    m_answered = version.has_value();
     const bool newer = version && *version > m_currentVersion;
     if (newer) {
         UserMessages::beep();

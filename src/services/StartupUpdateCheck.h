@@ -29,6 +29,8 @@ public:
 
     static QString versionFilePath(); // "/software/qvry/updater.txt"
     QUrl versionFileUrl() const;
+    // A file on the maker's server: the base URL with path appended.
+    static QUrl makerFileUrl(const QUrl& baseUrl, const QString& path);
 
     // Whether to check at all: update checks on and Alt (the Option key) not held at start.
     static bool wanted(Qt::KeyboardModifiers held);
@@ -44,6 +46,9 @@ public:
     // unusable base URL). A second start while one runs does nothing.
     void start();
     bool isRunning() const { return m_reply != nullptr; }
+    // After finished: whether the server sent a usable version number (newer or not). False
+    // for no answer, the time-out, an error status and a body that is no plain number.
+    bool answered() const { return m_answered; }
 
 Q_SIGNALS:
     void newerVersionFound(double version);
@@ -61,4 +66,5 @@ private:
     std::function<void()> m_showReleaseNotes;
     std::chrono::milliseconds m_timeout = DefaultTimeout;
     double m_currentVersion = 0.0;
+    bool m_answered = false;
 };

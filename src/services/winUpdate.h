@@ -4,8 +4,11 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
-// The update check window. Until the check is built it says so and offers to close.
+// The "Check For Update..." window: asks the maker's server for the newest version and closes
+// itself with one of three outcomes: up to date, no usable answer, or the release notes of a
+// newer version. Cancel only closes the window; the answer is still reported when it comes.
 class winUpdate : public QDialog
 {
     Q_OBJECT
@@ -14,13 +17,15 @@ public:
     static constexpr int Width = 370;
     static constexpr int Height = 76;
 
-    // The open window, or a new one.
+    // The open window, or a new one, which starts its check at once.
     static winUpdate* instance();
     ~winUpdate() override;
 
-    QProgressBar* progress = nullptr;
-    QLabel* lblStatus = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QLabel* StaticText1 = nullptr;
+    QPushButton* PushButton1 = nullptr;
 
 private:
     winUpdate();
+    void Event_Open();
 };

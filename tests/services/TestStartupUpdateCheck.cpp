@@ -1,63 +1,18 @@
 #include "app/Globals.h"
 #include "platform/UserMessages.h"
 #include "services/StartupUpdateCheck.h"
+#include "support/HttpTestServer.h"
 #include "support/TempHome.h"
 
 #include <QElapsedTimer>
 #include <QNetworkProxyFactory>
 #include <QSignalSpy>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 
 using namespace std::chrono_literals;
 
-namespace {
-// A one-file web server on 127.0.0.1: answers every GET with the status and body it was given,
-// or, when silent, reads the request and never answers.
-class VersionServer : public QObject
-{
-public:
-    int status = 200;
-    QByteArray body;
-    bool silent = false;
-    QStringList requestedPaths;
-
-    VersionServer()
-    {
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
-
-    bool listen() { return m_server.listen(QHostAddress::LocalHost); }
-    QUrl baseUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort())); }
-
-private:
-    void serve(QTcpSocket* socket)
-    {
-        QByteArray& request = m_pending[socket];
-        request += socket->readAll();
-        if (!request.contains("\r\n\r\n"))
-            return;
-        requestedPaths << QString::fromLatin1(request.split(' ').value(1));
-        if (silent)
-            return;
-        const QByteArray reason = status == 200 ? "OK" : "Not Found";
-        socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
-                      "\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: " +
-                      QByteArray::number(body.size()) + "\r\n\r\n" + body);
-        socket->disconnectFromHost();
-    }
-
-    QTcpServer m_server;
-    QHash<QTcpSocket*, QByteArray> m_pending;
-};
-} // namespace
 
 // The start-up check must show release notes only for a real, higher version number, and must
 // never hold the program up for longer than its time-out.
@@ -134,7 +89,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(bool, newer);
-        VersionServer server;
+        HttpTestServer server;
         server.status = status;
         server.body = body;
         QVERIFY(server.listen());
@@ -189,7 +144,7 @@ private Q_SLOTS:
     void testSlowServerIsGivenUpAfterTheTimeout()
     {
         QCOMPARE(StartupUpdateCheck(QUrl()).timeout(), 4000ms);
-        VersionServer server;
+        HttpTestServer server;
         server.silent = true;
         QVERIFY(server.listen());
 

@@ -1,0 +1,67 @@
+#include "support/HttpTestServer.h"
+
+#include <QTcpSocket>
+
+HttpTestServer::HttpTestServer()
+{
+    connect(&m_server, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
+            connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                m_pending.remove(socket);
+                socket->deleteLater();
+            });
+        }
+    });
+}
+
+HttpTestServer::~HttpTestServer()
+{
+    // The sockets go before the members their handlers use.
+    const QList<QTcpSocket*> sockets = m_server.findChildren<QTcpSocket*>();
+    for (QTcpSocket* socket : sockets) {
+        socket->disconnect(this);
+        delete socket;
+    }
+}
+
+bool HttpTestServer::listen()
+{
+    return m_server.listen(QHostAddress::LocalHost);
+}
+
+QUrl HttpTestServer::baseUrl() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()));
+}
+
+void HttpTestServer::serve(QTcpSocket* socket)
+{
+    QByteArray& request = m_pending[socket];
+    request += socket->readAll();
+    const qsizetype headerEnd = request.indexOf("\r\n\r\n");
+    if (headerEnd < 0)
+        return;
+    const QByteArray head = request.left(headerEnd);
+    qsizetype contentLength = 0;
+    for (const QByteArray& line : head.split('\n')) {
+        if (line.toLower().startsWith("content-length:"))
+            contentLength = line.mid(15).trimmed().toLongLong();
+    }
+    if (request.size() < headerEnd + 4 + contentLength)
+        return; // the rest of the body is still coming
+    const QList<QByteArray> words = head.split(' ');
+    methods << QString::fromLatin1(words.value(0));
+    const QString path = QString::fromLatin1(words.value(1));
+    requestedPaths << path;
+    requestBodies << request.mid(headerEnd + 4, contentLength);
+    request.clear();
+    if (silent)
+        return;
+    const Answer answer = byPath.value(path, Answer{status, body});
+    const QByteArray reason = answer.status == 200 ? "OK" : "Error";
+    socket->write("HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reason +
+                  "\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: " +
+                  QByteArray::number(answer.body.size()) + "\r\n\r\n" + answer.body);
+    socket->disconnectFromHost();
+}
