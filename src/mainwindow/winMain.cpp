@@ -9,6 +9,7 @@
 #include "mainwindow/DetailFtpTest.h"
 #include "mainwindow/DetailGrids.h"
 #include "mainwindow/DetailPane.h"
+#include "mainwindow/DetailShortcutMenus.h"
 #include "mainwindow/MainToolbar.h"
 #include "mainwindow/winMainRun.h"
 #include "platform/ClickLabel.h"
@@ -99,6 +100,7 @@ winMain::winMain(QWidget* parent)
     m_detailGrids = new DetailGrids(this);
     m_detailPane = new DetailPane(this);
     m_ftpTest = new DetailFtpTest(this);
+    m_shortcutMenus = new DetailShortcutMenus(this);
     bindEvents();
     AddMenuHandlers();
     linkPreferences();

@@ -18,6 +18,7 @@ class ClickLabel;
 class dclistbox;
 class DetailFtpTest;
 class DetailPane;
+class DetailShortcutMenus;
 class DetailGrids;
 class DomainListController;
 class GroupsSidebarController;
@@ -216,6 +217,7 @@ public:
     // The detail pane of the selected domain and its FTP settings test.
     DetailPane* detailPane() const { return m_detailPane; }
     DetailFtpTest* ftpTest() const { return m_ftpTest; }
+    DetailShortcutMenus* shortcutMenus() const { return m_shortcutMenus; }
     // The six grids of the detail pane: loading, write-back, password display.
     DetailGrids* detailGrids() const { return m_detailGrids; }
 
@@ -607,6 +609,7 @@ private:
     GroupsSidebarController* m_groupsSidebar = nullptr;
     DetailPane* m_detailPane = nullptr;
     DetailFtpTest* m_ftpTest = nullptr;
+    DetailShortcutMenus* m_shortcutMenus = nullptr;
     DetailGrids* m_detailGrids = nullptr;
     // Declared after m_library, so it runs before the library goes: it cuts the lists' events off
     // from the logic that works on the library (closing the window still ends open cell edits).

@@ -4,16 +4,16 @@
 #include "controls/AutoButton.h"
 #include "mainwindow/DetailFtpTest.h"
 #include "mainwindow/DetailPane.h"
+#include "mainwindow/DetailShortcutMenus.h"
 #include "mainwindow/DomainListController.h"
 #include "mainwindow/winMain.h"
 #include "platform/Canvas.h"
+#include "platform/ClipboardGuard.h"
 #include "platform/ListBox.h"
 
 #include <QAction>
 #include <QGuiApplication>
 #include <QPainter>
-
-#include "platform/ClipboardGuard.h"
 
 // The main window's handlers for the detail pane of the selected domain and the FTP settings test.
 // Each hands its work to the pane (DetailPane) or the test (DetailFtpTest).
@@ -180,9 +180,15 @@ void winMain::ftpGood()
     m_ftpTest->loggedIn();
 }
 
-void winMain::showDNSPopup() {}
+void winMain::showDNSPopup()
+{
+    m_shortcutMenus->showDnsMenu();
+}
 
-void winMain::showLoginsPopup() {}
+void winMain::showLoginsPopup()
+{
+    m_shortcutMenus->showLoginsMenu();
+}
 
 void winMain::doShowPasswords()
 {
@@ -221,14 +227,12 @@ bool winMain::_DomainTestDomainsFTPSettings_Action()
 
 bool winMain::_EditEditDNSShortcuts_Action()
 {
-    openShortcutEditor(QStringLiteral("DNS"));
-    changed = true;
+    m_shortcutMenus->editShortcuts(QStringLiteral("DNS"));
     return false;
 }
 
 bool winMain::_EditEditLoginShortcuts_Action()
 {
-    openShortcutEditor(QStringLiteral("Logins"));
-    changed = true;
+    m_shortcutMenus->editShortcuts(QStringLiteral("Logins"));
     return false;
 }

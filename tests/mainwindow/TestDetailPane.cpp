@@ -6,6 +6,7 @@
 #include "calendar/winCalendar.h"
 #include "controls/AutoButton.h"
 #include "controls/Splitter.h"
+#include "controls/dclistbox.h"
 #include "mainwindow/DetailPane.h"
 #include "mainwindow/DomainListController.h"
 #include "mainwindow/DomainRow.h"
@@ -56,6 +57,7 @@ private slots:
     void testCalendarButton_data();
     void testCalendarButton();
     void testShowPasswords();
+    void testGridsFollowTheShownDomain();
     void testSplitterRemembersNotesHeight();
 
 private:
@@ -100,6 +102,8 @@ void TestDetailPane::init()
         ++lib.totalDomains;
     };
     add("alpha.com", "ftp.alpha.com", "2027-03-12", "first line<CR>second line");
+    lib.myDomains.last().emails = QStringLiteral("info@alpha.com|info|s3cr3t<--==-->sales@alpha.com");
+    lib.myDomains.last().DNS = QStringLiteral("ns1.host.net[.DNS.]ns2.host.net");
     add("beta.org", "ftp.beta.org", "2026-06-15", "");
     add("gamma.net", "", "Not Found", "");
     add("delta.io", "ftp.delta.io", "12/31/2026", "");
@@ -530,6 +534,35 @@ void TestDetailPane::testShowPasswords()
     QVERIFY(CommandRouter::dispatch(QStringLiteral("viewPasswords")));
     QCOMPARE(item->text(), QStringLiteral("Show Passwords"));
     QCOMPARE(m_window->fldPassword()->echoMode(), QLineEdit::Password);
+    QVERIFY(!m_window->changed);
+}
+
+void TestDetailPane::testGridsFollowTheShownDomain()
+{
+    selectOnly({"alpha.com"});
+    dclistbox* emails = m_window->boxEmails();
+    QCOMPARE(emails->ListCount(), 2);
+    QCOMPARE(emails->Cell(0, 0), QStringLiteral("info@alpha.com"));
+    QCOMPARE(emails->Cell(0, 2), QString(6, QChar(0x2022)));
+    QCOMPARE(m_window->boxDNS()->ListCount(), 2);
+
+    // "Show Passwords" reaches the grids too, an open password editor included.
+    emails->EditCell(0, 2);
+    QVERIFY(emails->ActiveCell());
+    QCOMPARE(emails->ActiveCell()->echoMode(), QLineEdit::Password);
+    QVERIFY(CommandRouter::dispatch(QStringLiteral("viewPasswords")));
+    QCOMPARE(emails->ActiveCell()->echoMode(), QLineEdit::Normal);
+    emails->closeOpenEditor(false);
+    QCOMPARE(emails->Cell(0, 2), QStringLiteral("s3cr3t"));
+    m_window->changed = false;
+    QVERIFY(CommandRouter::dispatch(QStringLiteral("viewPasswords")));
+    QCOMPARE(emails->Cell(0, 2), QString(6, QChar(0x2022)));
+
+    selectOnly({"delta.io"});
+    QCOMPARE(emails->ListCount(), 0);
+    QCOMPARE(m_window->boxDNS()->ListCount(), 0);
+    selectOnly({});
+    QVERIFY(!emails->isEnabled());
     QVERIFY(!m_window->changed);
 }
 

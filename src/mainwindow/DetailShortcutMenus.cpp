@@ -1,0 +1,99 @@
+#include "mainwindow/DetailShortcutMenus.h"
+
+#include "app/Globals.h"
+#include "app/editFieldSelector.h"
+#include "controls/dclistbox.h"
+#include "mainwindow/DetailGrids.h"
+#include "mainwindow/winMain.h"
+
+#include <QCursor>
+#include <QMenu>
+
+namespace {
+
+const QString DnsHeading = QStringLiteral("DNS Entry Shortcuts");
+const QString DnsEdit = QStringLiteral("Edit DNS Shortcuts List\u2026");
+const QString LoginsHeading = QStringLiteral("Login Shortcuts");
+const QString LoginsEdit = QStringLiteral("Edit Logins Shortcuts List\u2026");
+
+} // namespace
+
+DetailShortcutMenus::DetailShortcutMenus(winMain* window)
+    : QObject(window)
+    , m_window(window)
+{}
+
+QStringList
+DetailShortcutMenus::menuItems(const QString& heading, const QStringList& shortcuts, const QString& editItem)
+{
+    QStringList items{heading};
+    items << shortcuts.mid(1);
+    items << QStringLiteral("-") << editItem;
+    return items;
+}
+
+QString DetailShortcutMenus::choose(const QStringList& items)
+{
+    if (chooseItem)
+        return chooseItem(items);
+    QMenu menu(m_window);
+    const int separator = int(items.size()) - 2;
+    for (int i = 0; i < items.size(); ++i) {
+        if (i == separator) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* action = menu.addAction(items.at(i));
+        action->setEnabled(i != 0); // the heading
+    }
+    const QAction* chosen = menu.exec(QCursor::pos());
+    return chosen ? chosen->text() : QString();
+}
+
+void DetailShortcutMenus::showDnsMenu()
+{
+    const QString chosen = choose(menuItems(DnsHeading, Globals::DNS, DnsEdit));
+    if (chosen.isEmpty())
+        return;
+    if (chosen.compare(DnsEdit, Qt::CaseInsensitive) == 0) {
+        editShortcuts(QStringLiteral("DNS"));
+        return;
+    }
+    DetailGrids* grids = m_window->detailGrids();
+    dclistbox* box = grids->box(DetailGrids::Dns);
+    const int row = box->ListIndex();
+    if (row < 0)
+        return; // no row to put it in
+    box->setCell(row, 0, chosen);
+    grids->writeBack(DetailGrids::Dns);
+}
+
+void DetailShortcutMenus::showLoginsMenu()
+{
+    const QString chosen = choose(menuItems(LoginsHeading, Globals::logins, LoginsEdit));
+    if (chosen.isEmpty())
+        return;
+    if (chosen.compare(LoginsEdit, Qt::CaseInsensitive) == 0) {
+        editShortcuts(QStringLiteral("Logins"));
+        return;
+    }
+    DetailGrids* grids = m_window->detailGrids();
+    dclistbox* box = grids->box(DetailGrids::Logins);
+    const int row = box->ListIndex();
+    if (row < 0)
+        return;
+    box->setCell(row, 0, chosen);
+    // A control panel login is usually the FTP account: fill it in when the row has none.
+    if (chosen.compare(QLatin1String("cPanel"), Qt::CaseInsensitive) == 0 && box->Cell(row, 1).isEmpty() &&
+        grids->password(DetailGrids::Logins, row).isEmpty()) {
+        box->setCell(row, 1, m_window->fldUsername()->text());
+        grids->setPassword(DetailGrids::Logins, row, m_window->fldPassword()->text());
+    }
+    grids->writeBack(DetailGrids::Logins);
+}
+
+void DetailShortcutMenus::editShortcuts(const QString& mode)
+{
+    m_window->openShortcutEditor(mode);
+    m_window->changed = true;
+}
