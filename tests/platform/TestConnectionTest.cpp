@@ -1,0 +1,64 @@
+#include "platform/ConnectionTest.h"
+#include "support/FakeCommands.h"
+#include "support/TempHome.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+// The connection check against a stand-in ping: what the output says decides, a ping that hangs
+// never holds the window past the given wait, and a host is never taken for an option.
+class TestConnectionTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void testOutputDecides_data();
+    void testOutputDecides();
+    void testHangingPingIsBounded();
+    void testHostIsNeverAnOption();
+};
+
+void TestConnectionTest::testOutputDecides_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("connected");
+    QTest::newRow("answered") << "up" << true;
+    QTest::newRow("sent, no answer") << "lost" << true;
+    QTest::newRow("network unreachable") << "down" << false;
+    QTest::newRow("host unknown") << "unknown" << false;
+    QTest::newRow("no output") << "" << false;
+}
+
+void TestConnectionTest::testOutputDecides()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, connected);
+    TempHome home;
+    FakeCommands commands;
+    commands.setPing(state);
+    QCOMPARE(ConnectionTest::run(QStringLiteral("192.0.2.1"), 3000).connected(), connected);
+    QCOMPARE(commands.pingRuns(), QStringList{"[-c][1][--][192.0.2.1]"});
+}
+
+void TestConnectionTest::testHangingPingIsBounded()
+{
+    TempHome home;
+    FakeCommands commands;
+    commands.setPingHangs();
+    QElapsedTimer waited;
+    waited.start();
+    QVERIFY(!ConnectionTest::run(QStringLiteral("192.0.2.1"), 1000).connected());
+    QVERIFY2(waited.elapsed() < 4000, qPrintable(QString::number(waited.elapsed())));
+}
+
+void TestConnectionTest::testHostIsNeverAnOption()
+{
+    TempHome home;
+    FakeCommands commands;
+    commands.setPing(QStringLiteral("up"));
+    QVERIFY(!ConnectionTest::run(QStringLiteral("-f"), 3000).connected());
+    QVERIFY(commands.pingRuns().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestConnectionTest)
+#include "TestConnectionTest.moc"

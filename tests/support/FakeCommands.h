@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// Stand-ins for the `whois` and `ping` programs, put first on PATH for as long as this lives,
+// so tests run the real programs' way (a process, an argument list) without the internet.
+//
+// whois answers with answers/<last argument>.txt, or "No match for ..." when there is none.
+// Per name, a file <name>.hang makes it hang, <name>.fail makes it fail, <name>.slow answers
+// after a moment; setWhoisMode() does the same for every name ("hang", "fail", "empty", "slow").
+// ping prints what setPingOutput() gave it (nothing by default), or hangs. Both write each run's
+// arguments, one run per line, each argument in [brackets], to whois.log and ping.log.
+class FakeCommands
+{
+public:
+    FakeCommands();
+    ~FakeCommands();
+
+    QString dir() const { return m_dir.path(); }
+
+    void setWhoisAnswer(const QString& name, const QByteArray& answer);
+    void setWhoisAnswerFromFixture(const QString& name, const QString& fixtureFile);
+    void setWhoisMode(const QString& mode);                     // "" answers
+    void setWhoisModeFor(const QString& name, const QString& mode); // "hang", "fail" or "slow"
+    void removeWhois();                                         // as if it were not installed
+
+    // "up": iputils' report of one packet sent and answered; "lost": sent, no answer; "down":
+    // the network unreachable; "unknown": the host name not found.
+    void setPing(const QString& state);
+    void setPingHangs();
+
+    QStringList whoisRuns() const { return lines(QStringLiteral("whois.log")); }
+    QStringList pingRuns() const { return lines(QStringLiteral("ping.log")); }
+    // The process IDs of whois runs that hung, for checking that they were ended.
+    QList<qint64> hungWhoisPids() const;
+
+private:
+    QStringList lines(const QString& file) const;
+    void write(const QString& file, const QByteArray& bytes) const;
+
+    QTemporaryDir m_dir;
+    QByteArray m_oldPath;
+};
