@@ -395,7 +395,7 @@ void DomainListController::cellLostFocus(int row, int column)
 
     const bool autoWhois = autoGetWhoIs ? autoGetWhoIs() : Globals::autoGetWhoIs;
     const bool byName = DomainSort::columnFor(m_library.sortBy) == DomainSort::ByName;
-    if (DomainOperations::shouldStartWhois(autoWhois, cleaned, m_currentCell) && tryStartWhois(cleaned)) {
+    if (DomainOperations::shouldStartWhois(autoWhois, cleaned, m_currentCell) && tryStartWhois(row)) {
         if (byName)
             m_needToSort = true; // sorted when the lookup ends
     } else if (byName) {
@@ -404,19 +404,25 @@ void DomainListController::cellLostFocus(int row, int column)
     m_list->setFocus();
 }
 
-bool DomainListController::tryStartWhois(const QString& name)
+bool DomainListController::tryStartWhois(int row)
 {
+    const QString name = m_list->Cell(row, DomainRow::Name);
     const std::optional<QString> host = HostName::toAce(name);
     if (!host) {
         emit whoisRefused(name);
-        UserMessages::show(m_list ? m_list->window() : nullptr,
-                           QStringLiteral("No WhoIs Lookup"),
-                           QStringLiteral("\"%1\" is not a domain name, so it was not looked up.").arg(name));
+        showNotADomain(m_list ? m_list->window() : nullptr, name);
         return false;
     }
     if (startWhois)
-        startWhois(*host);
+        startWhois(*host, DomainRow::recordIndex(*m_list, row));
     return true;
+}
+
+void DomainListController::showNotADomain(QWidget* parent, const QString& name)
+{
+    UserMessages::show(parent,
+                       QStringLiteral("No WhoIs Lookup"),
+                       QStringLiteral("\"%1\" is not a domain name, so it was not looked up.").arg(name));
 }
 
 // Commands ----------------------------------------------------------------------------------------
@@ -634,7 +640,7 @@ void DomainListController::getWhoIsForSelected()
 {
     const int row = firstSelectedRow();
     if (row >= 0)
-        tryStartWhois(m_list->Cell(row, DomainRow::Name));
+        tryStartWhois(row);
 }
 
 // Drag and drop -----------------------------------------------------------------------------------

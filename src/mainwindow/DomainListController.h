@@ -18,6 +18,7 @@ class DomainRowCache;
 class ListBox;
 class QMimeData;
 class QUrl;
+class QWidget;
 struct ListBoxGraphics;
 
 // Runs the domain list (boxDomains) for the main window: fills it from the library through the
@@ -51,7 +52,8 @@ public:
     std::function<bool()> groupSidebarShown;                      // unset: shown
     std::function<QString()> serverFieldText;                     // the detail pane's FTP server field
     std::function<void(const QString&)> setServerFieldText;       // after row cell 1 and the record
-    std::function<void(const QString& host)> startWhois;          // host already checked, in ASCII form
+    // A lookup of the record at recordIndex; host already checked, in ASCII form.
+    std::function<void(const QString& host, int recordIndex)> startWhois;
     std::function<void(const QString& path)> importCsv;           // a readable .csv file was dropped
     std::function<void()> scanDomains;
     std::function<void()> changeDnsForSelection;
@@ -145,6 +147,8 @@ public:
     static QString dragMarker() { return QStringLiteral("qvryDOMAIN"); }
     static QString dragFormat() { return QStringLiteral("application/x-quillory-domain-drag"); }
     static bool isOwnDomainDrag(const QMimeData* data);
+    // Tells the user that a name was not looked up because it is no domain name.
+    static void showNotADomain(QWidget* parent, const QString& name);
 
 signals:
     void libraryChanged();      // set `changed`
@@ -159,7 +163,7 @@ private:
     void sortRowsInPlace();
     void recordCustomOrder();
     DomainFilter::GroupSelection currentGroup() const;
-    bool tryStartWhois(const QString& name);
+    bool tryStartWhois(int row);
     void writeServer(int row, const QString& text);
     bool eventFilter(QObject* watched, QEvent* event) override;
 

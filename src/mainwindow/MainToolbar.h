@@ -74,6 +74,9 @@ public:
     // While a manual lookup runs, "Update from WhoIs" stays dimmed, so a second lookup can't
     // start and land its answer in another domain.
     void setWhoIsLookupRunning(bool running);
+    // "Update from WhoIs", also the menu's "Get WhoIs": the connection test (the "No Connection"
+    // message when it fails), then a lookup of the selected domain.
+    void actionWhoIs();
     bool whoIsLookupRunning() const { return m_lookupRunning; }
 
     // Places the window's scanner button (95 x 22) in its toolbar item; may come before or
@@ -104,7 +107,6 @@ signals:
     void toolbarActionTriggered(const QString& itemIdentifier);
 
 private:
-    void actionWhoIs();
     void actionLaunch();
     void actionScan();
     void actionWhoIsResults();

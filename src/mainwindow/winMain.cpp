@@ -112,7 +112,7 @@ winMain::winMain(QWidget* parent)
                 const int row = m_boxDomains->ListIndex();
                 return row >= 0 ? m_boxDomains->Cell(row, 0) : QString();
             },
-        .startWhoIsLookup = [this](const QString& name) { startWhoIsLookup(name); },
+        .startWhoIsLookup = {}, // the lookups' own hooks come with them (setUpWhois)
         .openUrl = {},
         .selectedGroupName =
             [this] {
@@ -131,6 +131,7 @@ winMain::winMain(QWidget* parent)
         .whoIsText = [this] { return whoIsText; },
         .openWhoIsPopover = {},
     });
+    setUpWhois();
     // The toolbar is there from the start, so the content area is measured under it.
     buildToolbar(false, false);
 

@@ -2,6 +2,7 @@
 
 #include "app/CommandTarget.h"
 #include "store/DomainLibrary.h"
+#include "whois/WhoisLookup.h"
 
 #include <QHash>
 #include <QImage>
@@ -42,6 +43,7 @@ class ShellCommand;
 class Splitter;
 class WindowToolbar;
 class winMainRun;
+class WhoisUpdateQueue;
 struct ListBoxGraphics;
 
 // The main window: the groups sidebar, the domain list, the detail pane of the selected domain and
@@ -94,7 +96,6 @@ public:
     bool showingGroupsPopup = false;
     int inactiveDomains = 0;
     bool areDeleting = false;
-    bool needToSort = false;
 
     // ---- Edit guards and unsaved-changes flags ----
     bool dontSaveData = false;
@@ -313,8 +314,14 @@ public:
     void connectScanner(class winTest* scanner);
     void autoUpdateDomains();
     QString parseWhoIsResult(const QString& answer);
+    // The connection test; waits a few seconds at most.
     bool AmIConnected();
-    void startWhoIsLookup(const QString& name);
+    // The one start of a manual lookup, for the record at index (the toolbar, the menu, the
+    // list's context menu and a rename all come here). Its answer goes to that record, wherever
+    // the selection has moved meanwhile.
+    void startWhoIsLookup(int recordIndex);
+    // The record of the one selected row, or 0.
+    int selectedRecordIndex() const;
 
     // ---- Shortcut lists ----
     // Opens the editor of the "DNS" or "Logins" shortcut list as a sheet and returns at once.
@@ -601,6 +608,12 @@ private:
     bool gridLabelMouseDown(QLabel* label);
 
     void setUpDomainList();
+    void setUpWhois();
+    void setWhoisBusy(bool busy);
+    void whoisLookupFinished(const WhoisLookup::Result& result);
+    void autoUpdateAnswered(const WhoisTarget& target, const WhoisAnswer& answer);
+    void autoUpdateFinished();
+    void refreshShownWhoisFields(int recordIndex);
     void updateDomainCountLabels();
     void toggleGroupSidebar();
 
@@ -624,6 +637,8 @@ private:
     } m_listLogicGuard;
     QWidget* m_content = nullptr;
     MainToolbar* m_toolbar = nullptr;
+    WhoisLookup* m_whoisLookup = nullptr;
+    WhoisUpdateQueue* m_whoisQueue = nullptr;
     bool m_opened = false;
     bool m_paintQueued = false;
     struct FieldEvents

@@ -93,7 +93,7 @@ void winMain::setUpDomainList()
         if (m_boxDomains->SelCount() == 1)
             m_fldServer->setText(text);
     };
-    domains->startWhois = [this](const QString& host) { startWhoIsLookup(host); };
+    domains->startWhois = [this](const QString&, int recordIndex) { startWhoIsLookup(recordIndex); };
     domains->scanDomains = [this] { _fileScanDomains_Action(); };
     domains->importCsv = [this](const QString& path) { importCsvFile(path); };
     domains->changeDnsForSelection = [this] { openBulkChangeDNS(); };

@@ -1,38 +1,266 @@
 #include "mainwindow/winMain.h"
 
-// The main window's handlers for the WHOIS lookups, one at a time and for the automatic update.
-// A handler whose part of the program is not built yet is empty; once it is, it hands its work on.
+#include "app/editFieldSelector.h"
+#include "mainwindow/DomainListController.h"
+#include "mainwindow/DomainRow.h"
+#include "mainwindow/DomainSort.h"
+#include "mainwindow/MainToolbar.h"
+#include "platform/Canvas.h"
+#include "platform/ClickLabel.h"
+#include "platform/ConnectionTest.h"
+#include "platform/ListBox.h"
+#include "platform/ModeTimer.h"
+#include "platform/ProgressWheel.h"
+#include "platform/ShellCommand.h"
+#include "platform/UserMessages.h"
+#include "whois/WhoisRecordWriter.h"
+#include "whois/WhoisUpdateQueue.h"
+#include "whois/winWhoIs.h"
 
-void winMain::btnAutoUpdateDomainInfo_Action() {}
+#include <QCheckBox>
+#include <QCoreApplication>
 
-void winMain::whoIsShell_Completed() {}
+// The main window's WHOIS lookups: one at a time on request, and the automatic update of the
+// marked domains. The work is done in src/whois; here the answers reach the rows, the detail
+// pane and the user.
 
-void winMain::tmrWhoIsTimeout_Action() {}
+namespace {
 
-void winMain::whoIsShellAutoUpdate_Completed() {}
+const QString NoConnection = QStringLiteral("No Connection");
+const QString NoConnectionText = QStringLiteral("You don't appear to be connected to the internet. "
+                                                "Please check your connection and try again.");
 
-void winMain::tmrWhoIsTimeoutAuto_Action() {}
-
-void winMain::autoUpdateDomains() {}
-
-QString winMain::parseWhoIsResult(const QString&)
+QString failureText(WhoisLookup::Outcome outcome, const QString& name)
 {
-    return QString();
+    const QString kept = QStringLiteral(" The registrar and expiration date of %1 were left as they were.").arg(name);
+    switch (outcome) {
+    case WhoisLookup::Outcome::NotStarted:
+        return QStringLiteral("The whois program could not be started. Please make sure it is installed.") + kept;
+    case WhoisLookup::Outcome::ErrorExit:
+        return QStringLiteral("The whois program reported an error; its answer is under WhoIs Results.") + kept;
+    default:
+        return QStringLiteral("The answer holds no registrar and no expiration date; it is under WhoIs Results.") +
+               kept;
+    }
 }
+
+} // namespace
+
+void winMain::setUpWhois()
+{
+    m_whoisLookup = new WhoisLookup(m_whoIsShell, m_tmrWhoIsTimeout, this);
+    connect(m_whoisLookup, &WhoisLookup::finished, this, &winMain::whoisLookupFinished);
+
+    m_whoisQueue = new WhoisUpdateQueue(m_whoIsShellAutoUpdate, m_tmrWhoIsTimeoutAuto, this);
+    connect(m_whoisQueue, &WhoisUpdateQueue::lookingUp, this, [this](const WhoisTarget& target) {
+        runningAutoUpate = true;
+        m_spnAutoUpdate->show();
+        m_fldGroup->setText(QStringLiteral("Updating ") + target.name + QChar(0x2026));
+    });
+    connect(m_whoisQueue, &WhoisUpdateQueue::answered, this, &winMain::autoUpdateAnswered);
+    connect(m_whoisQueue, &WhoisUpdateQueue::finished, this, &winMain::autoUpdateFinished);
+    // Quitting in the middle of the queue ends its whois and forgets the rest.
+    connect(qApp, &QCoreApplication::aboutToQuit, m_whoisQueue, &WhoisUpdateQueue::stop);
+
+    MainToolbar::Hooks& hooks = m_toolbar->hooks();
+    hooks.startWhoIsLookup = [this](const QString&) {
+        startWhoIsLookup(selectedRecordIndex());
+    };
+    hooks.openWhoIsPopover = [this](const MainToolbar::WhoIsPopover& request) {
+        auto* popover = new winWhoIs(this);
+        popover->resize(winWhoIs::DesignWidth, request.height);
+        popover->showResult(request.heading, request.query, request.text);
+        connect(popover, &winWhoIs::answered, this, [this](const QString& heading, const QString& text) {
+            whoIsTitle = heading;
+            whoIsText = text;
+        });
+        connect(popover, &winWhoIs::closing, this, [this] {
+            showingWHOIS = false;
+        });
+        showingWHOIS = true;
+        popover->displayPopoverAt(request.anchor.x(), request.anchor.y(), 0);
+    };
+}
+
+int winMain::selectedRecordIndex() const
+{
+    if (m_boxDomains->SelCount() != 1)
+        return 0;
+    return DomainRow::recordIndex(*m_boxDomains, m_boxDomains->ListIndex());
+}
+
+// Manual lookup ---------------------------------------------------------------------------------
 
 bool winMain::AmIConnected()
 {
-    return false;
+    return ConnectionTest().run();
 }
 
-void winMain::startWhoIsLookup(const QString&) {}
+QString winMain::parseWhoIsResult(const QString& answer)
+{
+    return WhoisParser::parse(answer).joined();
+}
 
 bool winMain::_filePullWHOIS_Action()
 {
-    return false;
+    m_toolbar->actionWhoIs();
+    return true;
+}
+
+void winMain::startWhoIsLookup(int recordIndex)
+{
+    const WhoisTarget target = WhoisTarget::forRecord(m_library, recordIndex);
+    if (target.index <= 0)
+        return;
+    if (m_whoisLookup->isRunning()) {
+        UserMessages::beep();
+        return;
+    }
+    if (!m_whoisLookup->start(target)) {
+        DomainListController::showNotADomain(this, target.name);
+        return;
+    }
+    setWhoisBusy(true);
+}
+
+void winMain::setWhoisBusy(bool busy)
+{
+    m_fldGettingWhoIs->setVisible(busy);
+    m_spnGettingWhoIs->setVisible(busy);
+    m_boxDomains->setEnabled(!busy);
+    m_bar->setEnabled(!busy);
+    m_toolbar->setWhoIsLookupRunning(busy);
+    if (!busy && listFocus)
+        m_boxDomains->setFocus();
+}
+
+void winMain::whoIsShell_Completed()
+{
+    m_whoisLookup->shellCompleted();
+}
+
+void winMain::tmrWhoIsTimeout_Action()
+{
+    m_whoisLookup->timerFired();
+}
+
+void winMain::whoisLookupFinished(const WhoisLookup::Result& result)
+{
+    setWhoisBusy(false);
+    // A renamed domain waits for its lookup to be sorted into place, whatever came of it.
+    const bool sortAfter = m_domainList->needToSort();
+
+    if (result.outcome == WhoisLookup::Outcome::TimedOut) {
+        if (sortAfter)
+            m_domainList->sortAgain();
+        UserMessages::show(this,
+                           QStringLiteral("WhoIs Timeout"),
+                           QStringLiteral("The WhoIs query for this domain has timed out. This usually happens because "
+                                          "the domain does not exist.\n\nSometimes the WhoIs query times out for other "
+                                          "reasons (busy, etc.). If you are certaint that this domain exists, wait a "
+                                          "few seconds and try again."),
+                           UserMessages::Kind::Error);
+        return;
+    }
+
+    whoIsTitle = MainToolbar::WhoIsTitlePrefix + result.target.name;
+    whoIsText = result.output;
+
+    if (result.outcome != WhoisLookup::Outcome::Answered) {
+        if (sortAfter)
+            m_domainList->sortAgain();
+        UserMessages::show(this,
+                           QStringLiteral("WhoIs Lookup Failed"),
+                           failureText(result.outcome, result.target.name),
+                           UserMessages::Kind::Error);
+        return;
+    }
+
+    // Deleted or renamed while whois ran: the answer is no longer this record's.
+    const int index = result.target.resolve(m_library);
+    if (index > 0) {
+        WhoisRecordWriter(m_library, m_boxDomains).writeLookup(index, result.answer);
+        changed = true;
+        refreshShownWhoisFields(index);
+    }
+    if (sortAfter || DomainSort::columnFor(m_library.sortBy) == DomainSort::ByExpiry)
+        m_domainList->sortAgain();
+}
+
+void winMain::refreshShownWhoisFields(int recordIndex)
+{
+    if (selectedRecordIndex() != recordIndex)
+        return;
+    // The record and its row hold the values already; the fields only show them.
+    const qvryDomain& record = m_library.myDomains.at(recordIndex);
+    const bool wasUserChanged = userChanged;
+    userChanged = false;
+    m_fldExpires->setText(record.expiration);
+    m_fldRegistrar->setText(record.registrar);
+    userChanged = wasUserChanged;
+}
+
+// Automatic update ------------------------------------------------------------------------------
+
+void winMain::autoUpdateDomains()
+{
+    // No ping at all when there is nothing to update.
+    if (m_whoisQueue->isRunning() || !WhoisUpdateQueue::hasMarked(m_library) || !AmIConnected())
+        return;
+    m_whoisQueue->start(m_library);
 }
 
 bool winMain::_domainUpdateDomainsfromWhoIs_Action()
 {
-    return false;
+    if (m_whoisQueue->isRunning())
+        return true;
+    if (!AmIConnected()) {
+        UserMessages::show(this, NoConnection, NoConnectionText, UserMessages::Kind::Error);
+        return true;
+    }
+    // Connected a moment ago: no second ping before the queue is built.
+    m_whoisQueue->start(m_library);
+    return true;
+}
+
+void winMain::whoIsShellAutoUpdate_Completed()
+{
+    m_whoisQueue->shellCompleted();
+}
+
+void winMain::tmrWhoIsTimeoutAuto_Action()
+{
+    m_whoisQueue->timerFired();
+}
+
+void winMain::autoUpdateAnswered(const WhoisTarget& target, const WhoisAnswer& answer)
+{
+    const int index = target.resolve(m_library);
+    if (index <= 0)
+        return;
+    // Only parts that were found and differ are taken; the row then shows the record, and the
+    // fields of the shown domain follow it, so a part that was not found never reaches them.
+    if (!WhoisRecordWriter(m_library, m_boxDomains).writeUpdate(index, answer))
+        return;
+    changed = true;
+    refreshShownWhoisFields(index);
+}
+
+void winMain::autoUpdateFinished()
+{
+    m_spnAutoUpdate->hide();
+    runningAutoUpate = false;
+    const int row = m_boxGroups->ListIndex();
+    m_fldGroup->setText(row >= 0 ? m_boxGroups->Cell(row, 0) : QStringLiteral("Domain Library"));
+}
+
+void winMain::btnAutoUpdateDomainInfo_Action()
+{
+    if (!userChanged)
+        return;
+    const int index = selectedRecordIndex();
+    if (index <= 0 || index > m_library.count())
+        return;
+    m_library.myDomains[index].autoUpdate = m_btnAutoUpdateDomainInfo->isChecked();
+    changed = true;
 }

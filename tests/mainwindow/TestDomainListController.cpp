@@ -127,7 +127,7 @@ private Q_SLOTS:
         DomainFixture f;
         Globals::autoGetWhoIs = true;
         QStringList looked;
-        f.dc->startWhois = [&](const QString& host) { looked << host; };
+        f.dc->startWhois = [&](const QString& host, int) { looked << host; };
         f.groups->setListIndex(1); // Clients
         QCOMPARE(f.names(), (QStringList{"alpha.com", "zeta.com"}));
 
@@ -164,7 +164,7 @@ private Q_SLOTS:
         DomainFixture f;
         Globals::autoGetWhoIs = true;
         QStringList looked;
-        f.dc->startWhois = [&](const QString& host) { looked << host; };
+        f.dc->startWhois = [&](const QString& host, int) { looked << host; };
         const int row = f.rowOf("eta.com");
         f.domains->setListIndex(row);
         f.domains->EditCell(row, 0);

@@ -1,0 +1,29 @@
+#pragma once
+
+class DomainLibrary;
+class ListBox;
+struct WhoisAnswer;
+
+// Puts a WHOIS answer into a record and then copies the record into its row of the domain list,
+// so the row always shows what the record holds.
+class WhoisRecordWriter
+{
+public:
+    WhoisRecordWriter(DomainLibrary& library, ListBox* list);
+
+    // A lookup the user asked for: both parts are taken, a missing one as "Not Found".
+    void writeLookup(int index, const WhoisAnswer& answer);
+    // The automatic update: a part is taken only when it was found and differs from the stored
+    // one (ignoring case). True when the record changed.
+    bool writeUpdate(int index, const WhoisAnswer& answer);
+
+    // The row of record index, or -1 when the list does not show it.
+    int rowOf(int index) const;
+    // Copies the record's registrar and expiry into its row and sets or clears the row's expired
+    // mark (a text that is no date leaves the mark as it was).
+    void refreshRow(int index);
+
+private:
+    DomainLibrary& m_library;
+    ListBox* m_list;
+};

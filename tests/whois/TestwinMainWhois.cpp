@@ -1,0 +1,467 @@
+#include "mainwindow/TestwinMainRunFixture.h"
+
+#include "app/editFieldSelector.h"
+#include "mainwindow/DomainListController.h"
+#include "mainwindow/DomainRow.h"
+#include "mainwindow/MainToolbar.h"
+#include "platform/AppConfig.h"
+#include "platform/BlowfishCipher.h"
+#include "platform/ClickLabel.h"
+#include "platform/ListBox.h"
+#include "platform/ModeTimer.h"
+#include "platform/ProgressWheel.h"
+#include "platform/UserMessages.h"
+#include "store/LibraryData.h"
+#include "store/LibraryFile.h"
+#include "support/FakeClock.h"
+#include "support/FakeCommands.h"
+#include "support/TempHome.h"
+#include "whois/WhoisParser.h"
+#include "whois/winWhoIs.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <memory>
+
+#include <signal.h>
+
+// The WHOIS lookups as the user starts them in the real main window, against a stand-in whois
+// and ping: the toolbar, the menu, the list's context menu and a rename; the automatic update of
+// marked domains; and what a failed or late answer must never do to stored values.
+class TestwinMainWhois : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void testToolbarLookupFillsSortsAndSaves();
+    void testEveryRouteRunsOneLookup_data();
+    void testEveryRouteRunsOneLookup();
+    void testNoConnection();
+    void testFailedLookupKeepsStoredValues_data();
+    void testFailedLookupKeepsStoredValues();
+    void testAnswerGoesToTheRecordLookedUp();
+    void testRenamedDomainIsSortedWhenItsLookupEnds();
+    void testQueueUpdatesMarkedDomains();
+    void testQueueDropsHungLookupAndGoesOn();
+    void testClosingDuringQueueEndsWhois();
+    void testAutoUpdateBoxMarksSelectedDomain();
+    void testPopoverShowsResultAndRunsQueries();
+
+private:
+    int add(const QString& name, const QString& registrar, const QString& expiry, bool marked = false);
+    int rowOf(const QString& name) const;
+    void select(const QString& name);
+    QStringList listedNames() const;
+    static QByteArray answer(const QString& registrar, const QString& isoDate);
+    winWhoIs* openPopover();
+
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<FakeClock> m_clock;
+    std::unique_ptr<FakeCommands> m_commands;
+    RunStart m_start;
+    QPointer<winMain> m_window;
+};
+
+void TestwinMainWhois::init()
+{
+    m_home = std::make_unique<TempHome>();
+    m_clock = std::make_unique<FakeClock>();
+    m_commands = std::make_unique<FakeCommands>();
+    m_commands->setPing(QStringLiteral("up"));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    UserMessages::clearShown();
+    m_start = RunStart{};
+    m_window = m_start.open();
+    m_window->tmrWhoIsTimeout()->setPeriod(1500);
+    m_window->tmrWhoIsTimeoutAuto()->setPeriod(1500);
+    UserMessages::clearShown();
+}
+
+void TestwinMainWhois::cleanup()
+{
+    delete m_window.data();
+    m_commands.reset();
+    m_clock.reset();
+    m_home.reset();
+    QLocale::setDefault(QLocale::c());
+}
+
+int TestwinMainWhois::add(const QString& name, const QString& registrar, const QString& expiry, bool marked)
+{
+    addDomain(m_window, name);
+    qvryDomain& d = m_window->library().myDomains.last();
+    d.registrar = registrar;
+    d.expiration = expiry;
+    d.autoUpdate = marked;
+    m_window->domainList()->refilter();
+    return m_window->library().count();
+}
+
+int TestwinMainWhois::rowOf(const QString& name) const
+{
+    return int(listedNames().indexOf(name));
+}
+
+void TestwinMainWhois::select(const QString& name)
+{
+    m_window->boxDomains()->setListIndex(rowOf(name));
+}
+
+QStringList TestwinMainWhois::listedNames() const
+{
+    QStringList names;
+    for (int row = 0; row < m_window->boxDomains()->ListCount(); ++row)
+        names << m_window->boxDomains()->Cell(row, DomainRow::Name);
+    return names;
+}
+
+QByteArray TestwinMainWhois::answer(const QString& registrar, const QString& isoDate)
+{
+    return ("Domain Name: X\nRegistrar: " + registrar + "\nRegistry Expiry Date: " + isoDate + "T04:00:00Z\n").toUtf8();
+}
+
+void TestwinMainWhois::testToolbarLookupFillsSortsAndSaves()
+{
+    add(QStringLiteral("alpha.example.com"), QStringLiteral("Old Registrar"), QStringLiteral("1/1/2030"));
+    add(QStringLiteral("beta.example.com"), QStringLiteral("Other Registrar"), QStringLiteral("6/1/2029"));
+    m_window->domainList()->sortDomainsBy(QStringLiteral("Expiration"));
+    QCOMPARE(listedNames(), (QStringList{"beta.example.com", "alpha.example.com"}));
+    m_commands->setWhoisAnswer(QStringLiteral("alpha.example.com"), answer("Example Registrar, Inc.", "2028-03-01"));
+    select(QStringLiteral("alpha.example.com"));
+
+    m_window->mainToolbar()->ToolbarAction(QStringLiteral("WhoIs"));
+    QVERIFY(m_window->fldGettingWhoIs()->isVisibleTo(m_window));
+    QVERIFY(!m_window->boxDomains()->isEnabled());
+    QTRY_VERIFY(m_window->boxDomains()->isEnabled());
+    QVERIFY(!m_window->fldGettingWhoIs()->isVisibleTo(m_window));
+    QCOMPARE(m_commands->whoisRuns(), QStringList{"[--][alpha.example.com]"});
+    QCOMPARE(m_commands->pingRuns().size(), 1);
+
+    const qvryDomain& alpha = m_window->library().myDomains.at(1);
+    QCOMPARE(alpha.registrar, QStringLiteral("Example Registrar, Inc."));
+    QCOMPARE(alpha.expiration, QStringLiteral("3/1/2028"));
+    QCOMPARE(listedNames(), (QStringList{"alpha.example.com", "beta.example.com"})); // sorted by the new date
+    QCOMPARE(m_window->boxDomains()->Cell(0, DomainRow::Registrar), alpha.registrar);
+    QCOMPARE(m_window->boxDomains()->Cell(0, DomainRow::Expiry), alpha.expiration);
+    QCOMPARE(m_window->fldRegistrar()->text(), alpha.registrar);
+    QCOMPARE(m_window->fldExpires()->text(), alpha.expiration);
+    QCOMPARE(m_window->whoIsTitle, QStringLiteral("WhoIs Results: alpha.example.com"));
+    QVERIFY(m_window->whoIsText.contains(QLatin1String("Registry Expiry Date")));
+    QVERIFY(m_window->changed);
+    QVERIFY(UserMessages::shown().isEmpty());
+
+    m_window->tmrWrite_Action();
+    QVERIFY(!m_window->changed);
+    const auto stored = LibraryFile::read(fileBytes(Paths::libraryFile()), BlowfishCipher(AppConfig::libraryKey()));
+    QVERIFY(stored);
+    QCOMPARE(stored->domains.at(1).registrar, QStringLiteral("Example Registrar, Inc."));
+    QCOMPARE(stored->domains.at(1).expiration, QStringLiteral("3/1/2028"));
+}
+
+void TestwinMainWhois::testEveryRouteRunsOneLookup_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<int>("pings");
+    QTest::newRow("toolbar") << "toolbar" << 1;
+    QTest::newRow("menu") << "menu" << 1;
+    QTest::newRow("context menu") << "context" << 0;
+}
+
+void TestwinMainWhois::testEveryRouteRunsOneLookup()
+{
+    QFETCH(QString, route);
+    QFETCH(int, pings);
+    add(QStringLiteral("alpha.example.com"), QString(), QString());
+    m_commands->setWhoisAnswer(QStringLiteral("alpha.example.com"), answer("Route Registrar", "2031-01-02"));
+    select(QStringLiteral("alpha.example.com"));
+    if (route == QLatin1String("toolbar"))
+        m_window->mainToolbar()->ToolbarAction(QStringLiteral("WhoIs"));
+    else if (route == QLatin1String("menu"))
+        QVERIFY(m_window->runMenuHandler(QStringLiteral("filePullWHOIS")).value_or(false));
+    else
+        m_window->domainList()->runAction(DomainActionMenu::Command::GetWhoIs);
+    QTRY_COMPARE(m_window->library().myDomains.at(1).registrar, QStringLiteral("Route Registrar"));
+    QCOMPARE(m_commands->whoisRuns(), QStringList{"[--][alpha.example.com]"});
+    QCOMPARE(m_commands->pingRuns().size(), pings);
+}
+
+void TestwinMainWhois::testNoConnection()
+{
+    add(QStringLiteral("alpha.example.com"), QStringLiteral("Kept"), QString());
+    select(QStringLiteral("alpha.example.com"));
+    m_commands->setPing(QStringLiteral("down"));
+    QVERIFY(m_window->runMenuHandler(QStringLiteral("filePullWHOIS")).value_or(false));
+    QCOMPARE(UserMessages::lastShown().title, QStringLiteral("No Connection"));
+    QCOMPARE(UserMessages::lastShown().explanation,
+             QStringLiteral("You don't appear to be connected to the internet. Please check your connection and try "
+                            "again."));
+    QVERIFY(m_commands->whoisRuns().isEmpty());
+    QVERIFY(m_window->boxDomains()->isEnabled());
+
+    // The same for the automatic update on request.
+    UserMessages::clearShown();
+    QVERIFY(m_window->runMenuHandler(QStringLiteral("domainUpdateDomainsfromWhoIs")).value_or(false));
+    QCOMPARE(UserMessages::lastShown().title, QStringLiteral("No Connection"));
+    QVERIFY(!m_window->runningAutoUpate);
+}
+
+void TestwinMainWhois::testFailedLookupKeepsStoredValues_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("storedAnswer"); // what WhoIs Results holds afterwards
+    QTest::newRow("whois missing") << "missing" << "WhoIs Lookup Failed" << "";
+    QTest::newRow("error exit") << "fail" << "WhoIs Lookup Failed" << "fgets: Connection reset by peer\n";
+    QTest::newRow("empty answer") << "empty" << "WhoIs Lookup Failed" << "";
+    QTest::newRow("no match") << "nomatch" << "WhoIs Lookup Failed" << "No match for \"alpha.example.com\".\n";
+    QTest::newRow("time-out") << "hang" << "WhoIs Timeout" << "earlier answer";
+}
+
+void TestwinMainWhois::testFailedLookupKeepsStoredValues()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, title);
+    QFETCH(QString, storedAnswer);
+    add(QStringLiteral("alpha.example.com"), QStringLiteral("Good Registrar"), QStringLiteral("1/1/2030"));
+    select(QStringLiteral("alpha.example.com"));
+    m_window->changed = false;
+    m_window->whoIsText = QStringLiteral("earlier answer");
+    if (mode == QLatin1String("missing"))
+        m_commands->removeWhois();
+    else if (mode != QLatin1String("nomatch"))
+        m_commands->setWhoisMode(mode);
+
+    m_window->domainList()->runAction(DomainActionMenu::Command::GetWhoIs);
+    QTRY_COMPARE(UserMessages::shown().size(), 1);
+    QCOMPARE(UserMessages::lastShown().title, title);
+    QVERIFY(m_window->boxDomains()->isEnabled());
+    const qvryDomain& alpha = m_window->library().myDomains.at(1);
+    QCOMPARE(alpha.registrar, QStringLiteral("Good Registrar"));
+    QCOMPARE(alpha.expiration, QStringLiteral("1/1/2030"));
+    QCOMPARE(m_window->boxDomains()->Cell(0, DomainRow::Registrar), QStringLiteral("Good Registrar"));
+    QCOMPARE(m_window->boxDomains()->Cell(0, DomainRow::Expiry), QStringLiteral("1/1/2030"));
+    QVERIFY(!m_window->changed);
+    QCOMPARE(m_window->whoIsText, storedAnswer);
+    // Exactly one end: nothing more arrives after the first.
+    QTest::qWait(1800);
+    QCOMPARE(UserMessages::shown().size(), 1);
+    for (qint64 pid : m_commands->hungWhoisPids())
+        QVERIFY(::kill(pid_t(pid), 0) != 0);
+}
+
+void TestwinMainWhois::testAnswerGoesToTheRecordLookedUp()
+{
+    add(QStringLiteral("alpha.example.com"), QStringLiteral("A Old"), QStringLiteral("1/1/2030"));
+    add(QStringLiteral("beta.example.com"), QStringLiteral("B Old"), QStringLiteral("1/1/2031"));
+    m_commands->setWhoisAnswer(QStringLiteral("alpha.example.com"), answer("A New", "2032-05-06"));
+    m_commands->setWhoisModeFor(QStringLiteral("alpha.example.com"), QStringLiteral("slow"));
+    select(QStringLiteral("alpha.example.com"));
+    m_window->domainList()->runAction(DomainActionMenu::Command::GetWhoIs);
+    // The search field or the sidebar can move the selection while whois runs.
+    select(QStringLiteral("beta.example.com"));
+    m_window->fldRegistrar()->setText(QStringLiteral("B Old"));
+
+    QTRY_VERIFY(m_window->boxDomains()->isEnabled());
+    const DomainLibrary& lib = m_window->library();
+    QCOMPARE(lib.myDomains.at(1).registrar, QStringLiteral("A New"));
+    QCOMPARE(lib.myDomains.at(2).registrar, QStringLiteral("B Old"));
+    QCOMPARE(lib.myDomains.at(2).expiration, QStringLiteral("1/1/2031"));
+    QCOMPARE(m_window->boxDomains()->Cell(rowOf(QStringLiteral("alpha.example.com")), DomainRow::Registrar),
+             QStringLiteral("A New"));
+    QCOMPARE(m_window->boxDomains()->Cell(rowOf(QStringLiteral("beta.example.com")), DomainRow::Registrar),
+             QStringLiteral("B Old"));
+    QCOMPARE(m_window->fldRegistrar()->text(), QStringLiteral("B Old"));
+    QCOMPARE(m_window->whoIsTitle, QStringLiteral("WhoIs Results: alpha.example.com"));
+}
+
+void TestwinMainWhois::testRenamedDomainIsSortedWhenItsLookupEnds()
+{
+    Globals::autoGetWhoIs = true;
+    add(QStringLiteral("alpha.example.com"), QString(), QString());
+    add(QStringLiteral("beta.example.com"), QString(), QString());
+    m_window->domainList()->sortDomainsBy(QStringLiteral("Domain"));
+    m_commands->setWhoisAnswer(QStringLiteral("zulu.example.com"), answer("Z Registrar", "2030-02-03"));
+
+    DomainListController* list = m_window->domainList();
+    select(QStringLiteral("alpha.example.com"));
+    list->cellGotFocus(0, DomainRow::Name);
+    m_window->boxDomains()->setCell(0, DomainRow::Name, QStringLiteral("zulu.example.com"));
+    list->cellLostFocus(0, DomainRow::Name);
+    QTRY_COMPARE(m_commands->whoisRuns(), QStringList{"[--][zulu.example.com]"});
+
+    QTRY_COMPARE(listedNames(), (QStringList{"beta.example.com", "zulu.example.com"}));
+    QCOMPARE(m_window->library().myDomains.at(1).name, QStringLiteral("zulu.example.com"));
+    QCOMPARE(m_window->library().myDomains.at(1).registrar, QStringLiteral("Z Registrar"));
+    QCOMPARE(m_window->boxDomains()->Cell(1, DomainRow::Registrar), QStringLiteral("Z Registrar"));
+}
+
+void TestwinMainWhois::testQueueUpdatesMarkedDomains()
+{
+    add(QStringLiteral("one.example.com"), QStringLiteral("R1"), QStringLiteral("1/1/2030"));
+    add(QStringLiteral("two.example.com"), QStringLiteral("R2"), QStringLiteral("1/1/2030"), true);
+    add(QStringLiteral("three.example.com"), QStringLiteral("R3"), QStringLiteral("1/1/2030"));
+    add(QStringLiteral("Same.example.com"), QStringLiteral("S1"), QStringLiteral("1/1/2030"), true);
+    add(QStringLiteral("same.example.com"), QStringLiteral("S2"), QStringLiteral("1/1/2030"), true);
+    add(QStringLiteral("five.example.com"), QStringLiteral("Kept Registrar"), QStringLiteral("1/1/2030"), true);
+    // two: a date in the past; same: new registrar; five: a registrar only, so its date stays.
+    m_commands->setWhoisAnswer(QStringLiteral("two.example.com"), answer("R2", "2020-01-01"));
+    m_commands->setWhoisAnswer(QStringLiteral("same.example.com"), answer("Same Registrar", "2030-01-01"));
+    m_commands->setWhoisAnswer(QStringLiteral("five.example.com"), "Registrar: New Five\n");
+    m_commands->setWhoisModeFor(QStringLiteral("two.example.com"), QStringLiteral("slow"));
+    select(QStringLiteral("five.example.com"));
+    m_window->changed = false;
+
+    QVERIFY(m_window->runMenuHandler(QStringLiteral("domainUpdateDomainsfromWhoIs")).value_or(false));
+    QVERIFY(m_window->runningAutoUpate);
+    QVERIFY(m_window->spnAutoUpdate()->isVisibleTo(m_window));
+    QTRY_COMPARE(m_window->fldGroup()->text(), QStringLiteral("Updating two.example.com") + QChar(0x2026));
+    QTRY_VERIFY(!m_window->runningAutoUpate);
+    QVERIFY(!m_window->spnAutoUpdate()->isVisibleTo(m_window));
+    QCOMPARE(m_window->fldGroup()->text(), QStringLiteral("Domain Library"));
+
+    // From the last record to the first, one at a time; both spellings of "same" asked.
+    QCOMPARE(m_commands->whoisRuns(),
+             (QStringList{"[--][five.example.com]", "[--][same.example.com]", "[--][same.example.com]",
+                          "[--][two.example.com]"}));
+    const DomainLibrary& lib = m_window->library();
+    QCOMPARE(lib.myDomains.at(1).registrar, QStringLiteral("R1")); // not marked
+    QCOMPARE(lib.myDomains.at(2).expiration, QStringLiteral("1/1/2020"));
+    QCOMPARE(lib.myDomains.at(4).registrar, QStringLiteral("Same Registrar"));
+    QCOMPARE(lib.myDomains.at(5).registrar, QStringLiteral("Same Registrar"));
+    QCOMPARE(lib.myDomains.at(6).registrar, QStringLiteral("New Five"));
+    QCOMPARE(lib.myDomains.at(6).expiration, QStringLiteral("1/1/2030"));
+    QVERIFY(m_window->changed);
+
+    // Rows show their records; the selected domain's fields too, never "Not Found".
+    for (int row = 0; row < m_window->boxDomains()->ListCount(); ++row) {
+        const qvryDomain& d = lib.myDomains.at(DomainRow::recordIndex(*m_window->boxDomains(), row));
+        QCOMPARE(m_window->boxDomains()->Cell(row, DomainRow::Registrar), d.registrar);
+        QCOMPARE(m_window->boxDomains()->Cell(row, DomainRow::Expiry), d.expiration);
+    }
+    QVERIFY(DomainRow::isExpired(*m_window->boxDomains(), rowOf(QStringLiteral("two.example.com"))));
+    QCOMPARE(m_window->fldRegistrar()->text(), QStringLiteral("New Five"));
+    QCOMPARE(m_window->fldExpires()->text(), QStringLiteral("1/1/2030"));
+}
+
+void TestwinMainWhois::testQueueDropsHungLookupAndGoesOn()
+{
+    add(QStringLiteral("one.example.com"), QStringLiteral("R1"), QString(), true);
+    add(QStringLiteral("two.example.com"), QStringLiteral("R2"), QString(), true);
+    m_commands->setWhoisAnswer(QStringLiteral("one.example.com"), answer("One New", "2030-01-01"));
+    m_commands->setWhoisModeFor(QStringLiteral("two.example.com"), QStringLiteral("hang"));
+    m_window->autoUpdateDomains();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->runningAutoUpate, 8000);
+    QCOMPARE(m_window->library().myDomains.at(1).registrar, QStringLiteral("One New"));
+    QCOMPARE(m_window->library().myDomains.at(2).registrar, QStringLiteral("R2"));
+    QCOMPARE(m_commands->hungWhoisPids().size(), 1);
+    QVERIFY(::kill(pid_t(m_commands->hungWhoisPids().first()), 0) != 0);
+    QVERIFY(UserMessages::shown().isEmpty());
+}
+
+void TestwinMainWhois::testClosingDuringQueueEndsWhois()
+{
+    add(QStringLiteral("one.example.com"), QString(), QString(), true);
+    m_commands->setWhoisMode(QStringLiteral("hang"));
+    m_window->autoUpdateDomains();
+    QTRY_COMPARE(m_commands->hungWhoisPids().size(), 1);
+    const auto pid = pid_t(m_commands->hungWhoisPids().first());
+    QVERIFY(::kill(pid, 0) == 0);
+    delete m_window.data();
+    QTRY_VERIFY(::kill(pid, 0) != 0);
+}
+
+void TestwinMainWhois::testAutoUpdateBoxMarksSelectedDomain()
+{
+    add(QStringLiteral("one.example.com"), QString(), QString());
+    select(QStringLiteral("one.example.com"));
+    m_window->changed = false;
+    m_window->userChanged = false; // the detail pane filling itself
+    m_window->btnAutoUpdateDomainInfo()->setChecked(true);
+    QVERIFY(!m_window->library().myDomains.at(1).autoUpdate);
+    QVERIFY(!m_window->changed);
+    m_window->userChanged = true;
+    m_window->btnAutoUpdateDomainInfo()->setChecked(false);
+    m_window->btnAutoUpdateDomainInfo()->setChecked(true);
+    QVERIFY(m_window->library().myDomains.at(1).autoUpdate);
+    QVERIFY(m_window->changed);
+}
+
+winWhoIs* TestwinMainWhois::openPopover()
+{
+    m_window->mainToolbar()->ToolbarAction(QStringLiteral("WhoIsResults"));
+    const QList<winWhoIs*> found = m_window->findChildren<winWhoIs*>();
+    return found.isEmpty() ? nullptr : found.last();
+}
+
+void TestwinMainWhois::testPopoverShowsResultAndRunsQueries()
+{
+    QPointer<winWhoIs> popover = openPopover();
+    QVERIFY(popover);
+    QVERIFY(m_window->showingWHOIS);
+    QCOMPARE(popover->windowTitle(), QStringLiteral("WHOIS Lookup"));
+    QCOMPARE(popover->fldDomain()->text(), QStringLiteral("WhoIs Results: None"));
+    QVERIFY(popover->fldQuery()->text().isEmpty());
+    QVERIFY(popover->fldWhoIs()->toPlainText().isEmpty());
+    openPopover(); // one at a time
+    QCOMPARE(m_window->findChildren<winWhoIs*>().size(), 1);
+
+    // No dot, or Enter instead of Return: no query.
+    popover->fldQuery()->setText(QStringLiteral("nodot"));
+    QTest::keyClick(popover->fldQuery(), Qt::Key_Return);
+    popover->fldQuery()->setText(QStringLiteral("q.example.org"));
+    QTest::keyClick(popover->fldQuery(), Qt::Key_Enter);
+    QVERIFY(m_commands->whoisRuns().isEmpty());
+    QCOMPARE(popover->fldDomain()->text(), QStringLiteral("WhoIs Results: None"));
+
+    // The typed words, options too, are the arguments; nothing a shell would run is run.
+    const QString planted = m_home->filePath(QStringLiteral("planted"));
+    const QString query = QStringLiteral("-h whois.example.net q.example.org;touch ") + planted + " q.example.org";
+    m_commands->setWhoisAnswer(QStringLiteral("q.example.org"), answer("Query Registrar", "2029-09-09"));
+    popover->fldQuery()->setText(query);
+    QTest::keyClick(popover->fldQuery(), Qt::Key_Return);
+    QCOMPARE(popover->fldDomain()->text(), QStringLiteral("WhoIs Results: ") + query);
+    QCOMPARE(popover->fldWhoIs()->toPlainText(), QStringLiteral("       Querying..."));
+    QVERIFY(popover->spnWhoIs()->isVisibleTo(popover));
+    QTRY_VERIFY(!popover->spnWhoIs()->isVisibleTo(popover));
+    QCOMPARE(m_commands->whoisRuns(),
+             QStringList{"[-h][whois.example.net][q.example.org;touch][" + planted + "][q.example.org]"});
+    QVERIFY(!QFile::exists(planted));
+    QVERIFY(popover->fldWhoIs()->toPlainText().contains(QLatin1String("Query Registrar")));
+    QCOMPARE(m_window->whoIsTitle, QStringLiteral("WhoIs Results: ") + query);
+    QCOMPARE(m_window->whoIsText, popover->fldWhoIs()->toPlainText());
+    QVERIFY(m_window->library().count() == 0 && !m_window->changed);
+
+    // A query that times out: one beep, and the stored result stays one query's heading and answer.
+    m_commands->setWhoisMode(QStringLiteral("hang"));
+    popover->tmrWhoIsTimeout()->setPeriod(500);
+    const int beeps = UserMessages::beepCount();
+    popover->fldQuery()->setText(QStringLiteral("late.example.org"));
+    QTest::keyClick(popover->fldQuery(), Qt::Key_Return);
+    QTRY_COMPARE(popover->fldWhoIs()->toPlainText(), QStringLiteral("Query Timed Out."));
+    QCOMPARE(UserMessages::beepCount(), beeps + 1);
+    QVERIFY(!popover->spnWhoIs()->isVisibleTo(popover));
+    QCOMPARE(m_window->whoIsTitle, QStringLiteral("WhoIs Results: ") + query);
+
+    // Closed, the next opening shows the stored result.
+    popover->close();
+    QVERIFY(!m_window->showingWHOIS);
+    QTRY_VERIFY(!popover);
+    popover = openPopover();
+    QVERIFY(popover);
+    QCOMPARE(popover->fldDomain()->text(), QStringLiteral("WhoIs Results: ") + query);
+    QCOMPARE(popover->fldQuery()->text(), query);
+    QVERIFY(popover->fldWhoIs()->toPlainText().contains(QLatin1String("Query Registrar")));
+    popover->close();
+}
+
+QTEST_MAIN(TestwinMainWhois)
+#include "TestwinMainWhois.moc"
