@@ -1,6 +1,7 @@
 #include "whois/winWhoIs.h"
 
 #include "app/Menu.h"
+#include "platform/Anchor.h"
 #include "platform/ModeTimer.h"
 #include "platform/ProgressWheel.h"
 #include "platform/ShellCommand.h"
@@ -28,12 +29,13 @@ winWhoIs::winWhoIs(QWidget* parent)
 {
     setObjectName(QStringLiteral("winWhoIs"));
     setWindowTitle(QStringLiteral("WHOIS Lookup"));
-    resize(DesignWidth, DesignHeight);
+    const QSize design(DesignWidth, DesignHeight);
+    resize(design);
     setMinimumSize(64, 64);
     setMaximumSize(32000, 32000);
 
     m_fldWhoIs->setObjectName(QStringLiteral("fldWhoIs"));
-    m_fldWhoIs->setGeometry(10, 78, 481, 287);
+    Anchor::place(m_fldWhoIs, QRect(10, 78, 481, 287), Anchor::Left | Anchor::Top | Anchor::Right | Anchor::Bottom, design);
     m_fldWhoIs->setReadOnly(true);
     m_fldWhoIs->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_fldWhoIs->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -45,15 +47,13 @@ winWhoIs::winWhoIs(QWidget* parent)
     answerColours.setColor(QPalette::Base, Qt::white);
     answerColours.setColor(QPalette::Text, Qt::black);
     m_fldWhoIs->setPalette(answerColours);
-    setLocks(m_fldWhoIs, LockLeft | LockTop | LockRight | LockBottom);
 
     m_spnWhoIs->setObjectName(QStringLiteral("spnWhoIs"));
-    m_spnWhoIs->setGeometry(14, 83, 16, 16);
+    Anchor::place(m_spnWhoIs, QRect(14, 83, 16, 16), Anchor::Left | Anchor::Top, design);
     m_spnWhoIs->hide();
-    setLocks(m_spnWhoIs, LockLeft | LockTop);
 
     m_fldDomain->setObjectName(QStringLiteral("fldDomain"));
-    m_fldDomain->setGeometry(10, 9, 443, 20);
+    Anchor::place(m_fldDomain, QRect(10, 9, 443, 20), Anchor::Left | Anchor::Top, design);
     m_fldDomain->setTextFormat(Qt::PlainText); // a typed query is never markup
     m_fldDomain->setAlignment(Qt::AlignCenter);
     QFont headingFont = m_fldDomain->font();
@@ -61,16 +61,13 @@ winWhoIs::winWhoIs(QWidget* parent)
     headingFont.setPointSize(14);
     m_fldDomain->setFont(headingFont);
     m_fldDomain->setText(HeadingPrefix + QStringLiteral("None"));
-    setLocks(m_fldDomain, LockLeft | LockTop);
 
     m_StaticText1->setObjectName(QStringLiteral("StaticText1"));
-    m_StaticText1->setGeometry(10, 36, 52, 20);
+    Anchor::place(m_StaticText1, QRect(10, 36, 52, 20), Anchor::Left | Anchor::Top, design);
     m_StaticText1->setText(QStringLiteral("Query:"));
-    setLocks(m_StaticText1, LockLeft | LockTop);
 
     m_fldQuery->setObjectName(QStringLiteral("fldQuery"));
-    m_fldQuery->setGeometry(59, 36, 432, 22);
-    setLocks(m_fldQuery, LockLeft | LockTop | LockRight);
+    Anchor::place(m_fldQuery, QRect(59, 36, 432, 22), Anchor::Left | Anchor::Top | Anchor::Right, design);
     m_fldQuery->installEventFilter(this);
 
     m_tmrWhoIsTimeout->setObjectName(QStringLiteral("tmrWhoIsTimeout"));
