@@ -1,6 +1,6 @@
 #include "mainwindow/winMain.h"
 
-#include "app/editFieldSelector.h"
+#include "mainwindow/DetailPane.h"
 #include "mainwindow/DomainListController.h"
 #include "mainwindow/DomainRow.h"
 #include "mainwindow/DomainSort.h"
@@ -189,15 +189,9 @@ void winMain::whoisLookupFinished(const WhoisLookup::Result& result)
 
 void winMain::refreshShownWhoisFields(int recordIndex)
 {
-    if (selectedRecordIndex() != recordIndex)
-        return;
-    // The record and its row hold the values already; the fields only show them.
-    const qvryDomain& record = m_library.myDomains.at(recordIndex);
-    const bool wasUserChanged = userChanged;
-    userChanged = false;
-    m_fldExpires->setText(record.expiration);
-    m_fldRegistrar->setText(record.registrar);
-    userChanged = wasUserChanged;
+    // The record and its row hold the values already; the pane shows them when it shows the record.
+    if (detailPane()->record() == &m_library.myDomains[recordIndex])
+        detailPane()->reloadShownFields();
 }
 
 // Automatic update ------------------------------------------------------------------------------
@@ -258,9 +252,9 @@ void winMain::btnAutoUpdateDomainInfo_Action()
 {
     if (!userChanged)
         return;
-    const int index = selectedRecordIndex();
-    if (index <= 0 || index > m_library.count())
-        return;
-    m_library.myDomains[index].autoUpdate = m_btnAutoUpdateDomainInfo->isChecked();
-    changed = true;
+    // The shown record, wherever the selection is.
+    if (qvryDomain* record = detailPane()->record()) {
+        record->autoUpdate = m_btnAutoUpdateDomainInfo->isChecked();
+        changed = true;
+    }
 }

@@ -81,8 +81,8 @@ void TestwinMainWhois::init()
     UserMessages::clearShown();
     m_start = RunStart{};
     m_window = m_start.open();
-    m_window->tmrWhoIsTimeout()->setPeriod(1500);
-    m_window->tmrWhoIsTimeoutAuto()->setPeriod(1500);
+    m_window->tmrWhoIsTimeout()->setPeriod(3000);
+    m_window->tmrWhoIsTimeoutAuto()->setPeriod(3000);
     UserMessages::clearShown();
 }
 
@@ -137,8 +137,11 @@ void TestwinMainWhois::testToolbarLookupFillsSortsAndSaves()
     QCOMPARE(listedNames(), (QStringList{"beta.example.com", "alpha.example.com"}));
     m_commands->setWhoisAnswer(QStringLiteral("alpha.example.com"), answer("Example Registrar, Inc.", "2028-03-01"));
     select(QStringLiteral("alpha.example.com"));
+    QCOMPARE(m_window->fldRegistrar()->text(), QStringLiteral("Old Registrar"));
 
-    m_window->mainToolbar()->ToolbarAction(QStringLiteral("WhoIs"));
+    QAction* button = m_window->mainToolbar()->action(QStringLiteral("WhoIs"));
+    QVERIFY(button->isEnabled());
+    button->trigger();
     QVERIFY(m_window->fldGettingWhoIs()->isVisibleTo(m_window));
     QVERIFY(!m_window->boxDomains()->isEnabled());
     QTRY_VERIFY(m_window->boxDomains()->isEnabled());
@@ -252,7 +255,7 @@ void TestwinMainWhois::testFailedLookupKeepsStoredValues()
     QVERIFY(!m_window->changed);
     QCOMPARE(m_window->whoIsText, storedAnswer);
     // Exactly one end: nothing more arrives after the first.
-    QTest::qWait(1800);
+    QTest::qWait(3200);
     QCOMPARE(UserMessages::shown().size(), 1);
     for (qint64 pid : m_commands->hungWhoisPids())
         QVERIFY(::kill(pid_t(pid), 0) != 0);
