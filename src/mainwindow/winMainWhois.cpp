@@ -93,7 +93,9 @@ int winMain::selectedRecordIndex() const
 
 bool winMain::AmIConnected()
 {
-    return ConnectionTest().run();
+    // A few seconds at most: the window waits for it.
+    constexpr int ConnectionWaitMs = 3000;
+    return ConnectionTest::run(ConnectionWaitMs).connected();
 }
 
 QString winMain::parseWhoIsResult(const QString& answer)
