@@ -359,9 +359,19 @@ bool DomainListController::keyDown(const QString& key)
 
 void DomainListController::cellGotFocus(int row, int column)
 {
-    const QString server = serverFieldText ? serverFieldText() : m_list->Cell(row, DomainRow::FtpServer);
-    m_hasNoName = server.isEmpty() || server.compare(untitled, Qt::CaseInsensitive) == 0;
+    m_hasNoName = serverFollowsName(row);
     m_currentCell = m_list->Cell(row, column);
+}
+
+bool DomainListController::serverFollowsName(int row) const
+{
+    // Decided from the record itself: whatever a pane shows may be stale or not loaded yet.
+    const int index = DomainRow::recordIndex(*m_list, row);
+    QString server = m_list->Cell(row, DomainRow::FtpServer);
+    if (index > 0 && index < m_library.myDomains.size()
+        && m_library.myDomains.at(index).id == DomainRow::id(*m_list, row))
+        server = m_library.myDomains.at(index).ftpServer;
+    return server.isEmpty() || server.compare(untitled, Qt::CaseInsensitive) == 0;
 }
 
 void DomainListController::writeServer(int row, const QString& text)
@@ -377,8 +387,7 @@ void DomainListController::writeServer(int row, const QString& text)
 void DomainListController::cellTextChange(int row, int column)
 {
     if (column == DomainRow::Name) {
-        const QString server = serverFieldText ? serverFieldText() : m_list->Cell(row, DomainRow::FtpServer);
-        if (server.isEmpty() || server.compare(untitled, Qt::CaseInsensitive) == 0 || m_hasNoName)
+        if (m_hasNoName || serverFollowsName(row))
             if (QLineEdit* editor = m_list->ActiveCell())
                 writeServer(row, editor->text());
     }
@@ -493,17 +502,11 @@ void DomainListController::deleteDomain()
         ~Guard() { flag = false; }
     } guard{m_areDeleting};
 
-    // Act on exactly the domains the question named, even if the list is refilled meanwhile.
-    struct Target
-    {
-        int index;
-        QString id;
-        QString group;
-    };
-    QList<Target> targets;
+    // Act on exactly the domains the question named, by ID: a re-read of the library while the
+    // question is open moves records and rows, so positions taken now mean nothing afterwards.
+    QStringList targetIds;
     for (int row : rows)
-        targets.append({DomainRow::recordIndex(*m_list, row), DomainRow::id(*m_list, row),
-                        m_list->Cell(row, DomainRow::GroupId)});
+        targetIds.append(DomainRow::id(*m_list, row));
 
     const int n = int(rows.size());
     const bool inGroup = currentGroup().kind == DomainFilter::GroupSelection::Group;
@@ -526,36 +529,32 @@ void DomainListController::deleteDomain()
 
     DomainOperations ops(m_library);
     GroupOperations groups(m_library);
+    QList<int> indices;
+    QStringList ids;
+    for (const QString& id : std::as_const(targetIds)) {
+        const int index = m_library.indexOfId(id);
+        if (index > 0) {
+            indices.append(index);
+            ids.append(id);
+        }
+    }
     if (removing) {
-        for (const Target& t : targets) {
-            if (groups.indexOf(t.group) < 0)
-                continue;
-            ops.moveToGroup(t.index > 0 && ops.isValidIndex(t.index)
-                                    && m_library.myDomains.at(t.index).id.compare(t.id, Qt::CaseInsensitive) == 0
-                                ? t.index
-                                : 0,
-                            t.group,
-                            QString());
+        for (int index : std::as_const(indices)) {
+            const QString group = m_library.myDomains.at(index).group;
+            if (groups.indexOf(group) >= 0)
+                ops.moveToGroup(index, group, QString());
         }
         emit groupCountsChanged();
         refilter();
     } else {
-        QList<int> indices;
-        QStringList ids;
-        for (const Target& t : targets) {
-            indices.append(t.index);
-            ids.append(t.id);
-        }
         const QList<int> removed = ops.deleteRecords(indices, ids);
-        // Take the rows out (those of deleted records, and selected rows that had none), then
-        // point every remaining row at its record's new index.
+        // Take out the rows of the deleted records, then point every remaining row at its
+        // record's new index.
         ListBoxModel* model = m_list->listModel();
         model->beginUpdate();
         for (int row = model->count() - 1; row >= 0; --row) {
-            const int index = DomainRow::recordIndex(model->row(row));
-            const bool gone = index > 0 ? std::binary_search(removed.cbegin(), removed.cend(), index)
-                                        : m_list->Selected(row);
-            if (gone)
+            const QList<QVariant>& tags = model->row(row).cellTags;
+            if (tags.size() > DomainRow::DomainId && ids.contains(tags.at(DomainRow::DomainId).toString()))
                 model->removeRow(row);
         }
         for (int row = 0; row < model->count(); ++row) {

@@ -50,7 +50,6 @@ public:
     // Hooks filled by the window and later subsystems. Unset hooks do nothing.
     std::function<DomainFilter::GroupSelection()> groupSelection; // unset: the whole library
     std::function<bool()> groupSidebarShown;                      // unset: shown
-    std::function<QString()> serverFieldText;                     // the detail pane's FTP server field
     std::function<void(const QString&)> setServerFieldText;       // after row cell 1 and the record
     // A lookup of the record at recordIndex; host already checked, in ASCII form.
     std::function<void(const QString& host, int recordIndex)> startWhois;
@@ -164,6 +163,8 @@ private:
     void recordCustomOrder();
     DomainFilter::GroupSelection currentGroup() const;
     bool tryStartWhois(int row);
+    // A domain whose FTP server is still empty or "untitled.com" takes its name as the server.
+    bool serverFollowsName(int row) const;
     void writeServer(int row, const QString& text);
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -88,7 +88,6 @@ void winMain::setUpDomainList()
     }
 
     domains->groupSidebarShown = [this] { return showGroupSidebar; };
-    domains->serverFieldText = [this] { return m_fldServer->text(); };
     domains->setServerFieldText = [this](const QString& text) {
         if (m_boxDomains->SelCount() == 1)
             m_fldServer->setText(text);

@@ -5,9 +5,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <utility>
+
 namespace {
 bool s_testMode = false;
 QStringList s_answers;
+std::function<void()> s_whileOpen;
 QList<UserMessages::Shown> s_shown;
 int s_beeps = 0;
 
@@ -62,6 +65,8 @@ QString UserMessages::ask(QWidget* parent,
         beep();
     QString answer;
     if (s_testMode) {
+        if (s_whileOpen)
+            std::exchange(s_whileOpen, {})();
         if (!s_answers.isEmpty())
             answer = s_answers.takeFirst();
         else if (defaultIndex >= 0 && defaultIndex < buttons.size())
@@ -111,6 +116,11 @@ void UserMessages::queueAnswer(const QString& caption)
     s_answers.append(caption);
 }
 
+void UserMessages::whileNextQuestionOpen(std::function<void()> work)
+{
+    s_whileOpen = std::move(work);
+}
+
 QList<UserMessages::Shown> UserMessages::shown()
 {
     return s_shown;
@@ -125,6 +135,7 @@ void UserMessages::clearShown()
 {
     s_shown.clear();
     s_answers.clear();
+    s_whileOpen = {};
     s_beeps = 0;
 }
 

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 // Every message box and question of the program goes through here, so that tests can read
@@ -47,6 +49,8 @@ public:
     static void setTestMode(bool on);
     static bool testMode();
     static void queueAnswer(const QString& caption);
+    // Runs once while the next question is open (what happens meanwhile: a re-read, a timer).
+    static void whileNextQuestionOpen(std::function<void()> work);
     static QList<Shown> shown();
     static Shown lastShown();
     static void clearShown();

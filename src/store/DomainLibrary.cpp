@@ -81,6 +81,16 @@ bool DomainLibrary::isUsedID(const QString& id)
     return m_useCount.contains(id);
 }
 
+int DomainLibrary::indexOfId(const QString& id) const
+{
+    if (id.isEmpty())
+        return 0;
+    for (qsizetype i = 1; i < myDomains.size(); ++i)
+        if (myDomains[i].id.compare(id, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return 0;
+}
+
 QString DomainLibrary::generateDomainID()
 {
     syncUsedIndex();

@@ -42,6 +42,8 @@ public:
     bool useDropbox = false;
 
     int count() const { return int(myDomains.size()) - 1; }
+    // Index in myDomains of the record with this ID (compared without case), 0 when none has it.
+    int indexOfId(const QString& id) const;
     // Empties the library down to its empty element 0, with no groups and no used IDs.
     void clear();
     // Empties records and groups but keeps the used IDs, as a re-read of the library does.
