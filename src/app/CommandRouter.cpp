@@ -231,6 +231,17 @@ bool CommandRouter::dispatch(const QString& itemName)
     return ran;
 }
 
+bool CommandRouter::dispatchFrom(CommandTarget* window, const QString& itemName)
+{
+    bool ran = false;
+    forEachLevel({nullptr, window, s_appTarget}, [&](CommandTarget* target) {
+        const std::optional<bool> result = target->runMenuHandler(itemName);
+        ran = ran || result.has_value();
+        return result.value_or(false);
+    });
+    return ran;
+}
+
 bool CommandRouter::canReach(const QString& itemName)
 {
     for (CommandTarget* target : {focusTarget(), frontTarget(), s_appTarget})

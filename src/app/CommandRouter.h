@@ -35,6 +35,11 @@ public:
     // Clear and Select All.
     static bool dispatch(const QString& itemName);
 
+    // Offers the command to window, then to the application, whichever window is in front: what
+    // a button in that window's toolbar does when it is the twin of a menu item. Returns true
+    // when some handler ran.
+    static bool dispatchFrom(CommandTarget* window, const QString& itemName);
+
     // True when some level would receive the command now.
     static bool canReach(const QString& itemName);
 

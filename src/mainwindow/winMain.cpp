@@ -1,7 +1,6 @@
 #include "mainwindow/winMain.h"
 
-#include "prefs/winPrefs.h"
-
+#include "app/CommandRouter.h"
 #include "app/Globals.h"
 #include "app/Menu.h"
 #include "controls/Splitter.h"
@@ -105,33 +104,7 @@ winMain::winMain(QWidget* parent)
     AddMenuHandlers();
     linkPreferences();
 
-    m_toolbar->setHooks({
-        .amIConnected = [this] { return AmIConnected(); },
-        .selectedDomainName =
-            [this] {
-                const int row = m_boxDomains->ListIndex();
-                return row >= 0 ? m_boxDomains->Cell(row, 0) : QString();
-            },
-        .startWhoIsLookup = {}, // the lookups' own hooks come with them (setUpWhois)
-        .openUrl = {},
-        .selectedGroupName =
-            [this] {
-                const int row = m_boxGroups->ListIndex();
-                return row >= 0 ? m_boxGroups->Cell(row, 0) : QString();
-            },
-        .showScanner =
-            [this](const QString& heading) {
-                if (winTest* s = scanner())
-                    s->setHeading(heading.section(QLatin1Char('\t'), 0, 0));
-                _fileScanDomains_Action();
-            },
-        .showPreferences = [] { winPrefs::showWindow(); },
-        .showingWhoIs = [this] { return showingWHOIS; },
-        .whoIsTitle = [this] { return whoIsTitle; },
-        .whoIsText = [this] { return whoIsText; },
-        .openWhoIsPopover = {},
-    });
-    setUpWhois();
+    connect(m_toolbar, &MainToolbar::buttonClicked, this, &winMain::ToolbarAction);
     // The toolbar is there from the start, so the content area is measured under it.
     buildToolbar(false, false);
 
@@ -182,7 +155,24 @@ void winMain::buildToolbar(bool whoIsEnabled, bool launchEnabled)
 
 void winMain::ToolbarAction(const QString& itemIdentifier)
 {
-    m_toolbar->ToolbarAction(itemIdentifier);
+    // A button with a menu twin runs that item's command, the way the menu does; only "WhoIs
+    // Results" has none.
+    const QString button = MainToolbar::buttonIdentifier(itemIdentifier);
+    if (button == QLatin1String("Scan"))
+        setScannerHeading();
+    const QString item = MainToolbar::menuItemFor(button);
+    if (!item.isEmpty())
+        CommandRouter::dispatchFrom(this, item);
+    else if (button == QLatin1String("WhoIsResults"))
+        showWhoIsResults();
+}
+
+void winMain::setScannerHeading()
+{
+    // The scanner list's headings name the group whose domains it scans.
+    const int row = m_boxGroups->ListIndex();
+    if (winTest* s = scanner())
+        s->setHeading(row >= 0 ? m_boxGroups->Cell(row, 0) : QString());
 }
 
 // ---- Frame ----

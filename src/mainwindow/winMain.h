@@ -264,6 +264,8 @@ public:
     // Builds the toolbar on the first call; every call sets whether the two domain items are enabled.
     void buildToolbar(bool whoIsEnabled, bool launchEnabled);
     void ToolbarAction(const QString& itemIdentifier);
+    // "WhoIs Results": the last lookup's answer in a popover under the button, one at a time.
+    void showWhoIsResults();
     QString generateDomainID() { return m_library.generateDomainID(); }
     void AddMenuHandlers();
 
@@ -599,6 +601,8 @@ private:
                            std::function<void()> lostFocus,
                            std::function<bool(const QString&)> keyDown = {});
     void queuePaintEvent();
+    void setScannerHeading();
+    void placeLoginWindow(QWidget* login);
 
     // The text buttons (ClickLabel) of the list and the sidebar: their text colour, pressed or
     // at rest, and whether a release counts as on the button.

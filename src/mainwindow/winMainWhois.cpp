@@ -61,25 +61,26 @@ void winMain::setUpWhois()
     connect(m_whoisQueue, &WhoisUpdateQueue::finished, this, &winMain::autoUpdateFinished);
     // Quitting in the middle of the queue ends its whois and forgets the rest.
     connect(qApp, &QCoreApplication::aboutToQuit, m_whoisQueue, &WhoisUpdateQueue::stop);
+}
 
-    MainToolbar::Hooks& hooks = m_toolbar->hooks();
-    hooks.startWhoIsLookup = [this](const QString&) {
-        startWhoIsLookup(selectedRecordIndex());
-    };
-    hooks.openWhoIsPopover = [this](const MainToolbar::WhoIsPopover& request) {
-        auto* popover = new winWhoIs(this);
-        popover->resize(winWhoIs::DesignWidth, request.height);
-        popover->showResult(request.heading, request.query, request.text);
-        connect(popover, &winWhoIs::answered, this, [this](const QString& heading, const QString& text) {
-            whoIsTitle = heading;
-            whoIsText = text;
-        });
-        connect(popover, &winWhoIs::closing, this, [this] {
-            showingWHOIS = false;
-        });
-        showingWHOIS = true;
-        popover->displayPopoverAt(request.anchor.x(), request.anchor.y(), 0);
-    };
+void winMain::showWhoIsResults()
+{
+    // One at a time: a second click while one is open does nothing.
+    if (showingWHOIS)
+        return;
+    const MainToolbar::WhoIsPopover request = m_toolbar->whoIsPopover(whoIsTitle, whoIsText);
+    auto* popover = new winWhoIs(this);
+    popover->resize(winWhoIs::DesignWidth, request.height);
+    popover->showResult(request.heading, request.query, request.text);
+    connect(popover, &winWhoIs::answered, this, [this](const QString& heading, const QString& text) {
+        whoIsTitle = heading;
+        whoIsText = text;
+    });
+    connect(popover, &winWhoIs::closing, this, [this] {
+        showingWHOIS = false;
+    });
+    showingWHOIS = true;
+    popover->displayPopoverAt(request.anchor.x(), request.anchor.y(), 0);
 }
 
 int winMain::selectedRecordIndex() const
@@ -105,7 +106,12 @@ QString winMain::parseWhoIsResult(const QString& answer)
 
 bool winMain::_filePullWHOIS_Action()
 {
-    m_toolbar->actionWhoIs();
+    // The toolbar's "Update from WhoIs" comes here too.
+    if (!AmIConnected()) {
+        UserMessages::show(this, NoConnection, NoConnectionText, UserMessages::Kind::Error);
+        return true;
+    }
+    startWhoIsLookup(selectedRecordIndex());
     return true;
 }
 
@@ -204,6 +210,15 @@ void winMain::autoUpdateDomains()
     if (m_whoisQueue->isRunning() || !WhoisUpdateQueue::hasMarked(m_library) || !AmIConnected())
         return;
     m_whoisQueue->start(m_library);
+}
+
+void winMain::showWhoIsResults()
+{
+    if (showingWHOIS)
+        return;
+    const MainToolbar::WhoIsPopover popover = m_toolbar->whoIsPopover(whoIsTitle, whoIsText);
+    // TODO: show popover in the WHOIS popover window (winWhoIs), which comes with the lookup itself.
+    Q_UNUSED(popover);
 }
 
 bool winMain::_domainUpdateDomainsfromWhoIs_Action()

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QStyle>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -99,6 +100,19 @@ QWidget* WindowToolbar::addCustomItem(QWidget* control, const QString& label, QS
     m_order << identifier;
     m_labels.insert(identifier, label);
     return frame;
+}
+
+QWidget* WindowToolbar::itemShownBy(const QString& identifier) const
+{
+    QAction* action = buttonItem(identifier);
+    if (!action)
+        return nullptr;
+    QWidget* own = widgetForAction(action);
+    if (own && own->isVisible())
+        return own;
+    // Items that don't fit go to the toolbar's overflow menu, behind its extension button.
+    auto* extension = findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"), Qt::FindDirectChildrenOnly);
+    return extension && extension->isVisible() ? extension : nullptr;
 }
 
 void WindowToolbar::addFlexibleSpace()

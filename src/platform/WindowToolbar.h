@@ -42,6 +42,10 @@ public:
     // The button item of identifier, or nullptr (also for custom items and spaces).
     QAction* buttonItem(const QString& identifier) const { return m_buttons.value(identifier); }
 
+    // What shows a button item on screen now: its own button, or the overflow button while the
+    // toolbar is too narrow for it. Null when neither is shown (or the identifier is unknown).
+    QWidget* itemShownBy(const QString& identifier) const;
+
     // The label shown under an item; empty for spaces and unknown identifiers.
     QString itemLabel(const QString& identifier) const { return m_labels.value(identifier); }
 

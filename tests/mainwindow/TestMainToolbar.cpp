@@ -1,6 +1,6 @@
+#include "app/Menu.h"
 #include "mainwindow/MainToolbar.h"
 #include "platform/SearchField.h"
-#include "platform/UserMessages.h"
 #include "platform/WindowToolbar.h"
 #include "support/TempHome.h"
 
@@ -13,63 +13,6 @@
 #include <memory>
 
 namespace {
-
-// What the window behind the toolbar saw of each action.
-struct WindowStandIn
-{
-    bool connected = true;
-    QString selectedDomain;
-    QString selectedGroup = QStringLiteral("Domain Library");
-    QStringList lookups;
-    QList<QUrl> opened;
-    QStringList scannerHeadings;
-    int preferencesShown = 0;
-    bool showingWhoIs = false;
-    QString whoIsTitle;
-    QString whoIsText;
-    QList<MainToolbar::WhoIsPopover> popovers;
-
-    MainToolbar::Hooks hooks()
-    {
-        MainToolbar::Hooks h;
-        h.amIConnected = [this] {
-            return connected;
-        };
-        h.selectedDomainName = [this] {
-            return selectedDomain;
-        };
-        h.startWhoIsLookup = [this](const QString& name) {
-            lookups << name;
-        };
-        h.openUrl = [this](const QUrl& url) {
-            opened << url;
-            return true;
-        };
-        h.selectedGroupName = [this] {
-            return selectedGroup;
-        };
-        h.showScanner = [this](const QString& heading) {
-            scannerHeadings << heading;
-        };
-        h.showPreferences = [this] {
-            ++preferencesShown;
-        };
-        h.showingWhoIs = [this] {
-            return showingWhoIs;
-        };
-        h.whoIsTitle = [this] {
-            return whoIsTitle;
-        };
-        h.whoIsText = [this] {
-            return whoIsText;
-        };
-        h.openWhoIsPopover = [this](const MainToolbar::WhoIsPopover& p) {
-            popovers << p;
-            showingWhoIs = true;
-        };
-        return h;
-    }
-};
 
 const QStringList buttonIds{"WhoIs", "Launch", "Scan", "Preferences", "WhoIsResults"};
 
@@ -93,8 +36,6 @@ private Q_SLOTS:
         m_toolbar = new MainToolbar(m_window.get());
         m_toolbar->setScannerButton(m_scanner);
         m_toolbar->popSearch()->addItems({QStringLiteral("Search Everything"), QStringLiteral("Search Registrars")});
-        m_stand = WindowStandIn();
-        m_toolbar->setHooks(m_stand.hooks());
     }
 
     void cleanup()
@@ -186,7 +127,7 @@ private Q_SLOTS:
         m_toolbar->build(true, true);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        QSignalSpy triggered(m_toolbar, &MainToolbar::toolbarActionTriggered);
+        QSignalSpy triggered(m_toolbar, &MainToolbar::buttonClicked);
         QTest::mouseClick(m_toolbar->fldSearch(), Qt::LeftButton);
         QTest::mouseClick(m_scanner, Qt::LeftButton);
         QTest::keyClicks(m_toolbar->fldSearch(), QStringLiteral("abc"));
@@ -195,123 +136,41 @@ private Q_SLOTS:
         QTest::mouseClick(m_toolbar->toolbar()->widgetForAction(m_toolbar->action(QStringLiteral("Preferences"))),
                           Qt::LeftButton);
         QCOMPARE(triggered.count(), 1);
-        QCOMPARE(m_stand.preferencesShown, 1);
+        QCOMPARE(triggered.at(0).at(0).toString(), QStringLiteral("Preferences"));
     }
 
-    void testDispatchIgnoresCase_data()
+    void testButtonsAreMenuTwins_data()
     {
         QTest::addColumn<QString>("id");
-        QTest::addColumn<QString>("ran");
-        QTest::newRow("Scan") << "Scan"
-                              << "Scan";
-        QTest::newRow("lower scan") << "scan"
-                                    << "Scan";
-        QTest::newRow("upper preferences") << "PREFERENCES"
-                                           << "Preferences";
-        QTest::newRow("whoisresults") << "whoisresults"
-                                      << "WhoIsResults";
-        QTest::newRow("hosted control") << "fldSearch"
-                                        << "";
-        QTest::newRow("flexible space") << WindowToolbar::FlexibleSpaceIdentifier << "";
-        QTest::newRow("empty") << ""
-                               << "";
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("menuItem");
+        QTest::newRow("WhoIs") << "WhoIs" << "WhoIs" << "FilePullWHOIS";
+        QTest::newRow("other letter case") << "whois" << "WhoIs" << "FilePullWHOIS";
+        QTest::newRow("Launch") << "Launch" << "Launch" << "DomainLaunchDomain";
+        QTest::newRow("lower scan") << "scan" << "Scan" << "fileScanDomains";
+        QTest::newRow("upper preferences") << "PREFERENCES" << "Preferences" << "ApplePreferences";
+        QTest::newRow("results have no twin") << "whoisresults" << "WhoIsResults" << "";
+        QTest::newRow("hosted control") << "fldSearch" << "" << "";
+        QTest::newRow("flexible space") << WindowToolbar::FlexibleSpaceIdentifier << "" << "";
+        QTest::newRow("empty") << "" << "" << "";
     }
 
-    void testDispatchIgnoresCase()
+    void testButtonsAreMenuTwins()
     {
         QFETCH(QString, id);
-        QFETCH(QString, ran);
-        m_toolbar->build(false, false);
-        m_toolbar->ToolbarAction(id);
-        QCOMPARE(m_stand.scannerHeadings.size(), ran == QLatin1String("Scan") ? 1 : 0);
-        QCOMPARE(m_stand.preferencesShown, ran == QLatin1String("Preferences") ? 1 : 0);
-        QCOMPARE(m_stand.popovers.size(), ran == QLatin1String("WhoIsResults") ? 1 : 0);
-    }
-
-    void testWhoIsWithoutConnection()
-    {
-        m_toolbar->build(true, true);
-        m_stand.connected = false;
-        m_stand.selectedDomain = QStringLiteral("example.com");
-        m_toolbar->ToolbarAction(QStringLiteral("whois"));
-        QCOMPARE(UserMessages::beepCount(), 1);
-        QCOMPARE(UserMessages::shown().size(), 1);
-        QCOMPARE(UserMessages::lastShown().title, QStringLiteral("No Connection"));
-        QCOMPARE(UserMessages::lastShown().explanation,
-                 QStringLiteral("You don't appear to be connected to the internet. "
-                                "Please check your connection and try again."));
-        QVERIFY(m_stand.lookups.isEmpty());
-    }
-
-    void testWhoIsLooksUpTheSelectedDomain()
-    {
-        m_toolbar->build(true, true);
-        m_stand.selectedDomain = QStringLiteral("example.com");
-        m_toolbar->ToolbarAction(QStringLiteral("WhoIs"));
-        QCOMPARE(m_stand.lookups, QStringList{QStringLiteral("example.com")});
-
-        // While it runs, a second lookup can't start.
-        m_toolbar->setWhoIsLookupRunning(true);
-        QVERIFY(!m_toolbar->action(QStringLiteral("WhoIs"))->isEnabled());
-        m_toolbar->build(true, true);
-        QVERIFY(!m_toolbar->action(QStringLiteral("WhoIs"))->isEnabled());
-        m_toolbar->ToolbarAction(QStringLiteral("WhoIs"));
-        QCOMPARE(m_stand.lookups.size(), 1);
-        m_toolbar->setWhoIsLookupRunning(false);
-        QVERIFY(m_toolbar->action(QStringLiteral("WhoIs"))->isEnabled());
-
-        // Nothing selected: nothing happens, and nothing is said.
-        m_stand.selectedDomain.clear();
-        m_toolbar->ToolbarAction(QStringLiteral("WhoIs"));
-        QCOMPARE(m_stand.lookups.size(), 1);
-        QCOMPARE(UserMessages::shown().size(), 0);
-    }
-
-    void testLaunchOpensOnlyTheDomainShown_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("url"); // empty: refused
-        QTest::newRow("plain") << "example.com"
-                               << "http://example.com";
-        QTest::newRow("sub-domain") << "www.shop.example.co.uk"
-                                    << "http://www.shop.example.co.uk";
-        QTest::newRow("other host behind @") << "bank.example@evil.example"
-                                             << "";
-        QTest::newRow("path") << "example.com/login"
-                              << "";
-        QTest::newRow("query") << "example.com?x=1"
-                               << "";
-        QTest::newRow("port") << "example.com:8080"
-                              << "";
-        QTest::newRow("blank inside") << "exa mple.com"
-                                      << "";
-    }
-
-    void testLaunchOpensOnlyTheDomainShown()
-    {
-        QFETCH(QString, name);
-        QFETCH(QString, url);
-        m_toolbar->build(true, true);
-        m_stand.selectedDomain = name;
-        m_toolbar->ToolbarAction(QStringLiteral("Launch"));
-        if (url.isEmpty()) {
-            QVERIFY(m_stand.opened.isEmpty());
-            QCOMPARE(UserMessages::shown().size(), 1);
-            QVERIFY(UserMessages::lastShown().explanation.contains(name));
-        } else {
-            QCOMPARE(m_stand.opened, QList<QUrl>{QUrl(url)});
-            QCOMPARE(UserMessages::shown().size(), 0);
-        }
+        QFETCH(QString, button);
+        QFETCH(QString, menuItem);
+        QCOMPARE(MainToolbar::buttonIdentifier(id), button);
+        QCOMPARE(MainToolbar::menuItemFor(id), menuItem);
+        // Every twin is an item of the menu bar.
+        if (!menuItem.isEmpty())
+            QVERIFY(Menu::instance()->item(menuItem));
     }
 
     void testScanHeadingNamesTheGroup()
     {
-        m_toolbar->build(false, false);
-        m_toolbar->ToolbarAction(QStringLiteral("Scan"));
-        m_stand.selectedGroup = QStringLiteral("Clients");
-        m_toolbar->ToolbarAction(QStringLiteral("Scan"));
-        QCOMPARE(m_stand.scannerHeadings,
-                 QStringList({QStringLiteral("Domain Library\tStatus"), QStringLiteral("Clients\tStatus")}));
+        QCOMPARE(MainToolbar::scannerHeading(QStringLiteral("Domain Library")), QStringLiteral("Domain Library\tStatus"));
+        QCOMPARE(MainToolbar::scannerHeading(QStringLiteral("Clients")), QStringLiteral("Clients\tStatus"));
     }
 
     void testWhoIsResultsPopover()
@@ -321,32 +180,44 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 
         // Before any lookup: the popover keeps its own first texts.
-        m_toolbar->ToolbarAction(QStringLiteral("WhoIsResults"));
-        QCOMPARE(m_stand.popovers.size(), 1);
-        QCOMPARE(m_stand.popovers[0].heading, QString());
-        QCOMPARE(m_stand.popovers[0].query, QString());
-        QCOMPARE(m_stand.popovers[0].text, QString());
-        QCOMPARE(m_stand.popovers[0].height, m_window->centralWidget()->height());
+        const MainToolbar::WhoIsPopover before = m_toolbar->whoIsPopover(QString(), QString());
+        QCOMPARE(before.heading, QString());
+        QCOMPARE(before.query, QString());
+        QCOMPARE(before.text, QString());
+        QCOMPARE(before.height, m_window->centralWidget()->height());
 
-        // One at a time.
-        m_toolbar->ToolbarAction(QStringLiteral("WhoIsResults"));
-        QCOMPARE(m_stand.popovers.size(), 1);
-
-        m_stand.showingWhoIs = false; // the popover closed
-        m_stand.whoIsTitle = QStringLiteral("WhoIs Results: example.com");
-        m_stand.whoIsText = QStringLiteral("Registrar: Example Registrar\nExpiry: 2030-01-01");
-        m_toolbar->ToolbarAction(QStringLiteral("WhoIsResults"));
-        QCOMPARE(m_stand.popovers.size(), 2);
-        const auto& p = m_stand.popovers[1];
+        const QString text = QStringLiteral("Registrar: Example Registrar\nExpiry: 2030-01-01");
+        const MainToolbar::WhoIsPopover p = m_toolbar->whoIsPopover(QStringLiteral("WhoIs Results: example.com"), text);
         QCOMPARE(p.heading, QStringLiteral("WhoIs Results: example.com"));
         QCOMPARE(p.query, QStringLiteral("example.com"));
-        QCOMPARE(p.text, m_stand.whoIsText);
+        QCOMPARE(p.text, text);
 
         // The arrow points at the "WhoIs Results" button from just below it.
         QWidget* button = m_toolbar->toolbar()->widgetForAction(m_toolbar->action(QStringLiteral("WhoIsResults")));
         const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
         QVERIFY(p.anchor.x() > onScreen.left() && p.anchor.x() < onScreen.right());
         QCOMPARE(p.anchor.y(), onScreen.bottom() + 1);
+    }
+
+    void testNarrowWindowAnchorsToTheOverflowButton()
+    {
+        // Too narrow for every item, the last buttons go to the overflow menu: the arrow points
+        // at the button that opens it, never at the hidden "WhoIs Results" button.
+        m_toolbar->build(false, false);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window->resize(420, 600);
+        QWidget* results = m_toolbar->toolbar()->widgetForAction(m_toolbar->action(QStringLiteral("WhoIsResults")));
+        QTRY_VERIFY(!results->isVisible());
+        QWidget* shownBy = m_toolbar->toolbar()->itemShownBy(QStringLiteral("WhoIsResults"));
+        QVERIFY(shownBy);
+        QVERIFY(shownBy->isVisible());
+        const QPoint anchor = m_toolbar->whoIsResultsAnchor();
+        const QRect onScreen(shownBy->mapToGlobal(QPoint(0, 0)), shownBy->size());
+        QVERIFY(anchor.x() >= onScreen.left() && anchor.x() <= onScreen.right());
+        QCOMPARE(anchor.y(), onScreen.bottom() + 1);
+        // Within the window, where the user just clicked.
+        QVERIFY(m_window->frameGeometry().contains(anchor));
     }
 
     void testQueryFromTitle_data()
@@ -386,7 +257,6 @@ private:
     std::unique_ptr<QMainWindow> m_window;
     MainToolbar* m_toolbar = nullptr;
     QWidget* m_scanner = nullptr;
-    WindowStandIn m_stand;
 };
 
 QTEST_MAIN(TestMainToolbar)

@@ -87,7 +87,7 @@ private Q_SLOTS:
                 scanner->btnClose->click();
         });
         closer.start(20);
-        m_window->mainToolbar()->ToolbarAction(QStringLiteral("Scan"));
+        m_window->ToolbarAction(QStringLiteral("Scan"));
         QCOMPARE(done.count(), 1);
         QCOMPARE(scanner->boxStatus->headerItem()->text(0), QStringLiteral("Domain Library"));
         QCOMPARE(scanner->boxStatus->topLevelItemCount(), 2);

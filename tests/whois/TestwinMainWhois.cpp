@@ -187,7 +187,7 @@ void TestwinMainWhois::testEveryRouteRunsOneLookup()
     m_commands->setWhoisAnswer(QStringLiteral("alpha.example.com"), answer("Route Registrar", "2031-01-02"));
     select(QStringLiteral("alpha.example.com"));
     if (route == QLatin1String("toolbar"))
-        m_window->mainToolbar()->ToolbarAction(QStringLiteral("WhoIs"));
+        m_window->ToolbarAction(QStringLiteral("WhoIs"));
     else if (route == QLatin1String("menu"))
         QVERIFY(m_window->runMenuHandler(QStringLiteral("filePullWHOIS")).value_or(false));
     else
@@ -400,7 +400,7 @@ void TestwinMainWhois::testAutoUpdateBoxMarksSelectedDomain()
 
 winWhoIs* TestwinMainWhois::openPopover()
 {
-    m_window->mainToolbar()->ToolbarAction(QStringLiteral("WhoIsResults"));
+    m_window->ToolbarAction(QStringLiteral("WhoIsResults"));
     const QList<winWhoIs*> found = m_window->findChildren<winWhoIs*>();
     return found.isEmpty() ? nullptr : found.last();
 }
