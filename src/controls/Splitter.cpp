@@ -1,5 +1,7 @@
 #include "controls/Splitter.h"
 
+#include "platform/Anchor.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -57,7 +59,12 @@ void Splitter::split(int distance, bool vertical)
     QWidget* window = parentWidget();
     if (!window)
         return;
-    const QRect bar = geometry(); // tests use the bar's place before the move
+    // In the anchoring's unclamped terms: a control squeezed below 0 by a smaller window must get
+    // what it lacks first, or the next resize reads a size that was never there. Squeezed that far
+    // its far edge lies before its near one, and the splitter may have passed its near edge: it
+    // still lies on the side its far edge is on.
+    const QRect bar = Anchor::rect(this); // tests use the bar's place before the move
+    auto before = [](int nearEdge, int size, int barEdge) { return nearEdge <= barEdge || nearEdge + size <= barEdge; };
     const QSet<QWidget*>& exempt = vertical ? (moveGroups ? m_exemptVerticalOn : m_exemptVerticalOff)
                                             : m_exemptHorizontal;
     // A copy: resizing may make widgets add or drop children of their own, never of the window,
@@ -68,30 +75,27 @@ void Splitter::split(int distance, bool vertical)
         auto* control = qobject_cast<QWidget*>(child);
         if (!control || control == this || control->isWindow() || exempt.contains(control))
             continue;
-        const QRect r = control->geometry();
+        const QRect r = Anchor::rect(control);
         if (vertical)
         {
             if (!moveGroups && !(r.top() >= bar.top() && r.top() + r.height() <= bar.top() + bar.height()))
                 continue;
-            if (bar.left() < r.left())
-                control->setGeometry(r.left() + distance, r.top(), r.width() - distance, r.height());
+            if (before(r.left(), r.width(), bar.left()))
+                Anchor::setRect(control, QRect(r.left(), r.top(), r.width() + distance, r.height()));
             else
-                control->setGeometry(r.left(), r.top(), r.width() + distance, r.height());
+                Anchor::setRect(control, QRect(r.left() + distance, r.top(), r.width() - distance, r.height()));
         }
         else
         {
             if (!(r.left() >= bar.left() && r.left() + r.width() <= bar.left() + bar.width()))
                 continue;
-            if (bar.top() < r.top())
-                control->setGeometry(r.left(), r.top() + distance, r.width(), r.height() - distance);
+            if (before(r.top(), r.height(), bar.top()))
+                Anchor::setRect(control, QRect(r.left(), r.top(), r.width(), r.height() + distance));
             else
-                control->setGeometry(r.left(), r.top(), r.width(), r.height() + distance);
+                Anchor::setRect(control, QRect(r.left(), r.top() + distance, r.width(), r.height() - distance));
         }
     }
-    if (vertical)
-        move(bar.left() + distance, bar.top());
-    else
-        move(bar.left(), bar.top() + distance);
+    Anchor::setRect(this, vertical ? bar.translated(distance, 0) : bar.translated(0, distance));
 }
 
 void Splitter::VerticalSplit(int dx)

@@ -11,6 +11,7 @@
 #include "mainwindow/DetailShortcutMenus.h"
 #include "mainwindow/MainToolbar.h"
 #include "mainwindow/winMainRun.h"
+#include "platform/Anchor.h"
 #include "platform/ClickLabel.h"
 #include "platform/ListBox.h"
 #include "platform/ModeTimer.h"
@@ -225,8 +226,9 @@ void winMain::Event_Resized()
 
 void winMain::Event_Resizing()
 {
-    // Keep the e-mail grid usable: the splitter under its group gives back what it lacks.
-    const int h = m_boxEmails->height();
+    // Keep the e-mail grid usable: the splitter under its group gives back what it lacks. The
+    // grid's own size is read unclamped: after a big shrink it lacks more than its 40 pixels.
+    const int h = Anchor::rect(m_boxEmails).height();
     if (h < 40)
         m_Splitter2->HorizontalSplit(40 - h);
 }

@@ -34,6 +34,14 @@ void place(QWidget* child, const QRect& rect, Edges locks, const QSize& designSi
 // The edges locked on child (None when child is not anchored).
 Edges locks(const QWidget* child);
 
+// The child's rectangle as the rule has it, sizes not clamped at 0 (below 0 when the container
+// is smaller than the locked edges allow); the plain geometry for a child that is not anchored.
+QRect rect(const QWidget* child);
+
+// Moves or resizes a child in those unclamped terms, so a size taken below 0 comes back in full
+// when it is given back. A child that is not anchored just gets the rectangle.
+void setRect(QWidget* child, const QRect& rect);
+
 // Applies any size change of container that its anchored children have not followed yet. Resize
 // events do this by themselves; a hidden container only gets them when it is shown.
 void sync(QWidget* container);

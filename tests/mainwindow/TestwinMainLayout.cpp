@@ -56,6 +56,8 @@ private slots:
     void testInactiveLabelPlacement_data();
     void testInactiveLabelPlacement();
     void testEmailGridKeepsFortyPixels();
+    void testBigStepsLeaveThePaneInOrder_data();
+    void testBigStepsLeaveThePaneInOrder();
     void testFrameRecordedOnlyForUser();
     void testActivationTitleAndColours();
     void testMouseMoveOnlyPostponesRunningLock();
@@ -489,6 +491,52 @@ void TestwinMainLayout::testEmailGridKeepsFortyPixels()
     m_window->Splitter2()->HorizontalSplit(20 - m_window->boxEmails()->height());
     resizeContent(825, 500);
     QCOMPARE(m_window->boxEmails()->height(), 40);
+}
+
+void TestwinMainLayout::testBigStepsLeaveThePaneInOrder_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<bool>("splitterAtTop"); // dragged as far up as it goes, else where designed
+    QTest::addColumn<int>("to");
+    QTest::newRow("1000 to 536, splitter at the top") << 1000 << true << 536;
+    QTest::newRow("1000 to the smallest") << 1000 << true << winMain::MinimumHeight;
+    QTest::newRow("2000 to 536") << 2000 << true << 536;
+    QTest::newRow("700 to 600") << 700 << true << 600;
+    QTest::newRow("1000 to 536, splitter where designed") << 1000 << false << 536;
+    QTest::newRow("growing") << 536 << true << 1000;
+}
+
+void TestwinMainLayout::testBigStepsLeaveThePaneInOrder()
+{
+    // However far the window goes in one step, the pane ends as it would after a slow drag of
+    // the window's edge: the e-mail grid at least 40 high, the tab panel under the splitter.
+    QFETCH(int, from);
+    QFETCH(bool, splitterAtTop);
+    QFETCH(int, to);
+    auto layoutAfter = [&](int step) {
+        resizeContent(825, 536);
+        m_window->Splitter2()->HorizontalSplit(365 - m_window->Splitter2()->y());
+        resizeContent(825, from);
+        Splitter* s = m_window->Splitter2();
+        if (splitterAtTop)
+            s->HorizontalSplit(Splitter::clampHorizontal(-5000, s->y(), s->height(), s->Minimum, s->Maximum, from));
+        for (int h = from; h != to;) {
+            h = from < to ? qMin(h + step, to) : qMax(h - step, to);
+            resizeContent(825, h);
+        }
+        QList<QRect> rects;
+        for (const char* name : {"groupEmail", "boxEmails", "Splitter2", "tabPanel1"})
+            rects << rectOf(QString::fromLatin1(name));
+        return rects;
+    };
+
+    const QList<QRect> oneStep = layoutAfter(qAbs(to - from));
+    const QRect group = oneStep[0], grid = oneStep[1], splitter = oneStep[2], tabs = oneStep[3];
+    QVERIFY2(grid.height() >= 40, qPrintable(QString::number(grid.height())));
+    QCOMPARE(group.bottom() + 1 + 5, splitter.top());
+    QCOMPARE(tabs.top(), splitter.top() + 5);
+    QCOMPARE(tabs.bottom() + 1, to - 9);
+    QCOMPARE(oneStep, layoutAfter(8));
 }
 
 void TestwinMainLayout::testFrameRecordedOnlyForUser()
