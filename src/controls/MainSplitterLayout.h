@@ -1,14 +1,12 @@
 #pragma once
 
-#include <QRect>
 #include <QSet>
 
 class QWidget;
 class Splitter;
 
-// The main window's splitter set-up: the form rectangles of its directly placed controls, the
-// three bars' limits and the controls each split leaves alone. The main window hands its
-// widgets in; tests hand in a stand-in window built from the same table.
+// The main window's splitter set-up: the three bars' limits and the controls each split leaves
+// alone. The main window hands its widgets in; tests hand in a stand-in window.
 struct MainSplitterWidgets
 {
     QWidget* boxGroups = nullptr;
@@ -34,16 +32,8 @@ struct MainSplitterWidgets
 
 namespace MainSplitterLayout
 {
-constexpr int FormWidth = 825;
-constexpr int FormHeight = 536;
-
-// Form rectangle of a control by its name (content-area coordinates), or a null rect.
-QRect formRect(const char* name);
-
-// Places every given widget at its form rectangle (skipping those that are null).
-void placeAll(const MainSplitterWidgets& w);
-
-// Gives the three bars their form limits, grip settings and exempt sets, and raises them
-// above the neighbours they overlap.
+// Gives the three bars their form limits, grip settings and exempt sets. They keep their place
+// in the drawing order: mySplitter above the two lists it overlaps, Splitter2 under the tab
+// panel, so the panel's top edge stays the panel's.
 void setUp(const MainSplitterWidgets& w);
 } // namespace MainSplitterLayout

@@ -1,12 +1,19 @@
 #include "controls/MainSplitterLayout.h"
 #include "controls/Splitter.h"
+#include "mainwindow/winMain.h"
+#include "mainwindow/winMainForm.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 
-// A stand-in for the main window's content area, built from the form table.
+QRect formRect(const char* name)
+{
+    return winMainForm::windowRect(QString::fromLatin1(name));
+}
+
+// A stand-in for the main window's content area, built from the window's form table.
 struct StandIn
 {
     QWidget window;
@@ -15,7 +22,7 @@ struct StandIn
 
     StandIn()
     {
-        window.resize(MainSplitterLayout::FormWidth, MainSplitterLayout::FormHeight);
+        window.resize(winMain::DesignWidth, winMain::DesignHeight);
         auto make = [this](QWidget*& slot) { slot = new QWidget(&window); };
         make(w.boxGroups);
         make(w.cnvGroupHeader);
@@ -37,7 +44,15 @@ struct StandIn
         make(w.popSearch);
         grid = new QWidget(w.groupEmail);
         grid->setGeometry(10, 20, 100, 100);
-        MainSplitterLayout::placeAll(w);
+        const QList<QPair<QWidget*, const char*>> placed{
+            {w.boxGroups, "boxGroups"}, {w.cnvGroupHeader, "cnvGroupHeader"}, {w.groupBar, "groupBar"},
+            {w.mySplitter, "mySplitter"}, {w.boxDomains, "boxDomains"}, {w.cnvDomainsHeader, "cnvDomainsHeader"},
+            {w.bar, "bar"}, {w.Splitter1, "Splitter1"}, {w.groupFTP, "groupFTP"}, {w.groupDomain, "groupDomain"},
+            {w.btnAutoUpdateDomainInfo, "btnAutoUpdateDomainInfo"}, {w.groupEmail, "groupEmail"},
+            {w.Splitter2, "Splitter2"}, {w.tabPanel1, "tabPanel1"}, {w.cnvFTPCheck, "cnvFTPCheck"},
+            {w.cnvLock, "cnvLock"}, {w.fldSearch, "fldSearch"}, {w.popSearch, "popSearch"}};
+        for (const auto& [widget, name] : placed)
+            widget->setGeometry(formRect(name));
         MainSplitterLayout::setUp(w);
     }
 };
@@ -119,10 +134,10 @@ void TestSplitter::testDragSplitter1MovesNeighbours()
     QCOMPARE(s.w.Splitter2->geometry(), QRect(346, 365, 479, 8));
     QCOMPARE(s.w.cnvLock->width(), 81 + 25); // hidden lock canvas widens too
     // Untouched: the sidebar, the check box, the toolbar stand-ins and the check mark.
-    QCOMPARE(s.w.boxGroups->geometry(), MainSplitterLayout::formRect("boxGroups"));
-    QCOMPARE(s.w.mySplitter->geometry(), MainSplitterLayout::formRect("mySplitter"));
-    QCOMPARE(s.w.btnAutoUpdateDomainInfo->geometry(), MainSplitterLayout::formRect("btnAutoUpdateDomainInfo"));
-    QCOMPARE(s.w.cnvFTPCheck->geometry(), MainSplitterLayout::formRect("cnvFTPCheck"));
+    QCOMPARE(s.w.boxGroups->geometry(), formRect("boxGroups"));
+    QCOMPARE(s.w.mySplitter->geometry(), formRect("mySplitter"));
+    QCOMPARE(s.w.btnAutoUpdateDomainInfo->geometry(), formRect("btnAutoUpdateDomainInfo"));
+    QCOMPARE(s.w.cnvFTPCheck->geometry(), formRect("cnvFTPCheck"));
     QCOMPARE(s.grid->geometry(), QRect(10, 20, 100, 100)); // inside a container: never moved directly
 
     QSignalSpy up(s.w.Splitter1, &Splitter::MouseUp);
@@ -140,8 +155,8 @@ void TestSplitter::testDragSplitter2StaysInLimits()
     QCOMPARE(s.w.Splitter2->y(), 428);
     QCOMPARE(s.w.groupEmail->height(), 155 + 63);
     QCOMPARE(s.w.tabPanel1->geometry(), QRect(327, 433, 487, 94));
-    QCOMPARE(s.w.groupFTP->geometry(), MainSplitterLayout::formRect("groupFTP"));
-    QCOMPARE(s.w.groupDomain->geometry(), MainSplitterLayout::formRect("groupDomain"));
+    QCOMPARE(s.w.groupFTP->geometry(), formRect("groupFTP"));
+    QCOMPARE(s.w.groupDomain->geometry(), formRect("groupDomain"));
     drag(s.w.Splitter2, QPoint(100, 4), QPoint(100, -500));
     QCOMPARE(s.w.Splitter2->y(), 295);
 }
@@ -156,9 +171,9 @@ void TestSplitter::testMySplitterTradesSidebarForList()
     QCOMPARE(s.w.boxDomains->geometry(), QRect(169, 22, 150, 486));
     QCOMPARE(s.w.cnvDomainsHeader->geometry(), QRect(169, -1, 150, 24));
     QCOMPARE(s.w.mySplitter->x(), 166);
-    QCOMPARE(s.w.Splitter1->geometry(), MainSplitterLayout::formRect("Splitter1"));
-    QCOMPARE(s.w.groupEmail->geometry(), MainSplitterLayout::formRect("groupEmail"));
-    QCOMPARE(s.w.fldSearch->geometry(), MainSplitterLayout::formRect("fldSearch"));
+    QCOMPARE(s.w.Splitter1->geometry(), formRect("Splitter1"));
+    QCOMPARE(s.w.groupEmail->geometry(), formRect("groupEmail"));
+    QCOMPARE(s.w.fldSearch->geometry(), formRect("fldSearch"));
 }
 
 void TestSplitter::testZeroSplitChangesNothing()

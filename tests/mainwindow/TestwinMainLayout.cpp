@@ -48,6 +48,8 @@ private slots:
     void testSmallestWindow();
     void testWiderAndTaller();
     void testShrinkAndGrowBack();
+    void testOverlapsGoToTheLaterControl_data();
+    void testOverlapsGoToTheLaterControl();
     void testTabPagesFillThePanel();
     void testDetailFieldsFocusOrder();
     void testTimersAtStart_data();
@@ -324,6 +326,31 @@ void TestwinMainLayout::testShrinkAndGrowBack()
         QCOMPARE(rectOf(QString::fromLatin1(name)), winMainForm::windowRect(QString::fromLatin1(name)));
     QCOMPARE(m_window->Splitter2()->width(), 504);
     QCOMPARE(m_window->boxEmails()->width(), 471);
+}
+
+void TestwinMainLayout::testOverlapsGoToTheLaterControl_data()
+{
+    // Where two controls of the content area overlap, the one the form makes later is in front
+    // and takes the click.
+    QTest::addColumn<QPoint>("point");
+    QTest::addColumn<QString>("front");
+    QTest::newRow("tab panel's top edge over the lower splitter") << QPoint(500, 371) << "tabPanel1";
+    QTest::newRow("lower splitter above the tab panel") << QPoint(500, 367) << "Splitter2";
+    QTest::newRow("sidebar splitter over the groups") << QPoint(127, 200) << "mySplitter";
+    QTest::newRow("sidebar splitter over the list") << QPoint(130, 200) << "mySplitter";
+    QTest::newRow("list splitter") << QPoint(322, 200) << "Splitter1";
+}
+
+void TestwinMainLayout::testOverlapsGoToTheLaterControl()
+{
+    QFETCH(QPoint, point);
+    QFETCH(QString, front);
+    QWidget* content = m_window->contentArea();
+    QWidget* hit = content->childAt(point);
+    while (hit && hit->parentWidget() != content)
+        hit = hit->parentWidget();
+    QVERIFY(hit);
+    QCOMPARE(hit->objectName(), front);
 }
 
 void TestwinMainLayout::testTabPagesFillThePanel()
