@@ -313,8 +313,21 @@ int GroupsSidebarController::countForRow(int row) const
     return count >= 0 ? count : m_library.count();
 }
 
-int GroupsSidebarController::badgeWidth(int count, int digitWidth)
+QFont GroupsSidebarController::badgeFont(const QFont& listFont)
 {
+    QFont font = listFont;
+    font.setBold(true);
+    font.setPixelSize(13);
+    return font;
+}
+
+int GroupsSidebarController::badgeWidth(int count, const QFont& font)
+{
+    // The pill is drawn at twice its size and shown at half: measure the digit at that double
+    // size and halve once.
+    QFont twice = font;
+    twice.setPixelSize(2 * font.pixelSize());
+    const int digitWidth = QFontMetrics(twice).horizontalAdvance(QLatin1Char('0'));
     const int digits = int(QString::number(qMax(0, count)).size());
     const int d = count < 100 ? 2 * digitWidth : digits * digitWidth;
     return (21 + d) / 2;
@@ -344,11 +357,8 @@ bool GroupsSidebarController::paintBackground(ListBoxGraphics& g, int row, int) 
     }
 
     const int count = qMax(0, countForRow(row));
-    QFont font = m_list->font();
-    font.setBold(true);
-    font.setPixelSize(13);
-    const QFontMetrics metrics(font);
-    const int width = badgeWidth(count, metrics.horizontalAdvance(QLatin1Char('0')));
+    const QFont font = badgeFont(m_list->font());
+    const int width = badgeWidth(count, font);
     const int nameWidth = QFontMetrics(m_list->font()).horizontalAdvance(m_list->Cell(row, 0));
     if (g.Width < nameWidth + 12 + width)
         return true; // a long name loses its badge rather than being overlapped

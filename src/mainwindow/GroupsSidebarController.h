@@ -2,6 +2,7 @@
 
 #include "mainwindow/DomainFilter.h"
 
+#include <QFont>
 #include <QObject>
 #include <QPointer>
 
@@ -61,8 +62,11 @@ public:
 
     // The count a row's badge shows: its group's count, or the library's size.
     int countForRow(int row) const;
-    // Width in pixels of a count badge given the width of a "0" in the badge font.
-    static int badgeWidth(int count, int digitWidth);
+    // The font of the count in a badge (bold, 13 pixels), made from the list's font.
+    static QFont badgeFont(const QFont& listFont);
+    // Width in pixels of the pill that shows count in font: room for two digits, or for every
+    // digit from 100 up, and half a digit's worth of margin at each round end.
+    static int badgeWidth(int count, const QFont& font);
 
     struct MenuItem
     {

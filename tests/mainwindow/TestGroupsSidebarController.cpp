@@ -232,11 +232,25 @@ private Q_SLOTS:
         QCOMPARE(f.gc->groupsMenuItems(false).last().caption, QStringLiteral("Show Groups Sidebar"));
     }
 
-    void testBadgeWidths()
+    void testBadgeHoldsItsCount_data()
     {
-        QCOMPARE(GroupsSidebarController::badgeWidth(7, 8), GroupsSidebarController::badgeWidth(99, 8));
-        QVERIFY(GroupsSidebarController::badgeWidth(100, 8) > GroupsSidebarController::badgeWidth(99, 8));
-        QVERIFY(GroupsSidebarController::badgeWidth(1000, 8) > GroupsSidebarController::badgeWidth(100, 8));
+        QTest::addColumn<int>("count");
+        for (int count : {0, 7, 42, 99, 100, 105, 888, 1000, 12345})
+            QTest::newRow(qPrintable(QString::number(count))) << count;
+    }
+
+    void testBadgeHoldsItsCount()
+    {
+        // The count fits inside the pill with room to spare at the round ends, as measured in
+        // the font the badge is drawn in.
+        QFETCH(int, count);
+        const QFont font = GroupsSidebarController::badgeFont(QFont());
+        const int text = QFontMetrics(font).horizontalAdvance(QString::number(count));
+        const int pill = GroupsSidebarController::badgeWidth(count, font);
+        QVERIFY2(pill >= text + 8, qPrintable(QStringLiteral("pill %1, text %2").arg(pill).arg(text)));
+        // Up to 99 every badge is as wide as the two-digit one, so a column of them lines up.
+        if (count < 100)
+            QCOMPARE(pill, GroupsSidebarController::badgeWidth(99, font));
     }
 };
 
