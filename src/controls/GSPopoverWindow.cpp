@@ -251,6 +251,33 @@ void GSPopoverWindow::paintEvent(QPaintEvent*)
 void GSPopoverWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // Every press in the program passes here first while the popover is up.
+    qApp->installEventFilter(this);
+}
+
+void GSPopoverWindow::hideEvent(QHideEvent* event)
+{
+    qApp->removeEventFilter(this);
+    QWidget::hideEvent(event);
+}
+
+bool GSPopoverWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::ApplicationDeactivate) {
+        close();
+    } else if ((type == QEvent::MouseButtonPress || type == QEvent::NonClientAreaMouseButtonPress)
+               && watched->isWidgetType()) {
+        // A press in one of our own windows (a field's menu, say) is no click elsewhere; the
+        // press itself still goes where it was aimed.
+        bool ours = false;
+        for (const QWidget* w = static_cast<QWidget*>(watched)->window(); w && !ours;
+             w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+            ours = w == this;
+        if (!ours)
+            close();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void GSPopoverWindow::changeEvent(QEvent* event)

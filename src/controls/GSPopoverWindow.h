@@ -13,7 +13,8 @@
 #include <optional>
 
 // A borderless window drawn as a balloon whose arrow tip touches a screen point. It closes (and
-// deletes itself) as soon as it stops being the active window. Subclasses add their controls,
+// deletes itself) on a click anywhere else in the program, and when it stops being the active
+// window or the program loses the focus (some window managers never activate it). Subclasses add their controls,
 // laid out as if the window were the body alone, then the owner calls displayPopoverAt.
 class GSPopoverWindow : public QWidget
 {
@@ -56,6 +57,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool m_wasActive = false;

@@ -1,8 +1,12 @@
 #include "controls/GSPopoverWindow.h"
 
 #include <QApplication>
+#include <QHash>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPainterPath>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 class TestPopover : public QObject
@@ -20,6 +24,8 @@ private slots:
     void testSecondScreenPlacedLikeTheMainOne();
     void testSecondDisplayOnlyMoves();
     void testClosesWhenDeactivated();
+    void testClickCloses_data();
+    void testClickCloses();
     void testFigureShapeCurrentPoint();
 };
 
@@ -190,6 +196,56 @@ void TestPopover::testClosesWhenDeactivated()
     QTRY_VERIFY(w->isActiveWindow());
     owner.activateWindow();
     QTRY_VERIFY(w.isNull()); // closed and deleted
+}
+
+void TestPopover::testClickCloses_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("another window") << "owner" << true;
+    QTest::newRow("a control in another window") << "owner button" << true;
+    QTest::newRow("the popover") << "popover" << false;
+    QTest::newRow("a control in the popover") << "popover field" << false;
+    QTest::newRow("a window the popover opened") << "popover's own window" << false;
+}
+
+void TestPopover::testClickCloses()
+{
+    // The press reaches the program without any change of the active window, as under a
+    // window manager that never activates the popover.
+    QFETCH(QString, target);
+    QFETCH(bool, closes);
+    QWidget owner;
+    owner.resize(300, 200);
+    auto* button = new QPushButton(QStringLiteral("Other"), &owner);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    QPointer<GSPopoverWindow> w = new GSPopoverWindow;
+    oneScreen(*w);
+    auto* field = new QLineEdit(w);
+    field->setGeometry(10, 10, 100, 22);
+    w->resize(200, 100);
+    w->displayPopoverAt(150, 100, 0);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    // Such as the field's own menu.
+    auto* ownWindow = new QMenu(field);
+    ownWindow->addAction(QStringLiteral("Paste"));
+    if (target == QLatin1String("popover's own window")) {
+        ownWindow->popup(field->mapToGlobal(QPoint(0, 22)));
+        QVERIFY(QTest::qWaitForWindowExposed(ownWindow));
+    }
+
+    const QHash<QString, QWidget*> targets{{"owner", &owner},
+                                           {"owner button", button},
+                                           {"popover", w.data()},
+                                           {"popover field", field},
+                                           {"popover's own window", ownWindow}};
+    QTest::mouseClick(targets.value(target), Qt::LeftButton, {}, QPoint(5, 5));
+    if (closes)
+        QTRY_VERIFY(w.isNull()); // closed and deleted
+    else
+        QVERIFY(w && w->isVisible());
+    delete w.data();
 }
 
 void TestPopover::testFigureShapeCurrentPoint()
