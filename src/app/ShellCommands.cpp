@@ -41,6 +41,7 @@ bool ShellCommands::backupDomainLibrary(QWidget* parent,
     const QString folder =
         FileDialogs::chooseFolder(parent,
                                   backupDialogTitle(),
+                                  backupDialogPrompt(),
                                   QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
                                   QStringLiteral("Select"));
     if (folder.isEmpty())

@@ -15,9 +15,11 @@ public:
                             const QString& suggestedName,
                             const QString& filter = {});
     static QString chooseFolder(QWidget* parent, const QString& caption);
-    // A folder chooser opening in startFolder, its accept button reading acceptCaption.
+    // A folder chooser with prompt above the folders, opening in startFolder, its accept
+    // button reading acceptCaption.
     static QString chooseFolder(QWidget* parent,
                                 const QString& caption,
+                                const QString& prompt,
                                 const QString& startFolder,
                                 const QString& acceptCaption);
 
@@ -25,4 +27,6 @@ public:
     static void queueAnswer(const QString& path);
     static void clearQueue();
     static int asked(); // how many dialogs were asked for since the last clearQueue()
+    // The caption and prompt of the last dialog asked for (the prompt empty where it has none).
+    static QStringList lastAsked();
 };

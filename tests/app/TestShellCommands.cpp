@@ -82,6 +82,9 @@ private Q_SLOTS:
         FileDialogs::queueAnswer(QString());
         QVERIFY(!ShellCommands::backupDomainLibrary(nullptr, false, {}));
         QCOMPARE(FileDialogs::asked(), 1);
+        // The folder chooser said what the folder is for.
+        QCOMPARE(FileDialogs::lastAsked(),
+                 (QStringList{"QVRY Data Backup", "Please choose a location to create your QVRY Data Backup."}));
         QVERIFY(UserMessages::shown().isEmpty());
     }
 
