@@ -132,11 +132,19 @@ void LibraryStore::applyFirstRunDefaults()
     Globals::splitterOffset = 190;
     m_library.groupSplitterOffset = 150;
     Globals::reLoginInterval = QStringLiteral("30 Minutes");
-    Globals::logins.append(DefaultLogins);
+    addDefaultLogins();
     m_library.showGroupSidebar = true;
     Globals::autoScan = false;
     Globals::autoScanMinutes = 10;
     Globals::playSounds = true;
+}
+
+void LibraryStore::addDefaultLogins()
+{
+    // Once each: the defaults may be applied again in one run (a re-read finding no file).
+    for (const QString& login : DefaultLogins)
+        if (!Globals::logins.contains(login))
+            Globals::logins.append(login);
 }
 
 LoadResult LibraryStore::readPrefs()
@@ -264,10 +272,8 @@ void LibraryStore::apply(LibraryData& d)
             lib.groupSplitterOffset = 129;
         }
     } else {
-        // Files of the older layout have no login list: the defaults are added (once each).
-        for (const QString& login : DefaultLogins)
-            if (!Globals::logins.contains(login))
-                Globals::logins.append(login);
+        // Files of the older layout have no login list.
+        addDefaultLogins();
     }
 
     Globals::playSounds = d.playSounds;

@@ -95,6 +95,7 @@ public:
 
     // The first-run values of the settings, the shortcut lists and the window frame.
     void applyFirstRunDefaults();
+    void addDefaultLogins();
 
     static inline const QStringList DefaultLogins = {QStringLiteral("WordPress"),
                                                      QStringLiteral("Blog"),

@@ -98,6 +98,7 @@ private slots:
     void init() { Globals::resetToStartValues(); }
     void testFirstRunDefaults();
     void testSaveAndLoadRoundTrip();
+    void testSecondReadDoublesNothing_data();
     void testSecondReadDoublesNothing();
     void testEmptyShortcutListsSurviveASave();
     void testSaveReplacesInTheSameFolder();
@@ -190,23 +191,37 @@ void TestLibraryStore::testSaveAndLoadRoundTrip()
                           "userChanged 1", "scanner"}));
 }
 
+void TestLibraryStore::testSecondReadDoublesNothing_data()
+{
+    QTest::addColumn<bool>("withFile");
+    QTest::newRow("library file") << true;
+    QTest::newRow("first run, twice in one session") << false;
+}
+
 void TestLibraryStore::testSecondReadDoublesNothing()
 {
+    QFETCH(bool, withFile);
     TempHome home;
     DomainLibrary lib;
-    fillState(lib);
+    if (withFile)
+        fillState(lib);
     LibraryStore store(lib);
-    QVERIFY(store.writePrefs());
-    QCOMPARE(store.readPrefs().status, LoadStatus::Loaded);
+    if (withFile)
+        QVERIFY(store.writePrefs());
+    const LoadStatus status = withFile ? LoadStatus::Loaded : LoadStatus::FirstRun;
+    QCOMPARE(store.readPrefs().status, status);
     const QList<qvryDomain> first = lib.myDomains;
     const QStringList logins = Globals::logins;
     const qsizetype usedAfterFirst = lib.usedDomainIDs.size();
-    QCOMPARE(store.readPrefs().status, LoadStatus::Loaded);
+    QCOMPARE(store.readPrefs().status, status);
     QCOMPARE(lib.myDomains, first);
     QCOMPARE(Globals::logins, logins);
-    QCOMPARE(lib.domainGroups.size(), 2);
-    QCOMPARE(lib.domainGroupsCount, (QList<int>{2, 0}));
-    QCOMPARE(lib.usedDomainIDs.size(), usedAfterFirst + 3); // only the used IDs grow
+    QCOMPARE(Globals::logins.count(QStringLiteral("WordPress")), 1);
+    if (withFile) {
+        QCOMPARE(lib.domainGroups.size(), 2);
+        QCOMPARE(lib.domainGroupsCount, (QList<int>{2, 0}));
+        QCOMPARE(lib.usedDomainIDs.size(), usedAfterFirst + 3); // only the used IDs grow
+    }
 }
 
 void TestLibraryStore::testEmptyShortcutListsSurviveASave()
