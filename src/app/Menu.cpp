@@ -175,7 +175,8 @@ void Menu::build()
             else
                 parentMenu->addMenu(entry.menu);
         } else {
-            entry.action = new QAction(caption, this);
+            // A separator keeps no text: styles draw a separator's text as a section title.
+            entry.action = new QAction(row.kind == Kind::Separator ? QString() : caption, this);
             entry.action->setObjectName(name);
             if (row.kind == Kind::Separator) {
                 entry.action->setSeparator(true);

@@ -160,6 +160,21 @@ private Q_SLOTS:
         QVERIFY(!menu->item("viewPasswords")->isCheckable());
     }
 
+    void testSeparatorsShowNoText()
+    {
+        // A separator's text is drawn as a section title by the style: a "-" at its left.
+        int separators = 0;
+        for (const QString& name : Menu::instance()->itemNames()) {
+            if (Menu::instance()->kind(name) != Menu::Kind::Separator)
+                continue;
+            ++separators;
+            QAction* item = Menu::instance()->item(name);
+            QVERIFY2(item->isSeparator(), qPrintable(name));
+            QVERIFY2(item->text().isEmpty(), qPrintable(name));
+        }
+        QVERIFY(separators > 0);
+    }
+
     void testThreeDotsAndEllipsis()
     {
         int threeDots = 0, ellipsis = 0;
