@@ -1,5 +1,6 @@
 #include "app/CommandRouter.h"
 #include "app/Menu.h"
+#include "controls/Splitter.h"
 #include "mainwindow/DomainListController.h"
 #include "mainwindow/winMain.h"
 #include "mainwindow/winMainRun.h"
@@ -18,6 +19,7 @@
 namespace {
 
 constexpr int LockTop = 86;
+constexpr int SheetMargin = 8;
 
 } // namespace
 
@@ -62,6 +64,7 @@ void winMain::lockWindow(bool fromReader)
     }
 
     QPointer<winLogin> login = winLogin::instance(this);
+    placeLoginWindow(login);
     bool unlocked = false;
     bool quit = false;
     const auto c1 = connect(login, &winLogin::unlocked, this, [&unlocked] { unlocked = true; });
@@ -78,6 +81,17 @@ void winMain::lockWindow(bool fromReader)
         r.requestQuit();
     }
     // Otherwise the loop was ended from outside (the program quits): the window stays locked.
+}
+
+void winMain::placeLoginWindow(QWidget* login)
+{
+    // Hung from the top of the detail pane, centred over it: never over the padlock, which
+    // stands in the list's place left of the pane.
+    login->adjustSize();
+    const int paneLeft = m_Splitter1->geometry().right() + 1;
+    const int paneWidth = m_content->width() - paneLeft;
+    const int left = paneLeft + qMax(SheetMargin, (paneWidth - login->width()) / 2);
+    login->move(m_content->mapToGlobal(QPoint(left, SheetMargin)));
 }
 
 void winMain::unlockWindow()

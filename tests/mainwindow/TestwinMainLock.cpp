@@ -45,6 +45,8 @@ private slots:
     void testQuitCalledOffAsksAgain();
     void testHiddenWindowLocksBeforeShowing();
     void testRereadLocksAgain();
+    void testLoginLeavesThePadlockInSight_data();
+    void testLoginLeavesThePadlockInSight();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -332,6 +334,53 @@ void TestwinMainLock::testRereadLocksAgain()
     QCOMPARE(domainNames(w), QStringList{QStringLiteral("locked.example")});
     // The unlock gives back what was selected before the lock.
     QCOMPARE(w->boxDomains()->ListIndex(), 0);
+}
+
+void TestwinMainLock::testLoginLeavesThePadlockInSight_data()
+{
+    QTest::addColumn<int>("width"); // 0: the smallest the window allows
+    QTest::addColumn<bool>("sidebar");
+    QTest::newRow("as designed") << 825 << true;
+    QTest::newRow("sidebar hidden") << 825 << false;
+    QTest::newRow("smallest") << 0 << true;
+    QTest::newRow("wide") << 1400 << true;
+}
+
+void TestwinMainLock::testLoginLeavesThePadlockInSight()
+{
+    QFETCH(int, width);
+    QFETCH(bool, sidebar);
+    writeLockedLibrary(false);
+    LoginDriver first({LoginDriver::type(QStringLiteral("Secret"))});
+    winMain* w = open();
+    QVERIFY(!w->isLocked());
+    if (!sidebar) {
+        w->showGroupSidebar = false;
+        w->animateSidebar(0.0001, 0);
+        QTRY_COMPARE(w->boxDomains()->x(), 0);
+    }
+    if (width == 0)
+        width = w->contentArea()->minimumWidth();
+    QRect frame = w->contentFrame();
+    frame.setWidth(width);
+    w->setContentFrame(frame);
+    QTRY_COMPARE(w->contentArea()->width(), width);
+
+    QRect login, padlock;
+    LoginDriver second({[&](winLogin* l) {
+                            login = l->frameGeometry();
+                            padlock = QRect(w->cnvLock()->mapToGlobal(QPoint(0, 0)), w->cnvLock()->size());
+                        },
+                        LoginDriver::type(QStringLiteral("Secret"))});
+    w->tmrReLogin_Action(); // the idle lock; returns once unlocked
+    QVERIFY(!login.isEmpty());
+    QVERIFY2(!login.intersects(padlock),
+             qPrintable(QStringLiteral("login %1,%2 %3x%4 over padlock %5,%6")
+                            .arg(login.x()).arg(login.y()).arg(login.width()).arg(login.height())
+                            .arg(padlock.x()).arg(padlock.y())));
+    // It hangs inside the window, under the toolbar.
+    QVERIFY(login.top() >= w->contentFrame().top());
+    QVERIFY(login.left() >= w->contentFrame().left());
 }
 
 QTEST_MAIN(TestwinMainLock)
