@@ -1,5 +1,6 @@
 #include "mainwindow/TestwinMainRunFixture.h"
 
+#include "app/App.h"
 #include "app/Globals.h"
 #include "app/editFieldSelector.h"
 #include "mainwindow/MainToolbar.h"
@@ -348,5 +349,11 @@ void TestwinPrefs::testQuitFromLockTakesNothingOver()
     QVERIFY(UserMessages::shown().isEmpty());
 }
 
-QTEST_MAIN(TestwinPrefs)
+// The application object, as in the program: Preferences... is its command.
+int main(int argc, char* argv[])
+{
+    App app(argc, argv);
+    TestwinPrefs test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "TestwinPrefs.moc"
