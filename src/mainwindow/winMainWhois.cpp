@@ -212,15 +212,6 @@ void winMain::autoUpdateDomains()
     m_whoisQueue->start(m_library);
 }
 
-void winMain::showWhoIsResults()
-{
-    if (showingWHOIS)
-        return;
-    const MainToolbar::WhoIsPopover popover = m_toolbar->whoIsPopover(whoIsTitle, whoIsText);
-    // TODO: show popover in the WHOIS popover window (winWhoIs), which comes with the lookup itself.
-    Q_UNUSED(popover);
-}
-
 bool winMain::_domainUpdateDomainsfromWhoIs_Action()
 {
     if (m_whoisQueue->isRunning())
