@@ -106,6 +106,7 @@ winMain::winMain(QWidget* parent)
     linkPreferences();
 
     connect(m_toolbar, &MainToolbar::buttonClicked, this, &winMain::ToolbarAction);
+    setUpWhois();
     // The toolbar is there from the start, so the content area is measured under it.
     buildToolbar(false, false);
 
