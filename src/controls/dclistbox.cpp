@@ -1,8 +1,11 @@
 #include "controls/dclistbox.h"
 
+#include "app/Menu.h"
 #include "platform/UserMessages.h"
 
+#include <QAction>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -36,6 +39,37 @@ dclistbox::dclistbox(QWidget* parent) : ListBox(parent)
     columnseparator = QStringLiteral("\t");
     setSelectionType(1);
     setHasHeading(true);
+    // An open cell editor keeps its own Copy and Select All (of its text, not of rows).
+    addMenuHandler(QStringLiteral("EditCopy"), [this] { return !isEditing() && editCopyAction(); });
+    addMenuHandler(QStringLiteral("EditSelectAll"), [this] { return !isEditing() && editSelectAllAction(); });
+}
+
+void dclistbox::Event_EnableMenuItems()
+{
+    if (!isEditing())
+        emit EnableMenuItems();
+}
+
+void dclistbox::enableEditItems() const
+{
+    if (!hasfocus)
+        return;
+    if (SelCount() > 0)
+        EditCopy()->setEnabled(true);
+    if (ListCount() > 0)
+        EditSelectAll()->setEnabled(true);
+}
+
+void dclistbox::keyPressEvent(QKeyEvent* event)
+{
+    // Copying is the Edit menu's job (whole rows, secrets guarded). The item view's own copy of
+    // the current cell would bypass both, so an unclaimed Ctrl+C does nothing here.
+    if (event->matches(QKeySequence::Copy))
+    {
+        event->ignore();
+        return;
+    }
+    ListBox::keyPressEvent(event);
 }
 
 const QList<QColor>& dclistbox::defaultLabelColors()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/CommandTarget.h"
 #include "platform/ListBox.h"
 
 #include <QColor>
@@ -19,7 +20,11 @@ class QIODevice;
 //
 // Hosts bind the ListBox hooks and signals (KeyDown, CellBackgroundPaint, CellGotFocus, ...);
 // the control does its own part first and then raises them, as each event says.
-class dclistbox : public ListBox
+//
+// While it has the focus it serves Edit > Copy and Edit > Select All itself; at each menu update
+// it raises EnableMenuItems, and the host decides whether those items are enabled. While a cell
+// is edited both commands belong to the cell's editor.
+class dclistbox : public ListBox, public CommandTarget
 {
     Q_OBJECT
 
@@ -60,6 +65,10 @@ public:
     int returnSelectionCount() const;
     bool editSelectAllAction();
     bool editCopyAction();
+    void Event_EnableMenuItems() override;
+    // The usual answer to EnableMenuItems: while the list has the focus, Copy is enabled when a
+    // row is selected and Select All when there is a row. Never disables what others enabled.
+    void enableEditItems() const;
 
     // Hit tests: -1 none, -2 scroll bar, -3 outside, -4 heading.
     int RowFromY(int y) const;
@@ -115,6 +124,7 @@ protected:
     bool cellKeyDownNotification(int row, int column, const QString& key) override;
     bool cellBackgroundPaintNotification(ListBoxGraphics& g, int row, int column) override;
     bool cellTextPaintNotification(ListBoxGraphics& g, int row, int column) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintSelectionBackground(ListBoxGraphics& g, int row, int column, bool focused) override;
     bool paintsOwnSelection() const override { return true; }
 

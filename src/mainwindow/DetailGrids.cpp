@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QLineEdit>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -38,6 +40,7 @@ void learnShortcut(QStringList& list, const QString& text)
 
 DetailGrids::DetailGrids(winMain* window) : QObject(window), m_window(window), m_keys(new DetailGridKeys(this))
 {
+    setPasswordsShown(m_window->showPasswords);
 }
 
 dclistbox* DetailGrids::box(Grid grid) const
@@ -215,6 +218,9 @@ void DetailGrids::setPasswordsShown(bool shown)
     for (Grid grid : {Emails, Logins, Databases}) {
         dclistbox* list = box(grid);
         list->setPasswordColumn(PasswordColumn, !shown);
+        // Copied rows that show a password leave the clipboard again after a short while;
+        // masked ones hold only bullets.
+        list->secretColumns = shown ? QList<int>{PasswordColumn} : QList<int>{};
         for (int row = 0; row < list->ListCount(); ++row)
             setPassword(grid, row, password(grid, row));
     }
@@ -292,6 +298,20 @@ void DetailGrids::storeText(Grid grid, const QString& text)
         }
     }
     m_window->changed = true;
+}
+
+bool DetailGrids::sameContent(Grid grid, const QString& a, const QString& b)
+{
+    if (a == b)
+        return true;
+    // A shorter owner text shows as eleven lines all the same; it is not changed by looking at it.
+    QList<QStringList> rowsA = GridTexts::decode(a, format(grid));
+    QList<QStringList> rowsB = GridTexts::decode(b, format(grid));
+    if (grid == Owner) {
+        rowsA.resize(std::max<qsizetype>(rowsA.size(), OwnerLines), QStringList{QString()});
+        rowsB.resize(std::max<qsizetype>(rowsB.size(), OwnerLines), QStringList{QString()});
+    }
+    return rowsA == rowsB;
 }
 
 QString DetailGrids::storedText(Grid grid)
@@ -394,7 +414,7 @@ void DetailGrids::cellLostFocus(Grid grid, int row, int column)
         learnShortcut(Globals::DNS, list->Cell(row, 0));
     // Every keystroke is stored already; an edit given up with Escape puts the old text back in
     // the cell, and the record follows what the grid shows.
-    if (!m_id.isEmpty() && gridText(grid) != storedText(grid))
+    if (!m_id.isEmpty() && !sameContent(grid, gridText(grid), storedText(grid)))
         writeBack(grid);
     // The grid takes the keyboard back, unless the user has moved on to another control.
     QWidget* focus = QApplication::focusWidget();

@@ -98,6 +98,8 @@ public:
 private:
     void fill(Grid grid, const QString& text);
     void storeText(Grid grid, const QString& text);
+    // Whether two texts of the grid give the same rows.
+    static bool sameContent(Grid grid, const QString& a, const QString& b);
     // What the record holds for the grid now ("" when it has gone).
     QString storedText(Grid grid);
     int recordIndex();

@@ -610,6 +610,7 @@ private:
     static void setLabelPressed(QLabel* label, bool pressed);
     static bool releaseInside(const QWidget* label, int x, int y);
     bool gridLabelMouseDown(QLabel* label);
+    void openShortcutMenuFor(dclistbox* list, int row, void (winMain::*showMenu)());
 
     void setUpDomainList();
     void setUpWhois();

@@ -43,9 +43,16 @@ bool winMain::gridLabelMouseDown(QLabel* label)
     return true;
 }
 
+// A click on a row's triangle fills that row: it is selected first, and the menu opens once the
+// click itself is over (a menu inside the press would leave the list mid-click).
+void winMain::openShortcutMenuFor(dclistbox* list, int row, void (winMain::*showMenu)())
+{
+    list->SelectOnly({row});
+    QMetaObject::invokeMethod(this, showMenu, Qt::QueuedConnection);
+}
+
 // The main window's handlers for the credential grids (e-mail, logins, databases) and the record grids (DNS,
 // sub-domains, owner).
-// A handler whose part of the program is not built yet is empty; once it is, it hands its work on.
 
 bool winMain::boxEmails_KeyDown(const QString& key)
 {
@@ -110,7 +117,10 @@ void winMain::boxEmails_GotFocus()
     listFocus = false;
 }
 
-void winMain::boxEmails_EnableMenuItems() {}
+void winMain::boxEmails_EnableMenuItems()
+{
+    m_boxEmails->enableEditItems();
+}
 
 void winMain::emailActionBar_Paint(QPainter& g)
 {
@@ -210,7 +220,10 @@ void winMain::boxLogins_GotFocus()
     listFocus = false;
 }
 
-void winMain::boxLogins_EnableMenuItems() {}
+void winMain::boxLogins_EnableMenuItems()
+{
+    m_boxLogins->enableEditItems();
+}
 
 bool winMain::boxLogins_DragReorderRows(int, int)
 {
@@ -253,11 +266,11 @@ bool winMain::boxLogins_CellTextPaint(ListBoxGraphics& g, int row, int column)
     return false;
 }
 
-bool winMain::boxLogins_CellClick(int, int column, int x, int)
+bool winMain::boxLogins_CellClick(int row, int column, int x, int)
 {
     // The triangle: the first 15 pixels of the Name cell open the login shortcuts.
     if (column == 0 && x <= 14)
-        showLoginsPopup();
+        openShortcutMenuFor(m_boxLogins, row, &winMain::showLoginsPopup);
     return false;
 }
 
@@ -291,7 +304,10 @@ void winMain::boxDB_GotFocus()
     listFocus = false;
 }
 
-void winMain::boxDB_EnableMenuItems() {}
+void winMain::boxDB_EnableMenuItems()
+{
+    m_boxDB->enableEditItems();
+}
 
 void winMain::boxDB_CellTextChange(int row, int column)
 {
@@ -422,7 +438,10 @@ void winMain::boxDNS_GotFocus()
     listFocus = false;
 }
 
-void winMain::boxDNS_EnableMenuItems() {}
+void winMain::boxDNS_EnableMenuItems()
+{
+    m_boxDNS->enableEditItems();
+}
 
 bool winMain::boxDNS_DragReorderRows(int, int)
 {
@@ -430,8 +449,10 @@ bool winMain::boxDNS_DragReorderRows(int, int)
     return false;
 }
 
-bool winMain::boxDNS_CellTextPaint(ListBoxGraphics&, int, int)
+bool winMain::boxDNS_CellTextPaint(ListBoxGraphics& g, int row, int column)
 {
+    if (row < m_boxDNS->ListCount() && column == 0)
+        g.painter->drawPixmap(-2, 4, Globals::isDarkAppearance() ? tridowndarkmode() : tridown());
     return false;
 }
 
@@ -440,8 +461,11 @@ void winMain::boxDNS_Open()
     m_boxDNS->setColumnTextOffset(0, 15); // room for the disclosure triangle
 }
 
-bool winMain::boxDNS_CellClick(int, int, int, int)
+bool winMain::boxDNS_CellClick(int row, int, int x, int)
 {
+    // The triangle in front of each entry opens the DNS shortcuts.
+    if (x <= 14)
+        openShortcutMenuFor(m_boxDNS, row, &winMain::showDNSPopup);
     return false;
 }
 
@@ -480,7 +504,10 @@ void winMain::boxSubDomains_GotFocus()
     listFocus = false;
 }
 
-void winMain::boxSubDomains_EnableMenuItems() {}
+void winMain::boxSubDomains_EnableMenuItems()
+{
+    m_boxSubDomains->enableEditItems();
+}
 
 bool winMain::boxSubDomains_DragReorderRows(int, int)
 {
@@ -523,7 +550,10 @@ void winMain::boxOwner_GotFocus()
     listFocus = false;
 }
 
-void winMain::boxOwner_EnableMenuItems() {}
+void winMain::boxOwner_EnableMenuItems()
+{
+    m_boxOwner->enableEditItems();
+}
 
 void winMain::boxOwner_CellTextChange(int row, int column)
 {

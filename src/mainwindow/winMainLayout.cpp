@@ -78,7 +78,7 @@ void formGrid(dclistbox* grid, const QStringList& headings, const QString& width
     grid->AskForDeleteConfirmation = false;
     grid->ItemTypeSingle.clear();
     grid->ItemTypeMulti.clear();
-    grid->columnseparator.clear();
+    // Copied rows keep the list's tab between cells: glued together they could not be told apart.
     grid->emptycellReplacement.clear();
     grid->LabelStart = 0;
     grid->LabelEnd = 0;

@@ -58,6 +58,7 @@ ShortcutListSheet::ShortcutListSheet(QWidget* parent,
     m_list->KeyDown = [this](const QString& key) { return listKeyDown(key); };
     connect(m_list, &ListBox::CellDoubleClick, m_list, [this](int row, int column) { m_list->Edit(row, column); });
     connect(m_list, &ListBox::CellLostFocus, this, &ShortcutListSheet::cellEditEnded);
+    connect(m_list, &ListBox::EnableMenuItems, m_list, &dclistbox::enableEditItems);
 
     m_bar = new Canvas(this);
     m_bar->setObjectName(QStringLiteral("DBActionBar"));

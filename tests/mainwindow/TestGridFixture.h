@@ -19,6 +19,26 @@
 #include <QTabWidget>
 #include <QTest>
 
+// Drags the given rows of a list and drops them before row `before` (the row count: at the end),
+// as the mouse would: enter, move and drop events on its viewport.
+inline void dropListRows(dclistbox* list, const QList<int>& rows, int before)
+{
+    QByteArray marks = QByteArray::number(quintptr(list));
+    for (int row : rows)
+        marks += ' ' + QByteArray::number(row);
+    QMimeData data;
+    data.setData(ListBoxModel::internalMoveMime(), marks);
+    const bool atEnd = before >= list->ListCount();
+    const QRect cell = list->visualRect(list->model()->index(atEnd ? before - 1 : before, 0));
+    const QPoint pos(cell.center().x(), atEnd ? cell.bottom() - 2 : cell.top() + 2);
+    QDragEnterEvent enter(pos, Qt::MoveAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(list->viewport(), &enter);
+    QDragMoveEvent move(pos, Qt::MoveAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(list->viewport(), &move);
+    QDropEvent drop(pos, Qt::MoveAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(list->viewport(), &drop);
+}
+
 // The real main window over a temporary HOME with three domains whose grids hold data:
 // alpha.com (index 1) with everything filled, beta.org (2) with one login, gamma.net (3) empty.
 struct GridFixture
@@ -132,21 +152,7 @@ struct GridFixture
     void dropRows(DetailGrids::Grid grid, const QList<int>& rows, int before)
     {
         bringForward(grid);
-        dclistbox* list = box(grid);
-        QByteArray marks = QByteArray::number(quintptr(list));
-        for (int row : rows)
-            marks += ' ' + QByteArray::number(row);
-        QMimeData data;
-        data.setData(ListBoxModel::internalMoveMime(), marks);
-        const bool atEnd = before >= list->ListCount();
-        const QRect cell = list->visualRect(list->model()->index(atEnd ? before - 1 : before, 0));
-        const QPoint pos(cell.center().x(), atEnd ? cell.bottom() - 2 : cell.top() + 2);
-        QDragEnterEvent enter(pos, Qt::MoveAction, &data, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(list->viewport(), &enter);
-        QDragMoveEvent move(pos, Qt::MoveAction, &data, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(list->viewport(), &move);
-        QDropEvent drop(pos, Qt::MoveAction, &data, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(list->viewport(), &drop);
+        dropListRows(box(grid), rows, before);
     }
 
     QStringList column(DetailGrids::Grid grid, int column) const
