@@ -2,6 +2,7 @@
 
 #include "mainwindow/DomainRow.h"
 #include "platform/ListBox.h"
+#include "store/GridTexts.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -23,7 +24,6 @@ constexpr const char* OwnerLabels[11] = {
 };
 // clang-format on
 
-const QString EntrySeparator = QStringLiteral("<--==-->");
 const QChar CR(u'\r');
 
 QString quoted(const QString& value)
@@ -77,7 +77,7 @@ QList<CsvExport::Row> CsvExport::rowsOf(const ListBox& domains)
 
 QString CsvExport::ownerText(const QString& ownerTag)
 {
-    const QStringList values = ownerTag.split(QStringLiteral("[.OWN.]"));
+    const QStringList values = GridTexts::decodeEntries(ownerTag, GridTexts::owner());
     QString text;
     for (int k = 0; k < 11; ++k)
         text += QLatin1String(OwnerLabels[k]) + (k < values.size() ? values.at(k) : QString());
@@ -151,13 +151,11 @@ QString CsvExport::textReport(const QList<Row>& rows, bool includePasswords, boo
         line(QStringLiteral("Expires: ") + row.expiration);
         if (!row.emails.isEmpty()) {
             line(QStringLiteral("EMAILS:"));
-            for (const QString& entry : row.emails.split(EntrySeparator)) {
-                const QStringList columns = entry.split(QLatin1Char('|'));
-                auto column = [&columns](int c) { return c < columns.size() ? columns.at(c) : QString(); };
-                line(QStringLiteral("Email: ") + column(0));
-                line(QStringLiteral("Username: ") + column(1));
+            for (const QStringList& entry : GridTexts::decode(row.emails, GridTexts::emails())) {
+                line(QStringLiteral("Email: ") + entry.at(0));
+                line(QStringLiteral("Username: ") + entry.at(1));
                 if (includePasswords)
-                    line(QStringLiteral("Password: ") + column(2));
+                    line(QStringLiteral("Password: ") + entry.at(2));
             }
         }
         if (includeNotes) {

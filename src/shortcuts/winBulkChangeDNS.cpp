@@ -6,14 +6,13 @@
 #include "mainwindow/DomainRow.h"
 #include "platform/ListBox.h"
 #include "store/DomainLibrary.h"
+#include "store/GridTexts.h"
 
 #include <QCursor>
 #include <QMenu>
 #include <QPainter>
 
 namespace {
-const QString DnsSeparator = QStringLiteral("[.DNS.]");
-
 // clang-format off
 const ShortcutListSheet::Layout BulkLayout{
     {388, 392}, {240, 64},
@@ -61,7 +60,7 @@ QStringList winBulkChangeDNS::distinctEntries(const QStringList& dnsTexts)
     QStringList found;
     QSet<QString> seen{QString()};
     for (const QString& text : dnsTexts)
-        for (const QString& entry : text.split(DnsSeparator))
+        for (const QString& entry : GridTexts::decodeEntries(text, GridTexts::dns()))
             if (!seen.contains(entry.toCaseFolded())) {
                 seen.insert(entry.toCaseFolded());
                 found.append(entry);
@@ -71,13 +70,11 @@ QStringList winBulkChangeDNS::distinctEntries(const QStringList& dnsTexts)
 
 QString winBulkChangeDNS::joinRows(const QStringList& rows)
 {
-    QString joined;
-    for (const QString& row : rows) {
-        if (!joined.isEmpty())
-            joined += DnsSeparator;
-        joined += row;
-    }
-    return joined;
+    // Empty rows before the first entry leave no trace; later ones stay empty entries.
+    qsizetype first = 0;
+    while (first < rows.size() && rows.at(first).isEmpty())
+        ++first;
+    return GridTexts::encodeEntries(rows.mid(first), GridTexts::dns());
 }
 
 void winBulkChangeDNS::boxDNS_Open()

@@ -1,6 +1,7 @@
 #include "csv/CSVParser.h"
 #include "csv/CsvExport.h"
 #include "csv/CsvImport.h"
+#include "store/GridTexts.h"
 #include "support/TempHome.h"
 
 #include <QFile>
@@ -18,6 +19,7 @@ private slots:
     void testRoundTripThroughImport();
     void testTextReport_data();
     void testTextReport();
+    void testSeparatorsInsideValuesStayValues();
     void testFileIsPrivateAndReplacedWhole();
 
 private:
@@ -137,6 +139,22 @@ void TestCsvExport::testTextReport()
     other.name = QStringLiteral("b.org");
     QCOMPARE(CsvExport::textReport({sampleRow(), other}, passwords, notes), expected);
     QCOMPARE(CsvExport::textReport({}, passwords, notes), QString());
+}
+
+void TestCsvExport::testSeparatorsInsideValuesStayValues()
+{
+    // The grids escape a value that holds a separator; the exports must read it back as one value.
+    CsvExport::Row row;
+    row.name = QStringLiteral("x.org");
+    row.emails = GridTexts::encode({{"a@x.org", "ann", "ab|cd"}, {"b@x.org", "bob", "e<--==-->f"}}, GridTexts::emails());
+    row.owner = GridTexts::encodeEntries({"Ann [.OWN.] Ltd", "ann@x.org"}, GridTexts::owner());
+    QVERIFY(row.emails.startsWith(GridTexts::EscapeMark));
+    QCOMPARE(CsvExport::textReport({row}, true, false),
+             QStringLiteral("X.ORG\rServer: \rUsername: \rPassword: \rDOMAIN INFO:\rRegistrar: \rExpires: \rEMAILS:\r"
+                            "Email: a@x.org\rUsername: ann\rPassword: ab|cd\r"
+                            "Email: b@x.org\rUsername: bob\rPassword: e<--==-->f\r"));
+    QVERIFY(CsvExport::ownerText(row.owner)
+                .startsWith(QStringLiteral("Name: Ann [.OWN.] Ltd| |Email: ann@x.org| |Mobile Phone: | |")));
 }
 
 void TestCsvExport::testFileIsPrivateAndReplacedWhole()

@@ -9,6 +9,7 @@
 #include "platform/UserMessages.h"
 #include "shortcuts/winBulkChangeDNS.h"
 #include "shortcuts/winEditShortcuts.h"
+#include "store/GridTexts.h"
 #include "support/FakeClock.h"
 #include "support/TempHome.h"
 
@@ -233,6 +234,8 @@ void TestShortcutEditors::testDistinctEntries_data()
         << QStringList{"ns1.a.com", "ns2.a.com", "ns3.b.com"};
     QTest::newRow("case differs") << QStringList{"ns1.a.com", "NS1.A.COM"} << QStringList{"ns1.a.com"};
     QTest::newRow("empty entries left out") << QStringList{"", "a[.DNS.][.DNS.]b"} << QStringList{"a", "b"};
+    QTest::newRow("escaped separator inside an entry")
+        << QStringList{QString(GridTexts::EscapeMark) + "odd\\[.DNS.]one[.DNS.]ns1"} << QStringList{"odd[.DNS.]one", "ns1"};
 }
 
 void TestShortcutEditors::testDistinctEntries()
@@ -249,6 +252,8 @@ void TestShortcutEditors::testJoinRows_data()
     QTest::newRow("none") << QStringList{} << "";
     QTest::newRow("empty rows around") << QStringList{"", "a", "", "b", ""} << "a[.DNS.][.DNS.]b[.DNS.]";
     QTest::newRow("trailing empty") << QStringList{"a", ""} << "a[.DNS.]";
+    QTest::newRow("separator inside an entry is escaped")
+        << QStringList{"", "odd[.DNS.]one", "ns2"} << QString(GridTexts::EscapeMark) + "odd\\[.DNS.]one[.DNS.]ns2";
 }
 
 void TestShortcutEditors::testJoinRows()
