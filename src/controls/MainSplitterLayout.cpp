@@ -22,14 +22,16 @@ QSet<QWidget*> present(std::initializer_list<QWidget*> widgets)
 
 void setUp(const MainSplitterWidgets& w)
 {
-    // Controls a split never touches, by identity.
+    // Controls a split never touches, by identity. The padlock is placed by the lock alone and
+    // keeps its picture's size: squeezed by a split, it would show only part of the picture.
     const QSet<QWidget*> verticalOff = present({w.cnvFTPCheck, w.fldSearch, w.popSearch, w.boxGroups, w.groupBar,
-                                                w.cnvGroupHeader, w.mySplitter, w.btnAutoUpdateDomainInfo});
+                                                w.cnvGroupHeader, w.mySplitter, w.btnAutoUpdateDomainInfo,
+                                                w.cnvLock});
     const QSet<QWidget*> verticalOn = present({w.cnvFTPCheck, w.fldSearch, w.popSearch, w.groupFTP, w.groupEmail,
                                                w.groupDomain, w.tabPanel1, w.Splitter1, w.Splitter2,
-                                               w.btnAutoUpdateDomainInfo});
+                                               w.btnAutoUpdateDomainInfo, w.cnvLock});
     const QSet<QWidget*> horizontal = present({w.groupFTP, w.groupDomain, w.cnvAutoscanButton,
-                                               w.btnAutoUpdateDomainInfo});
+                                               w.btnAutoUpdateDomainInfo, w.cnvLock});
     struct Settings
     {
         Splitter* bar;

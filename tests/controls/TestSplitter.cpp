@@ -132,8 +132,8 @@ void TestSplitter::testDragSplitter1MovesNeighbours()
     QCOMPARE(s.w.groupEmail->geometry(), QRect(352, 205, 462, 155));
     QCOMPARE(s.w.tabPanel1->geometry(), QRect(352, 370, 462, 157));
     QCOMPARE(s.w.Splitter2->geometry(), QRect(346, 365, 479, 8));
-    QCOMPARE(s.w.cnvLock->width(), 81 + 25); // hidden lock canvas widens too
-    // Untouched: the sidebar, the check box, the toolbar stand-ins and the check mark.
+    // Untouched: the sidebar, the check box, the toolbar stand-ins, the check mark and the padlock.
+    QCOMPARE(s.w.cnvLock->geometry(), formRect("cnvLock"));
     QCOMPARE(s.w.boxGroups->geometry(), formRect("boxGroups"));
     QCOMPARE(s.w.mySplitter->geometry(), formRect("mySplitter"));
     QCOMPARE(s.w.btnAutoUpdateDomainInfo->geometry(), formRect("btnAutoUpdateDomainInfo"));
@@ -174,6 +174,10 @@ void TestSplitter::testMySplitterTradesSidebarForList()
     QCOMPARE(s.w.Splitter1->geometry(), formRect("Splitter1"));
     QCOMPARE(s.w.groupEmail->geometry(), formRect("groupEmail"));
     QCOMPARE(s.w.fldSearch->geometry(), formRect("fldSearch"));
+    // A narrower sidebar must not cut into the padlock, which shows its whole picture.
+    s.w.mySplitter->VerticalSplit(-70);
+    QCOMPARE(s.w.boxGroups->width(), 99);
+    QCOMPARE(s.w.cnvLock->geometry(), formRect("cnvLock"));
 }
 
 void TestSplitter::testZeroSplitChangesNothing()

@@ -2,6 +2,8 @@
 
 #include "app/Globals.h"
 #include "app/Menu.h"
+#include "app/Pictures.h"
+#include "controls/Splitter.h"
 #include "mainwindow/winMain.h"
 #include "mainwindow/winMainRun.h"
 #include "platform/Canvas.h"
@@ -340,16 +342,19 @@ void TestwinMainLock::testLoginLeavesThePadlockInSight_data()
 {
     QTest::addColumn<int>("width"); // 0: the smallest the window allows
     QTest::addColumn<bool>("sidebar");
-    QTest::newRow("as designed") << 825 << true;
-    QTest::newRow("sidebar hidden") << 825 << false;
-    QTest::newRow("smallest") << 0 << true;
-    QTest::newRow("wide") << 1400 << true;
+    QTest::addColumn<int>("narrowedBy"); // how far the sidebar and the list were dragged narrower
+    QTest::newRow("as designed") << 825 << true << 0;
+    QTest::newRow("sidebar hidden") << 825 << false << 0;
+    QTest::newRow("smallest") << 0 << true << 0;
+    QTest::newRow("wide") << 1400 << true << 0;
+    QTest::newRow("sidebar and list narrowed") << 825 << true << 30;
 }
 
 void TestwinMainLock::testLoginLeavesThePadlockInSight()
 {
     QFETCH(int, width);
     QFETCH(bool, sidebar);
+    QFETCH(int, narrowedBy);
     writeLockedLibrary(false);
     LoginDriver first({LoginDriver::type(QStringLiteral("Secret"))});
     winMain* w = open();
@@ -365,6 +370,10 @@ void TestwinMainLock::testLoginLeavesThePadlockInSight()
     frame.setWidth(width);
     w->setContentFrame(frame);
     QTRY_COMPARE(w->contentArea()->width(), width);
+    if (narrowedBy) {
+        w->mySplitter()->VerticalSplit(-narrowedBy);
+        w->Splitter1()->VerticalSplit(-narrowedBy);
+    }
 
     QRect login, padlock;
     LoginDriver second({[&](winLogin* l) {
@@ -374,6 +383,8 @@ void TestwinMainLock::testLoginLeavesThePadlockInSight()
                         LoginDriver::type(QStringLiteral("Secret"))});
     w->tmrReLogin_Action(); // the idle lock; returns once unlocked
     QVERIFY(!login.isEmpty());
+    // The whole padlock picture, whatever the splitters did before.
+    QCOMPARE(padlock.size(), lock1().deviceIndependentSize().toSize());
     QVERIFY2(!login.intersects(padlock),
              qPrintable(QStringLiteral("login %1,%2 %3x%4 over padlock %5,%6")
                             .arg(login.x()).arg(login.y()).arg(login.width()).arg(login.height())
