@@ -1,4 +1,6 @@
+#include "app/CommandRouter.h"
 #include "app/Globals.h"
+#include "app/Menu.h"
 #include "controls/dclistbox.h"
 #include "mainwindow/DomainActionMenu.h"
 #include "mainwindow/DomainListController.h"
@@ -13,6 +15,9 @@
 #include "support/FakeClock.h"
 #include "support/TempHome.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -42,6 +47,7 @@ private slots:
     void testJoinRows();
     void testBulkChangeRewritesSelectedDomains();
     void testBulkCancelChangesNothingButLearns();
+    void testBulkListServesCopyAndSelectAll();
 
 private:
     winEditShortcuts* openEditor(const QString& menuItem);
@@ -320,6 +326,24 @@ void TestShortcutEditors::testBulkCancelChangesNothingButLearns()
     QCOMPARE(Globals::DNS, (QStringList{QString(), "ns1.host.net", "ns2.host.net", "ns7.new.net"}));
     QCOMPARE(m_window->library().myDomains[1].DNS, QStringLiteral("ns1.a.com[.DNS.]ns2.a.com"));
     QVERIFY(!m_window->changed);
+}
+
+void TestShortcutEditors::testBulkListServesCopyAndSelectAll()
+{
+    winBulkChangeDNS* sheet = openBulk({"site0.com", "site1.com", "site2.com"});
+    dclistbox* box = sheet->list();
+    sheet->activateWindow();
+    QTRY_VERIFY(sheet->isActiveWindow());
+    box->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(box->hasfocus);
+    box->SelectOnly({0, 2});
+    CommandRouter::updateMenus();
+    QVERIFY(EditCopy()->isEnabled());
+    EditCopy()->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("ns1.a.com\nns3.b.com"));
+    EditSelectAll()->trigger();
+    QCOMPARE(box->SelCount(), box->ListCount());
+    QTest::mouseClick(sheet->PushButton2(), Qt::LeftButton);
 }
 
 QTEST_MAIN(TestShortcutEditors)
