@@ -6,6 +6,8 @@
 #include "support/FakeClock.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPointer>
 
 #include <memory>
@@ -105,8 +107,18 @@ void TestwinMainGridsRun::testTypedLoginsSurviveARestart()
     const QString stored = GridTexts::encode(reordered, GridTexts::logins());
     QTRY_COMPARE(w->library().myDomains.at(1).logins, stored);
 
-    // Closed the way a window manager closes it: saved, and the program quits.
+    // A shown password copied with Ctrl+C is still on the clipboard when the window closes.
+    QGuiApplication::clipboard()->setText(QStringLiteral("earlier"));
+    logins->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(logins->hasfocus);
+    logins->SelectOnly({1});
+    QTest::keyClick(logins, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), typed.at(0).join(QLatin1Char('\t')));
+
+    // Closed the way a window manager closes it: saved, the clipboard put back, and the
+    // program quits.
     QVERIFY(w->close());
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("earlier"));
     QCOMPARE(m_start.quits, 1);
     delete w;
 
