@@ -69,10 +69,11 @@ void removeFirst(QString& text, const QString& part)
         text.remove(at, part.size());
 }
 
-void removeBlanks(QString& date)
+// A value kept as the answer wrote it loses its blanks. A date written by us keeps them: the
+// locale's short form may have blanks of its own ("1. 3. 2028").
+QString withoutBlanks(QString raw)
 {
-    if (date.compare(WhoisAnswer::NotFound, CI) != 0)
-        date.remove(u' ');
+    return raw.remove(u' ');
 }
 
 // Line ends, tabs and other control characters have no place in a stored field.
@@ -127,7 +128,7 @@ QString dateOrValue(QStringView answer, qsizetype start, qsizetype n)
     if (cut != word)
         if (const std::optional<QDate> date = DateText::parse(cut))
             return DateText::toDisplay(*date);
-    return word;
+    return withoutBlanks(word);
 }
 
 QString expiryOf(QStringView answer)
@@ -209,8 +210,7 @@ QString expiryOf(QStringView answer)
     static const QLatin1StringView expiry("        Expiry date:  ");
     if (!found)
         if (const qsizetype at = find(answer, expiry); at >= 0)
-            date = wordValue(answer, at + expiry.size(), 11);
-    removeBlanks(date);
+            date = withoutBlanks(wordValue(answer, at + expiry.size(), 11));
 
     // 11. "Registry Expiry Date: 2021-08-14T04:00:00Z"; anything else there leaves the date alone.
     static const QLatin1StringView registry("Registry Expiry Date: ");
@@ -220,7 +220,6 @@ QString expiryOf(QStringView answer)
             if (d.isValid())
                 date = DateText::toDisplay(d);
         }
-    removeBlanks(date);
     return date;
 }
 

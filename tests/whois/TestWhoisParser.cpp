@@ -19,6 +19,8 @@ private slots:
     void testFixtureFiles();
     void testMonthFirstIgnoresLocale_data();
     void testMonthFirstIgnoresLocale();
+    void testLocaleDateKeepsItsBlanks_data();
+    void testLocaleDateKeepsItsBlanks();
     void testDamagedAnswersGiveCleanParts();
 
 private:
@@ -161,6 +163,40 @@ void TestWhoisParser::testMonthFirstIgnoresLocale()
     QFETCH(QString, answer);
     QFETCH(QString, expiry);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    const WhoisAnswer parsed = WhoisParser::parse(answer);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QCOMPARE(parsed.expiry, expiry);
+}
+
+void TestWhoisParser::testLocaleDateKeepsItsBlanks_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<bool>("blanksInShortDate");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("expiry");
+    const QString registry = QStringLiteral("Registry Expiry Date: 2028-03-01T04:00:00Z\n");
+    // clang-format off
+    QTest::newRow("US") << "en_US" << false << registry << "3/1/2028";
+    QTest::newRow("UK") << "en_GB" << false << registry << "01/03/2028";
+    QTest::newRow("Slovak, registry date") << "sk_SK" << true << registry << "1. 3. 2028";
+    QTest::newRow("Slovak, day-month-year") << "sk_SK" << true << "Expiration Date: 01-mar-2028\n" << "1. 3. 2028";
+    QTest::newRow("Slovak, long form") << "sk_SK" << true
+                                       << "Domain Expiration Date:  Wed Mar 01 23:59:59 GMT 2028\n" << "1. 3. 2028";
+    QTest::newRow("Hungarian, renewal date") << "hu_HU" << true << "Renewal date: 2028-03-01\n" << "2028. 03. 01.";
+    // A value that is no date is still kept without its blanks.
+    QTest::newRow("Hungarian, no date") << "hu_HU" << true << "record expires on 1 Mix 2028\n" << "1Mix2028";
+    // clang-format on
+}
+
+void TestWhoisParser::testLocaleDateKeepsItsBlanks()
+{
+    QFETCH(QString, locale);
+    QFETCH(bool, blanksInShortDate);
+    QFETCH(QString, answer);
+    QFETCH(QString, expiry);
+    // The row is only worth its name while the locale really writes blanks in its short date.
+    QCOMPARE(QLocale(locale).dateFormat(QLocale::ShortFormat).contains(u' '), blanksInShortDate);
+    QLocale::setDefault(QLocale(locale));
     const WhoisAnswer parsed = WhoisParser::parse(answer);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QCOMPARE(parsed.expiry, expiry);
