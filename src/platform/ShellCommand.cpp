@@ -48,12 +48,19 @@ void ShellCommand::execute(const QString& program, const QStringList& arguments)
 
 void ShellCommand::collect()
 {
-    m_output += m_process->readAll();
+    keep(m_process->readAll());
+}
+
+void ShellCommand::keep(const QByteArray& bytes)
+{
+    const qsizetype room = MaxOutputBytes - m_output.size();
+    if (room > 0)
+        m_output += bytes.left(room);
 }
 
 void ShellCommand::finishRun(QProcess* process, int exitCode)
 {
-    m_output += process->readAll();
+    keep(process->readAll());
     m_exitCode = exitCode;
     m_process = nullptr;
     process->disconnect(this);
@@ -79,7 +86,7 @@ void ShellCommand::close()
         process->kill();
         process->waitForFinished(1000);
     }
-    m_output += process->readAll();
+    keep(process->readAll());
     m_exitCode = -1;
     process->deleteLater();
 }
@@ -92,7 +99,7 @@ bool ShellCommand::isRunning() const
 QString ShellCommand::result() const
 {
     QByteArray all = m_output;
-    if (m_process)
-        all += m_process->peek(m_process->bytesAvailable());
+    if (m_process && all.size() < MaxOutputBytes)
+        all += m_process->peek(qMin(m_process->bytesAvailable(), MaxOutputBytes - all.size()));
     return QString::fromUtf8(all);
 }

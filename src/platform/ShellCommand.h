@@ -37,7 +37,11 @@ public:
     void close();
 
     bool isRunning() const;
-    // The whole output of the last run (so far, while it runs).
+    // Output past this many bytes is read and dropped: a program that never stops talking must
+    // not fill the memory, nor a window with its text.
+    static constexpr qsizetype MaxOutputBytes = 1024 * 1024;
+
+    // The whole output of the last run (so far, while it runs), at most MaxOutputBytes of it.
     QString result() const;
     // The exit code of the last run; -1 when it could not start, crashed or was closed.
     int exitCode() const { return m_exitCode; }
@@ -47,6 +51,7 @@ signals:
 
 private:
     void collect();
+    void keep(const QByteArray& bytes);
     void finishRun(QProcess* process, int exitCode);
 
     int m_mode = Synchronous;

@@ -16,6 +16,8 @@ private slots:
     void testMissingProgramCompletes();
     void testNewRunReplacesRunningOne();
     void testSynchronousTimeout();
+    void testEndlessOutputIsBounded_data();
+    void testEndlessOutputIsBounded();
 };
 
 void TestShellCommand::testArgumentsAreNotInterpreted()
@@ -89,6 +91,31 @@ void TestShellCommand::testSynchronousTimeout()
     QVERIFY(!shell.isRunning());
     QCOMPARE(shell.exitCode(), -1);
     QCOMPARE(done.count(), 0);
+}
+
+void TestShellCommand::testEndlessOutputIsBounded_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("background") << int(ShellCommand::Asynchronous);
+    QTest::newRow("waiting") << int(ShellCommand::Synchronous);
+}
+
+void TestShellCommand::testEndlessOutputIsBounded()
+{
+    QFETCH(int, mode);
+    ShellCommand shell;
+    shell.setMode(mode);
+    shell.setTimeout(10000);
+    QSignalSpy done(&shell, &ShellCommand::completed);
+    // 20 MB without a line end: the run still ends, and its text is cut.
+    shell.execute(QStringLiteral("/bin/sh"),
+                  {QStringLiteral("-c"), QStringLiteral("head -c 20000000 /dev/zero | tr '\\0' 'x'")});
+    if (mode == ShellCommand::Asynchronous)
+        QVERIFY(done.wait(10000));
+    QCOMPARE(shell.exitCode(), 0);
+    const QString output = shell.result();
+    QCOMPARE(output.size(), ShellCommand::MaxOutputBytes);
+    QVERIFY(output.startsWith(QStringLiteral("xxxx")));
 }
 
 QTEST_MAIN(TestShellCommand)
