@@ -55,12 +55,11 @@ winWhoIs::winWhoIs(QWidget* parent)
     m_fldDomain->setObjectName(QStringLiteral("fldDomain"));
     Anchor::place(m_fldDomain, QRect(10, 9, 443, 20), Anchor::Left | Anchor::Top, design);
     m_fldDomain->setTextFormat(Qt::PlainText); // a typed query is never markup
-    m_fldDomain->setAlignment(Qt::AlignCenter);
     QFont headingFont = m_fldDomain->font();
     headingFont.setBold(true);
     headingFont.setPointSize(14);
     m_fldDomain->setFont(headingFont);
-    m_fldDomain->setText(HeadingPrefix + QStringLiteral("None"));
+    setHeading(HeadingPrefix + QStringLiteral("None"));
 
     m_StaticText1->setObjectName(QStringLiteral("StaticText1"));
     Anchor::place(m_StaticText1, QRect(10, 36, 52, 20), Anchor::Left | Anchor::Top, design);
@@ -90,10 +89,38 @@ winWhoIs::~winWhoIs()
 void winWhoIs::showResult(const QString& heading, const QString& query, const QString& text)
 {
     if (!heading.isEmpty()) {
-        m_fldDomain->setText(heading);
+        setHeading(heading);
         m_fldQuery->setText(query);
     }
-    m_fldWhoIs->setPlainText(text);
+    m_fldWhoIs->setPlainText(withShortLines(text));
+}
+
+QString winWhoIs::withShortLines(const QString& answer)
+{
+    // Laying out one line of a megabyte keeps the window busy for a minute; an answer that never
+    // breaks its lines is broken for showing.
+    constexpr qsizetype LongestLine = 1000;
+    QString shown;
+    shown.reserve(answer.size() + answer.size() / LongestLine);
+    qsizetype lineLength = 0;
+    for (QChar c : answer) {
+        if (c == u'\n') {
+            lineLength = 0;
+        } else if (++lineLength > LongestLine) {
+            shown.append(u'\n');
+            lineLength = 1;
+        }
+        shown.append(c);
+    }
+    return shown;
+}
+
+void winWhoIs::setHeading(const QString& text)
+{
+    // Centred, a long query would lose its start, "WhoIs Results:" included, off both edges.
+    const bool fits = m_fldDomain->fontMetrics().horizontalAdvance(text) <= m_fldDomain->width();
+    m_fldDomain->setAlignment((fits ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+    m_fldDomain->setText(text);
 }
 
 bool winWhoIs::eventFilter(QObject* watched, QEvent* event)
@@ -116,7 +143,7 @@ bool winWhoIs::fldQuery_KeyDown(int key)
         return true;
     }
     m_queryHeading = HeadingPrefix + query;
-    m_fldDomain->setText(m_queryHeading);
+    setHeading(m_queryHeading);
     m_fldWhoIs->setPlainText(QStringLiteral("       Querying..."));
     m_spnWhoIs->show();
     m_spnWhoIs->raise();
@@ -130,7 +157,7 @@ void winWhoIs::whoIsShell_Completed()
 {
     m_tmrWhoIsTimeout->setMode(ModeTimer::Off);
     m_spnWhoIs->hide();
-    m_fldWhoIs->setPlainText(m_whoIsShell->result());
+    m_fldWhoIs->setPlainText(withShortLines(m_whoIsShell->result()));
     m_fldWhoIs->verticalScrollBar()->setValue(0);
     // The heading is kept only together with its answer, so the next window never shows one
     // query's heading above another's answer.

@@ -55,6 +55,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void setHeading(const QString& text);
+    static QString withShortLines(const QString& answer);
     QPlainTextEdit* m_fldWhoIs;
     ProgressWheel* m_spnWhoIs;
     QLabel* m_fldDomain;

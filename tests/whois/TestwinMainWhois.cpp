@@ -55,6 +55,10 @@ private slots:
     void testClosingDuringQueueEndsWhois();
     void testAutoUpdateBoxMarksSelectedDomain();
     void testPopoverShowsResultAndRunsQueries();
+    void testPopoverHeadingKeepsItsStart_data();
+    void testPopoverHeadingKeepsItsStart();
+    void testPopoverShowsHostileAnswers_data();
+    void testPopoverShowsHostileAnswers();
 
 private:
     int add(const QString& name, const QString& registrar, const QString& expiry, bool marked = false);
@@ -463,6 +467,51 @@ void TestwinMainWhois::testPopoverShowsResultAndRunsQueries()
     QCOMPARE(popover->fldDomain()->text(), QStringLiteral("WhoIs Results: ") + query);
     QCOMPARE(popover->fldQuery()->text(), query);
     QVERIFY(popover->fldWhoIs()->toPlainText().contains(QLatin1String("Query Registrar")));
+    popover->close();
+}
+
+void TestwinMainWhois::testPopoverHeadingKeepsItsStart_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<Qt::Alignment>("alignment");
+    QTest::newRow("short, centred") << "q.example.org" << Qt::Alignment(Qt::AlignHCenter);
+    QTest::newRow("long, from the left") << "-h whois.registrar.example.net a-rather-long-name.example.org"
+                                         << Qt::Alignment(Qt::AlignLeft);
+}
+
+void TestwinMainWhois::testPopoverHeadingKeepsItsStart()
+{
+    QFETCH(QString, query);
+    QFETCH(Qt::Alignment, alignment);
+    QPointer<winWhoIs> popover = openPopover();
+    popover->fldQuery()->setText(query);
+    QTest::keyClick(popover->fldQuery(), Qt::Key_Return);
+    QCOMPARE(popover->fldDomain()->text(), QStringLiteral("WhoIs Results: ") + query);
+    QCOMPARE(popover->fldDomain()->alignment() & Qt::AlignHorizontal_Mask, alignment);
+    QTRY_VERIFY(!popover->spnWhoIs()->isVisibleTo(popover));
+    popover->close();
+}
+
+void TestwinMainWhois::testPopoverShowsHostileAnswers_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("shownChars");
+    QTest::newRow("binary, no line end") << QByteArray("Registrar: \x00\x01\xff\xfe\x1b[2J", 18) << 18;
+    // A megabyte kept, in lines of a thousand characters.
+    QTest::newRow("endless") << QByteArray(3 * 1024 * 1024, 'x') << 1024 * 1024 + 1048;
+}
+
+void TestwinMainWhois::testPopoverShowsHostileAnswers()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, shownChars);
+    m_commands->setWhoisAnswer(QStringLiteral("hostile.example.org"), bytes);
+    QPointer<winWhoIs> popover = openPopover();
+    popover->fldQuery()->setText(QStringLiteral("hostile.example.org"));
+    QTest::keyClick(popover->fldQuery(), Qt::Key_Return);
+    QTRY_VERIFY(!popover->spnWhoIs()->isVisibleTo(popover));
+    QCOMPARE(popover->fldWhoIs()->toPlainText().size(), shownChars);
+    QCOMPARE(m_window->whoIsText, popover->fldWhoIs()->toPlainText());
     popover->close();
 }
 
