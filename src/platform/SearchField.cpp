@@ -1,8 +1,9 @@
 #include "platform/SearchField.h"
 
-#include <QAbstractItemView>
 #include <QAction>
+#include <QActionGroup>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionComboBox>
@@ -82,7 +83,7 @@ void SearchScopeMenu::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const bool down = view()->isVisible();
+    const bool down = m_open;
     QLinearGradient fill(r.topLeft(), r.bottomLeft());
     fill.setColorAt(0, down ? QColor(0xd8, 0xd8, 0xdc) : QColor(0xfd, 0xfd, 0xfd));
     fill.setColorAt(1, down ? QColor(0xcc, 0xcc, 0xd0) : QColor(0xf0, 0xf0, 0xf2));
@@ -108,7 +109,29 @@ void SearchScopeMenu::paintEvent(QPaintEvent*)
 
 void SearchScopeMenu::showPopup()
 {
-    // The list is far wider than the button: let it size to its texts.
-    view()->setMinimumWidth(view()->sizeHintForColumn(0) + 24);
-    QComboBox::showPopup();
+    // A menu rather than the combo box's own list, which the style may open with the current
+    // item over the button and which ticks nothing.
+    QMenu menu(this);
+    auto* scopes = new QActionGroup(&menu);
+    for (int i = 0; i < count(); ++i) {
+        if (itemData(i, Qt::AccessibleDescriptionRole).toString() == QLatin1String("separator")) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* scope = menu.addAction(itemText(i));
+        scope->setCheckable(true);
+        scope->setChecked(i == currentIndex());
+        scope->setData(i);
+        scopes->addAction(scope);
+    }
+    m_open = true;
+    update();
+    const QAction* chosen = menu.exec(mapToGlobal(QPoint(0, height())));
+    m_open = false;
+    update();
+    if (!chosen)
+        return;
+    const int index = chosen->data().toInt();
+    setCurrentIndex(index);
+    emit activated(index);
 }

@@ -32,8 +32,8 @@ private:
 };
 
 // The scope menu beside a search field: a small pop-up button showing only a magnifier and a
-// triangle, whose menu lists the scopes. The chosen scope is the current item, and
-// currentIndexChanged also fires when code sets it.
+// triangle, whose menu lists the scopes below the button with the current one ticked. The chosen
+// scope is the current item, and currentIndexChanged also fires when code sets it.
 class SearchScopeMenu : public QComboBox
 {
     Q_OBJECT
@@ -47,4 +47,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showPopup() override;
+
+private:
+    bool m_open = false; // the menu is showing: the button is drawn pressed
 };

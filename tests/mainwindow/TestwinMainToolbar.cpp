@@ -6,14 +6,18 @@
 #include "mainwindow/DomainListController.h"
 #include "mainwindow/MainToolbar.h"
 #include "platform/ListBox.h"
+#include "platform/SearchField.h"
 #include "platform/UserMessages.h"
 #include "platform/WindowToolbar.h"
 #include "prefs/winPrefs.h"
 #include "support/TempHome.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -36,6 +40,7 @@ private slots:
     void testButtonDoesWhatItsMenuItemDoes();
     void testScannerHeadingNamesTheSelectedGroup();
     void testNarrowWindowPointsAtAShownItem();
+    void testScopeMenuOpensBelowWithTheScopeTicked();
 
 private:
     enum class Route
@@ -222,6 +227,40 @@ void TestwinMainToolbar::testNarrowWindowPointsAtAShownItem()
     QVERIFY(anchor.x() >= onScreen.left() && anchor.x() <= onScreen.right());
     QCOMPARE(anchor.y(), onScreen.bottom() + 1);
     QVERIFY(QRect(toolbar->mapToGlobal(QPoint(0, 0)), toolbar->size()).contains(anchor - QPoint(0, 1)));
+}
+
+void TestwinMainToolbar::testScopeMenuOpensBelowWithTheScopeTicked()
+{
+    SearchScopeMenu* scopes = m_window->popSearch();
+    scopes->setCurrentIndex(scopes->findText(QStringLiteral("Search Notes")));
+    QPointer<QMenu> menu;
+    QRect menuPlace;
+    QStringList ticked;
+    QTimer::singleShot(0, this, [&] {
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        menuPlace = menu->geometry();
+        for (QAction* scope : menu->actions()) {
+            if (scope->isChecked())
+                ticked << scope->text();
+        }
+        const QList<QAction*> choices = menu->actions();
+        for (QAction* scope : choices) {
+            if (scope->text() == QLatin1String("Search Owner"))
+                menu->setActiveAction(scope);
+        }
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QTest::mouseClick(scopes, Qt::LeftButton); // returns once the menu has closed
+    QVERIFY(menu.isNull() || !menu->isVisible());
+    QCOMPARE(ticked, QStringList{QStringLiteral("Search Notes")});
+    // Under the button, not over it (the screen may push it sideways).
+    const QRect button(scopes->mapToGlobal(QPoint(0, 0)), scopes->size());
+    QCOMPARE(menuPlace.top(), button.bottom() + 1);
+    // The choice is the new scope, and the search field says so.
+    QCOMPARE(scopes->currentText(), QStringLiteral("Search Owner"));
+    QCOMPARE(m_window->fldSearch()->placeholderText(), QStringLiteral("Search Owner"));
 }
 
 int main(int argc, char* argv[])
