@@ -131,6 +131,8 @@ void LibraryStore::applyFirstRunDefaults()
     Globals::alarmDays = QStringLiteral("5");
     Globals::splitterOffset = 190;
     m_library.groupSplitterOffset = 150;
+    // No window file holds these places yet: without one the next start falls back to others.
+    m_library.changedLocal = true;
     Globals::reLoginInterval = QStringLiteral("30 Minutes");
     addDefaultLogins();
     m_library.showGroupSidebar = true;

@@ -112,6 +112,7 @@ private slots:
     void testScreenRules_data();
     void testScreenRules();
     void testSplitterDrag();
+    void testFirstRunLayoutComesBack();
     void testWatcherRereadsReplacedFile_data();
     void testWatcherRereadsReplacedFile();
     void testUpdateCheck_data();
@@ -321,6 +322,23 @@ void TestwinMainRun::testSplitterDrag()
     QCOMPARE(w->mySplitter()->Maximum, qMin(sidebar + list - 170, 350));
     QCOMPARE(w->contentArea()->minimumWidth(), sidebar + list + 480);
     QVERIFY(w->changedLocal);
+}
+
+void TestwinMainRun::testFirstRunLayoutComesBack()
+{
+    // A first run left as it opened: the next start shows the same sidebar and list widths.
+    winMain* w = open();
+    const int sidebar = w->boxGroups()->width();
+    const int list = w->boxDomains()->width();
+    QCOMPARE(sidebar, 150);
+    quit(w);
+    m_windows.clear();
+    w = open();
+    QCOMPARE(w->run().lastLoad().status, LoadStatus::Loaded);
+    QCOMPARE(w->groupSplitterOffset, 150);
+    QCOMPARE(Globals::splitterOffset, 190);
+    QCOMPARE(w->boxGroups()->width(), sidebar);
+    QCOMPARE(w->boxDomains()->width(), list);
 }
 
 void TestwinMainRun::testWatcherRereadsReplacedFile_data()
