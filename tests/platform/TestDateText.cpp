@@ -97,6 +97,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::newRow("US") << QLocale(QLocale::English, QLocale::UnitedStates) << "3/5/2026";
         QTest::newRow("Germany") << QLocale(QLocale::German, QLocale::Germany) << "05.03.2026";
+        QTest::newRow("Slovakia, blanks") << QLocale(QLocale::Slovak, QLocale::Slovakia) << "5. 3. 2026";
+        QTest::newRow("Hungary, year first") << QLocale(QLocale::Hungarian, QLocale::Hungary) << "2026. 03. 05.";
     }
 
     void testDisplayHasFourDigitYear()
