@@ -113,6 +113,9 @@ void run(int count)
     box->setGeometry(129, 22, 190, 486);
     DomainListController dc(box, lib);
     dc.setUpList();
+    // Painted as in the window: the rows' colours and icon are part of every keystroke's repaint.
+    box->CellBackgroundPaint = [&dc](ListBoxGraphics& g, int row, int column) { return dc.paintBackground(g, row, column); };
+    box->CellTextPaint = [&dc](ListBoxGraphics& g, int row, int column) { return dc.paintText(g, row, column); };
     window.show();
     QCoreApplication::processEvents();
     QElapsedTimer firstFill;

@@ -36,16 +36,9 @@ public:
     ListBox* list() const { return m_list; }
     DomainLibrary& library() const { return m_library; }
 
-    // Who binds the list's events: the controller itself (Own), or a host window whose bound
-    // handlers forward to the event methods below (Host).
-    enum class Events
-    {
-        Own,
-        Host
-    };
     // Form settings of the list (12 columns, hidden 1-11, row height 24, multiple selection,
-    // reorder, drag out, CSV drops) and, with Events::Own, every event the list raises.
-    void setUpList(Events events = Events::Own);
+    // reorder, drag out, CSV drops). The host binds the list's events to the methods below.
+    void setUpList();
 
     // Hooks filled by the window and later subsystems. Unset hooks do nothing.
     std::function<DomainFilter::GroupSelection()> groupSelection; // unset: the whole library
@@ -58,8 +51,6 @@ public:
     std::function<void()> changeDnsForSelection;
     std::function<void(const QUrl&)> openUrl;                     // unset: QDesktopServices
     std::function<bool()> autoGetWhoIs;                           // unset: Globals::autoGetWhoIs
-    // A contextual click in the list; unset: the action menu opens 50 ms later at the pointer.
-    std::function<void()> contextClick;
 
     // Search and filter. filterDomains is the one way the list is refilled.
     void filterDomains(const QString& searchText);
@@ -115,7 +106,7 @@ public:
     void getWhoIsForSelected();
 
     // The action menu: its items for the current state, showing it (at a screen point), and
-    // carrying out one command. A right-click in the list shows it 50 ms later at the pointer.
+    // carrying out one command.
     DomainActionMenu::State actionMenuState() const;
     void showActionMenu(const QPoint& globalPos);
     void runAction(DomainActionMenu::Command command);
@@ -126,10 +117,9 @@ public:
     QList<int> selectedRows() const;
     int firstSelectedRow() const;
 
-    // The list's events, for a host that binds the list itself (Events::Host).
+    // The list's events, which the host binds.
     bool keyDown(const QString& key);
     bool doubleClick();
-    bool compareRows(int row1, int row2, int column, int& result) const;
     void cellGotFocus(int row, int column);
     void cellTextChange(int row, int column);
     void cellLostFocus(int row, int column);
@@ -137,7 +127,6 @@ public:
     bool dragRow(QMimeData* data, int row);
     // The 500 x 40 picture a drag of domains shows: the name of one, or a badge counting several.
     QPixmap dragPicture(int row) const;
-    bool dragOverList(const QMimeData* data);
     void dropOnList(const QMimeData* data);
     bool paintBackground(ListBoxGraphics& g, int row, int column) const;
     bool paintText(ListBoxGraphics& g, int row, int column) const;
@@ -166,7 +155,6 @@ private:
     // A domain whose FTP server is still empty or "untitled.com" takes its name as the server.
     bool serverFollowsName(int row) const;
     void writeServer(int row, const QString& text);
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
     QPointer<ListBox> m_list;
     DomainLibrary& m_library;
@@ -189,5 +177,4 @@ private:
     bool m_hasNoName = false;
 
     QTimer m_sortOrderTimer; // record the custom order after a drag
-    QTimer m_popupTimer;     // action menu after a contextual click
 };

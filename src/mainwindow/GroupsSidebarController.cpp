@@ -30,7 +30,7 @@ GroupsSidebarController::GroupsSidebarController(ListBox* list, DomainLibrary& l
 {
 }
 
-void GroupsSidebarController::setUpList(Events events)
+void GroupsSidebarController::setUpList()
 {
     ListBox* box = m_list;
     box->setColumnCount(2);
@@ -43,30 +43,10 @@ void GroupsSidebarController::setUpList(Events events)
     box->setColumnEditable(0, true);
     box->setDragReorderRows(true);
     box->setDragOut(false);
-    box->setAcceptDrops(true);
+    box->AcceptTextDrop();
     connect(box->listModel(), &QAbstractItemModel::modelReset, this, &GroupsSidebarController::syncArraysToRows);
     if (m_domains)
         m_domains->groupSelection = [this] { return selection(); };
-    if (events == Events::Host)
-        return;
-
-    box->KeyDown = [this](const QString& key) { return keyDown(key); };
-    box->DoubleClick = [this] {
-        renameSelected();
-        return true;
-    };
-    box->SortColumn = [](int) { return true; }; // never sorted
-    box->DragReorderRows = [this](int newPosition, int parentRow) { return dragReorder(newPosition, parentRow); };
-    box->DragOver = [this](int x, int y, const QMimeData* data, Qt::DropAction) { return dragOver(x, y, data); };
-    box->CellBackgroundPaint = [this](ListBoxGraphics& g, int row, int column) {
-        return paintBackground(g, row, column);
-    };
-    box->CellTextPaint = [this](ListBoxGraphics& g, int row, int column) { return paintText(g, row, column); };
-    connect(box, &ListBox::Change, this, &GroupsSidebarController::selectionChanged);
-    connect(box, &ListBox::CellTextChange, this, &GroupsSidebarController::cellTextChange);
-    connect(box, &ListBox::CellLostFocus, this, &GroupsSidebarController::cellLostFocus);
-    connect(box, &ListBox::DragExit, this, &GroupsSidebarController::clearDropMarks);
-    connect(box, &ListBox::DropObject, this, [this](const QMimeData* data, Qt::DropAction) { drop(data); });
 }
 
 bool GroupsSidebarController::paintText(ListBoxGraphics& g, int row, int) const

@@ -28,16 +28,9 @@ public:
 
     ListBox* list() const { return m_list; }
 
-    // Who binds the list's events: the controller (Own), or a host whose handlers forward to
-    // the event methods below (Host).
-    enum class Events
-    {
-        Own,
-        Host
-    };
-    // Form settings and (with Events::Own) events of the list. Also tells the domain list which
-    // group it shows.
-    void setUpList(Events events = Events::Own);
+    // Form settings of the list; the host binds its events to the methods below. Also tells the
+    // domain list which group it shows.
+    void setUpList();
 
     // False while the program fills controls itself (reading the library): the selection then
     // does not overwrite the stored selectedGroup. Unset: true.
@@ -80,7 +73,7 @@ public:
     // Opens the groups menu (only while groups exist) and carries out the choice.
     void showGroupsMenu(const QPoint& globalPos, bool sidebarShown);
 
-    // The list's events, for a host that binds the list itself (Events::Host).
+    // The list's events, which the host binds.
     bool keyDown(const QString& key);
     bool dragReorder(int newPosition, int parentRow);
     // True refuses the drop (never: any text may be dropped); marks the row under (x, y).

@@ -89,13 +89,10 @@ public:
     int mGroupRow = 0;                                        // sidebar row under a drag of domain rows
 
     // ---- Domain list state ----
-    QString currentCell;
     bool listFocus = false;
-    bool hasNoName = false;
     bool showingMenu = false;
     bool showingGroupsPopup = false;
     int inactiveDomains = 0;
-    bool areDeleting = false;
 
     // ---- Edit guards and unsaved-changes flags ----
     bool dontSaveData = false;
@@ -376,7 +373,6 @@ public:
     bool boxDomains_DragRow(QMimeData* drag, int row);
     void boxDomains_CellLostFocus(int row, int column);
     void boxDomains_CellGotFocus(int row, int column);
-    bool boxDomains_CompareRows(int row1, int row2, int column, int& result);
     void boxDomains_GotFocus();
     void boxDomains_CellTextChange(int row, int column);
     bool boxDomains_DragReorderRows(int newPosition, int parentRow);
@@ -613,6 +609,8 @@ private:
     void openShortcutMenuFor(dclistbox* list, int row, void (winMain::*showMenu)());
 
     void setUpDomainList();
+    // The lists' own colours for the current light or dark appearance, and a repaint.
+    void applyListColours();
     void setUpWhois();
     void setWhoisBusy(bool busy);
     void whoisLookupFinished(const WhoisLookup::Result& result);

@@ -29,7 +29,6 @@ void winMain::bindEvents()
     m_boxDomains->DragRow = std::bind_front(&winMain::boxDomains_DragRow, this);
     connect(m_boxDomains, &ListBox::CellLostFocus, this, &winMain::boxDomains_CellLostFocus);
     connect(m_boxDomains, &ListBox::CellGotFocus, this, &winMain::boxDomains_CellGotFocus);
-    m_boxDomains->CompareRows = std::bind_front(&winMain::boxDomains_CompareRows, this);
     connect(m_boxDomains, &ListBox::GotFocus, this, &winMain::boxDomains_GotFocus);
     connect(m_boxDomains, &ListBox::CellTextChange, this, &winMain::boxDomains_CellTextChange);
     m_boxDomains->DragReorderRows = std::bind_front(&winMain::boxDomains_DragReorderRows, this);

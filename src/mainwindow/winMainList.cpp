@@ -70,22 +70,15 @@ GroupsSidebarController* winMain::groupsSidebar()
 
 void winMain::setUpDomainList()
 {
-    // The window binds the lists' events itself (bindEvents); its handlers forward to these.
+    // The window binds the lists' events (bindEvents); its handlers forward to these.
     auto* domains = new DomainListController(m_boxDomains, m_library, this);
     m_domainList = domains;
-    domains->setUpList(DomainListController::Events::Host);
+    domains->setUpList();
     auto* groups = new GroupsSidebarController(m_boxGroups, m_library, domains, this);
     m_groupsSidebar = groups;
-    groups->setUpList(GroupsSidebarController::Events::Host);
+    groups->setUpList();
     m_boxGroups->setColumnTextOffset(0, 2);
-    // The room below the last row shows the rows' own colour, not the list's white.
-    const bool dark = Globals::isDarkAppearance();
-    for (auto [list, colour] : {std::pair{m_boxDomains, Globals::getGreyRowColor()},
-                                std::pair{m_boxGroups, dark ? QColor(0x353535) : QColor(0xE1E1E1)}}) {
-        QPalette p = list->palette();
-        p.setColor(QPalette::Base, colour);
-        list->setPalette(p);
-    }
+    applyListColours();
 
     domains->groupSidebarShown = [this] { return showGroupSidebar; };
     domains->setServerFieldText = [this](const QString& text) {
@@ -96,9 +89,6 @@ void winMain::setUpDomainList()
     domains->scanDomains = [this] { _fileScanDomains_Action(); };
     domains->importCsv = [this](const QString& path) { importCsvFile(path); };
     domains->changeDnsForSelection = [this] { openBulkChangeDNS(); };
-    domains->contextClick = [this] {
-        m_tmrShowPopup->setMode(ModeTimer::Single); // starts the 50 ms countdown
-    };
     connect(domains, &DomainListController::libraryChanged, this, [this] { changed = true; });
     connect(domains, &DomainListController::groupCountsChanged, this, [this] { m_boxGroups->InvalidateRow(); });
     connect(domains, &DomainListController::countsChanged, this, &winMain::updateDomainCountLabels);
@@ -123,6 +113,20 @@ void winMain::setUpDomainList()
 
     // Inactive domains are hidden at every start.
     setShowInactiveCaption(domains->showInactiveCaption());
+}
+
+void winMain::applyListColours()
+{
+    // The room below the last row shows the rows' own colour, not the list's white.
+    const bool dark = Globals::isDarkAppearance();
+    for (auto [list, colour] : {std::pair{m_boxDomains, Globals::getGreyRowColor()},
+                                std::pair{m_boxGroups, dark ? QColor(0x353535) : QColor(0xE1E1E1)}}) {
+        QPalette p = list->palette();
+        p.setColor(QPalette::Base, colour);
+        list->setPalette(p);
+        list->InvalidateRow(); // the rows ask for their colours afresh
+    }
+    m_cnvDomainsHeader->update();
 }
 
 void winMain::updateDomainCountLabels()
@@ -178,11 +182,6 @@ void winMain::boxDomains_CellGotFocus(int row, int column)
     domainList()->cellGotFocus(row, column);
 }
 
-bool winMain::boxDomains_CompareRows(int row1, int row2, int column, int& result)
-{
-    return domainList()->compareRows(row1, row2, column, result);
-}
-
 void winMain::boxDomains_GotFocus()
 {
     listFocus = true;
@@ -200,9 +199,11 @@ bool winMain::boxDomains_DragReorderRows(int newPosition, int parentRow)
 
 bool winMain::boxDomains_MouseDown(int, int)
 {
-    // Contextual clicks are caught by the controller before the list sees them (it also keeps a
-    // multiple selection); they arrive through its contextClick hook, which starts tmrShowPopup.
-    return false;
+    if (!m_boxDomains->IsContextualClick())
+        return false;
+    m_tmrShowPopup->setMode(ModeTimer::Single); // the action menu 50 ms later
+    // With several rows selected the press must not change the selection the menu is about.
+    return m_boxDomains->SelCount() > 1;
 }
 
 bool winMain::boxDomains_CellTextPaint(ListBoxGraphics& g, int row, int column)
@@ -362,11 +363,7 @@ void winMain::makeNewDomain()
 
 void winMain::deleteDomain()
 {
-    DomainListController* domains = domainList();
-    // The controller keeps the guard; the window's flag mirrors it for the other callers.
-    areDeleting = true;
-    domains->deleteDomain();
-    areDeleting = domains->areDeleting();
+    domainList()->deleteDomain();
 }
 
 void winMain::setDomainStatus()

@@ -781,7 +781,8 @@ QPoint ListBox::toControl(const QPoint& viewportPos) const
 void ListBox::mousePressEvent(QMouseEvent* event)
 {
     const QPoint pos = toControl(event->position().toPoint());
-    if (mouseDownNotification(pos.x(), pos.y(), event->button() == Qt::RightButton))
+    m_contextualPress = event->button() == Qt::RightButton;
+    if (mouseDownNotification(pos.x(), pos.y(), m_contextualPress))
     {
         event->accept();
         return;
@@ -832,7 +833,8 @@ bool ListBox::eventFilter(QObject* watched, QEvent* event)
     {
         auto* mouse = static_cast<QMouseEvent*>(event);
         const QPoint pos = header()->viewport()->mapTo(this, mouse->position().toPoint());
-        if (mouseDownNotification(pos.x(), pos.y(), mouse->button() == Qt::RightButton))
+        m_contextualPress = mouse->button() == Qt::RightButton;
+        if (mouseDownNotification(pos.x(), pos.y(), m_contextualPress))
             return true;
     }
     return QTreeView::eventFilter(watched, event);

@@ -154,9 +154,14 @@ public:
     void setColumnEditable(int column, bool editable);
 
     // Drag and drop: enableDragReorder lets the user move rows inside the list; enableDragOut
-    // lets DragRow put rows on a drag; setAcceptDrops lets DragOver/DropObject take drops.
+    // lets DragRow put rows on a drag. Drags from elsewhere are taken only when they carry a
+    // registered drop kind (text, or a local file of a registered type such as "csv"); then
+    // DragOver may still refuse them and DropObject receives them.
     void setDragReorderRows(bool on);
     void setDragOut(bool on);
+    void AcceptTextDrop();
+    void AcceptFileDrop(const QString& fileType);
+    bool acceptsDropKind(const QMimeData* data) const;
 
     // Key text the way hosts compare keys: Backspace and Delete give chr(8), Tab 9, Return 13,
     // Enter 3, Escape 27, arrows 28-31, otherwise the typed text.
@@ -225,6 +230,8 @@ protected:
 public:
     // True while the keyboard focus is in the list or its cell editor.
     bool listHasFocus() const { return m_focusReported; }
+    // Inside a MouseDown hook: the press is a contextual (secondary-button) click.
+    bool IsContextualClick() const { return m_contextualPress; }
 
 protected:
 
@@ -275,6 +282,8 @@ private:
     bool m_headingSortable = true;
     bool m_dragReorder = false;
     bool m_dragOut = false;
+    bool m_acceptText = false;
+    QStringList m_acceptFileTypes;
     int m_dropRow = -1;
     int m_editRow = -1;
     int m_editColumn = -1;
@@ -286,4 +295,5 @@ private:
     // The rows last reported through Change; they follow moves and sorts.
     QList<QPersistentModelIndex> m_reportedSelection;
     int m_changeHeld = 0;
+    bool m_contextualPress = false;
 };

@@ -3,6 +3,7 @@
 
 #include <QDrag>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QPainter>
 
@@ -22,6 +23,35 @@ void ListBox::setDragOut(bool on)
 {
     m_dragOut = on;
     setDragEnabled(m_dragReorder || m_dragOut);
+}
+
+void ListBox::AcceptTextDrop()
+{
+    m_acceptText = true;
+    setAcceptDrops(true);
+}
+
+void ListBox::AcceptFileDrop(const QString& fileType)
+{
+    if (!m_acceptFileTypes.contains(fileType, Qt::CaseInsensitive))
+        m_acceptFileTypes.append(fileType);
+    setAcceptDrops(true);
+}
+
+bool ListBox::acceptsDropKind(const QMimeData* data) const
+{
+    if (!data)
+        return false;
+    if (m_acceptText && data->hasText())
+        return true;
+    if (m_acceptFileTypes.isEmpty() || !data->hasUrls())
+        return false;
+    // The first file decides: it is the one a drop hands on.
+    const QList<QUrl> urls = data->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile())
+        return false;
+    const QString suffix = QFileInfo(urls.first().toLocalFile()).suffix();
+    return m_acceptFileTypes.contains(suffix, Qt::CaseInsensitive);
 }
 
 void ListBox::startDrag(Qt::DropActions)
@@ -69,11 +99,11 @@ bool ListBox::isInternalMove(const QDropEvent* event) const
 
 namespace {
 
-// A drag from elsewhere, at pos in the list's coordinates: taken unless drops are off or the
-// DragOver hook refuses it (returns true).
+// A drag from elsewhere, at pos in the list's coordinates: taken when it carries a drop kind the
+// list registered, unless the DragOver hook refuses it (returns true).
 bool takeOutsideDrag(ListBox& box, QDragMoveEvent* event, const QPoint& pos)
 {
-    if (!box.acceptDrops()
+    if (!box.acceptDrops() || !box.acceptsDropKind(event->mimeData())
         || (box.DragOver && box.DragOver(pos.x(), pos.y(), event->mimeData(), event->dropAction())))
     {
         event->ignore();
@@ -128,6 +158,12 @@ void ListBox::dropEvent(QDropEvent* event)
         stopAutoScroll();
         setState(NoState);
         viewport()->update();
+        return;
+    }
+    if (!acceptsDropKind(event->mimeData()))
+    {
+        event->ignore();
+        m_dropRow = -1;
         return;
     }
     emit DropObject(event->mimeData(), event->dropAction());

@@ -52,12 +52,48 @@ struct DomainFixture
         gc = new GroupsSidebarController(groups, lib, dc, &window);
         dc->setUpList();
         gc->setUpList();
+        bindEvents();
         QObject::connect(dc, &DomainListController::libraryChanged, [this] { ++changedCount; });
         QObject::connect(gc, &GroupsSidebarController::libraryChanged, [this] { ++changedCount; });
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         gc->fillFromLibrary();
         gc->selectStoredGroup(true);
+    }
+
+    // The lists' events, bound as the main window binds them to its handlers.
+    void bindEvents()
+    {
+        domains->KeyDown = [this](const QString& key) { return dc->keyDown(key); };
+        domains->DoubleClick = [this] { return dc->doubleClick(); };
+        domains->DragReorderRows = [this](int position, int parent) { return dc->dragReorder(position, parent); };
+        domains->DragRow = [this](QMimeData* data, int row) { return dc->dragRow(data, row); };
+        domains->CellBackgroundPaint = [this](ListBoxGraphics& g, int row, int column) {
+            return dc->paintBackground(g, row, column);
+        };
+        domains->CellTextPaint = [this](ListBoxGraphics& g, int row, int column) { return dc->paintText(g, row, column); };
+        QObject::connect(domains, &ListBox::CellGotFocus, dc, &DomainListController::cellGotFocus);
+        QObject::connect(domains, &ListBox::CellTextChange, dc, &DomainListController::cellTextChange);
+        QObject::connect(domains, &ListBox::CellLostFocus, dc, &DomainListController::cellLostFocus);
+        QObject::connect(domains, &ListBox::DropObject, dc, [this](const QMimeData* data) { dc->dropOnList(data); });
+
+        groups->KeyDown = [this](const QString& key) { return gc->keyDown(key); };
+        groups->DoubleClick = [this] {
+            gc->renameSelected();
+            return true;
+        };
+        groups->SortColumn = [](int) { return true; };
+        groups->DragReorderRows = [this](int position, int parent) { return gc->dragReorder(position, parent); };
+        groups->DragOver = [this](int x, int y, const QMimeData* data, Qt::DropAction) { return gc->dragOver(x, y, data); };
+        groups->CellBackgroundPaint = [this](ListBoxGraphics& g, int row, int column) {
+            return gc->paintBackground(g, row, column);
+        };
+        groups->CellTextPaint = [this](ListBoxGraphics& g, int row, int column) { return gc->paintText(g, row, column); };
+        QObject::connect(groups, &ListBox::Change, gc, &GroupsSidebarController::selectionChanged);
+        QObject::connect(groups, &ListBox::CellTextChange, gc, &GroupsSidebarController::cellTextChange);
+        QObject::connect(groups, &ListBox::CellLostFocus, gc, &GroupsSidebarController::cellLostFocus);
+        QObject::connect(groups, &ListBox::DragExit, gc, &GroupsSidebarController::clearDropMarks);
+        QObject::connect(groups, &ListBox::DropObject, gc, [this](const QMimeData* data) { gc->drop(data); });
     }
 
     void add(const QString& name, bool active, const QString& group, const QString& expiry, const QString& dns,

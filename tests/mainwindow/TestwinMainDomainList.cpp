@@ -2,6 +2,7 @@
 #include "app/Globals.h"
 #include "app/Menu.h"
 #include "controls/dclistbox.h"
+#include "csv/winImportDomainList.h"
 #include "mainwindow/DomainListController.h"
 #include "mainwindow/GroupsSidebarController.h"
 #include "mainwindow/GroupsSidebarFrame.h"
@@ -16,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTabWidget>
@@ -42,6 +44,8 @@ private slots:
     void testGroupsCreateRenameDelete();
     void testDragDomainsOntoGroup();
     void testForeignDropChangesNothing();
+    void testListTakesOnlyCsvFiles_data();
+    void testListTakesOnlyCsvFiles();
     void testSortMenuItems_data();
     void testSortMenuItems();
     void testSearchAndScope();
@@ -257,7 +261,7 @@ void TestwinMainDomainList::testDeleteAsksFirst()
 
     QCOMPARE(UserMessages::lastShown().title, question);
     QCOMPARE(m_window->library().count(), left);
-    QCOMPARE(m_window->areDeleting, false);
+    QCOMPARE(m_window->domainList()->areDeleting(), false);
     QCOMPARE(m_window->changed, left < 30);
     for (const QString& name : selected)
         QCOMPARE(rowOf(name) >= 0, left == 30);
@@ -413,6 +417,64 @@ void TestwinMainDomainList::testForeignDropChangesNothing()
     dropOnRow(m_window->boxGroups(), 1, &foreign);
     QVERIFY(m_window->library().myDomains.at(21).group.isEmpty());
     QCOMPARE(countFor(QStringLiteral("20")), 8);
+    QVERIFY(!m_window->changed);
+}
+
+void TestwinMainDomainList::testListTakesOnlyCsvFiles_data()
+{
+    QTest::addColumn<QStringList>("files"); // written into HOME and put on the drag as local files
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("url"); // a URL that is no local file
+    QTest::addColumn<bool>("taken");
+
+    QTest::newRow("csv file") << QStringList{"list.csv"} << QString() << QString() << true;
+    QTest::newRow("csv in capitals") << QStringList{"LIST.CSV"} << QString() << QString() << true;
+    QTest::newRow("csv first of two") << QStringList{"a.csv", "b.txt"} << QString() << QString() << true;
+    QTest::newRow("plain text") << QStringList{} << "site01.org" << QString() << false;
+    QTest::newRow("our own domain marker") << QStringList{} << "qvryDOMAIN" << QString() << false;
+    QTest::newRow("text file") << QStringList{"notes.txt"} << QString() << QString() << false;
+    QTest::newRow("other file first") << QStringList{"b.txt", "a.csv"} << QString() << QString() << false;
+    QTest::newRow("csv on a web server") << QStringList{} << QString() << "http://127.0.0.1/list.csv" << false;
+}
+
+void TestwinMainDomainList::testListTakesOnlyCsvFiles()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, text);
+    QFETCH(QString, url);
+    QFETCH(bool, taken);
+
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& file : files)
+        urls << QUrl::fromLocalFile(m_home->writeFile(file, "DomainName\ndropped.io\n"));
+    if (!url.isEmpty())
+        urls << QUrl(url);
+    if (!urls.isEmpty())
+        data.setUrls(urls);
+    if (!text.isEmpty())
+        data.setText(text);
+
+    // What a drag from the desktop delivers to the list: enter, move, then the drop if taken.
+    ListBox* list = m_window->boxDomains();
+    const QPoint pos = list->visualRect(list->listModel()->index(2, 0)).center();
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(pos, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->viewport(), &enter);
+    QCOMPARE(enter.isAccepted(), taken);
+    QDragMoveEvent move(pos, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->viewport(), &move);
+    QCOMPARE(move.isAccepted(), taken);
+    QDropEvent drop(QPointF(pos), actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->viewport(), &drop);
+    QCOMPARE(drop.isAccepted(), taken);
+
+    // A taken file opens the import on it; anything else leaves the list and library alone.
+    auto* import = m_window->findChild<winImportDomainList*>();
+    QCOMPARE(import != nullptr, taken);
+    if (import)
+        QCOMPARE(QFileInfo(import->theFile).fileName(), files.first());
+    QCOMPARE(list->ListCount(), 24);
     QVERIFY(!m_window->changed);
 }
 

@@ -351,7 +351,7 @@ void TestListBox::testDropFromOutside()
 {
     for (int i = 0; i < 3; ++i)
         m_list->AddRow(QStringList{QStringLiteral("group %1").arg(i)});
-    m_list->setAcceptDrops(true);
+    m_list->AcceptTextDrop();
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
     QSignalSpy dropped(m_list, &ListBox::DropObject);
@@ -372,7 +372,7 @@ void TestListBox::testDropFromOutside()
 void TestListBox::testDragOverRefuses()
 {
     m_list->AddRow(QStringList{"x"});
-    m_list->setAcceptDrops(true);
+    m_list->AcceptTextDrop();
     m_list->DragOver = [](int, int, const QMimeData* data, Qt::DropAction) { return !data->hasText(); };
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));

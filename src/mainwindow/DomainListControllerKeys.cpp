@@ -1,0 +1,151 @@
+#include "mainwindow/DomainListController.h"
+
+#include "app/Globals.h"
+#include "mainwindow/DomainOperations.h"
+#include "mainwindow/DomainRow.h"
+#include "mainwindow/DomainSort.h"
+#include "platform/Clock.h"
+#include "platform/HostName.h"
+#include "platform/ListBox.h"
+#include "platform/UserMessages.h"
+#include "store/DomainLibrary.h"
+
+#include <QLineEdit>
+
+// The domain list's keys (type-ahead, Return, Backspace) and renaming a domain in place.
+
+namespace {
+
+const QString untitled = QStringLiteral("untitled.com");
+
+} // namespace
+
+bool DomainListController::doubleClick()
+{
+    const int row = m_list->ListIndex();
+    if (row >= 0 && m_list->isEnabled()) {
+        m_list->EditCell(row, DomainRow::Name);
+        if (QLineEdit* editor = m_list->ActiveCell())
+            editor->selectAll();
+    }
+    return true;
+}
+
+
+bool DomainListController::keyDown(const QString& key)
+{
+    const bool enabled = m_list->isEnabled();
+    // Type-ahead: every key joins the buffer; a pause of more than a second starts afresh.
+    const qint64 nowMs = Clock::instance().now().toMSecsSinceEpoch();
+    if (nowMs - m_lastKeyMs > 1000)
+        m_typeAhead.clear();
+    m_lastKeyMs = nowMs;
+    m_typeAhead += key;
+    if (enabled) {
+        for (int row = 0; row < m_list->ListCount(); ++row) {
+            if (m_list->Cell(row, DomainRow::Name).startsWith(m_typeAhead, Qt::CaseInsensitive)) {
+                m_list->setListIndex(row);
+                m_list->setScrollPosition(row);
+                break;
+            }
+        }
+    }
+
+    const QChar c = key.size() == 1 ? key.at(0) : QChar();
+    const int row = m_list->ListIndex();
+    if (c == QChar(13)) {
+        if (row >= 0 && enabled) {
+            m_list->EditCell(row, DomainRow::Name);
+            if (QLineEdit* editor = m_list->ActiveCell())
+                editor->selectAll();
+        }
+        return true;
+    }
+    if (!enabled && (c == QChar(30) || c == QChar(31)))
+        return true;
+    if (c == QChar(8)) {
+        if (row >= 0 && enabled && !m_areDeleting)
+            deleteDomain();
+        return true;
+    }
+    if (c == QChar(28) || c == QChar(29) || c == QChar(30) || c == QChar(31) || c == QChar(9))
+        return false;
+    return true;
+}
+
+void DomainListController::cellGotFocus(int row, int column)
+{
+    m_hasNoName = serverFollowsName(row);
+    m_currentCell = m_list->Cell(row, column);
+}
+
+bool DomainListController::serverFollowsName(int row) const
+{
+    // Decided from the record itself: whatever a pane shows may be stale or not loaded yet.
+    const int index = DomainRow::recordIndex(*m_list, row);
+    QString server = m_list->Cell(row, DomainRow::FtpServer);
+    if (index > 0 && index < m_library.myDomains.size()
+        && m_library.myDomains.at(index).id == DomainRow::id(*m_list, row))
+        server = m_library.myDomains.at(index).ftpServer;
+    return server.isEmpty() || server.compare(untitled, Qt::CaseInsensitive) == 0;
+}
+
+void DomainListController::writeServer(int row, const QString& text)
+{
+    m_list->setCell(row, DomainRow::FtpServer, text);
+    const int index = DomainRow::recordIndex(*m_list, row);
+    if (index > 0 && index < m_library.myDomains.size())
+        m_library.myDomains[index].ftpServer = text;
+    if (setServerFieldText)
+        setServerFieldText(text); // the detail pane shows the new server
+}
+
+void DomainListController::cellTextChange(int row, int column)
+{
+    if (column == DomainRow::Name) {
+        if (m_hasNoName || serverFollowsName(row))
+            if (QLineEdit* editor = m_list->ActiveCell())
+                writeServer(row, editor->text());
+    }
+    emit libraryChanged();
+}
+
+void DomainListController::cellLostFocus(int row, int column)
+{
+    if (column != DomainRow::Name || row < 0 || row >= m_list->ListCount())
+        return;
+    const QString cleaned = DomainOperations::stripWww(m_list->Cell(row, DomainRow::Name));
+    m_list->setCell(row, DomainRow::Name, cleaned);
+    DomainOperations(m_library).setName(DomainRow::recordIndex(*m_list, row), cleaned);
+
+    const bool autoWhois = autoGetWhoIs ? autoGetWhoIs() : Globals::autoGetWhoIs;
+    const bool byName = DomainSort::columnFor(m_library.sortBy) == DomainSort::ByName;
+    if (DomainOperations::shouldStartWhois(autoWhois, cleaned, m_currentCell) && tryStartWhois(row)) {
+        if (byName)
+            m_needToSort = true; // sorted when the lookup ends
+    } else if (byName) {
+        sortAgain();
+    }
+    m_list->setFocus();
+}
+
+bool DomainListController::tryStartWhois(int row)
+{
+    const QString name = m_list->Cell(row, DomainRow::Name);
+    const std::optional<QString> host = HostName::toAce(name);
+    if (!host) {
+        emit whoisRefused(name);
+        showNotADomain(m_list ? m_list->window() : nullptr, name);
+        return false;
+    }
+    if (startWhois)
+        startWhois(*host, DomainRow::recordIndex(*m_list, row));
+    return true;
+}
+
+void DomainListController::showNotADomain(QWidget* parent, const QString& name)
+{
+    UserMessages::show(parent,
+                       QStringLiteral("No WhoIs Lookup"),
+                       QStringLiteral("\"%1\" is not a domain name, so it was not looked up.").arg(name));
+}
