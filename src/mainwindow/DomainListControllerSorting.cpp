@@ -41,6 +41,9 @@ void DomainListController::sortRowsInPlace()
         keys.push_back(DomainSort::keyFor(m_sortColumn, model->cell(row, m_sortColumn)));
     m_list->setSortedColumn(m_sortColumn);
     model->sortRows([&keys](int a, int b) { return DomainSort::compareKeys(keys[size_t(a)], keys[size_t(b)]) < 0; });
+    // The selected domain moved with its row (a new or renamed one often far): keep it in view.
+    if (const int selected = m_list->ListIndex(); selected >= 0)
+        m_list->scrollTo(m_list->model()->index(selected, 0));
     m_list->viewport()->update();
 }
 

@@ -145,6 +145,7 @@ void GroupsSidebarController::selectionChanged()
         m_library.selectedGroup = m_list->SelCount() == 1 ? m_list->CellTag(m_list->ListIndex(), idTag).toString()
                                                           : QString();
     emit groupLabelChanged(groupLabel());
+    m_list->setFocus();
 }
 
 void GroupsSidebarController::makeNewGroup()

@@ -323,6 +323,10 @@ void winMain::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         Event_Activate();
+    // The system switched between light and dark appearance.
+    if ((event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange)
+        && m_domainList)
+        applyListColours();
 }
 
 void winMain::showEvent(QShowEvent* event)

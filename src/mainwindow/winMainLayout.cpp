@@ -368,6 +368,9 @@ void winMainLayout::build()
     w.m_btnDeleteDomain = sign("btnDeleteDomain", "-", 24);
     w.m_fldDomainCount = label(
         make<QLabel>("fldDomainCount"), QStringLiteral("0 Domains"), SystemSize, QColor(0xF3F3F3), Qt::AlignRight);
+    // A click on the count does nothing; with the list narrow the label reaches over the action
+    // button and must leave the button its clicks.
+    w.m_fldDomainCount->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     w.m_cnvFTPCheck = make<Canvas>("cnvFTPCheck");
     w.m_cnvFTPCheck->setBackdrop(ftpCheck());

@@ -502,6 +502,9 @@ int ListBox::ScrollPosition() const
 
 void ListBox::setScrollPosition(int row)
 {
+    // Rows added a moment ago are laid out later, from the event loop; until then the scroll
+    // range does not include them and the new position would be cut back to the old end.
+    executeDelayedItemsLayout();
     verticalScrollBar()->setValue(row);
 }
 

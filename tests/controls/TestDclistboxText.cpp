@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTest>
 #include <QtEndian>
 
@@ -78,6 +79,8 @@ private slots:
     void testCopyFlagsSecretColumns();
     void testInSTRrow();
     void testSnap2Bottom();
+    void testScrollWaitsForNewRows_data();
+    void testScrollWaitsForNewRows();
     void testReadRestoresEverything();
     void testReadFailuresLeaveListAlone_data();
     void testReadFailuresLeaveListAlone();
@@ -208,6 +211,47 @@ void TestDclistboxText::testSnap2Bottom()
     m_list->setScrollPosition(18);
     m_list->Snap2Bottom(5);
     QVERIFY(m_list->ScrollPosition() > 18); // the end is shown
+}
+
+void TestDclistboxText::testScrollWaitsForNewRows_data()
+{
+    QTest::addColumn<bool>("fromStateFile");
+    QTest::newRow("snap to the end after adding rows") << false;
+    QTest::newRow("scroll position of a state file") << true;
+}
+
+void TestDclistboxText::testScrollWaitsForNewRows()
+{
+    QFETCH(bool, fromStateFile);
+    // A shown list with a few rows, all in view (200 pixels, 20-pixel rows).
+    for (int i = 0; i < 5; ++i)
+        m_list->AddRow(QStringList{QString::number(i)});
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QCOMPARE(m_list->ScrollPosition(), 0);
+
+    // Forty rows arrive and the scroll acts at once, before the event loop lays them out.
+    if (fromStateFile) {
+        StateBytes s;
+        s.real(1.5).byte(1).real(39).real(0);          // layout only, 40 rows, one column
+        s.byte(0).bytes.append("");                    // no column widths
+        s.int32(0).int32(25);                          // scrolled to row 25
+        s.byte(0);
+        for (int r = 0; r < 40; ++r)
+            s.text(QByteArray::number(r));
+        s.int32(-1);                                   // no labels
+        QBuffer buffer(&s.bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QCOMPARE(m_list->Read(QString(), &buffer), QString());
+        QCOMPARE(m_list->ScrollPosition(), 25);
+    } else {
+        for (int i = 5; i < 40; ++i)
+            m_list->AddRow(QStringList{QString::number(i)});
+        m_list->Snap2Bottom(35); // the former last row was in view
+        QVERIFY(m_list->ScrollPosition() > 25);
+        QCOMPARE(m_list->ScrollPosition(), m_list->verticalScrollBar()->maximum());
+    }
+    QCOMPARE(m_list->ListCount(), 40);
 }
 
 void TestDclistboxText::testReadRestoresEverything()

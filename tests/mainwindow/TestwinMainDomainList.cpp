@@ -58,6 +58,12 @@ private slots:
     void testLabelButtonRelease();
     void testBackspaceAsksToDelete();
     void testActionButtonMenu();
+    void testActionButtonTakesItsWholeArea_data();
+    void testActionButtonTakesItsWholeArea();
+    void testSortedRowStaysInView_data();
+    void testSortedRowStaysInView();
+    void testSidebarTakesFocusOnSelection();
+    void testColoursFollowAppearance();
     void testScreenshot();
 
 private:
@@ -688,6 +694,96 @@ void TestwinMainDomainList::testActionButtonMenu()
     QVERIFY(captions.contains(QStringLiteral("Delete site01.org")));
     QVERIFY(!m_window->library().myDomains.at(2).active);
     QVERIFY(m_window->changed);
+}
+
+void TestwinMainDomainList::testActionButtonTakesItsWholeArea_data()
+{
+    QTest::addColumn<int>("listWidth");
+    QTest::newRow("list as designed") << 190;
+    QTest::newRow("list at its narrowest") << 98;
+}
+
+void TestwinMainDomainList::testActionButtonTakesItsWholeArea()
+{
+    QFETCH(int, listWidth);
+    // The bar under the list narrows with it; the count label moves left over the button's row.
+    QWidget* bar = m_window->bar();
+    bar->resize(listWidth, bar->height());
+    QCoreApplication::processEvents();
+    Canvas* button = m_window->btnAction();
+    const QRect area = button->geometry();
+    for (const QPoint& p : {area.topLeft(), area.center(), area.topRight(), area.bottomRight()})
+        QVERIFY2(bar->childAt(p) == button, qPrintable(QStringLiteral("(%1, %2)").arg(p.x()).arg(p.y())));
+}
+
+void TestwinMainDomainList::testSortedRowStaysInView_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("renamed to the end") << "rename" << "zzz-renamed.com";
+    QTest::newRow("new domain to the top") << "add" << "aaa-new.com";
+}
+
+void TestwinMainDomainList::testSortedRowStaysInView()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, name);
+    DomainLibrary& lib = m_window->library();
+    for (int i = 0; i < 500; ++i) {
+        qvryDomain r;
+        r.name = QStringLiteral("many%1.com").arg(i, 3, 10, QLatin1Char('0'));
+        r.active = true;
+        r.id = lib.generateDomainID();
+        lib.noteUsedID(r.id);
+        lib.myDomains << r;
+        ++lib.totalDomains;
+    }
+    m_window->filterDomains(QString());
+    ListBox* list = m_window->boxDomains();
+    if (how == QLatin1String("rename")) {
+        selectOnly({QStringLiteral("many250.com")});
+        QVERIFY(m_window->boxDomains_DoubleClick());
+    } else {
+        clickLabel(m_window->btnAddDomain());
+    }
+    QLineEdit* editor = list->ActiveCell();
+    QVERIFY(editor);
+    editor->setText(name);
+    list->closeOpenEditor(true);
+
+    const int row = rowOf(name);
+    QCOMPARE(list->ListIndex(), row);
+    QCOMPARE(row, how == QLatin1String("rename") ? list->LastIndex() : 0);
+    QCoreApplication::processEvents();
+    const QRect rect = list->visualRect(list->model()->index(row, 0));
+    QVERIFY2(list->viewport()->rect().contains(rect), qPrintable(QStringLiteral("row %1 at y %2").arg(row).arg(rect.y())));
+}
+
+void TestwinMainDomainList::testSidebarTakesFocusOnSelection()
+{
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    m_window->boxDomains()->setFocus();
+    QTRY_VERIFY(m_window->boxDomains()->hasFocus());
+    selectGroupRow(2);
+    QTRY_VERIFY2(m_window->boxGroups()->hasFocus(), qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QStringLiteral("none")));
+}
+
+void TestwinMainDomainList::testColoursFollowAppearance()
+{
+    const QPalette light = QApplication::palette();
+    QPalette dark = light;
+    dark.setColor(QPalette::Window, QColor(0x1E1E1E));
+    QApplication::setPalette(dark);
+    QCoreApplication::processEvents();
+    const QColor domainsBase = m_window->boxDomains()->palette().color(QPalette::Base);
+    const QColor groupsBase = m_window->boxGroups()->palette().color(QPalette::Base);
+    QApplication::setPalette(light);
+    QCoreApplication::processEvents();
+    QCOMPARE(domainsBase, QColor(0x262F3D));
+    QCOMPARE(groupsBase, QColor(0x353535));
+    // And back.
+    QCOMPARE(m_window->boxDomains()->palette().color(QPalette::Base), QColor(0xDEDFE4));
 }
 
 void TestwinMainDomainList::testScreenshot()
