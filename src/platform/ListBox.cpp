@@ -504,7 +504,9 @@ void ListBox::setScrollPosition(int row)
 {
     // Rows added a moment ago are laid out later, from the event loop; until then the scroll
     // range does not include them and the new position would be cut back to the old end.
-    executeDelayedItemsLayout();
+    // (Only then: a layout per refill would cost every keystroke of a search.)
+    if (row > verticalScrollBar()->maximum())
+        executeDelayedItemsLayout();
     verticalScrollBar()->setValue(row);
 }
 
