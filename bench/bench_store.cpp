@@ -1,5 +1,7 @@
 // Save and load times of realistic libraries against the floor: one raw Blowfish-CBC pass plus
 // a plain file write (with fsync) or read of the same number of bytes, measured in the same run.
+// A save is timed as users meet it too: the first of a run on its own (it allocates its buffer),
+// the autosaves after it, which reuse that buffer, taking turns with a floor that does the same.
 // A load is timed as users meet it: the first load in a fresh process, one child process per
 // run, and so is its floor. The window's time to ready (program start to the list filled) comes
 // from a child that opens the real main window. Run by hand:
@@ -181,12 +183,15 @@ int measureWindowReady(int argc, char* argv[], QElapsedTimer sinceMain)
     return app.exec();
 }
 
-double floorSaveMs(const QByteArray& plain, const QString& path)
+// The floor of a save: enciphering into out and writing it. Like the program's save, it keeps
+// its output buffer from one save to the next; the first call allocates it.
+double floorSaveMs(const QByteArray& plain, const QString& path, QByteArray& enc)
 {
     const BlowfishCipher cipher(AppConfig::DefaultLibraryKey);
     QElapsedTimer t;
     t.start();
-    const QByteArray enc = cipher.encrypt(plain);
+    enc.resize(BlowfishCipher::encryptedSize(plain.size()));
+    cipher.encryptTo(plain, enc.data());
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     qsizetype done = 0;
     while (done < enc.size()) {
@@ -228,7 +233,8 @@ double floorLoadMs(const QString& path)
 
 [[gnu::noinline]] double profileFloorSave(const QByteArray& plain, const QString& path)
 {
-    return floorSaveMs(plain, path);
+    QByteArray enc;
+    return floorSaveMs(plain, path, enc);
 }
 
 [[gnu::noinline]] double profileFloorLoad(const QString& path)
@@ -293,22 +299,34 @@ void runSize(int count, const QString& self)
     buildLibrary(lib, count);
     LibraryStore store(lib);
 
-    std::vector<double> saves, loads, floorSaves, floorLoads;
-    for (int run = 0; run < Runs; ++run) {
+    const auto timedSave = [&store] {
         QElapsedTimer t;
         t.start();
-        if (!store.writePrefs()) {
-            std::printf("save failed\n");
-            return;
-        }
-        saves.push_back(t.nsecsElapsed() / 1e6);
+        return store.writePrefs() ? t.nsecsElapsed() / 1e6 : -1.0;
+    };
+    // The first save of a run allocates its buffer; the autosaves after it reuse it. Both sides
+    // are timed alike, the first on its own, the others taking turns with the floor.
+    const double firstSave = timedSave();
+    if (firstSave < 0) {
+        std::printf("save failed\n");
+        return;
     }
     const QString path = Paths::libraryFile();
     const qint64 size = QFileInfo(path).size();
     // The floor handles as many bytes as the library file holds.
     const QByteArray plain(size - 16, 'x');
     const QString floorPath = home.path() + QStringLiteral("/floor.bin");
-    floorSaveMs(plain, floorPath);
+    QByteArray floorBuffer;
+    const double firstFloorSave = floorSaveMs(plain, floorPath, floorBuffer);
+    std::vector<double> saves, loads, floorSaves, floorLoads;
+    for (int run = 0; run < Runs; ++run) {
+        saves.push_back(timedSave());
+        if (saves.back() < 0) {
+            std::printf("save failed\n");
+            return;
+        }
+        floorSaves.push_back(floorSaveMs(plain, floorPath, floorBuffer));
+    }
     std::vector<double> warmLoads, windowReady, windowWall;
     for (int run = 0; run < Runs; ++run) {
         // Turn about, so that both meet the same state of the machine.
@@ -319,7 +337,6 @@ void runSize(int count, const QString& self)
         }
         loads.push_back(load.value(0));
         floorLoads.push_back(child(self, {QStringLiteral("--first-floor-load"), floorPath}).value(0));
-        floorSaves.push_back(floorSaveMs(plain, floorPath));
     }
     for (int run = 0; run < 3; ++run) {
         DomainLibrary loaded;
@@ -345,11 +362,11 @@ void runSize(int count, const QString& self)
 
     const double save = best(saves), load = best(loads);
     const double fSave = best(floorSaves), fLoad = best(floorLoads);
-    std::printf("%7d domains: file %.2f MB | save %.1f ms (floor %.1f ms, %.2fx) | first load %.1f ms (floor %.1f "
-                "ms, %.2fx) | warm load %.1f ms | peak while loading +%.1f MB (%.2fx file) | window ready %.0f ms "
-                "after main, %.0f ms after the process start\n",
-                count, sizeMb, save, fSave, save / fSave, load, fLoad, load / fLoad, best(warmLoads), peakMb,
-                peakMb / sizeMb, best(windowReady), best(windowWall));
+    std::printf("%7d domains: file %.2f MB | save %.1f ms (floor %.1f ms, %.2fx; first save %.1f ms, floor %.1f ms, "
+                "%.2fx) | first load %.1f ms (floor %.1f ms, %.2fx) | warm load %.1f ms | peak while loading +%.1f MB "
+                "(%.2fx file) | window ready %.0f ms after main, %.0f ms after the process start\n",
+                count, sizeMb, save, fSave, save / fSave, firstSave, firstFloorSave, firstSave / firstFloorSave, load,
+                fLoad, load / fLoad, best(warmLoads), peakMb, peakMb / sizeMb, best(windowReady), best(windowWall));
 }
 
 } // namespace

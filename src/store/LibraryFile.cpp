@@ -7,6 +7,7 @@
 #include "store/TextPieces.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -138,10 +139,22 @@ void LibraryFile::splitGroups(const QString& text, QStringList& names, QStringLi
 
 QByteArray LibraryFile::write(const LibraryData& d, const BlowfishCipher& cipher)
 {
-    BinaryStream out;
+    QByteArray bytes;
+    write(d, cipher, bytes);
+    return bytes;
+}
+
+void LibraryFile::write(const LibraryData& d, const BlowfishCipher& cipher, QByteArray& bytes)
+{
+    bytes.resize(0); // keeps the allocation
+    BinaryStream out(std::move(bytes));
     // The records go straight into the file's buffer and are enciphered there: no second copy.
-    out.reserve(DomainRecordsText::expectedSize(d.domains) + 4096);
-    LargeBuffer::adviseHugePages(out.buffer().data(), out.buffer().capacity());
+    // A sixteenth to spare, so a library that grows a little still fits the kept buffer.
+    const qsizetype expected = DomainRecordsText::expectedSize(d.domains) + 4096;
+    if (out.buffer().capacity() < expected) {
+        out.reserve(expected + expected / 16);
+        LargeBuffer::adviseHugePages(out.buffer().data(), out.buffer().capacity());
+    }
     writeShort(out, d.versionText);
     out.writeBool(d.checkForUpdate);
     out.writeBool(d.autoGetWhoIs);
@@ -176,7 +189,7 @@ QByteArray LibraryFile::write(const LibraryData& d, const BlowfishCipher& cipher
     writeShort(out, d.autoScanEmailAddress);
     // Added after the last field of earlier versions, which stop reading before it.
     writeEncipheredBlock(out, TextPieces::join(d.alertMail, AlertMailSeparator).toUtf8(), cipher);
-    return out.takeData();
+    bytes = out.takeData();
 }
 
 std::optional<LibraryData> LibraryFile::read(QByteArray bytes, const BlowfishCipher& cipher, QString* error)

@@ -18,6 +18,9 @@ class LibraryFile
 public:
     // The current layout of data.
     static QByteArray write(const LibraryData& data, const BlowfishCipher& cipher);
+    // The same into bytes, replacing what it held but keeping its memory: a save that reuses the
+    // buffer of the one before touches no fresh pages.
+    static void write(const LibraryData& data, const BlowfishCipher& cipher, QByteArray& bytes);
     // Reads either layout. A file that cannot be deciphered, whose version text is no number,
     // or that ends before its layout's last field gives nullopt and a reason in error.
     static std::optional<LibraryData> read(QByteArray bytes, const BlowfishCipher& cipher, QString* error = nullptr);

@@ -341,11 +341,10 @@ bool LibraryStore::writePrefs(QString* error)
         m_library.useDropbox = true;
     const QString dir = marker ? Paths::dropboxLibraryDir() : Paths::prefsDir();
 
-    const QByteArray bytes = currentLibraryBytes(error);
-    if (bytes.isEmpty())
+    if (!buildLibraryBytes(m_saveBuffer, error))
         return false;
     QDateTime modified;
-    if (!SafeFileWriter::write(Paths::libraryFileIn(dir), Paths::libraryTmpFileIn(dir), bytes, error, &modified))
+    if (!SafeFileWriter::write(Paths::libraryFileIn(dir), Paths::libraryTmpFileIn(dir), m_saveBuffer, error, &modified))
         return false;
     Globals::prefModDate = modified;
     m_library.changed = false;
@@ -354,15 +353,23 @@ bool LibraryStore::writePrefs(QString* error)
 
 QByteArray LibraryStore::currentLibraryBytes(QString* error)
 {
+    QByteArray bytes;
+    buildLibraryBytes(bytes, error);
+    return bytes;
+}
+
+bool LibraryStore::buildLibraryBytes(QByteArray& bytes, QString* error)
+{
     const BlowfishCipher cipher(AppConfig::libraryKey());
     if (!cipher.isValid()) {
         if (error)
             *error = QStringLiteral("The library was not saved: the library key in quillory.conf is not usable (it "
                                     "needs 8 to 56 characters).");
-        return QByteArray();
+        return false;
     }
     Globals::restrictPassword = PasswordHash::upgraded(Globals::restrictPassword);
-    return LibraryFile::write(LibraryData::fromCurrent(m_library), cipher);
+    LibraryFile::write(LibraryData::fromCurrent(m_library), cipher, bytes);
+    return true;
 }
 
 bool LibraryStore::autosaveTick(QString* error)

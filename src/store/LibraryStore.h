@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -110,8 +111,13 @@ private:
     // The lock, the adjustments of files before 3.0, and the scanner set-up.
     void finish(bool before30);
     void setUserChanged(bool on);
+    // The library's bytes into bytes, reusing its memory; false when the library key is unusable.
+    bool buildLibraryBytes(QByteArray& bytes, QString* error);
 
     DomainLibrary& m_library;
     bool m_savingBlocked = false;
     QString m_blockReason;
+    // The last save's bytes (enciphered as on disk), kept so that the next autosave writes into
+    // memory already in place instead of faulting in a file's worth of fresh pages.
+    QByteArray m_saveBuffer;
 };
