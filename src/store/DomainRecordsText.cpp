@@ -11,7 +11,7 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -121,6 +121,8 @@ public:
     }
     void appendField(const QString& text)
     {
+        if (appendPlainAscii(text))
+            return;
         if (mayNeedGuard(text))
             append(guarded(text));
         else
@@ -128,6 +130,46 @@ public:
     }
 
 private:
+    // The common field in one pass: ASCII with no backslash and no "+=" needs no guard, and its UTF-8 is
+    // its characters narrowed to bytes. False (nothing appended) for any other text.
+    bool appendPlainAscii(QStringView text)
+    {
+        const char16_t* p = text.utf16();
+        const qsizetype n = text.size();
+        char* const at = room(n);
+        qsizetype i = 0;
+        char16_t before = 0;
+#ifdef __SSE2__
+        const __m128i nonAscii = _mm_set1_epi16(short(0xFF80));
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i plus = _mm_set1_epi16('+');
+        const __m128i equals = _mm_set1_epi16('=');
+        const __m128i backslash = _mm_set1_epi16('\\');
+        for (; i + 8 <= n; i += 8) {
+            const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(chars, nonAscii), zero);
+            // Each character beside the one before it, to find "+=" inside the eight and across.
+            const __m128i previous = _mm_insert_epi16(_mm_slli_si128(chars, 2), before, 0);
+            const __m128i plusEquals = _mm_and_si128(_mm_cmpeq_epi16(previous, plus), _mm_cmpeq_epi16(chars, equals));
+            const __m128i bad = _mm_or_si128(_mm_andnot_si128(ascii, _mm_set1_epi16(-1)),
+                                             _mm_or_si128(plusEquals, _mm_cmpeq_epi16(chars, backslash)));
+            if (_mm_movemask_epi8(bad))
+                return false;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(at + i), _mm_packus_epi16(chars, chars));
+            before = p[i + 7];
+        }
+#endif
+        for (; i < n; ++i) {
+            const char16_t c = p[i];
+            if (c >= 0x80 || c == u'\\' || (c == u'=' && before == u'+'))
+                return false;
+            at[i] = char(c);
+            before = c;
+        }
+        m_used += n;
+        return true;
+    }
+
     char* room(qsizetype bytes)
     {
         if (m_out.size() - m_used < bytes)
@@ -272,8 +314,8 @@ void DomainRecordsText::encodeAppend(const QList<qvryDomain>& domains, QByteArra
         out.append(FieldSeparatorUtf8);
         out.appendField(d.id);
         out.append(FieldSeparatorUtf8);
-        const int digits = std::snprintf(number, sizeof number, "%lld", static_cast<long long>(d.sortOrder));
-        out.append(QByteArrayView(number, digits));
+        const auto digits = std::to_chars(std::begin(number), std::end(number), d.sortOrder);
+        out.append(QByteArrayView(number, digits.ptr - number));
         out.append(FieldSeparatorUtf8);
         out.append(d.autoUpdate ? QByteArrayView("True") : QByteArrayView("False"));
         if (i + 1 < domains.size())

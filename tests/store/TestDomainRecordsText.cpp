@@ -55,6 +55,8 @@ private slots:
     void testStoredFieldOrder();
     void testRoundTrip_data();
     void testRoundTrip();
+    void testFieldBytes_data();
+    void testFieldBytes();
     void testEmptyLibraryIsEmptyText();
     void testNineFieldRecord();
     void testFlagsAndOrderFields_data();
@@ -104,12 +106,52 @@ void TestDomainRecordsText::testRoundTrip_data()
     shared.owner = QStringLiteral("\\-.-1z\u2060\\-.-1z\\");
     shared.emails = QStringLiteral("+=+=+=+=+=+=");
     QTest::newRow("separators sharing a character") << library({shared, sample("after.com")});
+    // Plain text of every length up to two dozen characters before a separator, a separator's
+    // start at the very end, or one character beyond ASCII.
+    QList<qvryDomain> offsets;
+    for (int length = 0; length <= 24; ++length) {
+        qvryDomain d = sample(QStringLiteral("offset%1.com").arg(length));
+        const QString plain(length, QLatin1Char('a'));
+        d.notes = plain + QStringLiteral("+=+=+=after");
+        d.owner = plain + QStringLiteral("+=");
+        d.registrar = plain + QStringLiteral("\\-.-1z");
+        d.DNS = plain + QStringLiteral("\\-.-1z\\next");
+        d.subdomains = plain + QStringLiteral("ü") + plain;
+        offsets.append(d);
+    }
+    QTest::newRow("separators at every offset") << library(offsets);
 }
 
 void TestDomainRecordsText::testRoundTrip()
 {
     QFETCH(QList<qvryDomain>, records);
     QCOMPARE(decoded(DomainRecordsText::encode(records)), records);
+}
+
+void TestDomainRecordsText::testFieldBytes_data()
+{
+    QTest::addColumn<QString>("tail");
+    QTest::newRow("plain") << QStringLiteral("plain text.com");
+    QTest::newRow("equals signs") << QStringLiteral("<--==-->a=b");
+    QTest::newRow("record separator") << QStringLiteral("+=+=+=");
+    QTest::newRow("record separator's start at the end") << QStringLiteral("+=");
+    QTest::newRow("field separator") << QStringLiteral("\\-.-1z\\");
+    QTest::newRow("field separator's start at the end") << QStringLiteral("\\-.-1z");
+    QTest::newRow("non-ASCII") << QStringLiteral("Müller 日本 😀");
+}
+
+void TestDomainRecordsText::testFieldBytes()
+{
+    // A field's bytes are its guarded text in UTF-8, whatever plain text comes before.
+    QFETCH(QString, tail);
+    const QByteArray separator = QByteArrayLiteral("\\-.-1z\\");
+    for (int length = 0; length <= 24; ++length) {
+        qvryDomain d;
+        d.notes = QString(length, QLatin1Char('a')) + tail;
+        // The seven fields before the notes are empty.
+        const QByteArray expected = separator.repeated(7) + DomainRecordsText::guardField(d.notes).toUtf8() + separator;
+        QCOMPARE(DomainRecordsText::encode(library({d})).left(expected.size()), expected);
+    }
 }
 
 void TestDomainRecordsText::testEmptyLibraryIsEmptyText()
