@@ -94,9 +94,7 @@ int winMain::selectedRecordIndex() const
 
 bool winMain::AmIConnected()
 {
-    // A few seconds at most: the window waits for it.
-    constexpr int ConnectionWaitMs = 3000;
-    return ConnectionTest::run(ConnectionWaitMs).connected();
+    return ConnectionTest::run().connected();
 }
 
 QString winMain::parseWhoIsResult(const QString& answer)

@@ -23,11 +23,14 @@ public:
         bool connected() const { return outcome == Outcome::Connected; }
     };
 
+    // The window waits for the check, so never for more than a few seconds.
+    static constexpr int WaitMs = 3000;
+
     // Pings host (a host name or address; anything else fails without running ping) and waits
     // at most timeoutMs for it.
-    static Result run(const QString& host, int timeoutMs = 10000);
+    static Result run(const QString& host, int timeoutMs = WaitMs);
     // The same against the configured public host.
-    static Result run(int timeoutMs = 10000);
+    static Result run(int timeoutMs = WaitMs);
 
     // Reads a finished ping's output for the two failures that are not the network's.
     static Outcome failureOf(const QString& output, bool started);

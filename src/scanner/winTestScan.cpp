@@ -40,8 +40,8 @@ void winTest::startRun(bool fromInterval)
 {
     // Only a run the countdown started may alert; the user's own scans never do.
     calledFromInterval = fromInterval;
-    const double timeOut = ScanTexts::effectiveTimeOut(Globals::timeOutWait);
-    const ConnectionTest::Result check = ConnectionTest::run(int(std::max(5.0, timeOut) * 1000));
+    // Bounded on its own, not by the scanner's time-out: the window waits for it.
+    const ConnectionTest::Result check = ConnectionTest::run();
     if (!check.connected()) {
         QString title = QStringLiteral("No Connection");
         QString explanation = QStringLiteral(

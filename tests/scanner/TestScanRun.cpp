@@ -156,6 +156,9 @@ private Q_SLOTS:
             << QByteArray("check.example) echo 'ping: socket: Operation not permitted' >&2; exit 2 ;;") << false
             << "Ping Is Not Permitted";
         QTest::newRow("ping missing") << QByteArray() << true << "Ping Could Not Be Started";
+        // The window waits for the check: a silent ping ends it in seconds, whatever the
+        // scanner's own time-out.
+        QTest::newRow("ping hangs") << QByteArray("check.example) sleep 60 ;;") << false << "No Connection";
     }
 
     void testConnectionCheckFailures()
@@ -167,6 +170,7 @@ private Q_SLOTS:
         if (hidePing)
             ping.hideAllPing();
         Run run({"up.example"});
+        Globals::timeOutWait = 3600;
         new QTreeWidgetItem(run.window.boxStatus, {"kept.example", "Online"});
         QSignalSpy done(&run.window, &winTest::runFinished);
 
