@@ -1,14 +1,11 @@
-#include "app/Globals.h"
 #include "app/editFieldSelector.h"
 #include "platform/AppConfig.h"
 #include "platform/UserMessages.h"
 #include "services/winFeedback.h"
-#include "support/HttpTestServer.h"
-#include "support/TempHome.h"
+#include "support/MakerServerFixture.h"
 
 #include <QComboBox>
 #include <QLabel>
-#include <QNetworkProxyFactory>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -39,7 +36,7 @@ class TestwinFeedback : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<MakerServerFixture> m_maker;
     HttpTestServer* m_server = nullptr;
 
     QPointer<winFeedback> filledForm()
@@ -54,17 +51,11 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase() { QNetworkProxyFactory::setUseSystemConfiguration(false); }
-
     void init()
     {
-        Globals::resetToStartValues();
-        Globals::currentVersion = 3.0;
-        m_home = std::make_unique<TempHome>();
-        m_server = new HttpTestServer;
-        QVERIFY(m_server->listen());
-        AppConfig::setMakerServer(m_server->baseUrl());
-        UserMessages::clearShown();
+        m_maker = std::make_unique<MakerServerFixture>();
+        QVERIFY(m_maker->listening());
+        m_server = &m_maker->server();
     }
 
     void cleanup()
@@ -74,8 +65,8 @@ private Q_SLOTS:
                 w->close();
         }
         QTest::qWait(0);
-        delete m_server;
-        m_home.reset();
+        m_server = nullptr;
+        m_maker.reset();
     }
 
     void testMessageBody()

@@ -1,6 +1,8 @@
 #include "support/HttpTestServer.h"
 
+#include <QPointer>
 #include <QTcpSocket>
+#include <QTimer>
 
 HttpTestServer::HttpTestServer()
 {
@@ -56,12 +58,31 @@ void HttpTestServer::serve(QTcpSocket* socket)
     requestedPaths << path;
     requestBodies << request.mid(headerEnd + 4, contentLength);
     request.clear();
-    if (silent)
-        return;
     const Answer answer = byPath.value(path, Answer{status, body});
+    if (silent || answer.silent)
+        return;
     const QByteArray reason = answer.status == 200 ? "OK" : "Error";
-    socket->write("HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reason +
-                  "\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: " +
-                  QByteArray::number(answer.body.size()) + "\r\n\r\n" + answer.body);
-    socket->disconnectFromHost();
+    QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reason +
+                      "\r\nContent-Type: text/plain\r\nConnection: close\r\n";
+    if (answer.sendLength)
+        reply += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+    socket->write(reply + "\r\n");
+    const int pieces = qMax(1, answer.pieces);
+    const qsizetype size = (answer.body.size() + pieces - 1) / pieces;
+    QPointer<QTcpSocket> guarded(socket);
+    for (int i = 0; i < pieces; ++i) {
+        const QByteArray part = answer.body.mid(i * size, size);
+        const bool last = i == pieces - 1;
+        const auto send = [guarded, part, last] {
+            if (!guarded)
+                return;
+            guarded->write(part);
+            if (last)
+                guarded->disconnectFromHost();
+        };
+        if (i == 0)
+            send();
+        else
+            QTimer::singleShot(answer.pauseMs * i, this, send);
+    }
 }

@@ -11,7 +11,7 @@ class QTcpSocket;
 
 // A small web server on 127.0.0.1 (a free port): answers every request with the status and
 // body it was given, or per path when set for that path; when silent it reads the request and
-// never answers. Records what it was sent.
+// never answers. A body may go out in pieces with a pause between them. Records what it was sent.
 class HttpTestServer : public QObject
 {
 public:
@@ -19,6 +19,10 @@ public:
     {
         int status = 200;
         QByteArray body;
+        int pieces = 1;         // the body is sent in this many parts...
+        int pauseMs = 0;        // ...with this pause before each part after the first
+        bool silent = false;    // reads the request and never answers
+        bool sendLength = true; // a Content-Length header
     };
 
     int status = 200;

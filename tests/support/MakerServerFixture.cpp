@@ -1,0 +1,18 @@
+#include "support/MakerServerFixture.h"
+
+#include "app/Globals.h"
+#include "platform/AppConfig.h"
+#include "platform/OpenUrl.h"
+
+#include <QNetworkProxyFactory>
+
+MakerServerFixture::MakerServerFixture()
+{
+    QNetworkProxyFactory::setUseSystemConfiguration(false);
+    Globals::resetToStartValues();
+    Globals::currentVersion = 3.0;
+    OpenUrl::clearOpened();
+    m_listening = m_server.listen();
+    if (m_listening)
+        AppConfig::setMakerServer(m_server.baseUrl());
+}
