@@ -8,6 +8,7 @@ namespace {
 
 const QString LibraryKeyName = QStringLiteral("libraryKey");
 const QString MakerServerName = QStringLiteral("makerServer");
+const QString DownloadServerName = QStringLiteral("downloadServer");
 const QString ConnectionHostName = QStringLiteral("connectionHost");
 const QString RedirectAddressName = QStringLiteral("redirectAddress");
 
@@ -54,6 +55,19 @@ void AppConfig::setMakerServer(const QUrl& url)
     Paths::ensurePrefsDir();
     QSettings settings(Paths::configFile(), QSettings::IniFormat);
     settings.setValue(MakerServerName, url.toString());
+}
+
+QUrl AppConfig::downloadServer()
+{
+    const QString text = readText(DownloadServerName, QString());
+    return text.isEmpty() ? makerServer() : QUrl(text);
+}
+
+void AppConfig::setDownloadServer(const QUrl& url)
+{
+    Paths::ensurePrefsDir();
+    QSettings settings(Paths::configFile(), QSettings::IniFormat);
+    settings.setValue(DownloadServerName, url.toString());
 }
 
 QString AppConfig::connectionHost()

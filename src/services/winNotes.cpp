@@ -2,10 +2,9 @@
 
 #include "app/Pictures.h"
 #include "platform/AppConfig.h"
-#include "platform/OpenUrl.h"
 #include "platform/UserMessages.h"
 #include "services/StartupUpdateCheck.h"
-#include "services/winAbout.h"
+#include "services/winDownload.h"
 
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -141,6 +140,7 @@ void winNotes::sktDownload_PageReceived()
 void winNotes::PushButton1_Action()
 {
     close();
-    // The new version comes from the product page in the browser; nothing is run from here.
-    OpenUrl::open(winAbout::productPage());
+    winDownload* download = winDownload::instance();
+    download->show();
+    download->raise();
 }

@@ -3,12 +3,11 @@
 #include "app/Globals.h"
 #include "platform/AppConfig.h"
 #include "platform/UserMessages.h"
+#include "services/ProgressControls.h"
 #include "services/StartupUpdateCheck.h"
 #include "services/winNotes.h"
 
-#include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
@@ -34,24 +33,14 @@ winUpdate::winUpdate()
     setWindowModality(Qt::ApplicationModal);
     setFixedSize(Width, Height);
 
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setGeometry(20, 14, 243, 22);
-    ProgressBar1->setRange(0, 0); // runs until the window closes
-    ProgressBar1->setTextVisible(false);
-
-    StaticText1 = new QLabel(QStringLiteral("Communicating with Server..."), this);
-    StaticText1->setObjectName(QStringLiteral("StaticText1"));
-    StaticText1->setGeometry(20, 36, 284, 20);
-    QFont bold = StaticText1->font();
-    bold.setBold(true);
-    StaticText1->setFont(bold);
-
-    PushButton1 = new QPushButton(QStringLiteral("Cancel"), this);
-    PushButton1->setObjectName(QStringLiteral("PushButton1"));
-    PushButton1->setGeometry(281, 14, 69, 20);
-    PushButton1->setAutoDefault(false);
-    PushButton1->setDefault(false);
+    const ProgressControls controls = ProgressControls::create(this,
+                                                               QStringLiteral("ProgressBar1"),
+                                                               QStringLiteral("StaticText1"),
+                                                               QStringLiteral("Communicating with Server..."),
+                                                               284);
+    ProgressBar1 = controls.bar; // runs until the window closes
+    StaticText1 = controls.label;
+    PushButton1 = controls.cancel;
     connect(PushButton1, &QPushButton::clicked, this, &QWidget::close);
 }
 

@@ -1,14 +1,11 @@
-#include "app/Globals.h"
-#include "platform/AppConfig.h"
-#include "platform/OpenUrl.h"
+#include "platform/FileDialogs.h"
 #include "platform/UserMessages.h"
+#include "services/winDownload.h"
 #include "services/winNotes.h"
 #include "services/winUpdate.h"
-#include "support/HttpTestServer.h"
-#include "support/TempHome.h"
+#include "support/MakerServerFixture.h"
 
 #include <QLabel>
-#include <QNetworkProxyFactory>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -23,7 +20,7 @@ class TestwinUpdate : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<MakerServerFixture> m_maker;
     HttpTestServer* m_server = nullptr;
 
     static QString upToDate()
@@ -37,30 +34,25 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase() { QNetworkProxyFactory::setUseSystemConfiguration(false); }
-
     void init()
     {
-        Globals::resetToStartValues();
-        Globals::currentVersion = 3.0;
-        m_home = std::make_unique<TempHome>();
-        m_server = new HttpTestServer;
-        QVERIFY(m_server->listen());
-        AppConfig::setMakerServer(m_server->baseUrl());
-        UserMessages::clearShown();
-        OpenUrl::clearOpened();
+        m_maker = std::make_unique<MakerServerFixture>();
+        QVERIFY(m_maker->listening());
+        m_server = &m_maker->server();
     }
 
     void cleanup()
     {
-        const auto ours = [](QWidget* w) { return qobject_cast<winUpdate*>(w) || qobject_cast<winNotes*>(w); };
+        const auto ours = [](QWidget* w) {
+            return qobject_cast<winUpdate*>(w) || qobject_cast<winNotes*>(w) || qobject_cast<winDownload*>(w);
+        };
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (ours(w))
                 w->close();
         }
         QTRY_VERIFY(std::none_of(QApplication::topLevelWidgets().cbegin(), QApplication::topLevelWidgets().cend(), ours));
-        delete m_server;
-        m_home.reset();
+        m_server = nullptr;
+        m_maker.reset();
     }
 
     void testOutcomes_data()
@@ -183,14 +175,16 @@ private Q_SLOTS:
 
         QTest::keyClick(notes, Qt::Key_Escape); // Remind Me Later
         QTRY_VERIFY(!notes);
-        QVERIFY(OpenUrl::opened().isEmpty());
+        QVERIFY(!winDownload::current());
 
         notes = winNotes::instance();
         notes->show();
         QVERIFY(notes->PushButton1->isDefault());
+        FileDialogs::queueAnswer(QString()); // the save dialog declined
         QTest::mouseClick(notes->PushButton1, Qt::LeftButton); // Download Now
         QTRY_VERIFY(!notes);
-        QCOMPARE(OpenUrl::opened().size(), 1);
+        QCOMPARE(FileDialogs::asked(), 1);
+        QTRY_VERIFY(!winDownload::current());
     }
 };
 

@@ -1,0 +1,292 @@
+#include "platform/FileDialogs.h"
+#include "platform/OpenUrl.h"
+#include "platform/UserMessages.h"
+#include "services/UpdateDownload.h"
+#include "services/winDownload.h"
+#include "support/MakerServerFixture.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+const QString ArchivePath = QStringLiteral("/pub/bin/files/qvry_1.zip");
+const QString DigestPath = QStringLiteral("/software/qvry/qvry_1.zip.sha256");
+
+QByteArray sha256Line(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() + "  qvry_1.zip\n";
+}
+
+QByteArray archiveBytes(int size)
+{
+    QByteArray bytes;
+    for (int i = 0; i < size; ++i)
+        bytes.append(char('A' + i % 26));
+    return bytes;
+}
+} // namespace
+
+// Downloading the new version: the file reaches the chosen place only whole and with the
+// published checksum; every failure says so and leaves the user's folder as it was.
+class TestwinDownload : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<MakerServerFixture> m_maker;
+    QByteArray m_oldTmp;
+
+    HttpTestServer& server() { return m_maker->server(); }
+    QDir downloads() const { return QDir(m_maker->home().filePath(QStringLiteral("Downloads"))); }
+    QString target() const { return downloads().filePath(QStringLiteral("Quillory.zip")); }
+    QDir scratch() const { return QDir(m_maker->home().filePath(QStringLiteral("tmp"))); }
+
+    // The window as "Download Now" shows it, saving to the suggested place.
+    QPointer<winDownload> startDownload(std::chrono::milliseconds stall = 5s)
+    {
+        FileDialogs::queueAnswer(winDownload::suggestedPath());
+        QPointer<winDownload> window = winDownload::instance();
+        window->download()->setStallTimeout(stall);
+        window->show();
+        return window;
+    }
+
+    QByteArray fileBytes(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_maker = std::make_unique<MakerServerFixture>();
+        QVERIFY(m_maker->listening());
+        QVERIFY(QDir().mkpath(scratch().path()));
+        // The download's temporary file goes here, where the test can see it is gone afterwards.
+        m_oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", scratch().path().toUtf8());
+    }
+
+    void cleanup()
+    {
+        if (winDownload* window = winDownload::current())
+            window->close();
+        QTRY_VERIFY(!winDownload::current());
+        qputenv("TMPDIR", m_oldTmp);
+        m_maker.reset();
+    }
+
+    void testProgressText_data()
+    {
+        QTest::addColumn<qint64>("received");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("quarter") << qint64(1) << qint64(4) << "Downloading. . . 25%";
+        QTest::newRow("two decimals") << qint64(1) << qint64(3) << "Downloading. . . 33.33%";
+        QTest::newRow("rounded") << qint64(2) << qint64(3) << "Downloading. . . 66.67%";
+        QTest::newRow("no leading zero") << qint64(1) << qint64(200) << "Downloading. . . .5%";
+        QTest::newRow("nothing yet") << qint64(0) << qint64(10) << "Downloading. . . 0%";
+        QTest::newRow("all") << qint64(4) << qint64(4) << "Downloading. . . 100%";
+        QTest::newRow("size unknown") << qint64(5) << qint64(-1) << "Downloading. . . ";
+        QTest::newRow("size zero") << qint64(0) << qint64(0) << "Downloading. . . ";
+    }
+
+    void testProgressText()
+    {
+        QFETCH(qint64, received);
+        QFETCH(qint64, total);
+        QFETCH(QString, text);
+        QCOMPARE(winDownload::progressText(received, total), text);
+    }
+
+    void testParseDigest_data()
+    {
+        const QByteArray hex = QCryptographicHash::hash("x", QCryptographicHash::Sha256).toHex();
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("digits only") << hex << true;
+        QTest::newRow("sha256sum line") << hex + "  qvry_1.zip\n" << true;
+        QTest::newRow("binary mark") << hex + " *qvry_1.zip" << true;
+        QTest::newRow("upper case") << hex.toUpper() << true;
+        QTest::newRow("too short") << hex.left(63) << false;
+        QTest::newRow("not hex") << QByteArray(64, 'g') << false;
+        QTest::newRow("error page") << QByteArray("<html>404 Not Found</html>") << false;
+        QTest::newRow("two lines") << hex + "  a.zip\n" + hex + "  b.zip\n" << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+
+    void testParseDigest()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, valid);
+        const std::optional<QByteArray> digest = UpdateDownload::parseDigest(body);
+        QCOMPARE(digest.has_value(), valid);
+        if (valid)
+            QCOMPARE(*digest, QCryptographicHash::hash("x", QCryptographicHash::Sha256));
+    }
+
+    void testOutcomes_data()
+    {
+        QTest::addColumn<int>("archiveStatus");
+        QTest::addColumn<int>("digestStatus");
+        QTest::addColumn<bool>("digestMatches");
+        QTest::addColumn<QByteArray>("before"); // a file the user chose to replace, or empty
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("explains");
+        QTest::newRow("good file") << 200 << 200 << true << QByteArray() << "Download Complete!"
+                                   << "Quillory.zip";
+        QTest::newRow("replaces the old file") << 200 << 200 << true << QByteArray("old") << "Download Complete!"
+                                               << "launch the new version";
+        QTest::newRow("wrong digest") << 200 << 200 << false << QByteArray() << "Download Failed"
+                                      << "checksum";
+        QTest::newRow("wrong digest keeps the old file")
+            << 200 << 200 << false << QByteArray("old") << "Download Failed"
+            << "checksum";
+        QTest::newRow("archive not found") << 404 << 200 << true << QByteArray("old") << "Download Failed"
+                                           << "error 404";
+        QTest::newRow("server error") << 500 << 200 << true << QByteArray() << "Download Failed"
+                                      << "error 500";
+        QTest::newRow("no digest published") << 200 << 404 << true << QByteArray() << "Download Failed"
+                                             << "checksum";
+    }
+
+    void testOutcomes()
+    {
+        QFETCH(int, archiveStatus);
+        QFETCH(int, digestStatus);
+        QFETCH(bool, digestMatches);
+        QFETCH(QByteArray, before);
+        QFETCH(QString, title);
+        QFETCH(QString, explains);
+        const QByteArray archive = archiveBytes(5000);
+        server().byPath[ArchivePath] = {archiveStatus, archiveStatus == 200 ? archive : "<html>Oops</html>"};
+        server().byPath[DigestPath] = {digestStatus, sha256Line(digestMatches ? archive : archive + "!")};
+        if (!before.isEmpty())
+            m_maker->home().writeFile(QStringLiteral("Downloads/Quillory.zip"), before);
+
+        QPointer<winDownload> window = startDownload();
+        QCOMPARE(window->windowTitle(), QStringLiteral("Downloading Quillory"));
+        QCOMPARE(window->size(), QSize(370, 75));
+        QCOMPARE(window->fldHeader->text(), QStringLiteral("Downloading... 0%"));
+        QTRY_VERIFY_WITH_TIMEOUT(!window, 5000);
+
+        QCOMPARE(UserMessages::shown().size(), 1);
+        QCOMPARE(UserMessages::lastShown().title, title);
+        QVERIFY2(UserMessages::lastShown().explanation.contains(explains),
+                 qPrintable(UserMessages::lastShown().explanation));
+        const bool landed = title == QLatin1String("Download Complete!");
+        QCOMPARE(UserMessages::beepCount(), landed ? 0 : 1);
+        QCOMPARE(fileBytes(target()), landed ? archive : before);
+        // Nothing else is left in the folder, nor in the temporary folder.
+        QCOMPARE(downloads().entryList(QDir::Files | QDir::Hidden).size(), landed || !before.isEmpty() ? 1 : 0);
+        QVERIFY(scratch().isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        QVERIFY(OpenUrl::opened().isEmpty()); // never opened
+        // No digest, no download.
+        QCOMPARE(server().requestedPaths.contains(ArchivePath), digestStatus == 200);
+        QCOMPARE(server().requestedPaths.first(), DigestPath);
+    }
+
+    void testProgressIsShown_data()
+    {
+        QTest::addColumn<bool>("sizeKnown");
+        QTest::newRow("size known") << true;
+        QTest::newRow("size unknown") << false;
+    }
+
+    void testProgressIsShown()
+    {
+        QFETCH(bool, sizeKnown);
+        const QByteArray archive = archiveBytes(4000);
+        server().byPath[DigestPath] = {200, sha256Line(archive)};
+        server().byPath[ArchivePath] = {200, archive, 4, 150, false, sizeKnown};
+
+        QPointer<winDownload> window = startDownload();
+        QStringList labels;
+        QList<int> maxima;
+        connect(window->download(), &UpdateDownload::progress, this, [&] {
+            labels << window->fldHeader->text();
+            maxima << window->pBar->maximum();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(!window, 5000);
+        QVERIFY2(labels.size() >= 3, qPrintable(labels.join(" | "))); // about one per piece
+        if (sizeKnown) {
+            QVERIFY2(labels.contains(QStringLiteral("Downloading. . . 50%")), qPrintable(labels.join(" | ")));
+            QVERIFY(labels.contains(QStringLiteral("Downloading. . . 75%")));
+            QVERIFY(maxima.count(4000) == maxima.size());
+        } else {
+            // Until the end shows how big it was, the bar runs and no share is shown.
+            QCOMPARE(labels.first(), QStringLiteral("Downloading. . . "));
+            QCOMPARE(maxima.first(), 0);
+        }
+        QCOMPARE(labels.last(), QStringLiteral("Downloading. . . 100%"));
+        QCOMPARE(UserMessages::lastShown().title, QStringLiteral("Download Complete!"));
+        QCOMPARE(fileBytes(target()), archive);
+    }
+
+    void testCancelMidway()
+    {
+        const QByteArray archive = archiveBytes(4000);
+        server().byPath[DigestPath] = {200, sha256Line(archive)};
+        server().byPath[ArchivePath] = {200, archive, 4, 300};
+        m_maker->home().writeFile(QStringLiteral("Downloads/Quillory.zip"), "old");
+
+        QPointer<winDownload> window = startDownload();
+        QVERIFY(!window->PushButton1->isDefault());
+        QTest::keyClick(window, Qt::Key_Escape); // not Cancel
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(window->fldHeader->text(), QStringLiteral("Downloading. . . 50%"), 3000);
+        QTest::mouseClick(window->PushButton1, Qt::LeftButton);
+        QTRY_VERIFY(!window);
+        QTest::qWait(1500); // past the end of the transfer
+        QVERIFY(UserMessages::shown().isEmpty());
+        QCOMPARE(fileBytes(target()), QByteArray("old"));
+        QCOMPARE(downloads().entryList(QDir::Files | QDir::Hidden).size(), 1);
+        QVERIFY(scratch().isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    }
+
+    void testSilentServerGivesUp_data()
+    {
+        QTest::addColumn<QString>("silentPath");
+        QTest::newRow("archive") << ArchivePath;
+        QTest::newRow("digest") << DigestPath;
+    }
+
+    void testSilentServerGivesUp()
+    {
+        QFETCH(QString, silentPath);
+        const QByteArray archive = archiveBytes(100);
+        server().byPath[DigestPath] = {200, sha256Line(archive)};
+        server().byPath[ArchivePath] = {200, archive};
+        server().byPath[silentPath].silent = true;
+
+        QPointer<winDownload> window = startDownload(300ms);
+        QTRY_VERIFY_WITH_TIMEOUT(!window, 5000);
+        QCOMPARE(UserMessages::lastShown().title, QStringLiteral("Download Failed"));
+        QVERIFY(UserMessages::lastShown().explanation.contains(QLatin1String("Fernwick Server")));
+        QVERIFY(!QFile::exists(target()));
+        QVERIFY(scratch().isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    }
+
+    void testDeclinedSaveDialogFetchesNothing()
+    {
+        FileDialogs::queueAnswer(QString());
+        QPointer<winDownload> window = winDownload::instance();
+        window->show();
+        QTRY_VERIFY(!window);
+        QTest::qWait(100);
+        QVERIFY(server().requestedPaths.isEmpty());
+        QVERIFY(UserMessages::shown().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestwinDownload)
+#include "TestwinDownload.moc"
