@@ -3,7 +3,9 @@
 #include "app/Menu.h"
 #include "app/Pictures.h"
 #include "controls/AKCore.h"
+#include "platform/AppConfig.h"
 #include "platform/OpenUrl.h"
+#include "services/StartupUpdateCheck.h"
 
 #include <QAction>
 #include <QEvent>
@@ -39,7 +41,7 @@ winAbout* winAbout::current()
 
 QUrl winAbout::productPage()
 {
-    return QUrl(QStringLiteral("https://www.fernwick.com/software/qvry"));
+    return StartupUpdateCheck::makerFileUrl(AppConfig::makerServer(), QStringLiteral("/software/qvry"));
 }
 
 winAbout::winAbout()

@@ -1,5 +1,6 @@
 #include "app/CommandRouter.h"
 #include "app/Menu.h"
+#include "platform/AppConfig.h"
 #include "platform/OpenUrl.h"
 #include "services/winAbout.h"
 #include "support/TempHome.h"
@@ -75,7 +76,9 @@ private Q_SLOTS:
         QTest::mousePress(about->Label1, Qt::LeftButton, {}, QPoint(5, 5));
         QCOMPARE(textColour(about->Label1), QColor(Qt::white));
         QCOMPARE(OpenUrl::opened(), QList<QUrl>{winAbout::productPage()});
-        QCOMPARE(winAbout::productPage().scheme(), QStringLiteral("https"));
+        QCOMPARE(winAbout::productPage(), QUrl(QStringLiteral("https://www.fernwick.com/software/qvry")));
+        AppConfig::setMakerServer(QUrl(QStringLiteral("https://maker.example")));
+        QCOMPARE(winAbout::productPage(), QUrl(QStringLiteral("https://maker.example/software/qvry")));
         QTest::mouseRelease(about->Label1, Qt::LeftButton, {}, QPoint(5, 5));
     }
 };
