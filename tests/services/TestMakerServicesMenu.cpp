@@ -1,0 +1,167 @@
+#include "app/App.h"
+#include "mainwindow/TestwinMainRunFixture.h"
+#include "platform/FileDialogs.h"
+#include "platform/OpenUrl.h"
+#include "platform/UserMessages.h"
+#include "services/winAbout.h"
+#include "services/winDownload.h"
+#include "services/winFeedback.h"
+#include "services/winNotes.h"
+#include "support/MakerServerFixture.h"
+
+#include <QCryptographicHash>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+// The item of the main window's menu bar with this text, as the user finds it.
+QAction* menuItem(winMain* window, const QString& text)
+{
+    for (QAction* action : window->menuBar()->actions()) {
+        if (QMenu* menu = action->menu()) {
+            for (QAction* item : menu->actions()) {
+                if (item->text() == text)
+                    return item;
+            }
+        }
+    }
+    return nullptr;
+}
+
+template <class T> T* shownWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<T*>(w); found && found->isVisible())
+            return found;
+    }
+    return nullptr;
+}
+} // namespace
+
+// The Help menu's maker services, chosen from the running main window's menu bar.
+class TestMakerServicesMenu : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<MakerServerFixture> m_maker;
+    RunStart m_start;
+    winMain* m_window = nullptr;
+
+    void choose(const QString& text)
+    {
+        QAction* item = menuItem(m_window, text);
+        QVERIFY2(item, qPrintable(text));
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        item->trigger();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_maker = std::make_unique<MakerServerFixture>();
+        QVERIFY(m_maker->listening());
+        m_start = RunStart{};
+        m_window = m_start.open();
+        Globals::currentVersion = 3.0;
+    }
+
+    void cleanup()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w != m_window && w->isVisible())
+                w->close();
+        }
+        QTRY_VERIFY(!winAbout::current() && !winDownload::current());
+        delete m_window;
+        m_window = nullptr;
+        m_maker.reset();
+    }
+
+    void testAboutSlidesInOnce()
+    {
+        choose(QStringLiteral("About Quillory..."));
+        QPointer<winAbout> about = winAbout::current();
+        QVERIFY(about && about->isVisible());
+        // Watch the logo on its way down: it passes its place and comes back.
+        int lowest = INT_MIN;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (about)
+                lowest = qMax(lowest, about->cnvLogo->y());
+        });
+        watch.start(2);
+        QTRY_COMPARE(about->cnvLogo->geometry(), QRect(156, 6, 128, 128));
+        QTest::qWait(50);
+        watch.stop();
+        QVERIFY2(lowest > 12 && lowest < 30, qPrintable(QString::number(lowest)));
+
+        choose(QStringLiteral("About Quillory..."));
+        QCOMPARE(winAbout::current(), about.data()); // the same box, no second slide
+        QCOMPARE(about->cnvLogo->y(), 6);
+
+        about->close();
+        QTRY_VERIFY(!about);
+        choose(QStringLiteral("About Quillory..."));
+        QVERIFY(winAbout::current());
+        QVERIFY(winAbout::current()->cnvLogo->y() < 6); // a new box slides in again
+    }
+
+    void testProvideFeedbackOpensTheForm()
+    {
+        choose(QStringLiteral("Provide Feedback..."));
+        winFeedback* form = shownWindow<winFeedback>();
+        QVERIFY(form);
+        QCOMPARE(form->windowTitle(), QStringLiteral("Send Feedback to Fernwick"));
+        QCOMPARE(form->parentWidget(), m_window); // a sheet of the main window
+        QCOMPARE(form->windowModality(), Qt::WindowModal);
+        QVERIFY(form->btnSend->isEnabled());
+    }
+
+    void testNewerVersionLeadsToTheDownload()
+    {
+        const QByteArray archive(3000, 'z');
+        HttpTestServer& server = m_maker->server();
+        server.byPath[QStringLiteral("/software/qvry/updater.txt")] = {200, "3.1\n"};
+        server.byPath[QStringLiteral("/software/qvry/notes.txt")] = {200, "Faster checks."};
+        server.byPath[QStringLiteral("/software/qvry/qvry_1.zip.sha256")] = {
+            200, QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex()};
+        server.byPath[QStringLiteral("/pub/bin/files/qvry_1.zip")] = {200, archive, 3, 50};
+
+        choose(QStringLiteral("Check For Update..."));
+        QTRY_VERIFY_WITH_TIMEOUT(shownWindow<winNotes>(), 5000);
+        winNotes* notes = shownWindow<winNotes>();
+        QTRY_COMPARE(notes->fldNotes->toPlainText(), QStringLiteral("Faster checks."));
+
+        FileDialogs::queueAnswer(winDownload::suggestedPath());
+        QTest::mouseClick(notes->PushButton1, Qt::LeftButton); // "Download Now"
+        QTRY_VERIFY(winDownload::current());
+        QTRY_VERIFY_WITH_TIMEOUT(!winDownload::current(), 5000);
+
+        QCOMPARE(UserMessages::lastShown().title, QStringLiteral("Download Complete!"));
+        const QString saved = m_maker->home().filePath(QStringLiteral("Downloads/Quillory.zip"));
+        QVERIFY(UserMessages::lastShown().explanation.contains(saved));
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), archive);
+        QVERIFY(OpenUrl::opened().isEmpty()); // nothing opened
+        QCOMPARE(m_start.quits, 0);
+        QVERIFY(m_window->isVisible());
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    App app(argc, argv);
+    TestMakerServicesMenu test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TestMakerServicesMenu.moc"
