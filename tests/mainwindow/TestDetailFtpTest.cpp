@@ -14,6 +14,7 @@
 #include "support/FakeClock.h"
 #include "support/FtpTestServer.h"
 #include "support/TempHome.h"
+#include "support/WindowSetUp.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -113,11 +114,7 @@ void TestDetailFtpTest::showDomain(const QString& server, const QString& login, 
         ++lib.totalDomains;
     }
     lib.sortBy = QStringLiteral("Domain");
-    m_window->userChanged = false;
-    m_window->groupsSidebar()->fillFromLibrary();
-    m_window->domainList()->applyStoredSortOrder();
-    m_window->groupsSidebar()->selectStoredGroup(true);
-    m_window->userChanged = true;
+    WindowSetUp::fillFromLibrary(*m_window);
     m_window->boxDomains()->setListIndex(0);
     QCOMPARE(m_window->fldServer()->text(), server);
 }

@@ -18,6 +18,7 @@
 #include "platform/UserMessages.h"
 #include "support/FakeClock.h"
 #include "support/TempHome.h"
+#include "support/WindowSetUp.h"
 
 #include <QAction>
 #include <QApplication>
@@ -111,11 +112,7 @@ void TestDetailPane::init()
 
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    m_window->userChanged = false;
-    m_window->groupsSidebar()->fillFromLibrary();
-    m_window->domainList()->applyStoredSortOrder();
-    m_window->groupsSidebar()->selectStoredGroup(true);
-    m_window->userChanged = true;
+    WindowSetUp::fillFromLibrary(*m_window);
     m_window->changed = false;
     m_window->boxDomains()->setListIndex(-1);
 }

@@ -11,6 +11,7 @@
 #include "platform/UserMessages.h"
 #include "support/FakeClock.h"
 #include "support/TempHome.h"
+#include "support/WindowSetUp.h"
 
 #include <QTest>
 
@@ -66,11 +67,7 @@ void TestDetailShortcutMenus::init()
     lib.sortBy = QStringLiteral("Domain");
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    m_window->userChanged = false;
-    m_window->groupsSidebar()->fillFromLibrary();
-    m_window->domainList()->applyStoredSortOrder();
-    m_window->groupsSidebar()->selectStoredGroup(true);
-    m_window->userChanged = true;
+    WindowSetUp::fillFromLibrary(*m_window);
     m_window->boxDomains()->setListIndex(0);
     m_window->changed = false;
     m_menus = m_window->findChild<DetailShortcutMenus*>();

@@ -12,6 +12,7 @@
 #include "platform/ListBoxModel.h"
 #include "platform/UserMessages.h"
 #include "support/TempHome.h"
+#include "support/WindowSetUp.h"
 
 #include <QDropEvent>
 #include <QLineEdit>
@@ -65,11 +66,7 @@ struct GridFixture
         lib.sortBy = QStringLiteral("Domain");
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        window->userChanged = false;
-        window->groupsSidebar()->fillFromLibrary();
-        window->domainList()->applyStoredSortOrder();
-        window->groupsSidebar()->selectStoredGroup(true);
-        window->userChanged = true;
+        WindowSetUp::fillFromLibrary(*window);
         window->changed = false;
     }
 

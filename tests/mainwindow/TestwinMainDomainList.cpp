@@ -14,6 +14,7 @@
 #include "platform/UserMessages.h"
 #include "support/FakeClock.h"
 #include "support/TempHome.h"
+#include "support/WindowSetUp.h"
 
 #include <QAction>
 #include <QApplication>
@@ -120,11 +121,7 @@ void TestwinMainDomainList::init()
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
     // What the library reader does once it has read the file.
     m_window->showGroupSidebar = true;
-    m_window->userChanged = false;
-    m_window->groupsSidebar()->fillFromLibrary();
-    m_window->domainList()->applyStoredSortOrder();
-    m_window->groupsSidebar()->selectStoredGroup(true);
-    m_window->userChanged = true;
+    WindowSetUp::fillFromLibrary(*m_window);
     m_window->changed = false;
 }
 
