@@ -34,12 +34,45 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int Runs = 7;
+
+// The wall time of a timed part and the CPU time this process spent in it (user and system).
+// On a machine shared with busy neighbours the wall time mostly measures them; the CPU time is
+// what the code itself costs, so both are reported. A failed part has a negative wall time.
+struct Span
+{
+    double wall = -1;
+    double cpu = -1;
+};
+
+class Stopwatch
+{
+public:
+    Stopwatch() { restart(); }
+    void restart()
+    {
+        m_wall.start();
+        m_cpu = cpuMs();
+    }
+    Span elapsed() const { return {m_wall.nsecsElapsed() / 1e6, cpuMs() - m_cpu}; }
+
+private:
+    static double cpuMs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    }
+
+    QElapsedTimer m_wall;
+    double m_cpu = 0;
+};
 
 QString words(QRandomGenerator& r, int count)
 {
@@ -113,6 +146,16 @@ double best(const std::vector<double>& v)
     return *std::min_element(v.begin(), v.end());
 }
 
+Span best(const std::vector<Span>& v)
+{
+    Span out = v.front();
+    for (const Span& s : v) {
+        out.wall = std::min(out.wall, s.wall);
+        out.cpu = std::min(out.cpu, s.cpu);
+    }
+    return out;
+}
+
 long statusKb(const char* field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -137,26 +180,27 @@ int measurePeak()
     return 0;
 }
 
-// Child mode: the first load of this process, in ms (the library in $HOME), and the domains read.
+// Child mode: the first load of this process (the library in $HOME): wall and CPU ms, and the
+// domains read.
 int measureFirstLoad()
 {
     DomainLibrary lib;
     LibraryStore store(lib);
-    QElapsedTimer t;
-    t.start();
+    const Stopwatch t;
     const LoadResult result = store.readPrefs();
-    const double ms = t.nsecsElapsed() / 1e6;
-    std::printf("%.3f %d\n", ms, result.status == LoadStatus::Loaded ? lib.count() : -1);
+    const Span span = t.elapsed();
+    std::printf("%.3f %.3f %d\n", span.wall, span.cpu, result.status == LoadStatus::Loaded ? lib.count() : -1);
     std::fflush(stdout);
     std::_Exit(0); // the time to free it all is no part of a load
 }
 
-double floorLoadMs(const QString& path);
+Span floorLoad(const QString& path);
 
 // Child mode: the floor's read and decipher, first in this process as well.
 int measureFirstFloorLoad(const QString& path)
 {
-    std::printf("%.3f\n", floorLoadMs(path));
+    const Span span = floorLoad(path);
+    std::printf("%.3f %.3f\n", span.wall, span.cpu);
     std::fflush(stdout);
     std::_Exit(0);
 }
@@ -185,11 +229,10 @@ int measureWindowReady(int argc, char* argv[], QElapsedTimer sinceMain)
 
 // The floor of a save: enciphering into out and writing it. Like the program's save, it keeps
 // its output buffer from one save to the next; the first call allocates it.
-double floorSaveMs(const QByteArray& plain, const QString& path, QByteArray& enc)
+Span floorSave(const QByteArray& plain, const QString& path, QByteArray& enc)
 {
     const BlowfishCipher cipher(AppConfig::DefaultLibraryKey);
-    QElapsedTimer t;
-    t.start();
+    const Stopwatch t;
     enc.resize(BlowfishCipher::encryptedSize(plain.size()));
     cipher.encryptTo(plain, enc.data());
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -202,20 +245,19 @@ double floorSaveMs(const QByteArray& plain, const QString& path, QByteArray& enc
     }
     ::fsync(fd);
     ::close(fd);
-    return t.nsecsElapsed() / 1e6;
+    return t.elapsed();
 }
 
-double floorLoadMs(const QString& path)
+Span floorLoad(const QString& path)
 {
     const BlowfishCipher cipher(AppConfig::DefaultLibraryKey);
-    QElapsedTimer t;
-    t.start();
+    const Stopwatch t;
     QFile file(path);
     file.open(QIODevice::ReadOnly);
     const QByteArray bytes = file.readAll();
     const auto plain = cipher.decrypt(bytes);
-    const double ms = t.nsecsElapsed() / 1e6;
-    return plain ? ms : -1;
+    const Span span = t.elapsed();
+    return plain ? span : Span{};
 }
 
 // One pass of each, in functions of their own so an instruction profile shows each total.
@@ -234,12 +276,12 @@ double floorLoadMs(const QString& path)
 [[gnu::noinline]] double profileFloorSave(const QByteArray& plain, const QString& path)
 {
     QByteArray enc;
-    return floorSaveMs(plain, path, enc);
+    return floorSave(plain, path, enc).wall;
 }
 
 [[gnu::noinline]] double profileFloorLoad(const QString& path)
 {
-    return floorLoadMs(path);
+    return floorLoad(path).wall;
 }
 
 int profile(int count)
@@ -300,14 +342,13 @@ void runSize(int count, const QString& self)
     LibraryStore store(lib);
 
     const auto timedSave = [&store] {
-        QElapsedTimer t;
-        t.start();
-        return store.writePrefs() ? t.nsecsElapsed() / 1e6 : -1.0;
+        const Stopwatch t;
+        return store.writePrefs() ? t.elapsed() : Span{};
     };
     // The first save of a run allocates its buffer; the autosaves after it reuse it. Both sides
     // are timed alike, the first on its own, the others taking turns with the floor.
-    const double firstSave = timedSave();
-    if (firstSave < 0) {
+    const Span firstSave = timedSave();
+    if (firstSave.wall < 0) {
         std::printf("save failed\n");
         return;
     }
@@ -317,26 +358,27 @@ void runSize(int count, const QString& self)
     const QByteArray plain(size - 16, 'x');
     const QString floorPath = home.path() + QStringLiteral("/floor.bin");
     QByteArray floorBuffer;
-    const double firstFloorSave = floorSaveMs(plain, floorPath, floorBuffer);
-    std::vector<double> saves, loads, floorSaves, floorLoads;
+    const Span firstFloorSave = floorSave(plain, floorPath, floorBuffer);
+    std::vector<Span> saves, loads, floorSaves, floorLoads;
     for (int run = 0; run < Runs; ++run) {
         saves.push_back(timedSave());
-        if (saves.back() < 0) {
+        if (saves.back().wall < 0) {
             std::printf("save failed\n");
             return;
         }
-        floorSaves.push_back(floorSaveMs(plain, floorPath, floorBuffer));
+        floorSaves.push_back(floorSave(plain, floorPath, floorBuffer));
     }
     std::vector<double> warmLoads, windowReady, windowWall;
     for (int run = 0; run < Runs; ++run) {
         // Turn about, so that both meet the same state of the machine.
         const QList<double> load = child(self, {QStringLiteral("--first-load")});
-        if (load.value(1) != count) {
+        if (load.value(2) != count) {
             std::printf("load failed\n");
             return;
         }
-        loads.push_back(load.value(0));
-        floorLoads.push_back(child(self, {QStringLiteral("--first-floor-load"), floorPath}).value(0));
+        loads.push_back({load.value(0), load.value(1)});
+        const QList<double> floor = child(self, {QStringLiteral("--first-floor-load"), floorPath});
+        floorLoads.push_back({floor.value(0), floor.value(1)});
     }
     for (int run = 0; run < 3; ++run) {
         DomainLibrary loaded;
@@ -360,13 +402,18 @@ void runSize(int count, const QString& self)
     const double peakMb = child(self, {QStringLiteral("--peak")}).value(0) / 1024.0;
     const double sizeMb = size / 1048576.0;
 
-    const double save = best(saves), load = best(loads);
-    const double fSave = best(floorSaves), fLoad = best(floorLoads);
-    std::printf("%7d domains: file %.2f MB | save %.1f ms (floor %.1f ms, %.2fx; first save %.1f ms, floor %.1f ms, "
-                "%.2fx) | first load %.1f ms (floor %.1f ms, %.2fx) | warm load %.1f ms | peak while loading +%.1f MB "
-                "(%.2fx file) | window ready %.0f ms after main, %.0f ms after the process start\n",
-                count, sizeMb, save, fSave, save / fSave, firstSave, firstFloorSave, firstSave / firstFloorSave, load,
-                fLoad, load / fLoad, best(warmLoads), peakMb, peakMb / sizeMb, best(windowReady), best(windowWall));
+    const auto line = [](const char* what, Span ours, Span floor) {
+        std::printf("  %-34s %9.1f %9.1f %6.2fx   %9.1f %9.1f %6.2fx\n", what, ours.wall, floor.wall,
+                    ours.wall / floor.wall, ours.cpu, floor.cpu, ours.cpu / floor.cpu);
+    };
+    std::printf("%d domains, file %.2f MB          wall ms:  ours     floor  ratio    CPU ms:  ours     floor  ratio\n",
+                count, sizeMb);
+    line("save (autosave), best of 7", best(saves), best(floorSaves));
+    line("first save of the run", firstSave, firstFloorSave);
+    line("first load in a process, best of 7", best(loads), best(floorLoads));
+    std::printf("  warm load %.1f ms | peak while loading +%.1f MB (%.2fx file) | window ready %.0f ms after main, "
+                "%.0f ms after the process start (best of 3)\n",
+                best(warmLoads), peakMb, peakMb / sizeMb, best(windowReady), best(windowWall));
 }
 
 } // namespace
