@@ -3,6 +3,8 @@
 #include "app/Globals.h"
 #include "app/ShellCommands.h"
 #include "calendar/winCalSync.h"
+#include "controls/Splitter.h"
+#include "platform/ListBox.h"
 #include "mainwindow/winMainRun.h"
 #include "prefs/winLogin.h"
 #include "prefs/winPrefs.h"
@@ -106,6 +108,12 @@ bool winMain::_windowReset_Action()
     setContentFrame(ShellCommands::ResetFrame);
     Globals::splitterOffset = 170;
     groupSplitterOffset = 129;
+    // The shown sidebar takes the width stored for it, as at start-up; otherwise the window
+    // would show one width and the next start another.
+    if (showGroupSidebar) {
+        m_mySplitter->moveGroups = true;
+        m_mySplitter->VerticalSplit(int(groupSplitterOffset) - m_boxGroups->width());
+    }
     animateSidebar(0.0001, 0);
     return false;
 }

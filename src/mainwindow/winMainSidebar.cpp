@@ -24,19 +24,37 @@ void winMain::animateSidebar(double duration, int curve)
     const int S = int(Globals::splitterOffset);
     const int D = m_boxDomains->width();
     const int minimumWidth = showGroupSidebar ? D + G + 480 : D + 480;
-    // A minimum above the current width widens the window at once, so the detail pane is laid
-    // out for the width the window is about to have.
-    const int W = qMax(m_content->width(), minimumWidth);
-    const SidebarLayout layout = SidebarLayout::compute(showGroupSidebar, G, S, W, D);
-
+    SidebarLayout layout = SidebarLayout::compute(showGroupSidebar, G, S, m_content->width(), D);
+    QList<QWidget*> controls;
     for (const SidebarLayout::Move& move : layout.moves) {
         QWidget* control = m_content->findChild<QWidget*>(move.control, Qt::FindDirectChildrenOnly);
         Q_ASSERT(control);
+        controls << control;
+    }
+    // A layout in one step is put in place now, unless a slide of the same controls is still
+    // running (then it follows that slide). Queued for the next frame, it would land on places
+    // read before whatever changes the window's size in the meantime (the screen rules at
+    // start-up, Reset Window Placement's frame) and undo them.
+    bool sliding = false;
+    for (const AKTaskPtr& task : AKCore::Tasks())
+        sliding = sliding || controls.contains(qobject_cast<QWidget*>(task->Item()));
+    const bool atOnce = duration * 1000000 < AKCore::FramePeriod() && !sliding;
+
+    // A minimum above the current width widens the window; a slide lands after that, so its
+    // detail pane is laid out for the width the window is about to have. Placed at once, the
+    // pane fits the present width and its locked edges follow the widening.
+    if (!atOnce)
+        layout = SidebarLayout::compute(showGroupSidebar, G, S, qMax(m_content->width(), minimumWidth), D);
+
+    for (qsizetype i = 0; i < layout.moves.size(); ++i) {
+        const SidebarLayout::Move& move = layout.moves[i];
+        QWidget* control = controls[i];
         const QRect now = control->geometry();
-        AKCore::Animate(control,
-                        QRect(move.left, now.top(), move.width < 0 ? now.width() : move.width, now.height()),
-                        duration,
-                        curve);
+        const QRect target(move.left, now.top(), move.width < 0 ? now.width() : move.width, now.height());
+        if (atOnce)
+            AKCore::setContentRect(control, target);
+        else
+            AKCore::Animate(control, target, duration, curve);
     }
 
     m_Splitter1->Minimum = layout.splitter1Minimum;
@@ -268,6 +286,9 @@ void winMain::mySplitter_MouseUp(int, int)
     const GroupsSidebarFrame::Limits limits =
         GroupsSidebarFrame::afterSidebarDrag(G, m_boxDomains->width(), showGroupSidebar);
     groupSplitterOffset = G;
+    // The drag took its room from the list: the list's stored width follows, or the next start
+    // would give the list its old width back and move the splitter beside it.
+    Globals::splitterOffset = m_boxDomains->width();
     m_Splitter1->Minimum = limits.splitter1Minimum;
     m_Splitter1->Maximum = limits.splitter1Maximum;
     setMinimumContentWidth(limits.minimumWidth);

@@ -19,6 +19,7 @@
 #include "store/UnsavedChangesKeeper.h"
 #include "store/WindowFile.h"
 #include "support/FakeClock.h"
+#include "support/OffscreenScreen.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -31,7 +32,6 @@
 #include <QTcpSocket>
 #include <QAction>
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -595,20 +595,9 @@ void TestwinMainRun::testConversionQuestion()
     QVERIFY(QFileInfo::exists(Paths::libraryFile()));
 }
 
-// The tests place the window on a screen of a known size, larger than the offscreen default.
 int main(int argc, char** argv)
 {
-    QTemporaryDir dir;
-    const QString config = dir.filePath(QStringLiteral("screens.json"));
-    QFile file(config);
-    if (!file.open(QIODevice::WriteOnly))
-        return 1;
-    file.write(R"({"windowFrameMargins": false, "screens": [{"name": "main", "x": 0, "y": 0, "width": 1280,
-                  "height": 900, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-    file.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toUtf8());
-    QApplication app(argc, argv);
-    TestwinMainRun test;
-    return QTest::qExec(&test, argc, argv);
+    return runOnOffscreenScreen<TestwinMainRun>(argc, argv, 1280, 900);
 }
+
 #include "TestwinMainRun.moc"
