@@ -98,8 +98,10 @@ private Q_SLOTS:
                 lowest = qMax(lowest, about->cnvLogo->y());
         });
         watch.start(2);
-        QTRY_COMPARE(about->cnvLogo->geometry(), QRect(156, 6, 128, 128));
+        // The logo passes its place once on the way down; the slide is over when it is back there.
+        QTRY_VERIFY(lowest > 12 && about->cnvLogo->geometry() == QRect(156, 6, 128, 128));
         QTest::qWait(50);
+        QCOMPARE(about->cnvLogo->geometry(), QRect(156, 6, 128, 128));
         watch.stop();
         QVERIFY2(lowest > 12 && lowest < 30, qPrintable(QString::number(lowest)));
 
