@@ -125,31 +125,31 @@ void run(int count)
     const double firstFillMs = double(firstFill.nsecsElapsed()) / 1.0e6;
     const long afterList = rssKiB();
 
-    // The floor: a case-insensitive substring scan of the texts "Search Everything" reads.
-    QStringList texts;
-    texts.reserve(count);
-    for (int i = 1; i <= count; ++i)
-        texts << DomainFilter::searchText(lib.myDomains.at(i), DomainFilter::Scope::Everything);
-    int hits = 0;
-    const double floorMs = medianMs(7, [&] {
-        hits = 0;
-        for (const QString& t : texts)
-            hits += t.contains(QLatin1Char('a'), Qt::CaseInsensitive) ? 1 : 0;
-    });
-    QStringList names;
-    for (int i = 1; i <= count; ++i)
-        names << lib.myDomains.at(i).name;
-    const double floorNamesMs = medianMs(7, [&] {
-        hits = 0;
-        for (const QString& t : names)
-            hits += t.contains(QLatin1Char('a'), Qt::CaseInsensitive) ? 1 : 0;
-    });
-
     std::printf("\n%d domains: library %ld KiB, loaded list %ld KiB (RSS growth)\n", count, afterLibrary - before,
                 afterList - afterLibrary);
     std::printf("  first fill of the list (cold, builds every row): %.1f ms\n", firstFillMs);
-    std::printf("  floor, substring scan of all searched texts: %.2f ms (%d hits); of names: %.2f ms\n", floorMs, hits,
-                floorNamesMs);
+
+    // The floor of a search: a case-insensitive substring scan for the same text over the same
+    // texts the scope reads, kept ready in one list (the list's own work starts from the records).
+    const auto floorOf = [&](DomainFilter::Scope scope, const QString& needle) {
+        QStringList texts;
+        texts.reserve(count);
+        for (int i = 1; i <= count; ++i)
+            texts << DomainFilter::searchText(lib.myDomains.at(i), scope);
+        int hits = 0;
+        const double ms = medianMs(7, [&] {
+            hits = 0;
+            for (const QString& t : texts)
+                hits += t.contains(needle, Qt::CaseInsensitive) ? 1 : 0;
+        });
+        std::printf("  floor, substring scan for \"%s\" in %s: %.2f ms (%d hits)\n", qPrintable(needle),
+                    qPrintable(DomainFilter::scopeText(scope)), ms, hits);
+        return ms;
+    };
+    const double floorA = floorOf(DomainFilter::Scope::Everything, QStringLiteral("a"));
+    const double floorQ = floorOf(DomainFilter::Scope::Everything, QStringLiteral("q"));
+    const double floorNames = floorOf(DomainFilter::Scope::DomainNames, QStringLiteral("a"));
+    const double floorNamesWord = floorOf(DomainFilter::Scope::DomainNames, QStringLiteral("shop"));
 
     const auto refill = [&](const QString& text) {
         return medianMs(5, [&] {
@@ -165,11 +165,13 @@ void run(int count)
 
     dc.setScope(DomainFilter::Scope::Everything);
     refill(QString()); // warm-up: the first refill builds the row cache
-    report("search \"a\", everything", refill(QStringLiteral("a")), floorMs);
-    report("search \"q\", everything", refill(QStringLiteral("q")), floorMs);
+    report("search \"a\", everything", refill(QStringLiteral("a")), floorA);
+    report("search \"q\", everything", refill(QStringLiteral("q")), floorQ);
     dc.setScope(DomainFilter::Scope::DomainNames);
-    report("search \"a\", names", refill(QStringLiteral("a")), floorNamesMs);
-    report("cleared search", refill(QString()), floorMs);
+    report("search \"a\", names", refill(QStringLiteral("a")), floorNames);
+    report("search \"shop\", names", refill(QStringLiteral("shop")), floorNamesWord);
+    // Without a search text there is nothing to scan; its ratio is against the scan for "a".
+    report("cleared search", refill(QString()), floorA);
     for (const char* order : {"Domain", "Expiration", "Registrar", "DNS", "Group", "Custom"}) {
         const double sortMs = medianMs(3, [&] {
             dc.sortDomainsBy(QString::fromLatin1(order));
@@ -177,7 +179,7 @@ void run(int count)
         });
         char what[80];
         std::snprintf(what, sizeof what, "refill sorted by %s", order);
-        report(what, refill(QString()), floorMs);
+        report(what, refill(QString()), floorA);
         std::printf("  %-38s %8.2f ms\n", "  (re-sort of the shown rows)", sortMs);
     }
 }

@@ -2,6 +2,11 @@
 
 #include "store/DomainLibrary.h"
 
+#include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -31,10 +36,12 @@ int scopeFields(DomainFilter::Scope scope, const qvryDomain& r, const QString* f
     return 0;
 }
 
-// Case-insensitive substring search tuned for the short texts typed into the search field:
-// jump between the places where the first character can match (SIMD character scans) and
-// compare the rest there. Exact: for an ASCII first character every text character that folds to
-// it is one of the candidates; any other needle goes to Qt's own search.
+// Case-insensitive substring search tuned for the short texts typed into the search field. The
+// places where the needle's first character can match are found eight characters at a time, all
+// case forms in one pass, and the rest is compared there. Exact: Qt compares case-folded
+// characters, and the only characters outside ASCII that fold into it are the Kelvin sign (to
+// "k") and the long s (to "s"), which are candidates too. A needle starting outside ASCII goes to
+// Qt's own search.
 class Finder
 {
 public:
@@ -45,37 +52,82 @@ public:
             m_fallback = true;
             return;
         }
-        const QChar first = needle.at(0);
-        m_first[m_count++] = first.toLower();
-        if (first.toUpper() != first.toLower())
-            m_first[m_count++] = first.toUpper();
-        if (first.toLower() == u'k')
-            m_first[m_count++] = QChar(0x212A); // Kelvin sign
-        if (first.toLower() == u's')
-            m_first[m_count++] = QChar(0x017F); // long s
-        m_rest = QStringView(m_needle).mid(1);
+        const char16_t first = needle.at(0).toLower().unicode();
+        m_first = first;
+        m_odd = first;
+        if (first >= u'a' && first <= u'z')
+            m_foldBit = 0x20; // (c | 0x20) == first exactly for both cases of an ASCII letter
+        if (first == u'k')
+            m_odd = 0x212A; // Kelvin sign
+        if (first == u's')
+            m_odd = 0x017F; // long s
+        for (qsizetype i = 1; i < needle.size(); ++i) {
+            const char16_t c = needle.at(i).unicode();
+            m_restAscii = m_restAscii && c < 0x80;
+            m_rest.push_back(c >= u'A' && c <= u'Z' ? char16_t(c + 0x20) : c);
+        }
     }
 
     bool in(QStringView text) const
     {
         if (m_fallback)
             return text.contains(m_needle, Qt::CaseInsensitive);
-        const qsizetype last = text.size() - m_needle.size();
-        for (int k = 0; k < m_count; ++k) {
-            for (qsizetype at = last >= 0 ? text.indexOf(m_first[k]) : -1; at >= 0 && at <= last;
-                 at = text.indexOf(m_first[k], at + 1)) {
-                if (m_rest.isEmpty() || text.mid(at + 1, m_rest.size()).compare(m_rest, Qt::CaseInsensitive) == 0)
+        const char16_t* s = text.utf16();
+        const qsizetype n = text.size();
+        const qsizetype last = n - m_needle.size(); // the last place a match can start
+        qsizetype i = 0;
+#ifdef __SSE2__
+        const __m128i fold = _mm_set1_epi16(short(m_foldBit));
+        const __m128i first = _mm_set1_epi16(short(m_first));
+        const __m128i odd = _mm_set1_epi16(short(m_odd));
+        for (; i <= last && i + 8 <= n; i += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            const __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(_mm_or_si128(v, fold), first), _mm_cmpeq_epi16(v, odd));
+            for (uint mask = uint(_mm_movemask_epi8(hit)); mask; mask &= mask - 1, mask &= mask - 1) {
+                const qsizetype at = i + qCountTrailingZeroBits(mask) / 2;
+                if (at > last)
+                    return false;
+                if (restAt(s + at + 1))
                     return true;
             }
+        }
+#endif
+        for (; i <= last; ++i) {
+            const char16_t c = s[i];
+            if (((c | m_foldBit) == m_first || c == m_odd) && restAt(s + i + 1))
+                return true;
         }
         return false;
     }
 
 private:
+    // Whether the needle's rest matches at p (there is room for it).
+    bool restAt(const char16_t* p) const
+    {
+        if (!m_restAscii)
+            return QStringView(p, qsizetype(m_rest.size())).compare(QStringView(m_needle).mid(1), Qt::CaseInsensitive) == 0;
+        for (size_t j = 0; j < m_rest.size(); ++j) {
+            const char16_t c = p[j];
+            const char16_t want = m_rest[j];
+            if (c == want)
+                continue;
+            if (c < 0x80) {
+                if (c >= u'A' && c <= u'Z' && c + 0x20 == want)
+                    continue;
+                return false;
+            }
+            if (QChar::toCaseFolded(char32_t(c)) != want)
+                return false;
+        }
+        return true;
+    }
+
     QString m_needle;
-    QStringView m_rest;
-    QChar m_first[4];
-    int m_count = 0;
+    std::vector<char16_t> m_rest; // characters after the first, ASCII letters in lower case
+    bool m_restAscii = true;
+    char16_t m_first = 0;
+    char16_t m_odd = 0;
+    char16_t m_foldBit = 0;
     bool m_fallback = false;
 };
 
@@ -145,8 +197,17 @@ DomainFilter::Result DomainFilter::filter(const DomainLibrary& library, const Pa
 
     const QList<qvryDomain>& records = library.myDomains;
     result.indices.reserve(records.size());
+    // The texts lie apart in memory and each search waits for its first characters to arrive, so
+    // the texts of a record a few places ahead are asked for early.
+    constexpr int ahead = 8;
     for (int i = 1; i < records.size(); ++i) {
         const qvryDomain& r = records.at(i);
+        if (searching && i + ahead < records.size()) {
+            const QString* next[6];
+            const int n = scopeFields(params.scope, records.at(i + ahead), next);
+            for (int f = 0; f < n; ++f)
+                __builtin_prefetch(next[f]->constData());
+        }
         const bool inGroup = params.group.contains(r);
         bool out = !inGroup || (params.hideInactive && !r.active);
         if (!out && searching) {

@@ -12,15 +12,6 @@ inline bool same(const QString& a, const QString& b)
     return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
 }
 
-// A cell tag against a text: tags hold texts here, read in place instead of converted (the
-// conversion was the largest cost of a keystroke's refill).
-inline bool sameTag(const QVariant& tag, const QString& text)
-{
-    if (tag.metaType() == QMetaType::fromType<QString>())
-        return same(*static_cast<const QString*>(tag.constData()), text);
-    return same(tag.toString(), text);
-}
-
 const QString& sortText(const qvryDomain& r, int column)
 {
     switch (column) {
@@ -76,21 +67,45 @@ const std::vector<int>& DomainRowCache::order(const DomainLibrary& library, int 
     return m_order;
 }
 
-bool DomainRowCache::rowMatches(const Entry& e, int index, const DomainLibrary& library, const QDate& today) const
+namespace {
+
+// The record texts a row is built from (DomainRow::build keeps each one unchanged in a cell or tag).
+template<typename Visit>
+inline void forEachText(const qvryDomain& r, Visit visit)
 {
-    if (!e.built || today != m_today)
-        return false;
-    const qvryDomain& r = library.myDomains.at(index);
-    const QStringList& c = e.row.cells;
-    const QList<QVariant>& t = e.row.cellTags;
-    using R = DomainRow;
-    return same(c.at(R::Name), r.name) && same(c.at(R::FtpServer), r.ftpServer) && same(c.at(R::FtpUser), r.ftpLogin)
-           && same(c.at(R::FtpPassword), r.ftpPass) && same(c.at(R::Registrar), r.registrar)
-           && same(c.at(R::Expiry), r.expiration) && same(c.at(R::Emails), r.emails) && same(c.at(R::Notes), r.notes)
-           && same(c.at(R::SliderOffset), r.horSliderOffset) && same(c.at(R::Dns), r.DNS)
-           && same(c.at(R::GroupId), r.group) && e.sortOrder == r.sortOrder && e.active == r.active
-           && sameTag(t.at(R::Logins), r.logins) && sameTag(t.at(R::Subdomains), r.subdomains)
-           && sameTag(t.at(R::Owner), r.owner) && sameTag(t.at(R::Databases), r.DB) && sameTag(t.at(R::DomainId), r.id);
+    int i = 0;
+    for (const QString* text : {&r.name, &r.ftpServer, &r.ftpLogin, &r.ftpPass, &r.registrar, &r.expiration, &r.emails,
+                                &r.notes, &r.horSliderOffset, &r.DNS, &r.group, &r.logins, &r.subdomains, &r.owner,
+                                &r.DB, &r.id})
+        visit(i++, *text);
+}
+
+constexpr size_t Ahead = 8;
+
+inline void prefetchBytes(const void* start, size_t bytes)
+{
+    const char* p = static_cast<const char*>(start);
+    for (size_t at = 0; at < bytes; at += 64)
+        __builtin_prefetch(p + at);
+}
+
+} // namespace
+
+void DomainRowCache::takeTexts(const qvryDomain& record, Texts& texts)
+{
+    forEachText(record, [&texts](int i, const QString& text) {
+        texts.data[i] = text.constData();
+        texts.size[i] = text.size();
+    });
+}
+
+bool DomainRowCache::sameTexts(const qvryDomain& record, const Texts& texts)
+{
+    bool same = true;
+    forEachText(record, [&](int i, const QString& text) {
+        same = same && texts.data[i] == text.constData() && texts.size[i] == text.size();
+    });
+    return same;
 }
 
 std::vector<ListBoxRow> DomainRowCache::rows(const DomainLibrary& library, const std::vector<int>& indices,
@@ -105,11 +120,21 @@ std::vector<ListBoxRow> DomainRowCache::rows(const DomainLibrary& library, const
     m_rows.resize(n);
     std::vector<ListBoxRow> out;
     out.reserve(indices.size());
-    for (int index : indices) {
+    const QList<qvryDomain>& records = library.myDomains;
+    for (size_t k = 0; k < indices.size(); ++k) {
+        // Records and entries lie far apart; ask for those a few rows ahead early.
+        if (k + Ahead < indices.size()) {
+            const size_t next = size_t(indices[k + Ahead]);
+            prefetchBytes(&records.at(qsizetype(next)), sizeof(qvryDomain));
+            prefetchBytes(&m_rows[next], sizeof(Entry));
+        }
+        const int index = indices[k];
         Entry& e = m_rows[size_t(index)];
-        if (!rowMatches(e, index, library, today)) {
-            const qvryDomain& record = library.myDomains.at(index);
+        const qvryDomain& record = records.at(index);
+        // A text changed anywhere (an edit, a re-read of the file) shows as a new place.
+        if (!e.built || e.sortOrder != record.sortOrder || e.active != record.active || !sameTexts(record, e.texts)) {
             e.row = DomainRow::build(record, index, today);
+            takeTexts(record, e.texts);
             e.sortOrder = record.sortOrder;
             e.active = record.active;
             e.built = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ListBoxModel.h"
+#include "store/qvryDomain.h"
 
 #include <QDate>
 #include <QList>
@@ -24,14 +25,25 @@ public:
     void clear();
 
 private:
+    // Where each text of the record the row was built from starts, and its length. The row holds
+    // those very texts (shared), so their characters stay where they are and can't change while
+    // the entry lives: a record text at the same place with the same length is the same text.
+    struct Texts
+    {
+        static constexpr int Count = 16;
+        const QChar* data[Count] = {};
+        qsizetype size[Count] = {};
+    };
     struct Entry
     {
-        ListBoxRow row;
-        qint64 sortOrder = 0; // what the row was built from, to check without parsing cells
+        Texts texts;
+        qint64 sortOrder = 0;
         bool active = true;
         bool built = false;
+        ListBoxRow row;
     };
-    bool rowMatches(const Entry& entry, int index, const DomainLibrary& library, const QDate& today) const;
+    static void takeTexts(const qvryDomain& record, Texts& texts);
+    static bool sameTexts(const qvryDomain& record, const Texts& texts);
 
     std::vector<Entry> m_rows; // by record index
     QDate m_today;

@@ -76,7 +76,8 @@ Qt::ItemFlags ListBoxModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::ItemIsDropEnabled;
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+    // Rows never have children: the tree view then skips asking each row for them on every layout.
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
     if (columnEditable(index.column()))
         f |= Qt::ItemIsEditable;
     if (columnType(index.column()) == 2)

@@ -130,17 +130,28 @@ private Q_SLOTS:
         // The quick search must find exactly what a case-insensitive QString search finds,
         // folding oddities included (Kelvin sign, long s, umlauts).
         DomainLibrary lib;
+        // The longer names put matches on both sides of each eight-character step of the scan
+        // and at the very end, where a needle can only just fit.
         const QStringList names{"kilo.com", "\u212Aelvin.com", "ſoft.de", "SOFT.de", "Müller.de", "MÜLLER.DE",
-                                "a.c.org", "x", "", "prov-ider.net", "ab", "b"};
+                                "a.c.org", "x", "", "prov-ider.net", "ab", "b", "1234567Q", "12345678q",
+                                "1234567PROV-X", "abcdefghijklmno\u212Aelvin", "abcdefghijklmnopqrstu-vwxy.z",
+                                "abcdefghijklmnopqr\u017Foft", "0123456789abcdeXYZ", "0123456789abcdefXY",
+                                "\u00FC\u00FC\u00FC\u00FC\u00FC\u00FC\u00FC\u00FCelv"};
         for (const QString& name : names)
             lib.myDomains << record(name, true, "");
-        for (const char* needle : {"k", "K", "s", "S", "ſ", "ü", "Ü", "a.c", "prov", "ab", "b", "-", "de", "ELV"}) {
+        for (const char* needle : {"k", "K", "s", "S", "ſ", "ü", "Ü", "a.c", "prov", "ab", "b", "-", "de", "ELV",
+                                   "q", "xyz", "xy", "y.z", "Soft", "KELVIN", "\u00FCelv", "z", "1", "8q", "7q"}) {
             QList<int> expected;
             for (int i = 1; i < lib.myDomains.size(); ++i)
                 if (lib.myDomains.at(i).name.contains(needle, Qt::CaseInsensitive))
                     expected << i;
             QCOMPARE(DomainFilter::filter(lib, {needle, Scope::DomainNames, false, Sel::library()}).indices, expected);
         }
+        // The search takes the Kelvin sign and the long s as the only characters outside ASCII
+        // that fold into it; a newer Unicode table adding one would make it miss matches.
+        for (char32_t c = 0x80; c <= 0x10FFFF; ++c)
+            if (QChar::toCaseFolded(c) < 0x80)
+                QVERIFY2(c == 0x212A || c == 0x017F, qPrintable(QString::number(uint(c), 16)));
     }
 
     void testScopeTexts()

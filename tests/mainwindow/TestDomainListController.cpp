@@ -72,6 +72,15 @@ private Q_SLOTS:
         QCOMPARE(f.names(), (QStringList{"aardvark.com", "alpha.com", "Beta.org", "zeta.com"}));
         QCOMPARE(f.domains->Cell(f.rowOf("Beta.org"), DomainRow::Dns), QStringLiteral("ns7.changed.net"));
         QVERIFY(!DomainRow::isExpired(*f.domains, f.rowOf("zeta.com")));
+        // Texts changed in place at the same length, in a cell and in a tag.
+        f.lib.myDomains[2].ftpPass = QStringLiteral("secret1").toUpper();
+        f.lib.myDomains[2].owner = QStringLiteral("Ann Lee").toUpper();
+        f.dc->refilter();
+        f.lib.myDomains[2].ftpPass[6] = QLatin1Char('2');
+        f.lib.myDomains[2].owner[0] = QLatin1Char('D');
+        f.dc->refilter();
+        QCOMPARE(f.domains->Cell(f.rowOf("Beta.org"), DomainRow::FtpPassword), QStringLiteral("SECRET2"));
+        QCOMPARE(f.domains->CellTag(f.rowOf("Beta.org"), DomainRow::Owner).toString(), QStringLiteral("DNN LEE"));
         // A new day renews the expired marks.
         f.clock.set(QDateTime(QDate(2030, 1, 1), QTime(0, 0)));
         f.dc->refilter();
