@@ -61,14 +61,14 @@ void DomainListController::filterDomains(const QString& searchText)
         return;
     const DomainFilter::Result result = DomainFilter::filter(m_library, {searchText, m_scope, !m_showInactive, group});
     m_inactiveDomains = result.inactiveLeftOut;
-    std::vector<ListBoxRow> rows = buildRows(result.indices);
+    std::vector<const ListBoxRow*> rows = buildRows(result.indices);
     QList<int> selected;
     if (!m_selectionHeld) {
         selected = rowsOf(m_selectAgain, rows);
         m_selectAgain.clear();
     }
     // One selection change for the refill, with or without a row selected again.
-    m_list->setRows(std::move(rows), selected);
+    m_list->lendRows(std::move(rows), m_cache->owner(), selected);
     m_list->setScrollPosition(0);
     if (!selected.isEmpty())
         m_list->scrollTo(m_list->model()->index(selected.first(), 0));
@@ -77,13 +77,13 @@ void DomainListController::filterDomains(const QString& searchText)
     emit refilled();
 }
 
-QList<int> DomainListController::rowsOf(const QStringList& ids, const std::vector<ListBoxRow>& rows) const
+QList<int> DomainListController::rowsOf(const QStringList& ids, const std::vector<const ListBoxRow*>& rows) const
 {
     QList<int> found;
     if (ids.isEmpty())
         return found;
     for (int row = 0; row < int(rows.size()); ++row) {
-        const QList<QVariant>& tags = rows[size_t(row)].cellTags;
+        const QList<QVariant>& tags = rows[size_t(row)]->cellTags;
         if (tags.size() > DomainRow::DomainId && ids.contains(tags.at(DomainRow::DomainId).toString()))
             found.append(row);
     }
@@ -138,10 +138,11 @@ void DomainListController::releaseSelection()
     m_selectAgain.clear();
 }
 
-std::vector<ListBoxRow> DomainListController::buildRows(const QList<int>& indices) const
+std::vector<const ListBoxRow*> DomainListController::buildRows(const QList<int>& indices) const
 {
     // Take the passing records in the library's cached sort order and reuse the rows built for
-    // unchanged records: a keystroke's refill is one model reset, with no sort and no rebuild.
+    // unchanged records: a keystroke's refill is one model reset, with no sort, no rebuild and no
+    // copy of a row.
     std::vector<char> passes(size_t(m_library.myDomains.size()), 0);
     for (int i : indices)
         passes[size_t(i)] = 1;

@@ -146,8 +146,8 @@ signals:
     void whoisRefused(const QString& name);
 
 private:
-    std::vector<ListBoxRow> buildRows(const QList<int>& indices) const;
-    QList<int> rowsOf(const QStringList& ids, const std::vector<ListBoxRow>& rows) const;
+    std::vector<const ListBoxRow*> buildRows(const QList<int>& indices) const;
+    QList<int> rowsOf(const QStringList& ids, const std::vector<const ListBoxRow*>& rows) const;
     void sortRowsInPlace();
     void recordCustomOrder();
     DomainFilter::GroupSelection currentGroup() const;

@@ -29,15 +29,6 @@ const QString& sortText(const qvryDomain& r, int column)
 
 } // namespace
 
-void DomainRowCache::clear()
-{
-    m_rows.clear();
-    m_order.clear();
-    m_keys.clear();
-    m_numbers.clear();
-    m_column = -1;
-}
-
 const std::vector<int>& DomainRowCache::order(const DomainLibrary& library, int column)
 {
     const QList<qvryDomain>& records = library.myDomains;
@@ -108,30 +99,38 @@ bool DomainRowCache::sameTexts(const qvryDomain& record, const Texts& texts)
     return same;
 }
 
-std::vector<ListBoxRow> DomainRowCache::rows(const DomainLibrary& library, const std::vector<int>& indices,
-                                             const QDate& today)
+std::vector<const ListBoxRow*> DomainRowCache::rows(const DomainLibrary& library, const std::vector<int>& indices,
+                                                    const QDate& today)
 {
-    const size_t n = size_t(library.myDomains.size());
+    const QList<qvryDomain>& records = library.myDomains;
+    const size_t n = size_t(records.size());
+    if (!m_entries) {
+        m_entries = std::make_shared<std::vector<Entry>>(n);
+    } else if (m_entries->size() != n) {
+        auto resized = std::make_shared<std::vector<Entry>>(*m_entries);
+        resized->resize(n);
+        m_entries = std::move(resized);
+    }
+    std::vector<Entry>& entries = *m_entries;
     if (today != m_today) {
-        m_rows.assign(n, Entry()); // every expired mark may differ
+        for (Entry& e : entries)
+            e.built = false; // every expired mark may differ
         m_today = today;
     }
-    // After adds or deletes an entry may describe another record; rowMatches tells.
-    m_rows.resize(n);
-    std::vector<ListBoxRow> out;
+    std::vector<const ListBoxRow*> out;
     out.reserve(indices.size());
-    const QList<qvryDomain>& records = library.myDomains;
     for (size_t k = 0; k < indices.size(); ++k) {
         // Records and entries lie far apart; ask for those a few rows ahead early.
         if (k + Ahead < indices.size()) {
             const size_t next = size_t(indices[k + Ahead]);
             prefetchBytes(&records.at(qsizetype(next)), sizeof(qvryDomain));
-            prefetchBytes(&m_rows[next], sizeof(Entry));
+            prefetchBytes(&entries[next], sizeof(Entry));
         }
         const int index = indices[k];
-        Entry& e = m_rows[size_t(index)];
+        Entry& e = entries[size_t(index)];
         const qvryDomain& record = records.at(index);
-        // A text changed anywhere (an edit, a re-read of the file) shows as a new place.
+        // A text changed anywhere (an edit, a re-read of the file) shows as a new place. After
+        // adds or deletes an entry may have been built from another record; that shows too.
         if (!e.built || e.sortOrder != record.sortOrder || e.active != record.active || !sameTexts(record, e.texts)) {
             e.row = DomainRow::build(record, index, today);
             takeTexts(record, e.texts);
@@ -139,7 +138,7 @@ std::vector<ListBoxRow> DomainRowCache::rows(const DomainLibrary& library, const
             e.active = record.active;
             e.built = true;
         }
-        out.push_back(e.row); // shares the cached lists: no allocation
+        out.push_back(&e.row);
     }
     return out;
 }

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QList>
 
+#include <memory>
 #include <vector>
 
 class DomainLibrary;
@@ -20,9 +21,11 @@ public:
     // Record indices of the whole library in the order of `column` (stable: ties keep library
     // order), so any filtered subset taken in this order is sorted already.
     const std::vector<int>& order(const DomainLibrary& library, int column);
-    // The rows for these records, in the given order.
-    std::vector<ListBoxRow> rows(const DomainLibrary& library, const std::vector<int>& indices, const QDate& today);
-    void clear();
+    // The rows for these records, in the given order. They stay here and are lent to the list
+    // (ListBox::lendRows), with owner() keeping them alive for as long as the list shows them.
+    std::vector<const ListBoxRow*> rows(const DomainLibrary& library, const std::vector<int>& indices,
+                                        const QDate& today);
+    std::shared_ptr<const void> owner() const { return m_entries; }
 
 private:
     // Where each text of the record the row was built from starts, and its length. The row holds
@@ -45,7 +48,9 @@ private:
     static void takeTexts(const qvryDomain& record, Texts& texts);
     static bool sameTexts(const qvryDomain& record, const Texts& texts);
 
-    std::vector<Entry> m_rows; // by record index
+    // By record index. The list may read any row lent before, up to the next lending: so entries
+    // are never moved or destroyed, only rebuilt in place; another record count gets a new copy.
+    std::shared_ptr<std::vector<Entry>> m_entries;
     QDate m_today;
     int m_column = -1;
     std::vector<int> m_order;

@@ -280,8 +280,25 @@ void ListBox::beginUpdate()
 
 void ListBox::setRows(std::vector<ListBoxRow>&& rows, const QList<int>& selected)
 {
+    replaceRows([&] { setRows(std::move(rows)); }, selected);
+}
+
+void ListBox::lendRows(std::vector<const ListBoxRow*>&& rows, std::shared_ptr<const void> owner,
+                       const QList<int>& selected)
+{
+    replaceRows(
+        [&] {
+            if (isEditing())
+                closeOpenEditor(false);
+            m_model->lendRows(std::move(rows), std::move(owner));
+        },
+        selected);
+}
+
+void ListBox::replaceRows(const std::function<void()>& replace, const QList<int>& selected)
+{
     ++m_changeHeld;
-    setRows(std::move(rows));
+    replace();
     selectRows(selected);
     if (!selected.isEmpty())
         selectionModel()->setCurrentIndex(m_model->index(selected.first(), 0), QItemSelectionModel::NoUpdate);

@@ -10,6 +10,7 @@
 #include <QTreeView>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QMimeData;
@@ -93,6 +94,8 @@ public:
     // Replaces the rows and selects `selected` of the new ones: one Change at most, not one for
     // the emptied selection and one for the new.
     void setRows(std::vector<ListBoxRow>&& rows, const QList<int>& selected);
+    // The same with rows their owner keeps instead of copies (see ListBoxModel::lendRows).
+    void lendRows(std::vector<const ListBoxRow*>&& rows, std::shared_ptr<const void> owner, const QList<int>& selected);
     void beginUpdate();
     void endUpdate();
 
@@ -268,6 +271,8 @@ private:
     bool internalMoveDrop(QDropEvent* event);
     QList<int> selectedRowNumbers() const;
     void reportSelection();
+    // Replaces the rows through `replace` and selects `selected`, reporting one change at most.
+    void replaceRows(const std::function<void()>& replace, const QList<int>& selected);
 
     ListBoxModel* m_model = nullptr;
     ListBoxDelegate* m_delegate = nullptr;

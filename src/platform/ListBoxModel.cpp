@@ -22,7 +22,7 @@ QVariant ListBoxModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= count())
         return {};
-    const ListBoxRow& r = m_rows[size_t(index.row())];
+    const ListBoxRow& r = row(index.row());
     const int c = index.column();
     switch (role)
     {
@@ -191,6 +191,7 @@ bool ListBoxModel::columnEditable(int column) const
 
 void ListBoxModel::appendRow(ListBoxRow row)
 {
+    ownRows();
     if (m_updateDepth > 0)
     {
         m_rows.push_back(std::move(row));
@@ -205,6 +206,7 @@ void ListBoxModel::appendRow(ListBoxRow row)
 void ListBoxModel::insertRow(int index, ListBoxRow row)
 {
     index = std::clamp(index, 0, count());
+    ownRows();
     if (m_updateDepth > 0)
     {
         m_rows.insert(m_rows.begin() + index, std::move(row));
@@ -219,6 +221,7 @@ void ListBoxModel::removeRow(int index)
 {
     if (index < 0 || index >= count())
         return;
+    ownRows();
     if (m_updateDepth > 0)
     {
         m_rows.erase(m_rows.begin() + index);
@@ -235,13 +238,13 @@ void ListBoxModel::clear()
 {
     if (m_updateDepth > 0)
     {
-        m_rows.clear();
+        setRowsQuietly({});
         return;
     }
-    if (m_rows.empty())
+    if (count() == 0)
         return;
     beginResetModel();
-    m_rows.clear();
+    setRowsQuietly({});
     endResetModel();
 }
 
@@ -249,18 +252,50 @@ void ListBoxModel::setRows(std::vector<ListBoxRow>&& rows)
 {
     if (m_updateDepth > 0)
     {
-        m_rows = std::move(rows);
+        setRowsQuietly(std::move(rows));
         return;
     }
     beginResetModel();
-    m_rows = std::move(rows);
+    setRowsQuietly(std::move(rows));
     endResetModel();
+}
+
+void ListBoxModel::setRowsQuietly(std::vector<ListBoxRow>&& rows)
+{
+    m_rows = std::move(rows);
+    m_lentRows.clear();
+    m_rowOwner.reset();
+    m_lent = false;
+}
+
+void ListBoxModel::lendRows(std::vector<const ListBoxRow*>&& rows, std::shared_ptr<const void> owner)
+{
+    if (m_updateDepth == 0)
+        beginResetModel();
+    m_rows.clear();
+    m_lentRows = std::move(rows);
+    m_rowOwner = std::move(owner);
+    m_lent = true;
+    if (m_updateDepth == 0)
+        endResetModel();
+}
+
+void ListBoxModel::ownRows()
+{
+    if (!m_lent)
+        return;
+    std::vector<ListBoxRow> copies;
+    copies.reserve(m_lentRows.size());
+    for (const ListBoxRow* row : m_lentRows)
+        copies.push_back(*row);
+    setRowsQuietly(std::move(copies));
 }
 
 void ListBoxModel::moveRow(int from, int to)
 {
     if (from < 0 || from >= count() || to < 0 || to > count() || to == from || to == from + 1)
         return;
+    ownRows();
     const bool notify = m_updateDepth == 0;
     if (notify)
         beginMoveRows(QModelIndex(), from, from, QModelIndex(), to);
@@ -298,7 +333,7 @@ QString ListBoxModel::cell(int row, int column) const
 {
     if (row < 0 || row >= count() || column < 0)
         return {};
-    const QStringList& cells = m_rows[size_t(row)].cells;
+    const QStringList& cells = this->row(row).cells;
     return column < cells.size() ? cells.at(column) : QString();
 }
 
@@ -306,11 +341,13 @@ void ListBoxModel::setCell(int row, int column, const QString& text)
 {
     if (row < 0 || row >= count() || column < 0)
         return;
+    const QStringList& shown = this->row(row).cells;
+    if (column < shown.size() ? shown.at(column) == text : text.isEmpty())
+        return;
+    ownRows();
     QStringList& cells = m_rows[size_t(row)].cells;
     while (cells.size() <= column)
         cells.append(QString());
-    if (cells.at(column) == text)
-        return;
     cells[column] = text;
     rowChanged(row, column < m_columns ? column : -1);
 }
@@ -319,7 +356,7 @@ QVariant ListBoxModel::cellTag(int row, int column) const
 {
     if (row < 0 || row >= count() || column < 0)
         return {};
-    const QList<QVariant>& tags = m_rows[size_t(row)].cellTags;
+    const QList<QVariant>& tags = this->row(row).cellTags;
     return column < tags.size() ? tags.at(column) : QVariant();
 }
 
@@ -327,6 +364,7 @@ void ListBoxModel::setCellTag(int row, int column, const QVariant& tag)
 {
     if (row < 0 || row >= count() || column < 0)
         return;
+    ownRows();
     QList<QVariant>& tags = m_rows[size_t(row)].cellTags;
     while (tags.size() <= column)
         tags.append(QVariant());
@@ -337,7 +375,7 @@ Qt::CheckState ListBoxModel::cellCheck(int row, int column) const
 {
     if (row < 0 || row >= count() || column < 0)
         return Qt::Unchecked;
-    const QList<quint8>& checks = m_rows[size_t(row)].checks;
+    const QList<quint8>& checks = this->row(row).checks;
     return column < checks.size() ? Qt::CheckState(checks.at(column)) : Qt::Unchecked;
 }
 
@@ -345,6 +383,7 @@ void ListBoxModel::setCellCheck(int row, int column, Qt::CheckState state)
 {
     if (row < 0 || row >= count() || column < 0)
         return;
+    ownRows();
     QList<quint8>& checks = m_rows[size_t(row)].checks;
     while (checks.size() <= column)
         checks.append(quint8(Qt::Unchecked));
@@ -354,6 +393,7 @@ void ListBoxModel::setCellCheck(int row, int column, Qt::CheckState state)
 
 void ListBoxModel::sortRows(const std::function<bool(int a, int b)>& less)
 {
+    ownRows();
     const bool notify = m_updateDepth == 0;
     if (notify)
         emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);

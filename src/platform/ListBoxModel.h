@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 // One row of a ListBox. Cells beyond the stored lists read as empty; per-cell tags and check
@@ -55,14 +56,23 @@ public:
     bool columnEditable(int column) const;
 
     // Rows
-    int count() const { return int(m_rows.size()); }
-    const ListBoxRow& row(int index) const { return m_rows[size_t(index)]; }
-    ListBoxRow& rowRef(int index) { return m_rows[size_t(index)]; }
+    int count() const { return int(m_lent ? m_lentRows.size() : m_rows.size()); }
+    const ListBoxRow& row(int index) const { return m_lent ? *m_lentRows[size_t(index)] : m_rows[size_t(index)]; }
+    ListBoxRow& rowRef(int index)
+    {
+        ownRows();
+        return m_rows[size_t(index)];
+    }
     void appendRow(ListBoxRow row);
     void insertRow(int index, ListBoxRow row);
     void removeRow(int index);
     void clear();
     void setRows(std::vector<ListBoxRow>&& rows);
+    // Shows rows that stay with their owner instead of copies: a refill of a long list then
+    // touches no row. `owner` keeps the rows alive; the owner may replace a row's content before
+    // lending again, but must never move or destroy a lent row while the model may read it. The
+    // first change to any row copies them all.
+    void lendRows(std::vector<const ListBoxRow*>&& rows, std::shared_ptr<const void> owner);
     void moveRow(int from, int to);
     void rowChanged(int index, int column = -1);
 
@@ -89,7 +99,13 @@ public:
     static QString internalMoveMime();
 
 private:
+    void ownRows(); // copies lent rows, so they can be changed
+    void setRowsQuietly(std::vector<ListBoxRow>&& rows);
+
     std::vector<ListBoxRow> m_rows;
+    std::vector<const ListBoxRow*> m_lentRows;
+    std::shared_ptr<const void> m_rowOwner;
+    bool m_lent = false;
     int m_columns = 1;
     QStringList m_headings;
     QList<Qt::Alignment> m_alignments;

@@ -93,6 +93,29 @@ private Q_SLOTS:
             QCOMPARE(f.lib.myDomains.at(DomainRow::recordIndex(*f.domains, row)).name, f.domains->Cell(row, 0));
     }
 
+    void testListEditsNeverReachOtherRefills()
+    {
+        // The list shows the rows the refill keeps between keystrokes; what is written into the
+        // list (an edit the record does not take) is gone at the next refill, and the list
+        // outlives the controller that filled it.
+        DomainFixture f;
+        const int beta = f.rowOf("Beta.org");
+        f.domains->setCell(beta, DomainRow::Dns, QStringLiteral("typed.but.not.kept"));
+        f.domains->setCellTag(beta, DomainRow::Owner, QStringLiteral("nobody"));
+        QCOMPARE(f.domains->Cell(beta, DomainRow::Dns), QStringLiteral("typed.but.not.kept"));
+        f.dc->refilter();
+        QCOMPARE(f.domains->Cell(f.rowOf("Beta.org"), DomainRow::Dns), f.lib.myDomains.at(2).DNS);
+        QCOMPARE(f.domains->CellTag(f.rowOf("Beta.org"), DomainRow::Owner).toString(), f.lib.myDomains.at(2).owner);
+
+        const QStringList shown = f.names();
+        f.domains->CellBackgroundPaint = nullptr;
+        f.domains->CellTextPaint = nullptr;
+        delete f.dc;
+        f.dc = nullptr;
+        QCOMPARE(f.names(), shown);
+        f.domains->viewport()->repaint();
+    }
+
     void testSortOrders_data()
     {
         QTest::addColumn<QString>("sortBy");

@@ -19,6 +19,7 @@ private slots:
 
     void testRowsCellsAndTags();
     void testBulkRefillSendsOneReset();
+    void testLentRowsStayWithTheirOwner();
     void testSelection();
     void testSortByHeadingWithCompareHook();
     void testSortColumnHookClaimsHeadingClick();
@@ -113,6 +114,58 @@ void TestListBox::testBulkRefillSendsOneReset()
     QCOMPARE(m_list->ListCount(), 100000);
     QCOMPARE(m_list->Cell(99999, 0), QStringLiteral("domain99999.com"));
     QCOMPARE(reset.count(), 2);
+}
+
+void TestListBox::testLentRowsStayWithTheirOwner()
+{
+    // The owner's rows are shown as they are; every change of the list goes to its own copies,
+    // and the list keeps the rows readable after the owner let go of them.
+    auto owned = std::make_shared<std::vector<ListBoxRow>>();
+    for (const char* name : {"c.com", "a.com", "b.com"}) {
+        ListBoxRow row(QStringList{QString::fromLatin1(name), QStringLiteral("x")});
+        row.cellTags = {QVariant(QStringLiteral("tag-") + QString::fromLatin1(name))};
+        owned->push_back(row);
+    }
+    QSignalSpy reset(m_list->listModel(), &QAbstractItemModel::modelReset);
+    QSignalSpy change(m_list, &ListBox::Change);
+    m_list->lendRows({&(*owned)[0], &(*owned)[1], &(*owned)[2]}, owned, {1});
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(change.count(), 1);
+    QCOMPARE(m_list->ListCount(), 3);
+    QCOMPARE(m_list->ListIndex(), 1);
+    QCOMPARE(m_list->Cell(1, 0), QStringLiteral("a.com"));
+    QCOMPARE(m_list->CellTag(2, 0).toString(), QStringLiteral("tag-b.com"));
+
+    // Writing the text a cell has already is no change and copies nothing.
+    m_list->setCell(0, 1, QStringLiteral("x"));
+    m_list->setCell(0, 1, QStringLiteral("y"));
+    m_list->setCellTag(1, 0, QStringLiteral("new tag"));
+    m_list->setRowTag(2, 7);
+    QCOMPARE(m_list->Cell(0, 1), QStringLiteral("y"));
+    QCOMPARE(m_list->CellTag(1, 0).toString(), QStringLiteral("new tag"));
+    QCOMPARE(m_list->RowTag(2).toInt(), 7);
+    QCOMPARE((*owned)[0].cells.at(1), QStringLiteral("x"));
+    QCOMPARE((*owned)[1].cellTags.at(0).toString(), QStringLiteral("tag-a.com"));
+    QVERIFY(!(*owned)[2].rowTag.isValid());
+
+    // Structural changes on lent rows: remove, insert, sort.
+    m_list->lendRows({&(*owned)[0], &(*owned)[1], &(*owned)[2]}, owned, {});
+    m_list->RemoveRow(0);
+    m_list->InsertRow(0, QStringList{QStringLiteral("d.com")});
+    m_list->listModel()->sortRows([this](int a, int b) { return m_list->Cell(a, 0) < m_list->Cell(b, 0); });
+    QCOMPARE(m_list->Cell(0, 0), QStringLiteral("a.com"));
+    QCOMPARE(m_list->Cell(2, 0), QStringLiteral("d.com"));
+    QCOMPARE(owned->size(), size_t(3));
+    QCOMPARE((*owned)[0].cells.at(0), QStringLiteral("c.com"));
+
+    // The list keeps lent rows alive: the owner may go first.
+    m_list->lendRows({&(*owned)[2], &(*owned)[0]}, owned, {});
+    owned.reset();
+    QCOMPARE(m_list->Cell(0, 0), QStringLiteral("b.com"));
+    QCOMPARE(m_list->CellTag(1, 0).toString(), QStringLiteral("tag-c.com"));
+    m_list->viewport()->repaint();
+    m_list->DeleteAllRows();
+    QCOMPARE(m_list->ListCount(), 0);
 }
 
 void TestListBox::testSelection()
