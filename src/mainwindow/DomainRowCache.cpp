@@ -27,6 +27,27 @@ const QString& sortText(const qvryDomain& r, int column)
     }
 }
 
+// The record texts a row is built from (DomainRow::build keeps each one unchanged in a cell or tag).
+template<typename Visit>
+inline void forEachText(const qvryDomain& r, Visit visit)
+{
+    int i = 0;
+    for (const QString* text : {&r.name, &r.ftpServer, &r.ftpLogin, &r.ftpPass, &r.registrar, &r.expiration, &r.emails,
+                                &r.notes, &r.horSliderOffset, &r.DNS, &r.group, &r.logins, &r.subdomains, &r.owner,
+                                &r.DB, &r.id})
+        visit(i++, *text);
+}
+
+// How many rows ahead a refill asks for the records and entries it reads: they lie far apart.
+constexpr size_t Ahead = 8;
+
+inline void prefetchBytes(const void* start, size_t bytes)
+{
+    const char* p = static_cast<const char*>(start);
+    for (size_t at = 0; at < bytes; at += 64)
+        __builtin_prefetch(p + at);
+}
+
 } // namespace
 
 const std::vector<int>& DomainRowCache::order(const DomainLibrary& library, int column)
@@ -57,30 +78,6 @@ const std::vector<int>& DomainRowCache::order(const DomainLibrary& library, int 
         ++index; // texts started at record 1
     return m_order;
 }
-
-namespace {
-
-// The record texts a row is built from (DomainRow::build keeps each one unchanged in a cell or tag).
-template<typename Visit>
-inline void forEachText(const qvryDomain& r, Visit visit)
-{
-    int i = 0;
-    for (const QString* text : {&r.name, &r.ftpServer, &r.ftpLogin, &r.ftpPass, &r.registrar, &r.expiration, &r.emails,
-                                &r.notes, &r.horSliderOffset, &r.DNS, &r.group, &r.logins, &r.subdomains, &r.owner,
-                                &r.DB, &r.id})
-        visit(i++, *text);
-}
-
-constexpr size_t Ahead = 8;
-
-inline void prefetchBytes(const void* start, size_t bytes)
-{
-    const char* p = static_cast<const char*>(start);
-    for (size_t at = 0; at < bytes; at += 64)
-        __builtin_prefetch(p + at);
-}
-
-} // namespace
 
 void DomainRowCache::takeTexts(const qvryDomain& record, Texts& texts)
 {
@@ -120,7 +117,6 @@ std::vector<const ListBoxRow*> DomainRowCache::rows(const DomainLibrary& library
     std::vector<const ListBoxRow*> out;
     out.reserve(indices.size());
     for (size_t k = 0; k < indices.size(); ++k) {
-        // Records and entries lie far apart; ask for those a few rows ahead early.
         if (k + Ahead < indices.size()) {
             const size_t next = size_t(indices[k + Ahead]);
             prefetchBytes(&records.at(qsizetype(next)), sizeof(qvryDomain));
