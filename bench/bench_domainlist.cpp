@@ -1,6 +1,7 @@
 // Times a refill of the domain list through the real list box for 10,000 and 100,000 domains:
-// a one-letter search, a cleared search and each sort order, plus the memory of the loaded list,
-// against the floor of a plain case-insensitive substring scan of the same texts.
+// one-letter and word searches, typing a word and erasing it, a cleared search and each sort
+// order, plus the memory of the loaded list, each against the floor of a plain case-insensitive
+// substring scan for the same text in the same texts.
 // Run by hand: ./bench_domainlist [count...]
 
 #include "mainwindow/DomainFilter.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace {
@@ -87,17 +89,26 @@ void fill(DomainLibrary& lib, int count)
     lib.totalDomains = count;
 }
 
+double timeMs(const std::function<void()>& body)
+{
+    QElapsedTimer timer;
+    timer.start();
+    body();
+    return double(timer.nsecsElapsed()) / 1.0e6;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 double medianMs(int runs, const std::function<void()>& body)
 {
     std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        body();
-        times.push_back(double(timer.nsecsElapsed()) / 1.0e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    for (int i = 0; i < runs; ++i)
+        times.push_back(timeMs(body));
+    return median(times);
 }
 
 void run(int count)
@@ -131,47 +142,79 @@ void run(int count)
 
     // The floor of a search: a case-insensitive substring scan for the same text over the same
     // texts the scope reads, kept ready in one list (the list's own work starts from the records).
-    const auto floorOf = [&](DomainFilter::Scope scope, const QString& needle) {
-        QStringList texts;
-        texts.reserve(count);
+    std::map<DomainFilter::Scope, QStringList> scopeTexts;
+    for (DomainFilter::Scope scope : {DomainFilter::Scope::Everything, DomainFilter::Scope::DomainNames})
         for (int i = 1; i <= count; ++i)
-            texts << DomainFilter::searchText(lib.myDomains.at(i), scope);
-        int hits = 0;
-        const double ms = medianMs(7, [&] {
-            hits = 0;
-            for (const QString& t : texts)
-                hits += t.contains(needle, Qt::CaseInsensitive) ? 1 : 0;
-        });
-        std::printf("  floor, substring scan for \"%s\" in %s: %.2f ms (%d hits)\n", qPrintable(needle),
-                    qPrintable(DomainFilter::scopeText(scope)), ms, hits);
-        return ms;
+            scopeTexts[scope] << DomainFilter::searchText(lib.myDomains.at(i), scope);
+    int hits = 0;
+    const auto scan = [&](DomainFilter::Scope scope, const QString& needle) {
+        hits = 0;
+        for (const QString& t : scopeTexts[scope])
+            hits += t.contains(needle, Qt::CaseInsensitive) ? 1 : 0;
     };
-    const double floorA = floorOf(DomainFilter::Scope::Everything, QStringLiteral("a"));
-    const double floorQ = floorOf(DomainFilter::Scope::Everything, QStringLiteral("q"));
-    const double floorNames = floorOf(DomainFilter::Scope::DomainNames, QStringLiteral("a"));
-    const double floorNamesWord = floorOf(DomainFilter::Scope::DomainNames, QStringLiteral("shop"));
 
-    const auto refill = [&](const QString& text) {
-        return medianMs(5, [&] {
+    // A keystroke's refill and the scan for its text take turns, round after round, so both
+    // meet the same machine; the figures are medians over the rounds, the ratio too.
+    // `prepare` runs before each of ours, untimed; `steps` keystrokes share one timing.
+    const auto report = [&](const char* what, const std::function<void()>& ours, const std::function<void()>& floor,
+                            const std::function<void()>& prepare = {}, int steps = 1) {
+        if (prepare)
+            prepare();
+        ours(); // warm-up, and the scope's switch
+        std::vector<double> oursMs, floorMs, ratios;
+        for (int round = 0; round < 15; ++round) {
+            floorMs.push_back(timeMs(floor) / steps);
+            if (prepare)
+                prepare();
+            oursMs.push_back(timeMs(ours) / steps);
+            ratios.push_back(oursMs.back() / floorMs.back());
+        }
+        const double ms = median(oursMs);
+        const double target = count <= 10000 ? 16.0 : 150.0;
+        std::printf("  %-36s %7.2f ms  floor %6.2f ms  rows %6d  x%.1f  %s\n", what, ms, median(floorMs),
+                    box->ListCount(), median(ratios), ms < target ? "ok" : "OVER TARGET");
+    };
+    const auto search = [&](DomainFilter::Scope scope, const QString& text) {
+        return [&dc, scope, text] {
+            if (dc.scope() != scope)
+                dc.setScope(scope);
             dc.filterDomains(text);
             QCoreApplication::processEvents(); // the repaint the keystroke causes
-        });
+        };
     };
-    const auto report = [&](const char* what, double ms, double floor) {
-        const double target = count <= 10000 ? 16.0 : 150.0;
-        std::printf("  %-38s %8.2f ms  rows %6d  x%.1f floor  %s\n", what, ms, box->ListCount(), ms / floor,
-                    ms < target ? "ok" : "OVER TARGET");
+    const auto floorOf = [&](DomainFilter::Scope scope, const QString& text) {
+        return [&scan, scope, text] { scan(scope, text); };
     };
+    using Scope = DomainFilter::Scope;
 
-    dc.setScope(DomainFilter::Scope::Everything);
-    refill(QString()); // warm-up: the first refill builds the row cache
-    report("search \"a\", everything", refill(QStringLiteral("a")), floorA);
-    report("search \"q\", everything", refill(QStringLiteral("q")), floorQ);
-    dc.setScope(DomainFilter::Scope::DomainNames);
-    report("search \"a\", names", refill(QStringLiteral("a")), floorNames);
-    report("search \"shop\", names", refill(QStringLiteral("shop")), floorNamesWord);
+    search(Scope::Everything, QString())(); // warm-up: the first refill builds the row cache
+    report("search \"a\", everything", search(Scope::Everything, "a"), floorOf(Scope::Everything, "a"));
+    report("search \"q\", everything", search(Scope::Everything, "q"), floorOf(Scope::Everything, "q"));
+    report("search \"a\", names", search(Scope::DomainNames, "a"), floorOf(Scope::DomainNames, "a"));
+    report("search \"shop\", names", search(Scope::DomainNames, "shop"), floorOf(Scope::DomainNames, "shop"));
     // Without a search text there is nothing to scan; its ratio is against the scan for "a".
-    report("cleared search", refill(QString()), floorA);
+    report("cleared search", search(Scope::Everything, QString()), floorOf(Scope::Everything, "a"));
+
+    // Typing as users do: every keystroke changes the text and the rows shown, so the list lays
+    // out and paints rows it did not show a moment ago. The sequence starts from the cleared
+    // search, its floor is the scan for each of its texts; the figures are per keystroke.
+    const QStringList typed{"s", "sh", "sho", "shop", "sho", "sh", "s"};
+    for (Scope scope : {Scope::Everything, Scope::DomainNames}) {
+        char what[80];
+        std::snprintf(what, sizeof what, "typing \"shop\" and back, %s",
+                      scope == Scope::Everything ? "everything" : "names");
+        const auto typing = [&, scope] {
+            for (const QString& text : typed)
+                search(scope, text)();
+        };
+        const auto typingFloor = [&, scope] {
+            for (const QString& text : typed)
+                scan(scope, text);
+        };
+        report(what, typing, typingFloor, search(scope, QString()), int(typed.size()));
+    }
+    search(Scope::Everything, QString())();
+
     for (const char* order : {"Domain", "Expiration", "Registrar", "DNS", "Group", "Custom"}) {
         const double sortMs = medianMs(3, [&] {
             dc.sortDomainsBy(QString::fromLatin1(order));
@@ -179,7 +222,7 @@ void run(int count)
         });
         char what[80];
         std::snprintf(what, sizeof what, "refill sorted by %s", order);
-        report(what, refill(QString()), floorA);
+        report(what, search(Scope::Everything, QString()), floorOf(Scope::Everything, "a"));
         std::printf("  %-38s %8.2f ms\n", "  (re-sort of the shown rows)", sortMs);
     }
 }
