@@ -91,8 +91,9 @@ private Q_SLOTS:
         QCOMPARE(r.group, QStringLiteral("20"));
         QCOMPARE(lib.domainGroupsCount.at(0), 1);
         QCOMPARE(lib.totalDomains, 1);
+        const QString firstId = r.id; // the next add may move the records
         const int second = ops.addDomain("");
-        QVERIFY(lib.myDomains.at(second).id != r.id);
+        QVERIFY(lib.myDomains.at(second).id != firstId);
         QCOMPARE(lib.domainGroupsCount.at(0), 1);
         // A group ID that names no group still becomes the domain's group; no count changes.
         ops.addDomain("77");
