@@ -12,8 +12,8 @@
 //   HOME=dir bench_store --write N   writes a library of N domains into that HOME; then
 //   HOME=dir perf record bench_store --first-load   profiles a first load as users meet it
 #include "app/App.h"
-#include "app/FileTypes.h"
-#include "app/Globals.h"
+#include "platform/FileTypes.h"
+#include "store/Globals.h"
 #include "mainwindow/winMain.h"
 #include "platform/AppConfig.h"
 #include "platform/ListBox.h"

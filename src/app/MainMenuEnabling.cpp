@@ -1,6 +1,6 @@
 #include "app/MainMenuEnabling.h"
 
-#include "app/Menu.h"
+#include "platform/Menu.h"
 
 #include <QAction>
 

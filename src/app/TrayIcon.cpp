@@ -1,8 +1,8 @@
 #include "app/TrayIcon.h"
 
-#include "app/CommandRouter.h"
-#include "app/Menu.h"
-#include "app/Pictures.h"
+#include "platform/CommandRouter.h"
+#include "platform/Menu.h"
+#include "platform/Pictures.h"
 
 #include <QAction>
 #include <QEvent>

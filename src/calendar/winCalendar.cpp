@@ -1,6 +1,6 @@
 #include "calendar/winCalendar.h"
 
-#include "app/Globals.h"
+#include "store/Globals.h"
 #include "calendar/CalendarButton.h"
 #include "calendar/CalendarMonth.h"
 #include "platform/Clock.h"

@@ -1,6 +1,6 @@
 #include "controls/AutoButton.h"
 
-#include "app/Pictures.h"
+#include "platform/Pictures.h"
 
 #include <QLabel>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #include "controls/dclistbox.h"
 
-#include "app/Menu.h"
+#include "platform/Menu.h"
 #include "platform/UserMessages.h"
 
 #include <QAction>

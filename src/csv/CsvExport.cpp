@@ -1,6 +1,6 @@
 #include "csv/CsvExport.h"
 
-#include "mainwindow/DomainRow.h"
+#include "domain/DomainRow.h"
 #include "platform/ListBox.h"
 #include "store/GridTexts.h"
 

@@ -1,7 +1,7 @@
 #include "csv/CsvImport.h"
 
-#include "mainwindow/DomainOperations.h"
-#include "mainwindow/GroupOperations.h"
+#include "domain/DomainOperations.h"
+#include "domain/GroupOperations.h"
 #include "platform/HostName.h"
 #include "store/DomainLibrary.h"
 

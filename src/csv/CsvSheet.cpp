@@ -1,6 +1,6 @@
 #include "csv/CsvSheet.h"
 
-#include "app/Globals.h"
+#include "store/Globals.h"
 #include "platform/ListBox.h"
 
 #include <QDialog>

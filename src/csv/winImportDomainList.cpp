@@ -1,7 +1,7 @@
 #include "csv/winImportDomainList.h"
 
-#include "app/Globals.h"
-#include "app/Pictures.h"
+#include "store/Globals.h"
+#include "platform/Pictures.h"
 #include "csv/CSVParser.h"
 #include "csv/CsvSheet.h"
 #include "platform/ListBox.h"

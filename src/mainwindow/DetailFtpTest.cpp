@@ -1,9 +1,9 @@
 #include "mainwindow/DetailFtpTest.h"
 
-#include "app/Globals.h"
-#include "app/editFieldSelector.h"
+#include "store/Globals.h"
+#include "platform/editFieldSelector.h"
 #include "controls/AKCore.h"
-#include "mainwindow/DomainRow.h"
+#include "domain/DomainRow.h"
 #include "mainwindow/winMain.h"
 #include "platform/Canvas.h"
 #include "platform/ClipboardGuard.h"

@@ -1,9 +1,9 @@
 #include "mainwindow/DetailGrids.h"
 
-#include "app/Globals.h"
+#include "store/Globals.h"
 #include "controls/dclistbox.h"
 #include "mainwindow/DetailGridKeys.h"
-#include "mainwindow/DomainRow.h"
+#include "domain/DomainRow.h"
 #include "mainwindow/winMain.h"
 #include "platform/Canvas.h"
 #include "platform/ModeTimer.h"

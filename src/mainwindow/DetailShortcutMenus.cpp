@@ -1,7 +1,7 @@
 #include "mainwindow/DetailShortcutMenus.h"
 
-#include "app/Globals.h"
-#include "app/editFieldSelector.h"
+#include "store/Globals.h"
+#include "platform/editFieldSelector.h"
 #include "controls/dclistbox.h"
 #include "mainwindow/DetailGrids.h"
 #include "mainwindow/winMain.h"

@@ -1,6 +1,6 @@
 #include "mainwindow/DomainActionMenu.h"
 
-#include "mainwindow/DomainOperations.h"
+#include "domain/DomainOperations.h"
 
 #include <QMenu>
 

@@ -1,6 +1,6 @@
 #include "mainwindow/DomainListController.h"
 
-#include "mainwindow/DomainRow.h"
+#include "domain/DomainRow.h"
 #include "mainwindow/DomainRowCache.h"
 #include "mainwindow/DomainSort.h"
 #include "platform/Clock.h"

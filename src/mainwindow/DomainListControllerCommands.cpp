@@ -1,8 +1,8 @@
 #include "mainwindow/DomainListController.h"
 
-#include "mainwindow/DomainOperations.h"
-#include "mainwindow/DomainRow.h"
-#include "mainwindow/GroupOperations.h"
+#include "domain/DomainOperations.h"
+#include "domain/DomainRow.h"
+#include "domain/GroupOperations.h"
 #include "platform/HostName.h"
 #include "platform/ListBox.h"
 #include "platform/UserMessages.h"

@@ -1,7 +1,7 @@
 #include "mainwindow/DomainListController.h"
 
-#include "app/Pictures.h"
-#include "mainwindow/DomainRow.h"
+#include "platform/Pictures.h"
+#include "domain/DomainRow.h"
 #include "platform/ListBox.h"
 #include "platform/UserMessages.h"
 

@@ -1,8 +1,8 @@
 #include "mainwindow/DomainListController.h"
 
-#include "app/Globals.h"
-#include "mainwindow/DomainOperations.h"
-#include "mainwindow/DomainRow.h"
+#include "store/Globals.h"
+#include "domain/DomainOperations.h"
+#include "domain/DomainRow.h"
 #include "mainwindow/DomainSort.h"
 #include "platform/Clock.h"
 #include "platform/HostName.h"

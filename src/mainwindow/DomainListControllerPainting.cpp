@@ -1,8 +1,8 @@
 #include "mainwindow/DomainListController.h"
 
-#include "app/Globals.h"
-#include "app/Pictures.h"
-#include "mainwindow/DomainRow.h"
+#include "store/Globals.h"
+#include "platform/Pictures.h"
+#include "domain/DomainRow.h"
 #include "platform/ListBox.h"
 
 #include <QPainter>

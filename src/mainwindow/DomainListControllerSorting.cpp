@@ -1,7 +1,7 @@
 #include "mainwindow/DomainListController.h"
 
-#include "mainwindow/DomainOperations.h"
-#include "mainwindow/DomainRow.h"
+#include "domain/DomainOperations.h"
+#include "domain/DomainRow.h"
 #include "mainwindow/DomainSort.h"
 #include "platform/ListBox.h"
 #include "store/DomainLibrary.h"

@@ -1,6 +1,6 @@
 #include "mainwindow/DomainRowCache.h"
 
-#include "mainwindow/DomainRow.h"
+#include "domain/DomainRow.h"
 #include "mainwindow/DomainSort.h"
 #include "store/DomainLibrary.h"
 

@@ -1,8 +1,8 @@
 #include "mainwindow/GroupsSidebarController.h"
 
-#include "app/Globals.h"
+#include "store/Globals.h"
 #include "mainwindow/DomainListController.h"
-#include "mainwindow/GroupOperations.h"
+#include "domain/GroupOperations.h"
 #include "platform/ListBox.h"
 #include "platform/UserMessages.h"
 #include "store/DomainLibrary.h"

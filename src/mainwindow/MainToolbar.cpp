@@ -1,6 +1,6 @@
 #include "mainwindow/MainToolbar.h"
 
-#include "app/Pictures.h"
+#include "platform/Pictures.h"
 #include "platform/SearchField.h"
 #include "platform/WindowToolbar.h"
 

@@ -1,8 +1,8 @@
 #include "mainwindow/winMain.h"
 
-#include "app/CommandRouter.h"
-#include "app/Globals.h"
-#include "app/Menu.h"
+#include "platform/CommandRouter.h"
+#include "store/Globals.h"
+#include "platform/Menu.h"
 #include "controls/Splitter.h"
 #include "controls/dclistbox.h"
 #include "mainwindow/DetailFtpTest.h"

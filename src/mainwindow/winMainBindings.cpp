@@ -1,4 +1,4 @@
-#include "app/editFieldSelector.h"
+#include "platform/editFieldSelector.h"
 #include "controls/AutoButton.h"
 #include "controls/Splitter.h"
 #include "controls/dclistbox.h"

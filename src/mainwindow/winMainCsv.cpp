@@ -1,6 +1,6 @@
 #include "mainwindow/winMain.h"
 
-#include "app/FileTypes.h"
+#include "platform/FileTypes.h"
 #include "csv/CsvExport.h"
 #include "csv/winExportDomainList.h"
 #include "csv/winImportDomainList.h"

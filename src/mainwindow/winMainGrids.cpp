@@ -1,5 +1,5 @@
-#include "app/Globals.h"
-#include "app/Pictures.h"
+#include "store/Globals.h"
+#include "platform/Pictures.h"
 #include "controls/AutoButton.h"
 #include "controls/dclistbox.h"
 #include "mainwindow/DetailGridKeys.h"

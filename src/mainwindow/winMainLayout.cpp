@@ -1,5 +1,5 @@
-#include "app/Pictures.h"
-#include "app/editFieldSelector.h"
+#include "platform/Pictures.h"
+#include "platform/editFieldSelector.h"
 #include "controls/AutoButton.h"
 #include "controls/MainSplitterLayout.h"
 #include "controls/Splitter.h"

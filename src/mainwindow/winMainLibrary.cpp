@@ -1,5 +1,5 @@
 #include "app/App.h"
-#include "app/Globals.h"
+#include "store/Globals.h"
 #include "controls/Splitter.h"
 #include "mainwindow/winMain.h"
 #include "mainwindow/winMainRun.h"

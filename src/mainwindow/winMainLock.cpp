@@ -1,5 +1,5 @@
-#include "app/CommandRouter.h"
-#include "app/Menu.h"
+#include "platform/CommandRouter.h"
+#include "platform/Menu.h"
 #include "controls/Splitter.h"
 #include "mainwindow/DomainListController.h"
 #include "mainwindow/winMain.h"

@@ -1,8 +1,8 @@
 #include "mainwindow/winMainRun.h"
 
 #include "app/App.h"
-#include "app/Globals.h"
-#include "app/Menu.h"
+#include "store/Globals.h"
+#include "platform/Menu.h"
 #include "mainwindow/DomainListController.h"
 #include "mainwindow/GroupsSidebarController.h"
 #include "mainwindow/winMain.h"

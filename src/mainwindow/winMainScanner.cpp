@@ -1,6 +1,6 @@
 #include "mainwindow/winMain.h"
 
-#include "app/Globals.h"
+#include "store/Globals.h"
 #include "platform/Canvas.h"
 #include "platform/ListBox.h"
 #include "scanner/ScannerButtonModel.h"

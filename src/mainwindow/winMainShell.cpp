@@ -1,7 +1,7 @@
 #include "mainwindow/winMain.h"
 
-#include "app/Globals.h"
-#include "app/ShellCommands.h"
+#include "store/Globals.h"
+#include "mainwindow/ShellCommands.h"
 #include "calendar/winCalSync.h"
 #include "controls/Splitter.h"
 #include "platform/ListBox.h"

@@ -1,4 +1,4 @@
-#include "app/Globals.h"
+#include "store/Globals.h"
 #include "controls/Splitter.h"
 #include "mainwindow/winMain.h"
 #include "mainwindow/winMainRun.h"

@@ -2,7 +2,7 @@
 
 #include "mainwindow/DetailPane.h"
 #include "mainwindow/DomainListController.h"
-#include "mainwindow/DomainRow.h"
+#include "domain/DomainRow.h"
 #include "mainwindow/DomainSort.h"
 #include "mainwindow/MainToolbar.h"
 #include "platform/Canvas.h"

@@ -1,6 +1,5 @@
 #include "platform/Sounds.h"
 
-#include "app/Globals.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -63,9 +62,9 @@ QSoundEffect* error1()
     return cache.get();
 }
 
-void Sounds::play(QSoundEffect* sound)
+void Sounds::play(QSoundEffect* sound, bool soundsOn)
 {
-    if (!sound || !Globals::playSounds)
+    if (!sound || !soundsOn)
         return;
     ++s_played;
     sound->play();

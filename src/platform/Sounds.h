@@ -41,8 +41,8 @@ QSoundEffect* error1();
 class Sounds
 {
 public:
-    // Plays sound while Globals::playSounds is on; an absent sound plays nothing.
-    static void play(QSoundEffect* sound);
+    // Plays sound when soundsOn (the user's sound setting); an absent sound plays nothing.
+    static void play(QSoundEffect* sound, bool soundsOn);
 
     // How many sounds were started since the count was last reset; for tests.
     static int playCount();

@@ -1,6 +1,6 @@
 #include "prefs/DropboxLink.h"
 
-#include "app/Globals.h"
+#include "store/Globals.h"
 #include "platform/Paths.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "prefs/prefsToolbar.h"
 
-#include "app/Pictures.h"
+#include "platform/Pictures.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,8 +1,8 @@
 #include "prefs/winLogin.h"
 
-#include "app/Globals.h"
-#include "app/Pictures.h"
-#include "app/editFieldSelector.h"
+#include "store/Globals.h"
+#include "platform/Pictures.h"
+#include "platform/editFieldSelector.h"
 #include "platform/PasswordHash.h"
 #include "platform/UserMessages.h"
 

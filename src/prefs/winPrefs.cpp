@@ -1,9 +1,9 @@
 #include "prefs/winPrefs.h"
 
-#include "app/Globals.h"
-#include "app/Menu.h"
-#include "app/Pictures.h"
-#include "app/editFieldSelector.h"
+#include "store/Globals.h"
+#include "platform/Menu.h"
+#include "platform/Pictures.h"
+#include "platform/editFieldSelector.h"
 #include "platform/ALCalendar.h"
 #include "platform/ALCalendarKit.h"
 #include "platform/Canvas.h"
@@ -424,7 +424,7 @@ void winPrefs::popAudioFile_Change()
     const int row = m_popAudioFile->currentIndex();
     if (!readyToFire || row < 0 || row >= audioFiles.size())
         return;
-    Sounds::play(SoundCache::open(audioFiles[row]));
+    Sounds::play(SoundCache::open(audioFiles[row]), Globals::playSounds);
 }
 
 void winPrefs::popAlarmType_Change()

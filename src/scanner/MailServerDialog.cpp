@@ -1,6 +1,6 @@
 #include "scanner/MailServerDialog.h"
 
-#include "app/Globals.h"
+#include "store/Globals.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

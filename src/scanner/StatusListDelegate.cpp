@@ -1,7 +1,7 @@
 #include "scanner/StatusListDelegate.h"
 
-#include "app/Globals.h"
-#include "app/Pictures.h"
+#include "store/Globals.h"
+#include "platform/Pictures.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #include "scanner/winTest.h"
 
-#include "app/Globals.h"
+#include "store/Globals.h"
 #include "platform/Anchor.h"
 #include "platform/AppConfig.h"
 #include "platform/ProgressWheel.h"

@@ -1,7 +1,7 @@
 #include "scanner/winTest.h"
 
 #include "app/App.h"
-#include "app/Globals.h"
+#include "store/Globals.h"
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ProgressWheel.h"
@@ -37,7 +37,7 @@ void winTest::finishUp()
 
 void winTest::alert()
 {
-    Sounds::play(error1());
+    Sounds::play(error1(), Globals::playSounds);
 
     NotificationCenter::Notification note;
     note.title = QStringLiteral("QVRY Scanner");

@@ -1,6 +1,6 @@
 #include "scanner/winTest.h"
 
-#include "app/Globals.h"
+#include "store/Globals.h"
 #include "platform/Clock.h"
 #include "platform/ConnectionTest.h"
 #include "platform/HostName.h"

@@ -1,6 +1,6 @@
 #include "services/StartupUpdateCheck.h"
 
-#include "app/Globals.h"
+#include "store/Globals.h"
 #include "platform/UserMessages.h"
 
 #include <QNetworkAccessManager>

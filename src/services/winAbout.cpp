@@ -1,7 +1,7 @@
 #include "services/winAbout.h"
 
-#include "app/Menu.h"
-#include "app/Pictures.h"
+#include "platform/Menu.h"
+#include "platform/Pictures.h"
 #include "controls/AKCore.h"
 #include "platform/AppConfig.h"
 #include "platform/OpenUrl.h"

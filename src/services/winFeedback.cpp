@@ -1,8 +1,8 @@
 #include "services/winFeedback.h"
 
-#include "app/Globals.h"
-#include "app/Menu.h"
-#include "app/editFieldSelector.h"
+#include "store/Globals.h"
+#include "platform/Menu.h"
+#include "platform/editFieldSelector.h"
 #include "platform/AppConfig.h"
 #include "platform/SystemInfo.h"
 #include "platform/UserMessages.h"

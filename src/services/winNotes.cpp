@@ -1,6 +1,6 @@
 #include "services/winNotes.h"
 
-#include "app/Pictures.h"
+#include "platform/Pictures.h"
 #include "platform/AppConfig.h"
 #include "platform/UserMessages.h"
 #include "services/StartupUpdateCheck.h"

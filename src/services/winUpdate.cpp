@@ -1,6 +1,6 @@
 #include "services/winUpdate.h"
 
-#include "app/Globals.h"
+#include "store/Globals.h"
 #include "platform/AppConfig.h"
 #include "platform/UserMessages.h"
 #include "services/ProgressControls.h"

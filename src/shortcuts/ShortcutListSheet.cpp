@@ -1,6 +1,6 @@
 #include "shortcuts/ShortcutListSheet.h"
 
-#include "app/Globals.h"
+#include "store/Globals.h"
 #include "controls/dclistbox.h"
 #include "platform/Anchor.h"
 #include "platform/Canvas.h"

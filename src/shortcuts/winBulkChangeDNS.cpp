@@ -1,9 +1,9 @@
 #include "shortcuts/winBulkChangeDNS.h"
 
-#include "app/Globals.h"
-#include "app/Pictures.h"
+#include "store/Globals.h"
+#include "platform/Pictures.h"
 #include "controls/dclistbox.h"
-#include "mainwindow/DomainRow.h"
+#include "domain/DomainRow.h"
 #include "platform/ListBox.h"
 #include "store/DomainLibrary.h"
 #include "store/GridTexts.h"

@@ -1,7 +1,7 @@
 #include "shortcuts/winEditShortcuts.h"
 
-#include "app/Globals.h"
-#include "app/Menu.h"
+#include "store/Globals.h"
+#include "platform/Menu.h"
 #include "controls/dclistbox.h"
 #include "platform/ModeTimer.h"
 #include "platform/UserMessages.h"

@@ -1,6 +1,6 @@
 #include "store/CloseRequest.h"
 
-#include "app/Globals.h"
+#include "store/Globals.h"
 #include "platform/UserMessages.h"
 
 CloseRequest::CloseRequest(Host& host)

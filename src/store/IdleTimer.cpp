@@ -1,6 +1,6 @@
 #include "store/IdleTimer.h"
 
-#include "app/Globals.h"
+#include "store/Globals.h"
 #include "platform/Clock.h"
 #include "store/ReLoginInterval.h"
 

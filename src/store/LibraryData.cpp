@@ -1,6 +1,6 @@
 #include "store/LibraryData.h"
 
-#include "app/Globals.h"
+#include "store/Globals.h"
 #include "store/DomainLibrary.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "store/LibraryStore.h"
 
-#include "app/Globals.h"
+#include "store/Globals.h"
 #include "platform/AppConfig.h"
 #include "platform/BlowfishCipher.h"
 #include "platform/LargeBuffer.h"

@@ -1,6 +1,6 @@
 #include "store/LibraryWatcher.h"
 
-#include "app/Globals.h"
+#include "store/Globals.h"
 #include "platform/Paths.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "store/WindowFile.h"
 
-#include "app/Globals.h"
+#include "store/Globals.h"
 #include "platform/BinaryStream.h"
 #include "platform/Paths.h"
 #include "store/DomainLibrary.h"

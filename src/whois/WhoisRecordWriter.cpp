@@ -1,6 +1,6 @@
 #include "whois/WhoisRecordWriter.h"
 
-#include "mainwindow/DomainRow.h"
+#include "domain/DomainRow.h"
 #include "platform/Clock.h"
 #include "platform/DateText.h"
 #include "platform/ListBox.h"

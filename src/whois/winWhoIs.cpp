@@ -1,6 +1,6 @@
 #include "whois/winWhoIs.h"
 
-#include "app/Menu.h"
+#include "platform/Menu.h"
 #include "platform/Anchor.h"
 #include "platform/ModeTimer.h"
 #include "platform/ProgressWheel.h"

@@ -1,7 +1,7 @@
-#include "app/CommandRouter.h"
-#include "app/CommandTarget.h"
+#include "platform/CommandRouter.h"
+#include "platform/CommandTarget.h"
 #include "app/MainMenuEnabling.h"
-#include "app/Menu.h"
+#include "platform/Menu.h"
 
 #include <QAction>
 #include <QMainWindow>

@@ -1,6 +1,6 @@
 #include "mainwindow/TestwinMainRunFixture.h"
 
-#include "app/Globals.h"
+#include "store/Globals.h"
 #include "calendar/CalendarSync.h"
 #include "mainwindow/winMain.h"
 #include "platform/ALCalendar.h"

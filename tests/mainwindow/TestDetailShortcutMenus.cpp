@@ -1,5 +1,5 @@
-#include "app/CommandRouter.h"
-#include "app/Globals.h"
+#include "platform/CommandRouter.h"
+#include "store/Globals.h"
 #include "controls/dclistbox.h"
 #include "mainwindow/DetailGrids.h"
 #include "mainwindow/DetailShortcutMenus.h"

@@ -2,8 +2,8 @@
 
 #include <QImage>
 
-#include "app/Globals.h"
-#include "mainwindow/DomainRow.h"
+#include "store/Globals.h"
+#include "domain/DomainRow.h"
 #include "platform/UserMessages.h"
 
 #include <QKeyEvent>

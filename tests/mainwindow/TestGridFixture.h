@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/Globals.h"
+#include "store/Globals.h"
 #include "controls/dclistbox.h"
 #include "mainwindow/DetailGrids.h"
 #include "mainwindow/DomainListController.h"
-#include "mainwindow/DomainRow.h"
+#include "domain/DomainRow.h"
 #include "mainwindow/GroupsSidebarController.h"
 #include "mainwindow/winMain.h"
 #include "platform/Canvas.h"

@@ -1,6 +1,6 @@
 #include "TestDomainFixture.h"
 
-#include "mainwindow/DomainRow.h"
+#include "domain/DomainRow.h"
 #include "platform/UserMessages.h"
 
 #include <QLineEdit>

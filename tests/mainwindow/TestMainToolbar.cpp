@@ -1,4 +1,4 @@
-#include "app/Menu.h"
+#include "platform/Menu.h"
 #include "mainwindow/MainToolbar.h"
 #include "platform/SearchField.h"
 #include "platform/WindowToolbar.h"

@@ -1,6 +1,6 @@
 #include "TestGridFixture.h"
-#include "app/CommandRouter.h"
-#include "app/Menu.h"
+#include "platform/CommandRouter.h"
+#include "platform/Menu.h"
 #include "mainwindow/DetailShortcutMenus.h"
 #include "platform/ClipboardGuard.h"
 #include "platform/ModeTimer.h"

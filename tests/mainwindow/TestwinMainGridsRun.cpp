@@ -1,6 +1,6 @@
 #include "TestGridFixture.h"
 #include "TestwinMainRunFixture.h"
-#include "app/Menu.h"
+#include "platform/Menu.h"
 #include "platform/ClickLabel.h"
 #include "store/GridTexts.h"
 #include "support/FakeClock.h"

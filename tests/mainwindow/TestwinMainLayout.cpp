@@ -1,5 +1,5 @@
-#include "app/Globals.h"
-#include "app/editFieldSelector.h"
+#include "store/Globals.h"
+#include "platform/editFieldSelector.h"
 #include "controls/AKCore.h"
 #include "controls/AutoButton.h"
 #include "controls/Splitter.h"

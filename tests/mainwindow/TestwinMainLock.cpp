@@ -1,8 +1,8 @@
 #include "TestwinMainRunFixture.h"
 
-#include "app/Globals.h"
-#include "app/Menu.h"
-#include "app/Pictures.h"
+#include "store/Globals.h"
+#include "platform/Menu.h"
+#include "platform/Pictures.h"
 #include "controls/Splitter.h"
 #include "mainwindow/winMain.h"
 #include "mainwindow/winMainRun.h"

@@ -1,6 +1,6 @@
 #include "TestwinMainRunFixture.h"
 
-#include "app/Globals.h"
+#include "store/Globals.h"
 #include "controls/AKCore.h"
 #include "controls/Splitter.h"
 #include "controls/dclistbox.h"

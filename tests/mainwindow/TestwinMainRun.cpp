@@ -1,7 +1,7 @@
 #include "TestwinMainRunFixture.h"
 
-#include "app/Globals.h"
-#include "app/Menu.h"
+#include "store/Globals.h"
+#include "platform/Menu.h"
 #include "controls/Splitter.h"
 #include "mainwindow/winMain.h"
 #include "mainwindow/winMainRun.h"

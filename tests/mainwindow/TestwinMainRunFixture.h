@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Globals.h"
-#include "app/editFieldSelector.h"
+#include "store/Globals.h"
+#include "platform/editFieldSelector.h"
 #include "mainwindow/winMain.h"
 #include "mainwindow/winMainRun.h"
 #include "platform/Paths.h"

@@ -1,8 +1,8 @@
 #include "TestwinMainRunFixture.h"
 
 #include "app/App.h"
-#include "app/CommandRouter.h"
-#include "app/Menu.h"
+#include "platform/CommandRouter.h"
+#include "platform/Menu.h"
 #include "mainwindow/DomainListController.h"
 #include "mainwindow/MainToolbar.h"
 #include "platform/ListBox.h"

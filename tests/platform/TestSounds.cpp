@@ -1,4 +1,3 @@
-#include "app/Globals.h"
 #include "platform/Sounds.h"
 
 #include <QFile>
@@ -112,17 +111,13 @@ private Q_SLOTS:
     void testPlayingFollowsTheSetting()
     {
         // No audio device here: playing must neither fail nor hang.
-        const bool saved = Globals::playSounds;
         Sounds::resetPlayCount();
-        Globals::playSounds = true;
-        Sounds::play(success());
-        Sounds::play(error1());
-        Sounds::play(nullptr);
+        Sounds::play(success(), true);
+        Sounds::play(error1(), true);
+        Sounds::play(nullptr, true);
         QCOMPARE(Sounds::playCount(), 2);
-        Globals::playSounds = false;
-        Sounds::play(error1());
+        Sounds::play(error1(), false);
         QCOMPARE(Sounds::playCount(), 2);
-        Globals::playSounds = saved;
     }
 };
 

@@ -1,5 +1,5 @@
-#include "app/Globals.h"
-#include "app/editFieldSelector.h"
+#include "store/Globals.h"
+#include "platform/editFieldSelector.h"
 #include "platform/PasswordHash.h"
 #include "platform/UserMessages.h"
 #include "prefs/winLogin.h"

@@ -1,8 +1,8 @@
 #include "mainwindow/TestwinMainRunFixture.h"
 
 #include "app/App.h"
-#include "app/Globals.h"
-#include "app/editFieldSelector.h"
+#include "store/Globals.h"
+#include "platform/editFieldSelector.h"
 #include "mainwindow/MainToolbar.h"
 #include "mainwindow/winMain.h"
 #include "mainwindow/winMainRun.h"

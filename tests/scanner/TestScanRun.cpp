@@ -1,6 +1,6 @@
 #include "support/FakePing.h"
 #include "support/TempHome.h"
-#include "app/Globals.h"
+#include "store/Globals.h"
 #include "platform/AppConfig.h"
 #include "platform/ShellCommand.h"
 #include "platform/UserMessages.h"

@@ -1,6 +1,6 @@
 #include "support/FakeNotificationServer.h"
 #include "support/TempHome.h"
-#include "app/Globals.h"
+#include "store/Globals.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SmtpSender.h"
 #include "scanner/winTest.h"

@@ -1,5 +1,5 @@
 #include "support/FakePing.h"
-#include "app/CommandRouter.h"
+#include "platform/CommandRouter.h"
 #include "support/TempHome.h"
 #include "mainwindow/DomainListController.h"
 #include "mainwindow/MainToolbar.h"

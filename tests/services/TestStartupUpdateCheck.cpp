@@ -1,4 +1,4 @@
-#include "app/Globals.h"
+#include "store/Globals.h"
 #include "platform/UserMessages.h"
 #include "services/StartupUpdateCheck.h"
 #include "support/HttpTestServer.h"

@@ -1,5 +1,5 @@
-#include "app/CommandRouter.h"
-#include "app/Menu.h"
+#include "platform/CommandRouter.h"
+#include "platform/Menu.h"
 #include "platform/AppConfig.h"
 #include "platform/OpenUrl.h"
 #include "services/winAbout.h"

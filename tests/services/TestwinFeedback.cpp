@@ -1,4 +1,4 @@
-#include "app/editFieldSelector.h"
+#include "platform/editFieldSelector.h"
 #include "platform/AppConfig.h"
 #include "platform/UserMessages.h"
 #include "services/winFeedback.h"

@@ -1,4 +1,4 @@
-#include "app/Globals.h"
+#include "store/Globals.h"
 #include "platform/UserMessages.h"
 #include "store/CloseRequest.h"
 #include "support/TempHome.h"

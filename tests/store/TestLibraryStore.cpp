@@ -1,4 +1,4 @@
-#include "app/Globals.h"
+#include "store/Globals.h"
 #include "platform/AppConfig.h"
 #include "platform/BlowfishCipher.h"
 #include "platform/PasswordHash.h"

@@ -1,4 +1,4 @@
-#include "app/Globals.h"
+#include "store/Globals.h"
 #include "platform/Paths.h"
 #include "store/LibraryWatcher.h"
 #include "support/TempHome.h"

@@ -1,6 +1,6 @@
 #include "support/MakerServerFixture.h"
 
-#include "app/Globals.h"
+#include "store/Globals.h"
 #include "platform/AppConfig.h"
 #include "platform/OpenUrl.h"
 

@@ -1,8 +1,8 @@
 #include "mainwindow/TestwinMainRunFixture.h"
 
-#include "app/editFieldSelector.h"
+#include "platform/editFieldSelector.h"
 #include "mainwindow/DomainListController.h"
-#include "mainwindow/DomainRow.h"
+#include "domain/DomainRow.h"
 #include "mainwindow/MainToolbar.h"
 #include "platform/AppConfig.h"
 #include "platform/BlowfishCipher.h"

@@ -1,6 +1,6 @@
-#include "app/Menu.h"
+#include "platform/Menu.h"
 
-#include "app/CommandRouter.h"
+#include "platform/CommandRouter.h"
 
 #include <QAction>
 #include <QApplication>

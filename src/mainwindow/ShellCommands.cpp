@@ -1,6 +1,6 @@
-#include "app/ShellCommands.h"
+#include "mainwindow/ShellCommands.h"
 
-#include "app/AppError.h"
+#include "platform/AppError.h"
 #include "platform/FileDialogs.h"
 #include "platform/OpenUrl.h"
 #include "platform/Paths.h"

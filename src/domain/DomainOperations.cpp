@@ -1,6 +1,6 @@
-#include "mainwindow/DomainOperations.h"
+#include "domain/DomainOperations.h"
 
-#include "mainwindow/GroupOperations.h"
+#include "domain/GroupOperations.h"
 #include "store/DomainLibrary.h"
 
 #include <algorithm>

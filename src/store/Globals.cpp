@@ -1,4 +1,4 @@
-#include "app/Globals.h"
+#include "store/Globals.h"
 
 #include <QGuiApplication>
 #include <QPalette>

@@ -1,4 +1,4 @@
-#include "mainwindow/DomainRow.h"
+#include "domain/DomainRow.h"
 
 #include "platform/DateText.h"
 #include "platform/ListBox.h"

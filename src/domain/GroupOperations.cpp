@@ -1,4 +1,4 @@
-#include "mainwindow/GroupOperations.h"
+#include "domain/GroupOperations.h"
 
 #include "store/DomainLibrary.h"
 

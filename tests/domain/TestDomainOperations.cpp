@@ -1,5 +1,5 @@
-#include "mainwindow/DomainOperations.h"
-#include "mainwindow/GroupOperations.h"
+#include "domain/DomainOperations.h"
+#include "domain/GroupOperations.h"
 #include "store/DomainLibrary.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "app/CommandTarget.h"
+#include "platform/CommandTarget.h"
 
 CommandTarget::~CommandTarget() = default;
 

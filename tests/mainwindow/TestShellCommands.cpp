@@ -1,4 +1,4 @@
-#include "app/ShellCommands.h"
+#include "mainwindow/ShellCommands.h"
 #include "platform/FileDialogs.h"
 #include "platform/OpenUrl.h"
 #include "platform/Paths.h"

@@ -1,6 +1,6 @@
-#include "app/editFieldSelector.h"
+#include "platform/editFieldSelector.h"
 
-#include "app/Menu.h"
+#include "platform/Menu.h"
 
 #include <QAction>
 

@@ -1,4 +1,4 @@
-#include "app/AppError.h"
+#include "platform/AppError.h"
 
 #include <cxxabi.h>
 #include <execinfo.h>

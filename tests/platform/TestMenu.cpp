@@ -1,4 +1,4 @@
-#include "app/Menu.h"
+#include "platform/Menu.h"
 
 #include <QAction>
 #include <QMainWindow>

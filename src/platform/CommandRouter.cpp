@@ -1,7 +1,7 @@
-#include "app/CommandRouter.h"
+#include "platform/CommandRouter.h"
 
-#include "app/CommandTarget.h"
-#include "app/Menu.h"
+#include "platform/CommandTarget.h"
+#include "platform/Menu.h"
 
 #include <QAction>
 #include <QApplication>

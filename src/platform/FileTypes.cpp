@@ -1,4 +1,4 @@
-#include "app/FileTypes.h"
+#include "platform/FileTypes.h"
 
 #include <memory>
 #include <vector>
