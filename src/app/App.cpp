@@ -1,12 +1,11 @@
 #include "app/App.h"
 
-#include "platform/AppError.h"
-#include "platform/CommandRouter.h"
-#include "store/Globals.h"
-#include "platform/Menu.h"
-#include "mainwindow/ShellCommands.h"
 #include "app/TrayIcon.h"
+#include "mainwindow/ShellCommands.h"
+#include "platform/AppError.h"
 #include "platform/Clock.h"
+#include "platform/CommandRouter.h"
+#include "platform/Menu.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Paths.h"
 #include "platform/UserMessages.h"
@@ -14,6 +13,7 @@
 #include "services/winAbout.h"
 #include "services/winFeedback.h"
 #include "services/winUpdate.h"
+#include "store/Globals.h"
 #include "store/LibraryWatcher.h"
 
 #include <QAction>
@@ -76,8 +76,10 @@ QString App::longVersion()
 void App::Event_Open()
 {
     Globals::currentVersion = CurrentVersion;
-    if (!m)
+    if (!m) {
         m = new MyNotificationCenter(QDBusConnection::sessionBus(), this);
+        NotificationCenter::setApplication(m);
+    }
     // The library watcher runs from now on; the main window listens to it once it exists.
     auto* watcher = new LibraryWatcher([] { return Paths::libraryDir(); }, this);
     watcher->setObjectName(QStringLiteral("prefsCheckTimer"));

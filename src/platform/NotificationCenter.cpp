@@ -5,12 +5,27 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QStringList>
 #include <QVariantMap>
 
 const QString NotificationCenter::Service = QStringLiteral("org.freedesktop.Notifications");
 const QString NotificationCenter::Path = QStringLiteral("/org/freedesktop/Notifications");
 const QString NotificationCenter::Interface = QStringLiteral("org.freedesktop.Notifications");
+
+namespace {
+QPointer<NotificationCenter> s_application;
+} // namespace
+
+NotificationCenter* NotificationCenter::application()
+{
+    return s_application;
+}
+
+void NotificationCenter::setApplication(NotificationCenter* centre)
+{
+    s_application = centre;
+}
 
 NotificationCenter::NotificationCenter(const QDBusConnection& bus, QObject* parent)
     : QObject(parent)

@@ -28,6 +28,11 @@ public:
     // bus: the bus to talk on; tests hand in a private one.
     explicit NotificationCenter(const QDBusConnection& bus = QDBusConnection::sessionBus(), QObject* parent = nullptr);
 
+    // The application's own centre, for windows that show alerts; null until the application
+    // has made it, and again once it is gone.
+    static NotificationCenter* application();
+    static void setApplication(NotificationCenter* centre);
+
     // Hands a notification to the desktop. Returns false when there is no bus to send it on, or
     // when the program is in front and ShouldPresentNotificationInForeground says no.
     bool DeliverNotification(const Notification& notification);

@@ -1,7 +1,5 @@
 #include "scanner/winTest.h"
 
-#include "app/App.h"
-#include "store/Globals.h"
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ProgressWheel.h"
@@ -9,6 +7,7 @@
 #include "platform/Sounds.h"
 #include "scanner/AlertMail.h"
 #include "scanner/ScanTexts.h"
+#include "store/Globals.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -43,9 +42,7 @@ void winTest::alert()
     note.title = QStringLiteral("QVRY Scanner");
     note.subtitle = AlertMail::Lead;
     note.informativeText = downDomains;
-    NotificationCenter* centre = notifications;
-    if (!centre && App::instance())
-        centre = App::instance()->m;
+    NotificationCenter* centre = notifications ? notifications : NotificationCenter::application();
     if (centre)
         centre->DeliverNotification(note);
 
