@@ -2,9 +2,9 @@
 // scan of 200 loopback names with a stand-in ping that answers at once, and how long the event
 // loop is kept from other work during the scan (the window must stay responsive). Run by hand:
 //   QT_QPA_PLATFORM=offscreen bench_scanner [count]
-#include "store/Globals.h"
 #include "platform/AppConfig.h"
 #include "scanner/winTest.h"
+#include "store/Globals.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -12,14 +12,14 @@
 //   HOME=dir bench_store --write N   writes a library of N domains into that HOME; then
 //   HOME=dir perf record bench_store --first-load   profiles a first load as users meet it
 #include "app/App.h"
-#include "platform/FileTypes.h"
-#include "store/Globals.h"
 #include "mainwindow/winMain.h"
 #include "platform/AppConfig.h"
-#include "platform/ListBox.h"
 #include "platform/BlowfishCipher.h"
+#include "platform/FileTypes.h"
+#include "platform/ListBox.h"
 #include "platform/Paths.h"
 #include "store/DomainLibrary.h"
+#include "store/Globals.h"
 #include "store/LibraryStore.h"
 
 #include <QCoreApplication>

@@ -1,16 +1,16 @@
 #include "app/App.h"
-#include "platform/FileTypes.h"
-#include "store/Globals.h"
 #include "app/MainMenuEnabling.h"
-#include "platform/editFieldSelector.h"
 #include "controls/dclistbox.h"
 #include "mainwindow/winMain.h"
-#include "platform/Canvas.h"
-#include "platform/ListBox.h"
 #include "mainwindow/winMainRun.h"
+#include "platform/Canvas.h"
+#include "platform/editFieldSelector.h"
+#include "platform/FileTypes.h"
+#include "platform/ListBox.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 #include "prefs/winLogin.h"
+#include "store/Globals.h"
 
 #include <QSessionManager>
 #include <QTabWidget>

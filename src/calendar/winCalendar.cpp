@@ -1,9 +1,9 @@
 #include "calendar/winCalendar.h"
 
-#include "store/Globals.h"
 #include "calendar/CalendarButton.h"
 #include "calendar/CalendarMonth.h"
 #include "platform/Clock.h"
+#include "store/Globals.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "csv/CsvSheet.h"
 
-#include "store/Globals.h"
 #include "platform/ListBox.h"
+#include "store/Globals.h"
 
 #include <QDialog>
 #include <QFontMetrics>

@@ -1,11 +1,11 @@
 #include "csv/winImportDomainList.h"
 
-#include "store/Globals.h"
-#include "platform/Pictures.h"
 #include "csv/CSVParser.h"
 #include "csv/CsvSheet.h"
 #include "platform/ListBox.h"
+#include "platform/Pictures.h"
 #include "store/DomainLibrary.h"
+#include "store/Globals.h"
 
 #include <QCheckBox>
 #include <QCursor>

@@ -1,17 +1,17 @@
 #include "mainwindow/DetailFtpTest.h"
 
-#include "store/Globals.h"
-#include "platform/editFieldSelector.h"
 #include "controls/AKCore.h"
 #include "domain/DomainRow.h"
 #include "mainwindow/winMain.h"
 #include "platform/Canvas.h"
 #include "platform/ClipboardGuard.h"
+#include "platform/editFieldSelector.h"
 #include "platform/FtpClient.h"
 #include "platform/ListBox.h"
 #include "platform/ProgressWheel.h"
 #include "platform/Sounds.h"
 #include "platform/UserMessages.h"
+#include "store/Globals.h"
 
 #include <QDesktopServices>
 #include <QMenu>

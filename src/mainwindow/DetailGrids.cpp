@@ -1,13 +1,13 @@
 #include "mainwindow/DetailGrids.h"
 
-#include "store/Globals.h"
 #include "controls/dclistbox.h"
-#include "mainwindow/DetailGridKeys.h"
 #include "domain/DomainRow.h"
+#include "mainwindow/DetailGridKeys.h"
 #include "mainwindow/winMain.h"
 #include "platform/Canvas.h"
 #include "platform/ModeTimer.h"
 #include "platform/UserMessages.h"
+#include "store/Globals.h"
 #include "store/GridTexts.h"
 #include "store/qvryDomain.h"
 

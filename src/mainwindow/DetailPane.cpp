@@ -1,18 +1,18 @@
 #include "mainwindow/DetailPane.h"
 
-#include "store/Globals.h"
-#include "platform/editFieldSelector.h"
 #include "calendar/winCalendar.h"
 #include "controls/AutoButton.h"
-#include "controls/Splitter.h"
 #include "controls/dclistbox.h"
-#include "mainwindow/DetailGrids.h"
+#include "controls/Splitter.h"
 #include "domain/DomainRow.h"
+#include "mainwindow/DetailGrids.h"
 #include "mainwindow/winMain.h"
 #include "platform/Canvas.h"
 #include "platform/Clock.h"
 #include "platform/DateText.h"
+#include "platform/editFieldSelector.h"
 #include "platform/ListBox.h"
+#include "store/Globals.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 #include "mainwindow/DetailShortcutMenus.h"
 
-#include "store/Globals.h"
-#include "platform/editFieldSelector.h"
 #include "controls/dclistbox.h"
 #include "mainwindow/DetailGrids.h"
 #include "mainwindow/winMain.h"
+#include "platform/editFieldSelector.h"
+#include "store/Globals.h"
 
 #include <QCursor>
 #include <QMenu>

@@ -1,8 +1,8 @@
 #include "mainwindow/DomainListController.h"
 
-#include "platform/Pictures.h"
 #include "domain/DomainRow.h"
 #include "platform/ListBox.h"
+#include "platform/Pictures.h"
 #include "platform/UserMessages.h"
 
 #include <QApplication>

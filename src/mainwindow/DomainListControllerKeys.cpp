@@ -1,6 +1,5 @@
 #include "mainwindow/DomainListController.h"
 
-#include "store/Globals.h"
 #include "domain/DomainOperations.h"
 #include "domain/DomainRow.h"
 #include "mainwindow/DomainSort.h"
@@ -9,6 +8,7 @@
 #include "platform/ListBox.h"
 #include "platform/UserMessages.h"
 #include "store/DomainLibrary.h"
+#include "store/Globals.h"
 
 #include <QLineEdit>
 

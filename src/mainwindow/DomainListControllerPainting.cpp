@@ -1,9 +1,9 @@
 #include "mainwindow/DomainListController.h"
 
-#include "store/Globals.h"
-#include "platform/Pictures.h"
 #include "domain/DomainRow.h"
 #include "platform/ListBox.h"
+#include "platform/Pictures.h"
+#include "store/Globals.h"
 
 #include <QPainter>
 

@@ -1,11 +1,11 @@
 #include "mainwindow/GroupsSidebarController.h"
 
-#include "store/Globals.h"
-#include "mainwindow/DomainListController.h"
 #include "domain/GroupOperations.h"
+#include "mainwindow/DomainListController.h"
 #include "platform/ListBox.h"
 #include "platform/UserMessages.h"
 #include "store/DomainLibrary.h"
+#include "store/Globals.h"
 
 #include <QFontMetrics>
 #include <QLineEdit>

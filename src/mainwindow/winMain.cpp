@@ -1,10 +1,7 @@
 #include "mainwindow/winMain.h"
 
-#include "platform/CommandRouter.h"
-#include "store/Globals.h"
-#include "platform/Menu.h"
-#include "controls/Splitter.h"
 #include "controls/dclistbox.h"
+#include "controls/Splitter.h"
 #include "mainwindow/DetailFtpTest.h"
 #include "mainwindow/DetailGrids.h"
 #include "mainwindow/DetailPane.h"
@@ -13,9 +10,12 @@
 #include "mainwindow/winMainRun.h"
 #include "platform/Anchor.h"
 #include "platform/ClickLabel.h"
+#include "platform/CommandRouter.h"
 #include "platform/ListBox.h"
+#include "platform/Menu.h"
 #include "platform/ModeTimer.h"
 #include "scanner/winTest.h"
+#include "store/Globals.h"
 #include "store/IdleTimer.h"
 
 #include <QCloseEvent>

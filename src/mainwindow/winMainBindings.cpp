@@ -1,7 +1,7 @@
 #include "platform/editFieldSelector.h"
 #include "controls/AutoButton.h"
-#include "controls/Splitter.h"
 #include "controls/dclistbox.h"
+#include "controls/Splitter.h"
 #include "mainwindow/winMain.h"
 #include "platform/Canvas.h"
 #include "platform/ClickLabel.h"

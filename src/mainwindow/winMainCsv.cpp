@@ -1,12 +1,12 @@
 #include "mainwindow/winMain.h"
 
-#include "platform/FileTypes.h"
 #include "csv/CsvExport.h"
 #include "csv/winExportDomainList.h"
 #include "csv/winImportDomainList.h"
 #include "mainwindow/DomainListController.h"
 #include "mainwindow/GroupsSidebarController.h"
 #include "platform/FileDialogs.h"
+#include "platform/FileTypes.h"
 #include "platform/ListBox.h"
 #include "platform/UserMessages.h"
 

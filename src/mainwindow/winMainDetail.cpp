@@ -1,6 +1,4 @@
 #include "platform/Menu.h"
-#include "platform/Pictures.h"
-#include "platform/editFieldSelector.h"
 #include "controls/AutoButton.h"
 #include "mainwindow/DetailFtpTest.h"
 #include "mainwindow/DetailPane.h"
@@ -9,7 +7,9 @@
 #include "mainwindow/winMain.h"
 #include "platform/Canvas.h"
 #include "platform/ClipboardGuard.h"
+#include "platform/editFieldSelector.h"
 #include "platform/ListBox.h"
+#include "platform/Pictures.h"
 
 #include <QAction>
 #include <QGuiApplication>

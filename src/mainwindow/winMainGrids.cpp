@@ -1,5 +1,4 @@
 #include "store/Globals.h"
-#include "platform/Pictures.h"
 #include "controls/AutoButton.h"
 #include "controls/dclistbox.h"
 #include "mainwindow/DetailGridKeys.h"
@@ -12,6 +11,7 @@
 #include "platform/ListBox.h"
 #include "platform/ModeTimer.h"
 #include "platform/OpenUrl.h"
+#include "platform/Pictures.h"
 #include "platform/UserMessages.h"
 
 #include <QCursor>

@@ -1,5 +1,4 @@
 #include "app/App.h"
-#include "store/Globals.h"
 #include "controls/Splitter.h"
 #include "mainwindow/winMain.h"
 #include "mainwindow/winMainRun.h"
@@ -8,6 +7,7 @@
 #include "platform/ListBox.h"
 #include "platform/Paths.h"
 #include "platform/UserMessages.h"
+#include "store/Globals.h"
 #include "store/LegacyConverter.h"
 #include "store/WindowFile.h"
 

@@ -1,11 +1,11 @@
 #include "mainwindow/winMain.h"
 
-#include "store/Globals.h"
 #include "platform/Canvas.h"
 #include "platform/ListBox.h"
 #include "scanner/ScannerButtonModel.h"
 #include "scanner/winLog.h"
 #include "scanner/winTest.h"
+#include "store/Globals.h"
 
 #include <QCheckBox>
 #include <QCursor>

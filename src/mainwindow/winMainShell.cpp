@@ -1,17 +1,17 @@
 #include "mainwindow/winMain.h"
 
-#include "store/Globals.h"
-#include "mainwindow/ShellCommands.h"
 #include "calendar/winCalSync.h"
 #include "controls/Splitter.h"
-#include "platform/ListBox.h"
+#include "mainwindow/ShellCommands.h"
 #include "mainwindow/winMainRun.h"
+#include "platform/Clock.h"
+#include "platform/ListBox.h"
+#include "platform/UserMessages.h"
 #include "prefs/winLogin.h"
 #include "prefs/winPrefs.h"
-#include "store/IdleTimer.h"
-#include "platform/Clock.h"
-#include "platform/UserMessages.h"
 #include "scanner/winTest.h"
+#include "store/Globals.h"
+#include "store/IdleTimer.h"
 
 // The main window's handlers for the commands of the application shell that the main window serves, and the
 // windows they open.

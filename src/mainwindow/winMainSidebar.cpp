@@ -1,5 +1,4 @@
 #include "store/Globals.h"
-#include "platform/Pictures.h"
 #include "controls/AKCore.h"
 #include "controls/Splitter.h"
 #include "mainwindow/DomainListController.h"
@@ -10,6 +9,7 @@
 #include "platform/Canvas.h"
 #include "platform/ClickLabel.h"
 #include "platform/ListBox.h"
+#include "platform/Pictures.h"
 
 #include <QPainter>
 #include <QTabWidget>

@@ -1,8 +1,8 @@
 #include "mainwindow/winMain.h"
 
+#include "domain/DomainRow.h"
 #include "mainwindow/DetailPane.h"
 #include "mainwindow/DomainListController.h"
-#include "domain/DomainRow.h"
 #include "mainwindow/DomainSort.h"
 #include "mainwindow/MainToolbar.h"
 #include "platform/Canvas.h"

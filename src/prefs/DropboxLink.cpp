@@ -1,7 +1,7 @@
 #include "prefs/DropboxLink.h"
 
-#include "store/Globals.h"
 #include "platform/Paths.h"
+#include "store/Globals.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "prefs/winLogin.h"
 
-#include "store/Globals.h"
-#include "platform/Pictures.h"
 #include "platform/editFieldSelector.h"
 #include "platform/PasswordHash.h"
+#include "platform/Pictures.h"
 #include "platform/UserMessages.h"
+#include "store/Globals.h"
 
 #include <QLabel>
 #include <QPointer>

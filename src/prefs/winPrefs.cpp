@@ -1,14 +1,14 @@
 #include "prefs/winPrefs.h"
 
-#include "store/Globals.h"
-#include "platform/Menu.h"
-#include "platform/Pictures.h"
-#include "platform/editFieldSelector.h"
 #include "platform/ALCalendar.h"
 #include "platform/ALCalendarKit.h"
 #include "platform/Canvas.h"
+#include "platform/editFieldSelector.h"
+#include "platform/Menu.h"
+#include "platform/Pictures.h"
 #include "platform/Sounds.h"
 #include "prefs/prefsToolbar.h"
+#include "store/Globals.h"
 #include "store/ReLoginInterval.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "scanner/StatusListDelegate.h"
 
-#include "store/Globals.h"
 #include "platform/Pictures.h"
+#include "store/Globals.h"
 
 #include <QPainter>
 

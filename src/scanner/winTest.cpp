@@ -1,6 +1,5 @@
 #include "scanner/winTest.h"
 
-#include "store/Globals.h"
 #include "platform/Anchor.h"
 #include "platform/AppConfig.h"
 #include "platform/ProgressWheel.h"
@@ -10,6 +9,7 @@
 #include "scanner/MailServerDialog.h"
 #include "scanner/ScanTexts.h"
 #include "scanner/StatusListDelegate.h"
+#include "store/Globals.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,5 @@
 #include "scanner/winTest.h"
 
-#include "store/Globals.h"
 #include "platform/Clock.h"
 #include "platform/ConnectionTest.h"
 #include "platform/HostName.h"
@@ -10,6 +9,7 @@
 #include "platform/UserMessages.h"
 #include "scanner/ScanTexts.h"
 #include "scanner/StatusListDelegate.h"
+#include "store/Globals.h"
 
 #include <QHeaderView>
 #include <QLabel>

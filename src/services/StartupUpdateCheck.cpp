@@ -1,7 +1,7 @@
 #include "services/StartupUpdateCheck.h"
 
-#include "store/Globals.h"
 #include "platform/UserMessages.h"
+#include "store/Globals.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -1,10 +1,10 @@
 #include "services/winAbout.h"
 
-#include "platform/Menu.h"
-#include "platform/Pictures.h"
 #include "controls/AKCore.h"
 #include "platform/AppConfig.h"
+#include "platform/Menu.h"
 #include "platform/OpenUrl.h"
+#include "platform/Pictures.h"
 #include "services/StartupUpdateCheck.h"
 
 #include <QAction>

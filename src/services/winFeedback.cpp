@@ -1,12 +1,12 @@
 #include "services/winFeedback.h"
 
-#include "store/Globals.h"
-#include "platform/Menu.h"
-#include "platform/editFieldSelector.h"
 #include "platform/AppConfig.h"
+#include "platform/editFieldSelector.h"
+#include "platform/Menu.h"
 #include "platform/SystemInfo.h"
 #include "platform/UserMessages.h"
 #include "services/StartupUpdateCheck.h"
+#include "store/Globals.h"
 
 #include <QAction>
 #include <QComboBox>

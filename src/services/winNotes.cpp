@@ -1,7 +1,7 @@
 #include "services/winNotes.h"
 
-#include "platform/Pictures.h"
 #include "platform/AppConfig.h"
+#include "platform/Pictures.h"
 #include "platform/UserMessages.h"
 #include "services/StartupUpdateCheck.h"
 #include "services/winDownload.h"

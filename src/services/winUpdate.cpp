@@ -1,11 +1,11 @@
 #include "services/winUpdate.h"
 
-#include "store/Globals.h"
 #include "platform/AppConfig.h"
 #include "platform/UserMessages.h"
 #include "services/ProgressControls.h"
 #include "services/StartupUpdateCheck.h"
 #include "services/winNotes.h"
+#include "store/Globals.h"
 
 #include <QPointer>
 #include <QPushButton>

@@ -1,10 +1,10 @@
 #include "shortcuts/ShortcutListSheet.h"
 
-#include "store/Globals.h"
 #include "controls/dclistbox.h"
 #include "platform/Anchor.h"
 #include "platform/Canvas.h"
 #include "platform/ClickLabel.h"
+#include "store/Globals.h"
 
 #include <QGuiApplication>
 #include <QPainter>

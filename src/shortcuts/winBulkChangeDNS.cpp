@@ -1,11 +1,11 @@
 #include "shortcuts/winBulkChangeDNS.h"
 
-#include "store/Globals.h"
-#include "platform/Pictures.h"
 #include "controls/dclistbox.h"
 #include "domain/DomainRow.h"
 #include "platform/ListBox.h"
+#include "platform/Pictures.h"
 #include "store/DomainLibrary.h"
+#include "store/Globals.h"
 #include "store/GridTexts.h"
 
 #include <QCursor>

@@ -1,10 +1,10 @@
 #include "shortcuts/winEditShortcuts.h"
 
-#include "store/Globals.h"
-#include "platform/Menu.h"
 #include "controls/dclistbox.h"
+#include "platform/Menu.h"
 #include "platform/ModeTimer.h"
 #include "platform/UserMessages.h"
+#include "store/Globals.h"
 
 #include <QAction>
 

@@ -1,7 +1,7 @@
 #include "store/CloseRequest.h"
 
-#include "store/Globals.h"
 #include "platform/UserMessages.h"
+#include "store/Globals.h"
 
 CloseRequest::CloseRequest(Host& host)
     : m_host(host)

@@ -1,7 +1,7 @@
 #include "store/IdleTimer.h"
 
-#include "store/Globals.h"
 #include "platform/Clock.h"
+#include "store/Globals.h"
 #include "store/ReLoginInterval.h"
 
 #include <QEvent>

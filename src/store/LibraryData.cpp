@@ -1,7 +1,7 @@
 #include "store/LibraryData.h"
 
-#include "store/Globals.h"
 #include "store/DomainLibrary.h"
+#include "store/Globals.h"
 
 #include <cmath>
 

@@ -1,12 +1,12 @@
 #include "store/LibraryStore.h"
 
-#include "store/Globals.h"
 #include "platform/AppConfig.h"
 #include "platform/BlowfishCipher.h"
 #include "platform/LargeBuffer.h"
 #include "platform/PasswordHash.h"
 #include "platform/Paths.h"
 #include "store/DomainLibrary.h"
+#include "store/Globals.h"
 #include "store/LegacyConverter.h"
 #include "store/LibraryData.h"
 #include "store/LibraryFile.h"

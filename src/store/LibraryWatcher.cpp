@@ -1,7 +1,7 @@
 #include "store/LibraryWatcher.h"
 
-#include "store/Globals.h"
 #include "platform/Paths.h"
+#include "store/Globals.h"
 
 #include <QFileInfo>
 #include <QTimer>

@@ -1,9 +1,9 @@
 #include "store/WindowFile.h"
 
-#include "store/Globals.h"
 #include "platform/BinaryStream.h"
 #include "platform/Paths.h"
 #include "store/DomainLibrary.h"
+#include "store/Globals.h"
 #include "store/SafeFileWriter.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "whois/winWhoIs.h"
 
-#include "platform/Menu.h"
 #include "platform/Anchor.h"
+#include "platform/Menu.h"
 #include "platform/ModeTimer.h"
 #include "platform/ProgressWheel.h"
 #include "platform/ShellCommand.h"

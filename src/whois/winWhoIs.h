@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/CommandTarget.h"
 #include "controls/GSPopoverWindow.h"
+#include "platform/CommandTarget.h"
 
 class ModeTimer;
 class ProgressWheel;

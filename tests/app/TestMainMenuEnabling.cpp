@@ -1,6 +1,6 @@
 #include "platform/CommandRouter.h"
-#include "platform/CommandTarget.h"
 #include "app/MainMenuEnabling.h"
+#include "platform/CommandTarget.h"
 #include "platform/Menu.h"
 
 #include <QAction>

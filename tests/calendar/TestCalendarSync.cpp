@@ -1,6 +1,5 @@
 #include "mainwindow/TestwinMainRunFixture.h"
 
-#include "store/Globals.h"
 #include "calendar/CalendarSync.h"
 #include "mainwindow/winMain.h"
 #include "platform/ALCalendar.h"
@@ -9,6 +8,7 @@
 #include "platform/ALLocalCalendarStore.h"
 #include "platform/Paths.h"
 #include "platform/UserMessages.h"
+#include "store/Globals.h"
 #include "support/TempHome.h"
 
 #include <QDir>

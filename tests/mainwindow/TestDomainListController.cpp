@@ -2,9 +2,9 @@
 
 #include <QImage>
 
-#include "store/Globals.h"
 #include "domain/DomainRow.h"
 #include "platform/UserMessages.h"
+#include "store/Globals.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

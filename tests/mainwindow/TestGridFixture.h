@@ -1,16 +1,16 @@
 #pragma once
 
-#include "store/Globals.h"
 #include "controls/dclistbox.h"
+#include "domain/DomainRow.h"
 #include "mainwindow/DetailGrids.h"
 #include "mainwindow/DomainListController.h"
-#include "domain/DomainRow.h"
 #include "mainwindow/GroupsSidebarController.h"
 #include "mainwindow/winMain.h"
 #include "platform/Canvas.h"
 #include "platform/ListBox.h"
 #include "platform/ListBoxModel.h"
 #include "platform/UserMessages.h"
+#include "store/Globals.h"
 #include "support/TempHome.h"
 #include "support/WindowSetUp.h"
 

@@ -1,7 +1,7 @@
 #include "TestGridFixture.h"
 #include "TestwinMainRunFixture.h"
-#include "platform/Menu.h"
 #include "platform/ClickLabel.h"
+#include "platform/Menu.h"
 #include "store/GridTexts.h"
 #include "support/FakeClock.h"
 

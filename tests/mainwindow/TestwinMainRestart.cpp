@@ -1,11 +1,11 @@
 #include "TestwinMainRunFixture.h"
 
-#include "store/Globals.h"
 #include "controls/AKCore.h"
-#include "controls/Splitter.h"
 #include "controls/dclistbox.h"
+#include "controls/Splitter.h"
 #include "mainwindow/winMain.h"
 #include "platform/ListBox.h"
+#include "store/Globals.h"
 #include "support/OffscreenScreen.h"
 #include "support/TempHome.h"
 

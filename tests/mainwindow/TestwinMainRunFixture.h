@@ -1,12 +1,12 @@
 #pragma once
 
-#include "store/Globals.h"
-#include "platform/editFieldSelector.h"
 #include "mainwindow/winMain.h"
 #include "mainwindow/winMainRun.h"
+#include "platform/editFieldSelector.h"
 #include "platform/Paths.h"
 #include "prefs/winLogin.h"
 #include "store/DomainLibrary.h"
+#include "store/Globals.h"
 
 #include <QFile>
 #include <QObject>

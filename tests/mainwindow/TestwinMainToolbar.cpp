@@ -1,11 +1,11 @@
 #include "TestwinMainRunFixture.h"
 
 #include "app/App.h"
-#include "platform/CommandRouter.h"
-#include "platform/Menu.h"
 #include "mainwindow/DomainListController.h"
 #include "mainwindow/MainToolbar.h"
+#include "platform/CommandRouter.h"
 #include "platform/ListBox.h"
+#include "platform/Menu.h"
 #include "platform/SearchField.h"
 #include "platform/UserMessages.h"
 #include "platform/WindowToolbar.h"

@@ -1,7 +1,7 @@
 #include "platform/CommandRouter.h"
 #include "platform/CommandTarget.h"
-#include "platform/Menu.h"
 #include "platform/editFieldSelector.h"
+#include "platform/Menu.h"
 
 #include <QAction>
 #include <QApplication>

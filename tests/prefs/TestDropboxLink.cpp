@@ -1,12 +1,12 @@
 #include "mainwindow/TestwinMainRunFixture.h"
 
-#include "store/Globals.h"
 #include "mainwindow/winMain.h"
 #include "platform/ALCalendarKit.h"
 #include "platform/Paths.h"
 #include "platform/UserMessages.h"
 #include "prefs/DropboxLink.h"
 #include "prefs/winPrefs.h"
+#include "store/Globals.h"
 #include "support/TempHome.h"
 
 #include <QCheckBox>

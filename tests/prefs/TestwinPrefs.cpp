@@ -1,12 +1,11 @@
 #include "mainwindow/TestwinMainRunFixture.h"
 
 #include "app/App.h"
-#include "store/Globals.h"
-#include "platform/editFieldSelector.h"
 #include "mainwindow/MainToolbar.h"
 #include "mainwindow/winMain.h"
 #include "mainwindow/winMainRun.h"
 #include "platform/ALCalendarKit.h"
+#include "platform/editFieldSelector.h"
 #include "platform/PasswordHash.h"
 #include "platform/Paths.h"
 #include "platform/UserMessages.h"
@@ -15,6 +14,7 @@
 #include "prefs/prefsToolbar.h"
 #include "prefs/winLogin.h"
 #include "prefs/winPrefs.h"
+#include "store/Globals.h"
 #include "store/IdleTimer.h"
 #include "support/TempHome.h"
 

@@ -1,10 +1,10 @@
 #include "support/FakePing.h"
-#include "support/TempHome.h"
-#include "store/Globals.h"
 #include "platform/AppConfig.h"
 #include "platform/ShellCommand.h"
 #include "platform/UserMessages.h"
 #include "scanner/winTest.h"
+#include "store/Globals.h"
+#include "support/TempHome.h"
 
 #include <QCheckBox>
 #include <QComboBox>

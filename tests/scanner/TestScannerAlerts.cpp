@@ -1,9 +1,9 @@
 #include "support/FakeNotificationServer.h"
-#include "support/TempHome.h"
-#include "store/Globals.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SmtpSender.h"
 #include "scanner/winTest.h"
+#include "store/Globals.h"
+#include "support/TempHome.h"
 
 #include <QCheckBox>
 #include <QComboBox>

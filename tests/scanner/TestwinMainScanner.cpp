@@ -1,15 +1,15 @@
 #include "support/FakePing.h"
-#include "platform/CommandRouter.h"
-#include "support/TempHome.h"
 #include "mainwindow/DomainListController.h"
 #include "mainwindow/MainToolbar.h"
 #include "mainwindow/TestwinMainRunFixture.h"
 #include "platform/AppConfig.h"
 #include "platform/Canvas.h"
+#include "platform/CommandRouter.h"
 #include "platform/ListBox.h"
 #include "platform/UserMessages.h"
 #include "scanner/winLog.h"
 #include "scanner/winTest.h"
+#include "support/TempHome.h"
 
 #include <QApplication>
 #include <QCheckBox>

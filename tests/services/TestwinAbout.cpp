@@ -1,6 +1,6 @@
 #include "platform/CommandRouter.h"
-#include "platform/Menu.h"
 #include "platform/AppConfig.h"
+#include "platform/Menu.h"
 #include "platform/OpenUrl.h"
 #include "services/winAbout.h"
 #include "support/TempHome.h"

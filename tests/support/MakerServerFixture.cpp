@@ -1,8 +1,8 @@
 #include "support/MakerServerFixture.h"
 
-#include "store/Globals.h"
 #include "platform/AppConfig.h"
 #include "platform/OpenUrl.h"
+#include "store/Globals.h"
 
 #include <QNetworkProxyFactory>
 
