@@ -44,6 +44,19 @@ QString failureText(WhoisLookup::Outcome outcome, const QString& name)
     }
 }
 
+// A half answer (an answer always holds one part): which part it lacked, and that the stored
+// one stays.
+QString keptText(const WhoisRecordWriter::Kept& kept, const QString& name)
+{
+    if (kept.registrar)
+        return QStringLiteral("The answer holds an expiration date but no registrar; it is under WhoIs Results. "
+                              "The registrar of %1 was left as it was.")
+            .arg(name);
+    return QStringLiteral("The answer holds a registrar but no expiration date; it is under WhoIs Results. "
+                          "The expiration date of %1 was left as it was.")
+        .arg(name);
+}
+
 } // namespace
 
 void winMain::setUpWhois()
@@ -184,13 +197,20 @@ void winMain::whoisLookupFinished(const WhoisLookup::Result& result)
 
     // Deleted or renamed while whois ran: the answer is no longer this record's.
     const int index = result.target.resolve(m_library);
+    WhoisRecordWriter::Kept kept;
     if (index > 0) {
-        WhoisRecordWriter(m_library, m_boxDomains).writeLookup(index, result.answer);
+        kept = WhoisRecordWriter(m_library, m_boxDomains).writeLookup(index, result.answer);
         changed = true;
         refreshShownWhoisFields(index);
     }
     if (sortAfter || DomainSort::columnFor(m_library.sortBy) == DomainSort::ByExpiry)
         m_domainList->sortAgain();
+    // Unchanged fields would read as confirmed by the answer; say what it lacked.
+    if (kept.any())
+        UserMessages::show(this,
+                           QStringLiteral("WhoIs Answer Incomplete"),
+                           keptText(kept, result.target.name),
+                           UserMessages::Kind::Warning);
 }
 
 void winMain::refreshShownWhoisFields(int recordIndex)

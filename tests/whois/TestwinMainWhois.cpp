@@ -48,6 +48,8 @@ private slots:
     void testNoConnection();
     void testFailedLookupKeepsStoredValues_data();
     void testFailedLookupKeepsStoredValues();
+    void testHalfAnswerKeepsStoredPart_data();
+    void testHalfAnswerKeepsStoredPart();
     void testAnswerGoesToTheRecordLookedUp();
     void testRenamedDomainIsSortedWhenItsLookupEnds();
     void testQueueUpdatesMarkedDomains();
@@ -263,6 +265,64 @@ void TestwinMainWhois::testFailedLookupKeepsStoredValues()
     QCOMPARE(UserMessages::shown().size(), 1);
     for (qint64 pid : m_commands->hungWhoisPids())
         QVERIFY(::kill(pid_t(pid), 0) != 0);
+}
+
+void TestwinMainWhois::testHalfAnswerKeepsStoredPart_data()
+{
+    QTest::addColumn<QString>("storedRegistrar");
+    QTest::addColumn<QString>("storedExpiry");
+    QTest::addColumn<QByteArray>("whoisAnswer");
+    QTest::addColumn<QString>("registrar"); // afterwards: record, row, field and file
+    QTest::addColumn<QString>("expiry");
+    QTest::addColumn<QString>("lacked"); // what the message names; empty: no message
+
+    const QByteArray registrarOnly = "Domain Name: X\nRegistrar: New Registrar\n";
+    const QByteArray dateOnly = "Domain Name: X\nRegistry Expiry Date: 2031-02-03T04:00:00Z\n";
+    QTest::newRow("no date keeps the date")
+        << "Old Registrar" << "1/1/2030" << registrarOnly << "New Registrar" << "1/1/2030" << "no expiration date";
+    QTest::newRow("no registrar keeps the registrar")
+        << "Old Registrar" << "1/1/2030" << dateOnly << "Old Registrar" << "2/3/2031" << "no registrar";
+    QTest::newRow("no date fills an empty date")
+        << "Old Registrar" << "" << registrarOnly << "New Registrar" << "Not Found" << "";
+    QTest::newRow("no registrar fills an empty registrar")
+        << "" << "1/1/2030" << dateOnly << "Not Found" << "2/3/2031" << "";
+}
+
+void TestwinMainWhois::testHalfAnswerKeepsStoredPart()
+{
+    QFETCH(QString, storedRegistrar);
+    QFETCH(QString, storedExpiry);
+    QFETCH(QByteArray, whoisAnswer);
+    QFETCH(QString, registrar);
+    QFETCH(QString, expiry);
+    QFETCH(QString, lacked);
+    add(QStringLiteral("alpha.example.com"), storedRegistrar, storedExpiry);
+    m_commands->setWhoisAnswer(QStringLiteral("alpha.example.com"), whoisAnswer);
+    select(QStringLiteral("alpha.example.com"));
+
+    m_window->ToolbarAction(QStringLiteral("WhoIs"));
+    QTRY_COMPARE(m_window->whoIsTitle, QStringLiteral("WhoIs Results: alpha.example.com"));
+    const qvryDomain& alpha = m_window->library().myDomains.at(1);
+    QCOMPARE(alpha.registrar, registrar);
+    QCOMPARE(alpha.expiration, expiry);
+    QCOMPARE(m_window->boxDomains()->Cell(0, DomainRow::Registrar), registrar);
+    QCOMPARE(m_window->boxDomains()->Cell(0, DomainRow::Expiry), expiry);
+    QCOMPARE(m_window->fldRegistrar()->text(), registrar);
+    QCOMPARE(m_window->fldExpires()->text(), expiry);
+    if (lacked.isEmpty()) {
+        QVERIFY(UserMessages::shown().isEmpty());
+    } else {
+        QCOMPARE(UserMessages::shown().size(), 1);
+        QCOMPARE(UserMessages::lastShown().title, QStringLiteral("WhoIs Answer Incomplete"));
+        QVERIFY(UserMessages::lastShown().explanation.contains(lacked));
+        QVERIFY(UserMessages::lastShown().explanation.contains(QLatin1String("alpha.example.com")));
+    }
+
+    m_window->tmrWrite_Action();
+    const auto stored = LibraryFile::read(fileBytes(Paths::libraryFile()), BlowfishCipher(AppConfig::libraryKey()));
+    QVERIFY(stored);
+    QCOMPARE(stored->domains.at(1).registrar, registrar);
+    QCOMPARE(stored->domains.at(1).expiration, expiry);
 }
 
 void TestwinMainWhois::testAnswerGoesToTheRecordLookedUp()
