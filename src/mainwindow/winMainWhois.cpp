@@ -17,8 +17,8 @@
 #include "whois/WhoisUpdateQueue.h"
 #include "whois/winWhoIs.h"
 
+#include <QApplication>
 #include <QCheckBox>
-#include <QCoreApplication>
 
 // The main window's WHOIS lookups: one at a time on request, and the automatic update of the
 // marked domains. The work is done in src/whois; here the answers reach the rows, the detail
@@ -144,6 +144,14 @@ void winMain::startWhoIsLookup(int recordIndex)
 
 void winMain::setWhoisBusy(bool busy)
 {
+    // Disabling the focused list would hand the focus to the next field, which selects its text
+    // on the way in, so the next keystroke would replace the FTP server. The focus waits nowhere
+    // instead; listFocus stays set, and the list takes it back when the lookup ends.
+    if (busy) {
+        QWidget* focused = QApplication::focusWidget();
+        if (focused && (focused == m_boxDomains || m_boxDomains->isAncestorOf(focused)))
+            focused->clearFocus();
+    }
     m_fldGettingWhoIs->setVisible(busy);
     m_spnGettingWhoIs->setVisible(busy);
     m_boxDomains->setEnabled(!busy);

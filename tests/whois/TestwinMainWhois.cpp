@@ -20,6 +20,7 @@
 #include "whois/winWhoIs.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,6 +51,8 @@ private slots:
     void testFailedLookupKeepsStoredValues();
     void testHalfAnswerKeepsStoredPart_data();
     void testHalfAnswerKeepsStoredPart();
+    void testLookupGivesFocusBackToList_data();
+    void testLookupGivesFocusBackToList();
     void testAnswerGoesToTheRecordLookedUp();
     void testRenamedDomainIsSortedWhenItsLookupEnds();
     void testQueueUpdatesMarkedDomains();
@@ -323,6 +326,55 @@ void TestwinMainWhois::testHalfAnswerKeepsStoredPart()
     QVERIFY(stored);
     QCOMPARE(stored->domains.at(1).registrar, registrar);
     QCOMPARE(stored->domains.at(1).expiration, expiry);
+}
+
+void TestwinMainWhois::testLookupGivesFocusBackToList_data()
+{
+    QTest::addColumn<bool>("rename");
+    QTest::newRow("Update from WhoIs") << false;
+    QTest::newRow("rename with automatic WhoIs") << true;
+}
+
+void TestwinMainWhois::testLookupGivesFocusBackToList()
+{
+    QFETCH(bool, rename);
+    Globals::autoGetWhoIs = true;
+    add(QStringLiteral("beta.org"), QStringLiteral("Beta Registrar"), QStringLiteral("1/1/2030"));
+    m_window->library().myDomains.last().ftpServer = QStringLiteral("ftp.beta.org");
+    m_window->domainList()->refilter();
+    m_commands->setWhoisAnswer(QStringLiteral("beta.org"), answer("New Registrar", "2031-01-02"));
+    m_commands->setWhoisAnswer(QStringLiteral("beta.net"), answer("New Registrar", "2031-01-02"));
+    m_commands->setWhoisMode(QStringLiteral("slow"));
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    ListBox* list = m_window->boxDomains();
+    select(QStringLiteral("beta.org"));
+    list->setFocus();
+    QTRY_VERIFY(list->hasFocus());
+    QCOMPARE(m_window->fldServer()->text(), QStringLiteral("ftp.beta.org"));
+
+    if (rename) {
+        QVERIFY(m_window->boxDomains_DoubleClick());
+        QLineEdit* editor = list->ActiveCell();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("beta.net"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(!list->isEditing());
+    } else {
+        m_window->ToolbarAction(QStringLiteral("WhoIs"));
+    }
+    QVERIFY(!list->isEnabled());
+    // While the list waits, the focus went nowhere a keystroke could change a stored value.
+    QVERIFY(QApplication::focusWidget() != m_window->fldServer());
+    QTRY_VERIFY(list->isEnabled());
+    QCOMPARE(m_window->library().myDomains.at(1).registrar, QStringLiteral("New Registrar"));
+    QVERIFY(list->hasFocus());
+    QVERIFY(m_window->listFocus);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_B);
+    QCOMPARE(m_window->fldServer()->text(), QStringLiteral("ftp.beta.org"));
+    QCOMPARE(m_window->library().myDomains.at(1).ftpServer, QStringLiteral("ftp.beta.org"));
 }
 
 void TestwinMainWhois::testAnswerGoesToTheRecordLookedUp()
