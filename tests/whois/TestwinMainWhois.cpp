@@ -7,6 +7,7 @@
 #include "platform/AppConfig.h"
 #include "platform/BlowfishCipher.h"
 #include "platform/ClickLabel.h"
+#include "platform/ElidedLabel.h"
 #include "platform/ListBox.h"
 #include "platform/ModeTimer.h"
 #include "platform/ProgressWheel.h"
@@ -443,6 +444,8 @@ void TestwinMainWhois::testQueueUpdatesMarkedDomains()
     QVERIFY(m_window->runningAutoUpate);
     QVERIFY(m_window->spnAutoUpdate()->isVisibleTo(m_window));
     QTRY_COMPARE(m_window->fldGroup()->text(), QStringLiteral("Updating two.example.com") + QChar(0x2026));
+    // The wheel sits over the label's end; the text stops before it.
+    QVERIFY(m_window->fldGroup()->textRoom() <= m_window->spnAutoUpdate()->x() - m_window->fldGroup()->x());
     QTRY_VERIFY(!m_window->runningAutoUpate);
     QVERIFY(!m_window->spnAutoUpdate()->isVisibleTo(m_window));
     QCOMPARE(m_window->fldGroup()->text(), QStringLiteral("Domain Library"));
@@ -586,20 +589,27 @@ void TestwinMainWhois::testPopoverHeadingKeepsItsStart_data()
 {
     QTest::addColumn<QString>("query");
     QTest::addColumn<Qt::Alignment>("alignment");
-    QTest::newRow("short, centred") << "q.example.org" << Qt::Alignment(Qt::AlignHCenter);
+    QTest::addColumn<bool>("cut"); // shown ending in "…"
+    QTest::newRow("short, centred") << "q.example.org" << Qt::Alignment(Qt::AlignHCenter) << false;
     QTest::newRow("long, from the left") << "-h whois.registrar.example.net a-rather-long-name.example.org"
-                                         << Qt::Alignment(Qt::AlignLeft);
+                                         << Qt::Alignment(Qt::AlignLeft) << true;
 }
 
 void TestwinMainWhois::testPopoverHeadingKeepsItsStart()
 {
     QFETCH(QString, query);
     QFETCH(Qt::Alignment, alignment);
+    QFETCH(bool, cut);
     QPointer<winWhoIs> popover = openPopover();
     popover->fldQuery()->setText(query);
     QTest::keyClick(popover->fldQuery(), Qt::Key_Return);
     QCOMPARE(popover->fldDomain()->text(), QStringLiteral("WhoIs Results: ") + query);
     QCOMPARE(popover->fldDomain()->alignment() & Qt::AlignHorizontal_Mask, alignment);
+    const QString shown = popover->fldDomain()->shownText();
+    QCOMPARE(shown.endsWith(QChar(0x2026)), cut);
+    QVERIFY(shown.startsWith(QLatin1String("WhoIs Results: ")));
+    QVERIFY(popover->fldDomain()->fontMetrics().horizontalAdvance(shown) <= popover->fldDomain()->width());
+    QCOMPARE(popover->fldDomain()->size(), QSize(443, 20));
     QTRY_VERIFY(!popover->spnWhoIs()->isVisibleTo(popover));
     popover->close();
 }
