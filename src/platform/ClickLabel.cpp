@@ -3,7 +3,7 @@
 #include <QMouseEvent>
 
 ClickLabel::ClickLabel(QWidget* parent)
-    : QLabel(parent)
+    : ElidedLabel(parent)
 {}
 
 void ClickLabel::mousePressEvent(QMouseEvent* event)
@@ -15,12 +15,12 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* event)
 {
     const std::optional<QPoint> p = m_press.release(event);
     if (!p)
-        return QLabel::mouseReleaseEvent(event);
+        return ElidedLabel::mouseReleaseEvent(event);
     emit MouseUp(p->x(), p->y());
 }
 
 void ClickLabel::leaveEvent(QEvent* event)
 {
-    QLabel::leaveEvent(event);
+    ElidedLabel::leaveEvent(event);
     emit MouseExit();
 }
