@@ -169,6 +169,11 @@ bool ListBoxDelegate::eventFilter(QObject* object, QEvent* event)
         // The editor may have been closed by the host; don't touch it then.
         if (!m_list->isEditing() || m_list->ActiveCell() != editor)
             return true;
+        if (keyEvent->matches(QKeySequence::Cancel))
+        {
+            m_list->giveUpOpenEditor();
+            return true;
+        }
         if (keyEvent->key() == Qt::Key_Tab || keyEvent->key() == Qt::Key_Backtab)
         {
             // Tab ends the edit; moving to another cell is the host's (or spreadsheet mode's) call.
