@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <limits>
 
 // ---------------------------------------------------------------------------------------------
 // ListBoxGraphics
@@ -137,6 +138,9 @@ QWidget* ListBoxDelegate::createEditor(QWidget* parent, const QStyleOptionViewIt
 {
     auto* editor = new QLineEdit(parent);
     editor->setFrame(false);
+    // A line edit holds 32,767 characters unless told otherwise; opening a longer cell must not
+    // cut it.
+    editor->setMaxLength(std::numeric_limits<int>::max());
     editor->setProperty("listRow", index.row());
     editor->setProperty("listColumn", index.column());
     if (m_list->isPasswordColumn(index.column()))

@@ -28,6 +28,7 @@ private slots:
     void testEditorReportsOpenTypingAndClose();
     void testEscapeRevertsEdit();
     void testEscapeGivesBackWhatTheHostPrepared();
+    void testLongCellSurvivesAnEdit();
     void testRemovingEditedRowClosesEditor();
     void testKeyDownHookAndKeyTexts_data();
     void testKeyDownHookAndKeyTexts();
@@ -345,6 +346,31 @@ void TestListBox::testEscapeGivesBackWhatTheHostPrepared()
     QTest::keyClick(m_list->ActiveCell(), Qt::Key_Escape);
     QTRY_VERIFY(!m_list->isEditing());
     QCOMPARE(reported, QStringList{});
+}
+
+void TestListBox::testLongCellSurvivesAnEdit()
+{
+    QString text;
+    for (int i = 0; text.size() < 100 * 1024; ++i)
+        text += QStringLiteral("ns%1.example.net ").arg(i);
+    m_list->AddRow(QStringList{text});
+    m_window->show();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+
+    m_list->EditCell(0, 0);
+    QCOMPARE(m_list->ActiveCell()->text(), text);
+    QTest::keyClick(m_list->ActiveCell(), Qt::Key_Return);
+    QTRY_VERIFY(!m_list->isEditing());
+    QCOMPARE(m_list->Cell(0, 0), text);
+
+    // Typing at the end of it still adds.
+    m_list->EditCell(0, 0);
+    QTest::keyClick(m_list->ActiveCell(), Qt::Key_End);
+    QTest::keyClicks(m_list->ActiveCell(), QStringLiteral("x"));
+    QTest::keyClick(m_list->ActiveCell(), Qt::Key_Return);
+    QTRY_VERIFY(!m_list->isEditing());
+    QCOMPARE(m_list->Cell(0, 0), text + QLatin1Char('x'));
 }
 
 void TestListBox::testRemovingEditedRowClosesEditor()
