@@ -251,7 +251,8 @@ void TestDetailGrids::testEscapePutsBackTheFirstText()
         f->window->doShowPasswords();
     QCOMPARE(f->window->showPasswords, shown);
     // The owner grid writes all eleven lines, the same content as the shorter text it loaded.
-    const QString before = stored(1, grid) + (grid == DetailGrids::Owner ? QStringLiteral("[.OWN.]").repeated(8) : QString());
+    const QString padding = grid == DetailGrids::Owner ? QStringLiteral("[.OWN.]").repeated(8) : QString();
+    const QString before = stored(1, grid) + padding;
     const QString shownBefore = f->box(grid)->Cell(row, column);
 
     dclistbox* list = f->box(grid);

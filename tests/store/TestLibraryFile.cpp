@@ -105,7 +105,8 @@ QByteArray storedFixture()
 // The size of the alert mail account's block at the end of a current file.
 qsizetype mailBlockSize(const LibraryData& d)
 {
-    return 4 + BlowfishCipher::encryptedSize(TextPieces::join(d.alertMail, LibraryFile::AlertMailSeparator).toUtf8().size());
+    const QString text = TextPieces::join(d.alertMail, LibraryFile::AlertMailSeparator);
+    return 4 + BlowfishCipher::encryptedSize(text.toUtf8().size());
 }
 
 // Where the enciphered records of a current file begin (after their size) and how long they are.
@@ -447,7 +448,8 @@ void TestLibraryFile::testStrayBytesAtTheEndCostNoRecords_data()
     const QByteArray old = storedFixture();
     const QByteArray current = LibraryFile::write(fullData(), cipher());
     const auto unreadable = [](qsizetype bytes, const char* why) {
-        const QString where = bytes == 1 ? QStringLiteral("the last byte") : QStringLiteral("the last %1 bytes").arg(bytes);
+        const QString where =
+            bytes == 1 ? QStringLiteral("the last byte") : QStringLiteral("the last %1 bytes").arg(bytes);
         return QStringLiteral("the alert mail settings in %1 of the file cannot be read: they %2")
             .arg(where, QLatin1String(why));
     };
@@ -505,10 +507,11 @@ void TestLibraryFile::testDamagedRecordsAreRefused_data()
     // Flipping the top bit of the second last block's last byte turns the padding length into
     // one no padding has.
     QByteArray flipped = old;
-    flipped[at + size - BlowfishCipher::BlockSize - 1] = char(flipped[at + size - BlowfishCipher::BlockSize - 1] ^ 0x80);
-    QTest::newRow("a records byte changed") << flipped << "its domain records are damaged (they cannot be deciphered";
-    QTest::newRow("a records byte changed, stray bytes after") << flipped + QByteArray("\x0a", 1)
-                                                               << "its domain records are damaged (they cannot be deciphered";
+    const qsizetype padByte = at + size - BlowfishCipher::BlockSize - 1;
+    flipped[padByte] = char(flipped[padByte] ^ 0x80);
+    const QString undecipherable = QStringLiteral("its domain records are damaged (they cannot be deciphered");
+    QTest::newRow("a records byte changed") << flipped << undecipherable;
+    QTest::newRow("a records byte changed, stray bytes after") << flipped + QByteArray("\x0a", 1) << undecipherable;
     // The oldest layout runs its records to the end of the file: a stray byte lands in them.
     BinaryStream oldest;
     (void)oldest.writeShortString("1.8");
@@ -523,8 +526,8 @@ void TestLibraryFile::testDamagedRecordsAreRefused_data()
         oldest.writeInt32(0);
     oldest.writeRaw(cipher().encrypt("a.com"));
     QVERIFY(LibraryFile::read(oldest.data(), cipher()).has_value());
-    QTest::newRow("oldest layout with a stray byte") << oldest.data() + QByteArray("\x0a", 1)
-                                                     << "its domain records are damaged (they are not whole cipher blocks)";
+    QTest::newRow("oldest layout with a stray byte")
+        << oldest.data() + QByteArray("\x0a", 1) << "its domain records are damaged (they are not whole cipher blocks)";
     QTest::newRow("another key") << old << "it cannot be deciphered with this program's library key";
 }
 
