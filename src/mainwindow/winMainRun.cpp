@@ -33,6 +33,7 @@
 namespace {
 
 const QString UnreadableTitle = QStringLiteral("The Domain Library Could Not Be Read");
+const QString PartlyReadTitle = QStringLiteral("Part of the Domain Library Could Not Be Read");
 const QString SaveFailedTitle = QStringLiteral("The Domain Library Could Not Be Saved");
 const QString KeepReadOnlyCaption = QStringLiteral("Keep Working Read-Only");
 const QString StartNewCaption = QStringLiteral("Start a New Library…");
@@ -105,6 +106,8 @@ void winMainRun::installHooks()
 void winMainRun::readLibrary()
 {
     m_lastLoad = m_store.readPrefs();
+    if (!m_lastLoad.warning.isEmpty())
+        UserMessages::show(&m_window, PartlyReadTitle, m_lastLoad.warning, UserMessages::Kind::Warning);
     if (m_lastLoad.status != LoadStatus::Unreadable)
         return;
     if (!QFileInfo::exists(m_lastLoad.path)) {

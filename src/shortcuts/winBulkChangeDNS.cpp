@@ -5,6 +5,7 @@
 #include "controls/dclistbox.h"
 #include "mainwindow/DomainRow.h"
 #include "platform/ListBox.h"
+#include "platform/MenuLabel.h"
 #include "store/DomainLibrary.h"
 #include "store/GridTexts.h"
 
@@ -127,10 +128,8 @@ void winBulkChangeDNS::showDNSPopup()
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("dnsShortcutMenu"));
     menu.addAction(QStringLiteral("DNS Entry Shortcuts"))->setEnabled(false);
-    for (qsizetype i = 1; i < Globals::DNS.size(); ++i) {
-        QString caption = Globals::DNS.at(i);
-        menu.addAction(caption.replace(QLatin1Char('&'), QStringLiteral("&&")))->setData(Globals::DNS.at(i));
-    }
+    for (qsizetype i = 1; i < Globals::DNS.size(); ++i)
+        menu.addAction(MenuLabel::forText(Globals::DNS.at(i), menu.font()))->setData(Globals::DNS.at(i));
     QString chosen;
     bool picked = false;
     connect(&menu, &QMenu::triggered, this, [&](QAction* action) {
