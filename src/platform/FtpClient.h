@@ -3,14 +3,14 @@
 #include <QObject>
 #include <QString>
 
-#include <atomic>
-#include <memory>
+class CurlRunner;
 
 // Logs in to an FTP server to test the settings, and nothing more. Every line exchanged with the
 // server is reported through ftpLog() (the password never appears in it); a server out of reach
 // adds the line "Socket error 103: Unable to contact host.". connected() follows when the server
-// accepted the log-in. TLS is used when the server offers it. The exchange runs
-// on a worker thread; the signals arrive on the thread that owns the client.
+// accepted the log-in. TLS is used when the server offers it. The exchange runs on a worker
+// thread; the signals arrive on the thread that owns the client, and deleting the client during
+// an attempt is safe.
 class FtpClient : public QObject
 {
     Q_OBJECT
@@ -40,5 +40,8 @@ signals:
     void finished(bool loggedIn);
 
 private:
-    std::shared_ptr<std::atomic_bool> m_cancel;
+    void onFinished(int code);
+
+    CurlRunner* m_runner;
+    quint64 m_attempt = 0;
 };

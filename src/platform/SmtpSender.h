@@ -5,13 +5,16 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <memory>
+
+class CurlRunner;
 
 // Sends one e-mail through the user's own SMTP account with libcurl: TLS from the first byte
 // (implicit) or upgraded with STARTTLS, always with the server's certificate verified, and a
 // log-in. One message is on its way at a time and at most one more waits; a message that fails
-// is reported and dropped, never sent again. The signals arrive on the sender's thread.
+// is reported and dropped, never sent again. The transfer runs
+// on a worker thread; the signals arrive on the sender's thread, and deleting the sender while a
+// message is on its way is safe (that message and those waiting are dropped).
 class SmtpSender : public QObject
 {
     Q_OBJECT
@@ -41,7 +44,7 @@ public:
     // Sends message (headers and body, CRLF line ends) to recipients. While a message is on its
     // way, a new one waits, replacing any that already waited.
     void send(const Account& account, const QStringList& recipients, const QByteArray& message);
-    bool isBusy() const { return m_cancel != nullptr; }
+    bool isBusy() const { return m_sending; }
 
     int timeoutSeconds = 30;
 
@@ -61,8 +64,10 @@ private:
         QByteArray message;
     };
     void start(const Job& job);
-    void onDone();
+    void onFinished(int code, const QString& serverReply);
+    void next();
 
-    std::shared_ptr<std::atomic_bool> m_cancel;
+    CurlRunner* m_runner;
+    bool m_sending = false;
     std::unique_ptr<Job> m_waiting;
 };

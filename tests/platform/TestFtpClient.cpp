@@ -1,8 +1,13 @@
 #include "platform/FtpClient.h"
 #include "support/FtpTestServer.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+
+#include <memory>
 
 // The FTP settings test against a real FTP server on 127.0.0.1.
 class TestFtpClient : public QObject
@@ -15,6 +20,8 @@ private slots:
     void testLogin();
     void testNoServer();
     void testAbandonedLoginReportsNothing();
+    void testDeleteDuringLogin_data();
+    void testDeleteDuringLogin();
 
 private:
     FtpTestServer m_server;
@@ -99,6 +106,47 @@ void TestFtpClient::testAbandonedLoginReportsNothing()
     ftp.disconnectFromServer();
     QVERIFY(!finished.wait(1500));
     QCOMPARE(connected.count(), 0);
+}
+
+void TestFtpClient::testDeleteDuringLogin_data()
+{
+    QTest::addColumn<bool>("silent"); // a server that accepts and never speaks, or the real one
+    QTest::addColumn<QString>("after"); // the log line to wait for before deleting; empty: at once
+    QTest::newRow("silent server, at once") << true << "";
+    QTest::newRow("real server, at once") << false << "";
+    QTest::newRow("real server, after the greeting") << false << "220";
+    QTest::newRow("real server, after the user name") << false << "USER";
+}
+
+void TestFtpClient::testDeleteDuringLogin()
+{
+    QFETCH(bool, silent);
+    QFETCH(QString, after);
+    QTcpServer quiet;
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    if (silent) {
+        QVERIFY(quiet.listen(QHostAddress::LocalHost));
+        connect(&quiet, &QTcpServer::newConnection, &quiet, [&] { held.emplace_back(quiet.nextPendingConnection()); });
+    }
+    auto* ftp = new FtpClient;
+    ftp->address = QStringLiteral("127.0.0.1");
+    ftp->port = silent ? quiet.serverPort() : m_port;
+    ftp->username = QStringLiteral("alice");
+    ftp->password = QStringLiteral("s3cret");
+    bool reached = after.isEmpty();
+    connect(ftp, &FtpClient::ftpLog, ftp, [&](const QString& line) { reached = reached || line.startsWith(after); });
+    ftp->connectToServer();
+    if (silent)
+        QTRY_VERIFY_WITH_TIMEOUT(!held.empty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(reached, 10000);
+    // The worker goes on with the exchange meanwhile: this deletes the client in the middle of it.
+    QElapsedTimer clock;
+    clock.start();
+    delete ftp;
+    QVERIFY2(clock.elapsed() < 3000, "deleting the client must not wait for the server");
+    // Whatever was still under way reaches nobody: the events left over run without a crash.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
 }
 
 QTEST_MAIN(TestFtpClient)

@@ -1,0 +1,179 @@
+#include "platform/SmtpSender.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <curl/curl.h>
+#include <memory>
+
+// Sending through real SMTP servers on 127.0.0.1 (aiosmtpd): one with TLS from the first byte,
+// one that offers no encryption at all, and a port that accepts and never speaks.
+class TestSmtpSender : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void testDeleteWhileSending_data();
+    void testDeleteWhileSending();
+
+private:
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    SmtpSender::Account account(const QString& password = QStringLiteral("right horse")) const;
+    QList<QJsonObject> delivered() const;
+    static QByteArray message(const QByteArray& subject)
+    {
+        return "From: <alerts@example.com>\r\nTo: <me@example.com>\r\nSubject: " + subject + "\r\n\r\nbody\r\n";
+    }
+    static int freePort()
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return probe.serverPort();
+    }
+
+    QTemporaryDir m_dir;
+    QProcess m_sink;
+    int m_tlsPort = 0;
+    int m_plainPort = 0;
+};
+
+void TestSmtpSender::initTestCase()
+{
+    if (QProcess::execute(QStringLiteral("/usr/bin/python3"), {"-c", "import aiosmtpd"}) != 0)
+        QSKIP("python3-aiosmtpd is not installed");
+    // A throwaway certificate for 127.0.0.1, trusted by this test alone.
+    QCOMPARE(QProcess::execute(QStringLiteral("openssl"),
+                               {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", path("key.pem"), "-out",
+                                path("cert.pem"), "-days", "2", "-subj", "/CN=localhost", "-addext",
+                                "subjectAltName=DNS:localhost,IP:127.0.0.1"}),
+             0);
+    QFile script(path("sink.py"));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(R"(import sys, ssl, json
+from aiosmtpd.controller import Controller
+from aiosmtpd.smtp import AuthResult, LoginPassword
+tls_port, plain_port, cert, key, user, password, out = sys.argv[1:8]
+class Handler:
+    async def handle_DATA(self, server, session, envelope):
+        with open(out, 'a') as f:
+            f.write(json.dumps({'rcpt': envelope.rcpt_tos, 'data': envelope.content.decode('utf-8', 'replace')}) + '\n')
+        return '250 OK'
+def check(server, session, envelope, mechanism, data):
+    if isinstance(data, LoginPassword) and data.login.decode() == user and data.password.decode() == password:
+        return AuthResult(success=True)
+    return AuthResult(success=False, handled=False, message='535 5.7.8 Authentication credentials invalid')
+ctx = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+ctx.load_cert_chain(cert, key)
+servers = [Controller(Handler(), hostname='127.0.0.1', port=int(tls_port), ssl_context=ctx, authenticator=check,
+                      auth_require_tls=False, auth_required=True),
+           Controller(Handler(), hostname='127.0.0.1', port=int(plain_port), authenticator=check,
+                      auth_require_tls=False, auth_required=True)]
+for s in servers:
+    s.start()
+print('READY', flush=True)
+sys.stdin.read()
+for s in servers:
+    s.stop()
+)");
+    script.close();
+    m_tlsPort = freePort();
+    m_plainPort = freePort();
+    m_sink.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_sink.start(QStringLiteral("/usr/bin/python3"),
+                 {path("sink.py"), QString::number(m_tlsPort), QString::number(m_plainPort), path("cert.pem"),
+                  path("key.pem"), "alerts@example.com", "right horse", path("mail.jsonl")});
+    QVERIFY(m_sink.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(m_sink.canReadLine(), 20000);
+    QCOMPARE(m_sink.readLine().trimmed(), QByteArray("READY"));
+    SmtpSender::setCaFileForTests(path("cert.pem"));
+}
+
+void TestSmtpSender::cleanupTestCase()
+{
+    if (m_sink.state() != QProcess::NotRunning) {
+        m_sink.kill();
+        m_sink.waitForFinished();
+    }
+    SmtpSender::setCaFileForTests(QString());
+}
+
+void TestSmtpSender::init()
+{
+    QFile::remove(path("mail.jsonl"));
+}
+
+SmtpSender::Account TestSmtpSender::account(const QString& password) const
+{
+    SmtpSender::Account a;
+    a.host = QStringLiteral("127.0.0.1");
+    a.port = m_tlsPort;
+    a.user = QStringLiteral("alerts@example.com");
+    a.password = password;
+    return a;
+}
+
+QList<QJsonObject> TestSmtpSender::delivered() const
+{
+    QList<QJsonObject> mails;
+    QFile f(path("mail.jsonl"));
+    if (!f.open(QIODevice::ReadOnly))
+        return mails;
+    while (!f.atEnd())
+        mails << QJsonDocument::fromJson(f.readLine()).object();
+    return mails;
+}
+
+void TestSmtpSender::testDeleteWhileSending_data()
+{
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<int>("messages");
+    QTest::newRow("silent server") << true << 1;
+    QTest::newRow("silent server, more waiting") << true << 3;
+    QTest::newRow("real server") << false << 1;
+    QTest::newRow("real server, more waiting") << false << 3;
+}
+
+void TestSmtpSender::testDeleteWhileSending()
+{
+    QFETCH(bool, silent);
+    QFETCH(int, messages);
+    QTcpServer quiet;
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    SmtpSender::Account to = account();
+    if (silent) {
+        QVERIFY(quiet.listen(QHostAddress::LocalHost));
+        connect(&quiet, &QTcpServer::newConnection, &quiet, [&] { held.emplace_back(quiet.nextPendingConnection()); });
+        to.port = quiet.serverPort();
+    }
+    auto* sender = new SmtpSender;
+    int outcomes = 0;
+    connect(sender, &SmtpSender::sent, sender, [&] { ++outcomes; });
+    connect(sender, &SmtpSender::failed, sender, [&] { ++outcomes; });
+    for (int i = 0; i < messages; ++i)
+        sender->send(to, {QStringLiteral("me@example.com")}, message("dropped"));
+    if (silent)
+        QTRY_VERIFY_WITH_TIMEOUT(!held.empty(), 10000);
+    // The worker goes on meanwhile: this deletes the sender in the middle of its exchange.
+    QElapsedTimer clock;
+    clock.start();
+    delete sender;
+    QVERIFY2(clock.elapsed() < 3000, "deleting the sender must not wait for the server");
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(outcomes, 0);
+}
+
+QTEST_MAIN(TestSmtpSender)
+#include "TestSmtpSender.moc"
