@@ -120,7 +120,7 @@ void SmtpSender::send(const Account& account, const QStringList& recipients, con
 {
     Job job{account, recipients, message};
     if (m_sending) {
-        m_waiting = std::make_unique<Job>(std::move(job));
+        m_waiting.push_back(std::move(job));
         return;
     }
     start(job);
@@ -176,8 +176,9 @@ void SmtpSender::onFinished(int code, const QString& serverReply)
 void SmtpSender::next()
 {
     m_sending = false;
-    if (m_waiting) {
-        const std::unique_ptr<Job> job = std::move(m_waiting);
-        start(*job);
-    }
+    if (m_waiting.empty())
+        return;
+    const Job job = std::move(m_waiting.front());
+    m_waiting.pop_front();
+    start(job);
 }

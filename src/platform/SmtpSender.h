@@ -5,14 +5,14 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
+#include <deque>
 
 class CurlRunner;
 
 // Sends one e-mail through the user's own SMTP account with libcurl: TLS from the first byte
 // (implicit) or upgraded with STARTTLS, always with the server's certificate verified, and a
-// log-in. One message is on its way at a time and at most one more waits; a message that fails
-// is reported and dropped, never sent again. The transfer runs
+// log-in. One message is on its way at a time and the others wait their turn in the order they
+// were given; a message that fails is reported and dropped, never sent again. The transfer runs
 // on a worker thread; the signals arrive on the sender's thread, and deleting the sender while a
 // message is on its way is safe (that message and those waiting are dropped).
 class SmtpSender : public QObject
@@ -42,9 +42,10 @@ public:
     ~SmtpSender() override;
 
     // Sends message (headers and body, CRLF line ends) to recipients. While a message is on its
-    // way, a new one waits, replacing any that already waited.
+    // way, a new one joins the end of the queue.
     void send(const Account& account, const QStringList& recipients, const QByteArray& message);
     bool isBusy() const { return m_sending; }
+    qsizetype waiting() const { return qsizetype(m_waiting.size()); }
 
     int timeoutSeconds = 30;
 
@@ -69,5 +70,5 @@ private:
 
     CurlRunner* m_runner;
     bool m_sending = false;
-    std::unique_ptr<Job> m_waiting;
+    std::deque<Job> m_waiting;
 };

@@ -25,6 +25,7 @@ private slots:
     void cleanupTestCase();
     void init();
 
+    void testEveryQueuedMessageGoes();
     void testDeleteWhileSending_data();
     void testDeleteWhileSending();
 
@@ -133,6 +134,35 @@ QList<QJsonObject> TestSmtpSender::delivered() const
     while (!f.atEnd())
         mails << QJsonDocument::fromJson(f.readLine()).object();
     return mails;
+}
+
+void TestSmtpSender::testEveryQueuedMessageGoes()
+{
+    // Given while the first is on its way: each one waits its turn, one that fails is dropped.
+    SmtpSender sender;
+    QStringList outcomes;
+    connect(&sender, &SmtpSender::sent, &sender, [&] { outcomes << QStringLiteral("sent"); });
+    connect(&sender, &SmtpSender::failed, &sender, [&](const QString& why) { outcomes << why; });
+    sender.send(account(), {QStringLiteral("me@example.com")}, message("first"));
+    sender.send(account(), {QStringLiteral("me@example.com")}, message("second"));
+    sender.send(account(QStringLiteral("wrong horse")), {QStringLiteral("me@example.com")}, message("refused"));
+    sender.send(account(), {QStringLiteral("you@example.com")}, message("third"));
+    QVERIFY(sender.isBusy());
+    QCOMPARE(sender.waiting(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 4, 60000);
+    QCOMPARE(outcomes.at(0), QStringLiteral("sent"));
+    QCOMPARE(outcomes.at(1), QStringLiteral("sent"));
+    QVERIFY2(outcomes.at(2).startsWith(QStringLiteral("Login denied")), qPrintable(outcomes.at(2)));
+    QCOMPARE(outcomes.at(3), QStringLiteral("sent"));
+    QVERIFY(!sender.isBusy());
+
+    const QList<QJsonObject> mails = delivered();
+    QCOMPARE(mails.size(), 3);
+    QStringList subjects;
+    for (const QJsonObject& m : mails)
+        subjects << m.value("data").toString().section(QStringLiteral("Subject: "), 1).section(QLatin1Char('\r'), 0, 0);
+    QCOMPARE(subjects, (QStringList{"first", "second", "third"}));
+    QCOMPARE(mails.last().value("rcpt").toVariant().toStringList(), QStringList{"you@example.com"});
 }
 
 void TestSmtpSender::testDeleteWhileSending_data()

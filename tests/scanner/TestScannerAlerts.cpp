@@ -174,6 +174,40 @@ c.stop()
         QVERIFY(log.isEmpty());
     }
 
+    void testAlertWhileTheLastIsSentIsQueued()
+    {
+        TempHome home;
+        Globals::resetToStartValues();
+        Globals::alertMailHost = QStringLiteral("127.0.0.1");
+        Globals::alertMailPort = m_port;
+        Globals::alertMailUser = QStringLiteral("alerts@example.com");
+        Globals::alertMailPassword = QStringLiteral("right horse");
+        SmtpSender::setCaFileForTests(path("cert.pem"));
+        QFile::remove(path("mail.jsonl"));
+        m_notifications.calls.clear();
+
+        winTest scanner;
+        scanner.notifications = m_client.get();
+        QStringList log;
+        connect(&scanner, &winTest::outageLogged, &scanner, [&log](const QString& line) { log << line; });
+        scanner.btnScanInterval->setChecked(true);
+        scanner.btnEmail->setChecked(true);
+        scanner.fldEmail->setText(QStringLiteral("me@example.com"));
+        const QStringList outages{QStringLiteral("a.example"), QStringLiteral("b.example"), QStringLiteral("c.example")};
+        for (const QString& down : outages) {
+            scanner.foundDown = true;
+            scanner.calledFromInterval = true;
+            scanner.downDomains = down;
+            scanner.finishUp();
+        }
+        // Each alert goes out, in order: none replaces one still waiting.
+        QTRY_COMPARE_WITH_TIMEOUT(mailBodies().size(), 3, 60000);
+        const QStringList bodies = mailBodies();
+        for (int i = 0; i < outages.size(); ++i)
+            QVERIFY2(bodies.at(i).endsWith(outages.at(i) + QStringLiteral("\r\n")), qPrintable(bodies.at(i)));
+        QVERIFY(log.isEmpty());
+    }
+
     void testNoAccountIsSaidInTheLog()
     {
         TempHome home;
@@ -194,6 +228,16 @@ c.stop()
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
+    QStringList mailBodies() const
+    {
+        QStringList bodies;
+        QFile mail(path("mail.jsonl"));
+        if (mail.open(QIODevice::ReadOnly)) {
+            while (!mail.atEnd())
+                bodies << QJsonDocument::fromJson(mail.readLine()).object().value("data").toString();
+        }
+        return bodies;
+    }
     static int freePort()
     {
         QTcpServer probe;
