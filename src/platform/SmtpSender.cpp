@@ -100,7 +100,60 @@ CurlRunner::Outcome perform(const Mail& mail, CurlRunner::Transfer& transfer)
     return {rc, QString::fromUtf8(transcript.lastReply.left(200))};
 }
 
+// What a failure means, in words a user can act on. The settings live behind the scanner
+// window's "Mail Server..." button.
+QString meaning(int code)
+{
+    switch (code) {
+    case CURLE_USE_SSL_FAILED:
+        return QStringLiteral("the mail server offers no encryption on this port, and alerts are only sent "
+                              "encrypted; choose the server's TLS port or the other security setting under Mail "
+                              "Server...");
+    case CURLE_SSL_CONNECT_ERROR:
+        return QStringLiteral("no encrypted connection could be made with the mail server; check the port and "
+                              "the security setting under Mail Server...: port 465 usually takes TLS from the "
+                              "start, 587 STARTTLS");
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_CACERT_BADFILE:
+        return QStringLiteral("the mail server's certificate is not trusted by this computer or is made out to "
+                              "another name, so no alert was sent to it; check the server name under Mail "
+                              "Server...");
+    case CURLE_LOGIN_DENIED:
+        return QStringLiteral("the mail server refused the log-in; check the user name and password under Mail "
+                              "Server...");
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QStringLiteral("the mail server's name could not be found; check the server name under Mail "
+                              "Server... and the internet connection");
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("the mail server could not be reached; check the internet connection and the "
+                              "server name and port under Mail Server...");
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+        return QStringLiteral("the mail server turned the alert down or broke the connection off; its answer "
+                              "may say why");
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_UPLOAD_FAILED:
+        return QStringLiteral("the mail server did not take the alert; its answer may say why");
+    default:
+        return QStringLiteral("the alert could not be sent");
+    }
+}
+
 } // namespace
+
+QString SmtpSender::failureText(int curlCode, const QString& serverReply)
+{
+    QString words = QString::fromUtf8(curl_easy_strerror(CURLcode(curlCode)));
+    const bool serverSaid = curlCode == CURLE_LOGIN_DENIED || curlCode == CURLE_SEND_ERROR ||
+                            curlCode == CURLE_RECV_ERROR || curlCode == CURLE_WEIRD_SERVER_REPLY ||
+                            curlCode == CURLE_UPLOAD_FAILED;
+    if (serverSaid && !serverReply.isEmpty())
+        words += QStringLiteral("; the server said: %1").arg(serverReply);
+    return QStringLiteral("%1 (%2)").arg(meaning(curlCode), words);
+}
 
 SmtpSender::SmtpSender(QObject* parent)
     : QObject(parent)
@@ -160,16 +213,10 @@ void SmtpSender::start(const Job& job)
 
 void SmtpSender::onFinished(int code, const QString& serverReply)
 {
-    if (code == CURLE_OK) {
+    if (code == CURLE_OK)
         emit sent();
-    } else {
-        QString why = QString::fromUtf8(curl_easy_strerror(CURLcode(code)));
-        const bool serverSaid = code == CURLE_LOGIN_DENIED || code == CURLE_SEND_ERROR || code == CURLE_RECV_ERROR ||
-                                code == CURLE_WEIRD_SERVER_REPLY || code == CURLE_UPLOAD_FAILED;
-        if (serverSaid && !serverReply.isEmpty())
-            why += QStringLiteral(" (the server said: %1)").arg(serverReply);
-        emit failed(why);
-    }
+    else
+        emit failed(failureText(code, serverReply));
     next();
 }
 

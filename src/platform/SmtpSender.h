@@ -52,6 +52,10 @@ public:
     // The certificate authorities to trust instead of the system's; only tests set it.
     static void setCaFileForTests(const QString& path);
 
+    // Why a message failed, for the scanner log: what libcurl's result means in words a user can
+    // act on, then libcurl's own words and, where it explains the refusal, the server's last reply.
+    static QString failureText(int curlCode, const QString& serverReply = QString());
+
 signals:
     void sent();
     // reason: the server's answer or libcurl's description, a sentence for the scanner log.

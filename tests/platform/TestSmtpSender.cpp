@@ -25,7 +25,10 @@ private slots:
     void cleanupTestCase();
     void init();
 
+    void testFailureText_data();
+    void testFailureText();
     void testEveryQueuedMessageGoes();
+    void testNoEncryptionOffered();
     void testDeleteWhileSending_data();
     void testDeleteWhileSending();
 
@@ -136,6 +139,56 @@ QList<QJsonObject> TestSmtpSender::delivered() const
     return mails;
 }
 
+void TestSmtpSender::testFailureText_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no encryption offered")
+        << int(CURLE_USE_SSL_FAILED) << ""
+        << "the mail server offers no encryption on this port, and alerts are only sent encrypted; choose the "
+           "server's TLS port or the other security setting under Mail Server... (Requested SSL level failed)";
+    QTest::newRow("no TLS on the port")
+        << int(CURLE_SSL_CONNECT_ERROR) << ""
+        << "no encrypted connection could be made with the mail server; check the port and the security setting "
+           "under Mail Server...: port 465 usually takes TLS from the start, 587 STARTTLS (SSL connect error)";
+    QTest::newRow("certificate not trusted")
+        << int(CURLE_PEER_FAILED_VERIFICATION) << ""
+        << "the mail server's certificate is not trusted by this computer or is made out to another name, so no "
+           "alert was sent to it; check the server name under Mail Server... (SSL peer certificate or SSH remote "
+           "key was not OK)";
+    QTest::newRow("log-in refused, the server's words kept")
+        << int(CURLE_LOGIN_DENIED) << "535 5.7.8 Authentication credentials invalid"
+        << "the mail server refused the log-in; check the user name and password under Mail Server... (Login "
+           "denied; the server said: 535 5.7.8 Authentication credentials invalid)";
+    QTest::newRow("name unknown")
+        << int(CURLE_COULDNT_RESOLVE_HOST) << ""
+        << "the mail server's name could not be found; check the server name under Mail Server... and the "
+           "internet connection (Couldn't resolve host name)";
+    QTest::newRow("not reachable")
+        << int(CURLE_COULDNT_CONNECT) << "220 ignored"
+        << "the mail server could not be reached; check the internet connection and the server name and port "
+           "under Mail Server... (Couldn't connect to server)";
+    QTest::newRow("silent")
+        << int(CURLE_OPERATION_TIMEDOUT) << ""
+        << "the mail server could not be reached; check the internet connection and the server name and port "
+           "under Mail Server... (Timeout was reached)";
+    QTest::newRow("recipient refused")
+        << int(CURLE_SEND_ERROR) << "550 no such user"
+        << "the mail server turned the alert down or broke the connection off; its answer may say why (Failed "
+           "sending data to the peer; the server said: 550 no such user)";
+    QTest::newRow("anything else") << int(CURLE_OUT_OF_MEMORY) << ""
+                                   << "the alert could not be sent (Out of memory)";
+}
+
+void TestSmtpSender::testFailureText()
+{
+    QFETCH(int, code);
+    QFETCH(QString, reply);
+    QFETCH(QString, text);
+    QCOMPARE(SmtpSender::failureText(code, reply), text);
+}
+
 void TestSmtpSender::testEveryQueuedMessageGoes()
 {
     // Given while the first is on its way: each one waits its turn, one that fails is dropped.
@@ -152,7 +205,7 @@ void TestSmtpSender::testEveryQueuedMessageGoes()
     QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 4, 60000);
     QCOMPARE(outcomes.at(0), QStringLiteral("sent"));
     QCOMPARE(outcomes.at(1), QStringLiteral("sent"));
-    QVERIFY2(outcomes.at(2).startsWith(QStringLiteral("Login denied")), qPrintable(outcomes.at(2)));
+    QVERIFY2(outcomes.at(2).startsWith(QStringLiteral("the mail server refused the log-in")), qPrintable(outcomes.at(2)));
     QCOMPARE(outcomes.at(3), QStringLiteral("sent"));
     QVERIFY(!sender.isBusy());
 
@@ -163,6 +216,23 @@ void TestSmtpSender::testEveryQueuedMessageGoes()
         subjects << m.value("data").toString().section(QStringLiteral("Subject: "), 1).section(QLatin1Char('\r'), 0, 0);
     QCOMPARE(subjects, (QStringList{"first", "second", "third"}));
     QCOMPARE(mails.last().value("rcpt").toVariant().toStringList(), QStringList{"you@example.com"});
+}
+
+void TestSmtpSender::testNoEncryptionOffered()
+{
+    SmtpSender sender;
+    SmtpSender::Account plain = account();
+    plain.port = m_plainPort;
+    plain.security = SmtpSender::Security::StartTls;
+    QSignalSpy failed(&sender, &SmtpSender::failed);
+    sender.send(plain, {QStringLiteral("me@example.com")}, message("never in clear"));
+    QVERIFY(failed.wait(30000));
+    const QString why = failed.first().first().toString();
+    QVERIFY2(why.startsWith(QStringLiteral("the mail server offers no encryption on this port, and alerts are only "
+                                           "sent encrypted")),
+             qPrintable(why));
+    QVERIFY2(why.endsWith(QStringLiteral("(Requested SSL level failed)")), qPrintable(why));
+    QVERIFY(delivered().isEmpty());
 }
 
 void TestSmtpSender::testDeleteWhileSending_data()

@@ -105,11 +105,15 @@ c.stop()
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("trustTestCa");
         QTest::addColumn<bool>("serverUp");
-        QTest::addColumn<QString>("failure"); // empty: delivered
-        QTest::newRow("delivered") << "right horse" << true << true << "";
-        QTest::newRow("wrong password") << "wrong horse" << true << true << "Login denied";
-        QTest::newRow("certificate not trusted") << "right horse" << false << true << "certificate";
-        QTest::newRow("no server") << "right horse" << true << false << "connect";
+        QTest::addColumn<QString>("failure"); // libcurl's words; empty: delivered
+        QTest::addColumn<QString>("meaning"); // what the log says first, in words a user can act on
+        QTest::newRow("delivered") << "right horse" << true << true << "" << "";
+        QTest::newRow("wrong password") << "wrong horse" << true << true << "Login denied"
+                                        << "the mail server refused the log-in";
+        QTest::newRow("certificate not trusted") << "right horse" << false << true << "certificate"
+                                                 << "the mail server's certificate is not trusted";
+        QTest::newRow("no server") << "right horse" << true << false << "connect"
+                                   << "the mail server could not be reached";
     }
 
     void testAlertMail()
@@ -118,6 +122,7 @@ c.stop()
         QFETCH(bool, trustTestCa);
         QFETCH(bool, serverUp);
         QFETCH(QString, failure);
+        QFETCH(QString, meaning);
         TempHome home;
         Globals::resetToStartValues();
         Globals::alertMailHost = QStringLiteral("127.0.0.1");
@@ -151,8 +156,10 @@ c.stop()
         if (!failure.isEmpty()) {
             QTRY_VERIFY_WITH_TIMEOUT(!log.isEmpty(), 40000);
             QCOMPARE(log.size(), 1);
-            QVERIFY2(log.first().contains(QStringLiteral("Alert e-mail failed: ")), qPrintable(log.first()));
-            QVERIFY2(log.first().contains(failure, Qt::CaseInsensitive), qPrintable(log.first()));
+            QVERIFY2(log.first().contains(QStringLiteral("Alert e-mail failed: ") + meaning), qPrintable(log.first()));
+            // libcurl's own words follow the sentence.
+            const qsizetype words = log.first().lastIndexOf(failure, -1, Qt::CaseInsensitive);
+            QVERIFY2(words > log.first().indexOf(meaning) + meaning.size(), qPrintable(log.first()));
             QVERIFY(!log.first().contains(password));
             QTest::qWait(200);
             QVERIFY(!QFile::exists(path("mail.jsonl")));
