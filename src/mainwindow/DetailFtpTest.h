@@ -24,7 +24,8 @@ public:
     {
         None,
         Contact, // the server could not be reached, or did not answer in time
-        Login    // the server refused the user name or password
+        Login,      // the server refused the user name or password
+        Certificate // the server offered TLS with a certificate that could not be verified
     };
 
     // Port and time-out of the test (21 and 20 s; tests use their own server and a short wait).
@@ -63,7 +64,7 @@ public:
 
 private:
     void succeed();
-    void fail(Failure failure);
+    void fail(Failure failure, const QString& detail = QString());
     void finish();
 
     winMain* m_window;

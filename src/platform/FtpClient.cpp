@@ -8,6 +8,12 @@
 
 namespace {
 
+QString& caFile()
+{
+    static QString path;
+    return path;
+}
+
 int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user)
 {
     if (type != CURLINFO_HEADER_IN && type != CURLINFO_HEADER_OUT)
@@ -32,6 +38,7 @@ struct Login
     QByteArray password;
     bool passive = true;
     long timeout = 15;
+    QByteArray ca;
 };
 
 // Runs on the worker thread.
@@ -40,22 +47,28 @@ CurlRunner::Outcome logIn(const Login& login, CurlRunner::Transfer& transfer)
     CURL* curl = curl_easy_init();
     if (!curl)
         return {CURLE_FAILED_INIT, {}};
+    char error[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl, CURLOPT_URL, login.url.constData());
     curl_easy_setopt(curl, CURLOPT_USERNAME, login.user.constData());
     curl_easy_setopt(curl, CURLOPT_PASSWORD, login.password.constData());
     curl_easy_setopt(curl, CURLOPT_NOBODY, 1L); // log in, look, leave: no transfer
+    // TLS when the server offers it; its certificate is verified (libcurl's default), and a
+    // failed check ends the attempt: libcurl never falls back to plain text after a handshake.
     curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+    if (!login.ca.isEmpty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, login.ca.constData());
     curl_easy_setopt(curl, CURLOPT_FTP_USE_EPSV, login.passive ? 1L : 0L);
     if (!login.passive)
         curl_easy_setopt(curl, CURLOPT_FTPPORT, "-");
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, login.timeout);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, login.timeout * 2);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, onDebug);
     curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &transfer);
     const int rc = transfer.perform(curl);
     curl_easy_cleanup(curl);
-    return {rc, {}};
+    return {rc, QString::fromUtf8(error)};
 }
 
 } // namespace
@@ -70,6 +83,11 @@ FtpClient::FtpClient(QObject* parent)
 
 FtpClient::~FtpClient() = default;
 
+void FtpClient::setCaFileForTests(const QString& path)
+{
+    caFile() = path;
+}
+
 void FtpClient::connectToServer()
 {
     QUrl url;
@@ -83,6 +101,7 @@ void FtpClient::connectToServer()
     login.password = anonymous ? QByteArray() : password.toUtf8();
     login.passive = passive;
     login.timeout = long(qMax(1, timeoutSeconds));
+    login.ca = caFile().toLocal8Bit();
     ++m_attempt;
     m_runner->start([login](CurlRunner::Transfer& transfer) { return logIn(login, transfer); });
 }
@@ -98,7 +117,7 @@ bool FtpClient::isBusy() const
     return m_runner->isBusy();
 }
 
-void FtpClient::onFinished(int code)
+void FtpClient::onFinished(int code, const QString& detail)
 {
     // A receiver may abandon or restart the attempt from any of these signals; what follows
     // then belongs to an attempt that no longer counts.
@@ -112,6 +131,8 @@ void FtpClient::onFinished(int code)
         if (current() &&
             (code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT || code == CURLE_OPERATION_TIMEDOUT))
             emit ftpLog(QStringLiteral("Socket error 103: Unable to contact host."));
+        if (current() && (code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_ISSUER_ERROR))
+            emit certificateRejected(detail.isEmpty() ? words : detail);
     }
     if (ok) {
         emit connected();

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -22,11 +23,23 @@ private slots:
     void testAbandonedLoginReportsNothing();
     void testDeleteDuringLogin_data();
     void testDeleteDuringLogin();
+    void testCertificate_data();
+    void testCertificate();
 
 private:
+    static QStringList lines(const QSignalSpy& log);
+
     FtpTestServer m_server;
     int m_port = 0;
 };
+
+QStringList TestFtpClient::lines(const QSignalSpy& log)
+{
+    QStringList all;
+    for (const QList<QVariant>& args : log)
+        all << args.first().toString();
+    return all;
+}
 
 void TestFtpClient::initTestCase()
 {
@@ -147,6 +160,56 @@ void TestFtpClient::testDeleteDuringLogin()
     // Whatever was still under way reaches nobody: the events left over run without a crash.
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents();
+}
+
+void TestFtpClient::testCertificate_data()
+{
+    QTest::addColumn<bool>("trusted");
+    QTest::newRow("trusted: log-in over TLS") << true;
+    QTest::newRow("self-signed: refused before the log-in") << false;
+}
+
+void TestFtpClient::testCertificate()
+{
+    QFETCH(bool, trusted);
+    QTemporaryDir dir;
+    const QString pem = dir.filePath(QStringLiteral("server.pem"));
+    const QString cert = dir.filePath(QStringLiteral("cert.pem"));
+    if (!FtpTestServer::makeCertificate(pem, cert))
+        QSKIP("openssl is not available");
+    FtpTestServer server;
+    QString why;
+    if (!server.startWithTls(pem, &why))
+        QSKIP(qPrintable(why));
+    FtpClient::setCaFileForTests(trusted ? cert : QString());
+
+    FtpClient ftp;
+    ftp.address = QStringLiteral("127.0.0.1");
+    ftp.port = server.port();
+    ftp.username = QStringLiteral("alice");
+    ftp.password = QStringLiteral("s3cret");
+    QSignalSpy log(&ftp, &FtpClient::ftpLog);
+    QSignalSpy rejected(&ftp, &FtpClient::certificateRejected);
+    QSignalSpy finished(&ftp, &FtpClient::finished);
+    ftp.connectToServer();
+    QVERIFY(finished.wait(15000));
+    FtpClient::setCaFileForTests(QString());
+    const QString all = lines(log).join(QLatin1Char('\n'));
+    QCOMPARE(finished.first().first().toBool(), trusted);
+    QVERIFY2(all.contains(QLatin1String("AUTH")), qPrintable(all));
+    if (trusted) {
+        QCOMPARE(rejected.count(), 0);
+        QVERIFY2(all.contains(QLatin1String("230")), qPrintable(all));
+        QVERIFY(server.received().contains(QStringLiteral("PBSZ"))); // the log-in went over TLS
+        return;
+    }
+    QCOMPARE(rejected.count(), 1);
+    QVERIFY2(rejected.first().first().toString().contains(QLatin1String("certificate")),
+             qPrintable(rejected.first().first().toString()));
+    // The attempt ends there: no user name or password in plain text, no second connection.
+    QVERIFY2(!all.contains(QLatin1String("USER")) && !all.contains(QLatin1String("PASS")), qPrintable(all));
+    QCOMPARE(server.received(), (QStringList{QStringLiteral("CONNECT"), QStringLiteral("AUTH")}));
+    QVERIFY2(!all.contains(QLatin1String("Unable to contact")), qPrintable(all));
 }
 
 QTEST_MAIN(TestFtpClient)
