@@ -240,10 +240,14 @@ void DetailFtpTest::openInFtpProgram()
     const QString password = m_window->fldPassword()->text();
     if (!password.isEmpty())
         ClipboardGuard::instance().copySecret(password);
-    if (!QDesktopServices::openUrl(url))
+    if (!QDesktopServices::openUrl(url)) {
+        // Nobody will ask for the password: it leaves the clipboard before the message shows.
+        if (!password.isEmpty())
+            ClipboardGuard::instance().restore();
         UserMessages::show(m_window,
                            QStringLiteral("No FTP program"),
                            QStringLiteral("No program on this computer opens FTP addresses such as ") +
                                url.toDisplayString() + QStringLiteral("."),
                            UserMessages::Kind::Warning);
+    }
 }

@@ -41,7 +41,8 @@ public:
     // The pop-up of the FTP action button: "Login to FTP Server" and "Test FTP Settings".
     void showMenu();
     // Opens the FTP address in the default program. The password stays out of the address
-    // (other users could read it in the process list); it is put on the clipboard for 15 s.
+    // (other users could read it in the process list); it is put on the clipboard for 15 s, and
+    // taken off again at once when no program takes the address.
     void openInFtpProgram();
     // Test seam: when set, showMenu asks this for the chosen item's text instead of a menu.
     std::function<QString(const QStringList& items)> chooseMenuItem;

@@ -47,6 +47,7 @@ private slots:
     void testSelectionEndsATest();
     void testLoginItemOpensAddress_data();
     void testLoginItemOpensAddress();
+    void testLoginItemWithoutFtpProgramLeavesNoPassword();
     void testUntrustedCertificate();
 
 private:
@@ -293,6 +294,31 @@ void TestDetailFtpTest::testLoginItemOpensAddress()
     QCOMPARE(clip->data(ClipboardGuard::secretHintFormat()), QByteArray("secret"));
     QVERIFY(ClipboardGuard::instance().pending());
     ClipboardGuard::instance().restore();
+}
+
+void TestDetailFtpTest::testLoginItemWithoutFtpProgramLeavesNoPassword()
+{
+    // Nothing on this computer opens ftp:// addresses: the platform is asked, with no program on
+    // PATH it could hand the address to.
+    QDesktopServices::unsetUrlHandler(QStringLiteral("ftp"));
+    QTemporaryDir emptyBin;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", emptyBin.path().toLocal8Bit());
+    auto* earlier = new QMimeData;
+    earlier->setText(QStringLiteral("what the user copied"));
+    QGuiApplication::clipboard()->setMimeData(earlier);
+    showDomain(QStringLiteral("ftp.files.example"), QStringLiteral("alice"), QStringLiteral("pa:ss@word"));
+    m_window->ftpTest()->chooseMenuItem = [](const QStringList&) { return QStringLiteral("Login to FTP Server"); };
+    m_window->btnFTPAction_MouseDown(5, 5);
+    qputenv("PATH", path);
+    QDesktopServices::setUrlHandler(QStringLiteral("ftp"), this, "openFtp");
+
+    QCOMPARE(UserMessages::shown().size(), 1);
+    QCOMPARE(UserMessages::lastShown().title, QStringLiteral("No FTP program"));
+    // Back at once, not 15 s later: no program is going to ask for the password.
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("what the user copied"));
+    QVERIFY(!QGuiApplication::clipboard()->mimeData()->hasFormat(ClipboardGuard::secretHintFormat()));
+    QVERIFY(!ClipboardGuard::instance().pending());
 }
 
 void TestDetailFtpTest::testUntrustedCertificate()
