@@ -41,11 +41,14 @@ void winMain::importCsvFile(const QString& path)
             groupsSidebar()->selectStoredGroup(showGroupSidebar); // refills the list
         } else {
             domainList()->refilter();
+            // The badges are painted from the library's counts, which the import raised (the
+            // library's own, and those of the groups it filled): paint them anew.
+            m_boxGroups->viewport()->update();
         }
         updateDomainCountLabels();
         UserMessages::show(this,
                            QStringLiteral("CSV Import Has Finished"),
-                           CsvImport::finishedText(sheet->howManyAdded, sheet->howManySkipped));
+                           CsvImport::finishedText(sheet->howManyAdded));
     });
     sheet->open();
 }

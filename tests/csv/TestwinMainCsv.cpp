@@ -1,6 +1,7 @@
 #include "csv/winExportDomainList.h"
 #include "csv/winImportDomainList.h"
 #include "mainwindow/DomainListController.h"
+#include "mainwindow/GroupsSidebarController.h"
 #include "mainwindow/TestwinMainRunFixture.h"
 #include "platform/FileDialogs.h"
 #include "platform/ListBox.h"
@@ -27,6 +28,8 @@ private slots:
     void testImportFromMenuIsSavedAndBackAfterRestart();
     void testDroppedCsvOpensImport();
     void testUnreadableFileIsReported();
+    void testVanishedFileIsReportedOnImport();
+    void testImportRedrawsSidebarCounts();
     void testExportFromMenuWritesListedDomains();
 
 private:
@@ -87,12 +90,11 @@ void TestwinMainCsv::testImportFromMenuIsSavedAndBackAfterRestart()
     QVERIFY(runImport(w));
     QTRY_COMPARE(UserMessages::lastShown().title, QStringLiteral("CSV Import Has Finished"));
     QCOMPARE(UserMessages::lastShown().explanation,
-             QStringLiteral("Quillory has imported 2 domain names from your CSV file. 1 line was skipped because it "
-                            "holds no valid domain name."));
+             QStringLiteral("Quillory has imported 3 domain names from your CSV file."));
     QTRY_VERIFY(!w->findChild<winImportDomainList*>());
 
-    // In the list at once, in a new group, and marked for the next save.
-    QCOMPARE(listedNames(w), (QStringList{"kept.org", "alpha.com", "beta.net"}));
+    // In the list at once, as the file has them, in a new group, and marked for the next save.
+    QCOMPARE(listedNames(w), (QStringList{"kept.org", "alpha.com", "www.beta.net", "not a name"}));
     QCOMPARE(w->boxGroups()->ListCount(), 2);
     QCOMPARE(w->boxGroups()->Cell(1, 0), QStringLiteral("Clients"));
     QVERIFY(w->changed);
@@ -102,13 +104,13 @@ void TestwinMainCsv::testImportFromMenuIsSavedAndBackAfterRestart()
     delete w;
 
     w = m_start.open();
-    QCOMPARE(domainNames(w), (QStringList{"kept.org", "alpha.com", "beta.net"}));
+    QCOMPARE(domainNames(w), (QStringList{"kept.org", "alpha.com", "www.beta.net", "not a name"}));
     const qvryDomain& alpha = w->library().myDomains[2];
     QCOMPARE(alpha.registrar, QStringLiteral("Reg One"));
     QCOMPARE(alpha.ftpPass, QStringLiteral("a|b\"c"));
     QVERIFY(alpha.active);
     QCOMPARE(w->library().domainGroups, QStringList{"Clients"});
-    QCOMPARE(w->library().domainGroupsCount, QList<int>{2});
+    QCOMPARE(w->library().domainGroupsCount, QList<int>{3});
     QCOMPARE(alpha.group, w->library().domainGroupIDs.first());
     delete w;
 }
@@ -133,6 +135,71 @@ void TestwinMainCsv::testUnreadableFileIsReported()
     QVERIFY(!w->findChild<winImportDomainList*>());
     QCOMPARE(UserMessages::lastShown().title, QStringLiteral("The CSV file could not be read."));
     QVERIFY(UserMessages::lastShown().explanation.contains(QStringLiteral("\"gone.csv\"")));
+    delete w;
+}
+
+void TestwinMainCsv::testVanishedFileIsReportedOnImport()
+{
+    winMain* w = m_start.open();
+    addDomain(w, QStringLiteral("kept.org"));
+    w->domainList()->refilter();
+    const int total = w->library().totalDomains;
+    const QString csv = m_home->writeFile(QStringLiteral("soon-gone.csv"), "DomainName\na.com\n");
+    FileDialogs::queueAnswer(csv);
+    w->runMenuHandler(QStringLiteral("fileImport"));
+    auto* sheet = w->findChild<winImportDomainList*>();
+    QVERIFY(sheet && sheet->isVisible());
+    QVERIFY(QFile::remove(csv));
+    QTest::mouseClick(sheet->PushButton1(), Qt::LeftButton);
+
+    QCOMPARE(UserMessages::lastShown().title, QStringLiteral("The CSV file could not be read."));
+    QVERIFY(UserMessages::lastShown().explanation.contains(QStringLiteral("\"soon-gone.csv\"")));
+    for (const UserMessages::Shown& shown : UserMessages::shown())
+        QVERIFY(shown.title != QStringLiteral("CSV Import Has Finished"));
+    QCOMPARE(w->library().totalDomains, total);
+    QCOMPARE(domainNames(w), QStringList{"kept.org"});
+    QTest::mouseClick(sheet->PushButton2(), Qt::LeftButton);
+    QTRY_VERIFY(!w->findChild<winImportDomainList*>());
+    QCOMPARE(listedNames(w), QStringList{"kept.org"});
+    delete w;
+}
+
+namespace {
+// Counts the paints of a widget.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+} // namespace
+
+void TestwinMainCsv::testImportRedrawsSidebarCounts()
+{
+    winMain* w = m_start.open();
+    addDomain(w, QStringLiteral("one.com"));
+    QVERIFY(w->library().domainGroups.isEmpty());
+    w->domainList()->refilter();
+    ListBox* groups = w->boxGroups();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    PaintCounter counter;
+    groups->viewport()->installEventFilter(&counter);
+    QTRY_VERIFY(counter.paints > 0 || groups->viewport()->isVisible());
+    const int paintsBefore = counter.paints;
+
+    // No group column: the import makes no group, yet the library's badge must show the new count.
+    FileDialogs::queueAnswer(m_home->writeFile(QStringLiteral("plain.csv"), "DomainName\ntwo.com\nthree.com\n"));
+    w->runMenuHandler(QStringLiteral("fileImport"));
+    QVERIFY(runImport(w));
+    QTRY_COMPARE(UserMessages::lastShown().title, QStringLiteral("CSV Import Has Finished"));
+    QTRY_VERIFY(counter.paints > paintsBefore);
+    QCOMPARE(w->groupsSidebar()->countForRow(0), 3);
+    QCOMPARE(listedNames(w), (QStringList{"one.com", "two.com", "three.com"}));
     delete w;
 }
 
