@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QElapsedTimer>
@@ -44,6 +45,7 @@ private slots:
     void testMappingWithoutHeaderUsesWidestLine();
     void testCheckBoxRebuildsAndSelectsFirstUnmapped();
     void testTargetMenuWritesSelectedRow();
+    void testMappingListNeverScrollsSideways();
     void testImportKeepsTheFileAsItIs_data();
     void testImportKeepsTheFileAsItIs();
     void testNamesThatAreNoHostNamesNeverReachWhoisOrPing_data();
@@ -326,6 +328,24 @@ void TestCsvImport::testTargetMenuWritesSelectedRow()
     answerMenu(QString());
     sheet.showPopup();
     QCOMPARE(box->Cell(1, 1), QStringLiteral("FTP Password"));
+}
+
+void TestCsvImport::testMappingListNeverScrollsSideways()
+{
+    DomainLibrary lib;
+    winImportDomainList sheet(lib, nullptr);
+    sheet.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+    QVERIFY(sheet.openOn(writeCsv("DomainName,Notes\na.com,n\n")));
+    ListBox* box = sheet.boxFields();
+    QVERIFY(!box->horizontalScrollBar()->isVisible());
+    // Column 1 reaches a little past the list (its widths add up to 101 %): a click there must
+    // not bring it into view by moving the list sideways.
+    const QRect target = box->visualRect(box->model()->index(1, 1));
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, QPoint(box->viewport()->width() - 2, target.center().y()));
+    QCOMPARE(box->ListIndex(), 1);
+    QCOMPARE(box->horizontalScrollBar()->value(), 0);
+    QCOMPARE(box->visualRect(box->model()->index(1, 0)).left(), 0);
 }
 
 void TestCsvImport::testImportKeepsTheFileAsItIs_data()

@@ -9,7 +9,10 @@
 #include "support/FakeClock.h"
 #include "support/TempHome.h"
 
+#include <QApplication>
 #include <QMimeData>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QPushButton>
 #include <QTest>
 
@@ -31,6 +34,7 @@ private slots:
     void testVanishedFileIsReportedOnImport();
     void testImportRedrawsSidebarCounts();
     void testExportFromMenuWritesListedDomains();
+    void testExportChooserClicksTurnBoxesAndNeverScroll();
 
 private:
     winImportDomainList* runImport(winMain* w);
@@ -235,6 +239,46 @@ void TestwinMainCsv::testExportFromMenuWritesListedDomains()
     const int asked = FileDialogs::asked();
     QTest::mouseClick(chooser->PushButton2(), Qt::LeftButton);
     QCOMPARE(FileDialogs::asked(), asked);
+    delete w;
+}
+
+void TestwinMainCsv::testExportChooserClicksTurnBoxesAndNeverScroll()
+{
+    winMain* w = m_start.open();
+    w->runMenuHandler(QStringLiteral("fileExportDomainList"));
+    winExportDomainList* chooser = w->findChild<winExportDomainList*>();
+    QVERIFY(chooser && chooser->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(chooser));
+    ListBox* fields = chooser->boxFields();
+    QCOMPARE(fields->WidthActual(0), 18);
+    QVERIFY(!fields->horizontalScrollBar()->isVisible());
+
+    auto cellCentre = [fields](int row, int column) { return fields->visualRect(fields->model()->index(row, column)).center(); };
+    auto boxAt = [fields](int x, int row) {
+        return QPoint(x, fields->visualRect(fields->model()->index(row, 0)).center().y());
+    };
+    // A click on a label turns its box over, once, and the list stays where it is.
+    QTest::mouseClick(fields->viewport(), Qt::LeftButton, {}, cellCentre(3, 1));
+    QCOMPARE(fields->CellCheck(3, 0), false);
+    QCOMPARE(fields->horizontalScrollBar()->value(), 0);
+    QCOMPARE(fields->visualRect(fields->model()->index(3, 0)).left(), 0);
+    QTest::mouseClick(fields->viewport(), Qt::LeftButton, {}, QPoint(fields->viewport()->width() - 3, cellCentre(3, 1).y()));
+    QCOMPARE(fields->CellCheck(3, 0), true);
+    QCOMPARE(fields->horizontalScrollBar()->value(), 0);
+    // So does a click anywhere in the box's own column, the box itself included.
+    for (int x : {1, 9, 16}) {
+        QTest::mouseClick(fields->viewport(), Qt::LeftButton, {}, boxAt(x, 5));
+        QVERIFY2(!fields->CellCheck(5, 0), qPrintable(QString::number(x)));
+        QTest::mouseClick(fields->viewport(), Qt::LeftButton, {}, boxAt(x, 5));
+        QVERIFY2(fields->CellCheck(5, 0), qPrintable(QString::number(x)));
+    }
+    // The wheel does not move it sideways either.
+    QWheelEvent wheel(QPointF(50, 50), fields->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(-120, 0),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(fields->viewport(), &wheel);
+    QCOMPARE(fields->horizontalScrollBar()->value(), 0);
+    QCOMPARE(chooser->chosen(), QList<bool>(14, true));
+    QTest::mouseClick(chooser->PushButton2(), Qt::LeftButton);
     delete w;
 }
 
