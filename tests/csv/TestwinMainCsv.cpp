@@ -6,6 +6,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/ListBox.h"
 #include "platform/UserMessages.h"
+#include "store/GridTexts.h"
 #include "support/FakeClock.h"
 #include "support/TempHome.h"
 
@@ -34,6 +35,7 @@ private slots:
     void testVanishedFileIsReportedOnImport();
     void testImportRedrawsSidebarCounts();
     void testExportFromMenuWritesListedDomains();
+    void testExportWritesGridsInTheirPlainForm();
     void testExportChooserClicksTurnBoxesAndNeverScroll();
 
 private:
@@ -239,6 +241,46 @@ void TestwinMainCsv::testExportFromMenuWritesListedDomains()
     const int asked = FileDialogs::asked();
     QTest::mouseClick(chooser->PushButton2(), Qt::LeftButton);
     QCOMPARE(FileDialogs::asked(), asked);
+    delete w;
+}
+
+void TestwinMainCsv::testExportWritesGridsInTheirPlainForm()
+{
+    winMain* w = m_start.open();
+    addDomain(w, QStringLiteral("plain.com"));
+    addDomain(w, QStringLiteral("escaped.com"));
+    qvryDomain& plain = w->library().myDomains[1];
+    plain.logins = QStringLiteral("Shop<--==-->|u|p|http://a\\b");
+    plain.subdomains = QStringLiteral("www[.SUBD.]mail");
+    plain.DNS = QStringLiteral("ns1.a.com[.DNS.]ns2.a.com");
+    plain.DB = QStringLiteral("db|u|p|n|mysql|wp_");
+    plain.emails = QStringLiteral("a@a.com|a|pw");
+    qvryDomain& escaped = w->library().myDomains[2];
+    escaped.logins = GridTexts::encode({{"Sh|op", "u\\1", "p", "x"}, {"B", "", "", ""}}, GridTexts::logins());
+    escaped.subdomains = GridTexts::encodeEntries({"a[.SUBD.]b", "c"}, GridTexts::subdomains());
+    escaped.DNS = GridTexts::encodeEntries({"n\\s", "ns[.DNS.]2"}, GridTexts::dns());
+    escaped.DB = GridTexts::encode({{"h", "u|v", "p", "n", "t", "x"}}, GridTexts::databases());
+    escaped.emails = GridTexts::encode({{"b@b.com", "b<--==-->c", "pw"}}, GridTexts::emails());
+    QVERIFY(GridTexts::isEscaped(escaped.logins) && GridTexts::isEscaped(escaped.DNS));
+    w->domainList()->refilter();
+
+    w->runMenuHandler(QStringLiteral("fileExportDomainList"));
+    winExportDomainList* chooser = w->findChild<winExportDomainList*>();
+    QVERIFY(chooser);
+    ListBox* fields = chooser->boxFields();
+    for (int row = 0; row < fields->ListCount(); ++row)
+        fields->setCellCheck(row, 0, QList<int>{0, 6, 8, 9, 10, 12}.contains(row));
+    FileDialogs::queueAnswer(m_home->filePath(QStringLiteral("grids.csv")));
+    QTest::mouseClick(chooser->PushButton1(), Qt::LeftButton);
+
+    // A grid never escaped comes out byte for byte as stored; an escaped one as its entries read,
+    // joined by the same separators, with no escape mark and no doubled backslash.
+    QCOMPARE(QString::fromUtf8(fileBytes(m_home->filePath(QStringLiteral("grids.csv")))),
+             QStringLiteral("DomainName,Emails,Logins,Subdomains,DNS,Database\r\n"
+                            "\"plain.com\",\"a@a.com|a|pw\",\"Shop<--==-->|u|p|http://a\\b\",\"www[.SUBD.]mail\","
+                            "\"ns1.a.com[.DNS.]ns2.a.com\",\"db|u|p|n|mysql|wp_\"\r\n"
+                            "\"escaped.com\",\"b@b.com|b<--==-->c|pw\",\"Sh|op|u\\1|p|x<--==-->B|||\","
+                            "\"a[.SUBD.]b[.SUBD.]c\",\"n\\s[.DNS.]ns[.DNS.]2\",\"h|u|v|p|n|t|x\"\r\n"));
     delete w;
 }
 
