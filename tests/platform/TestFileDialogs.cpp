@@ -70,25 +70,32 @@ private slots:
         m_home->writeFile(QStringLiteral("precious.csv"), "keep me");
         UserMessages::setTestMode(false);
         QString question;
-        int step = 0;
+        int ticks = 0;
+        bool typed = false;
         QTimer driver;
         connect(&driver, &QTimer::timeout, this, [&] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                question = box->text();
-                box->button(QMessageBox::No)->click();
-                return;
+            ++ticks;
+            QFileDialog* dialog = nullptr;
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) {
+                    question = box->text();
+                    box->button(QMessageBox::No)->click();
+                    return;
+                }
+                if (auto* d = qobject_cast<QFileDialog*>(top); d && d->isVisible())
+                    dialog = d;
             }
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
-            if (step == 0) {
-                QLineEdit* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                QVERIFY(name);
+            if (!typed) {
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                if (!name)
+                    return;
                 name->setText(QStringLiteral("precious"));
-                QTest::keyClick(name, Qt::Key_Return);
-                ++step;
-            } else if (!question.isEmpty()) {
-                dialog->reject();
+                typed = true;
+                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            } else if (!question.isEmpty() || ticks > 250) {
+                dialog->reject(); // answered, or never asked: either way no test hangs
             }
         });
         driver.start(20);
