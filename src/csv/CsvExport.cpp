@@ -99,13 +99,15 @@ QString CsvExport::value(const Row& row, int field, const QStringList& groupName
     case 3: return row.ftpPassword;
     case 4: return row.registrar;
     case 5: return row.expiration;
-    case 6: return row.emails;
+    // The grids' texts as the user reads them: a grid whose values hold a separator is stored in
+    // an escaped form that is the program's own business.
+    case 6: return GridTexts::plain(row.emails, GridTexts::emails());
     case 7: return row.notes;
-    case 8: return row.logins;
-    case 9: return row.subdomains;
-    case 10: return row.dns;
+    case 8: return GridTexts::plain(row.logins, GridTexts::logins());
+    case 9: return GridTexts::plain(row.subdomains, GridTexts::subdomains());
+    case 10: return GridTexts::plain(row.dns, GridTexts::dns());
     case 11: return ownerText(row.owner);
-    case 12: return row.databases;
+    case 12: return GridTexts::plain(row.databases, GridTexts::databases());
     case 13: return groupName(row.groupId, groupNames, groupIds);
     }
     return QString();

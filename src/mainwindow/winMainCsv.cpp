@@ -10,8 +10,6 @@
 #include "platform/ListBox.h"
 #include "platform/UserMessages.h"
 
-#include <QFileInfo>
-
 // The main window's CSV commands: the import sheet, the CSV export with its field chooser, and
 // the plain-text report.
 
@@ -43,11 +41,14 @@ void winMain::importCsvFile(const QString& path)
             groupsSidebar()->selectStoredGroup(showGroupSidebar); // refills the list
         } else {
             domainList()->refilter();
+            // The badges are painted from the library's counts, which the import raised (the
+            // library's own, and those of the groups it filled): paint them anew.
+            m_boxGroups->viewport()->update();
         }
         updateDomainCountLabels();
         UserMessages::show(this,
                            QStringLiteral("CSV Import Has Finished"),
-                           CsvImport::finishedText(sheet->howManyAdded, sheet->howManySkipped));
+                           CsvImport::finishedText(sheet->howManyAdded));
     });
     sheet->open();
 }
@@ -62,14 +63,14 @@ bool winMain::_fileExportDomainList_Action()
         [this, chooser] {
             if (!chooser->doIt)
                 return;
-            QString path = FileDialogs::saveFile(this,
-                                                 QStringLiteral("Export to CSV"),
-                                                 QStringLiteral("My Domain Library.csv"),
-                                                 FileTypes::dialogFilter("csv"));
+            // The dialog adds ".csv" itself, so it asks before an existing file is replaced.
+            const QString path = FileDialogs::saveFile(this,
+                                                       QStringLiteral("Export to CSV"),
+                                                       QStringLiteral("My Domain Library.csv"),
+                                                       FileTypes::dialogFilter("csv"),
+                                                       QStringLiteral("csv"));
             if (path.isEmpty())
                 return;
-            if (QFileInfo(path).suffix().isEmpty())
-                path += QStringLiteral(".csv");
             const QByteArray bytes = CsvExport::csv(CsvExport::rowsOf(*m_boxDomains),
                                                     chooser->chosen(),
                                                     m_library.domainGroups,
