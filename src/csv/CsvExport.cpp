@@ -1,7 +1,5 @@
 #include "csv/CsvExport.h"
 
-#include "mainwindow/DomainRow.h"
-#include "platform/ListBox.h"
 #include "store/GridTexts.h"
 
 #include <QFileInfo>
@@ -49,30 +47,6 @@ QStringList CsvExport::columnNames()
     for (const ExportField& f : Fields)
         names.append(QString::fromLatin1(f.column));
     return names;
-}
-
-QList<CsvExport::Row> CsvExport::rowsOf(const ListBox& domains)
-{
-    QList<Row> rows;
-    rows.reserve(domains.ListCount());
-    for (int r = 0; r < domains.ListCount(); ++r) {
-        auto tag = [&](int t) { return domains.CellTag(r, t).toString(); };
-        rows.append(Row{domains.Cell(r, DomainRow::Name),
-                        domains.Cell(r, DomainRow::FtpServer),
-                        domains.Cell(r, DomainRow::FtpUser),
-                        domains.Cell(r, DomainRow::FtpPassword),
-                        domains.Cell(r, DomainRow::Registrar),
-                        domains.Cell(r, DomainRow::Expiry),
-                        domains.Cell(r, DomainRow::Emails),
-                        domains.Cell(r, DomainRow::Notes),
-                        tag(DomainRow::Logins),
-                        tag(DomainRow::Subdomains),
-                        domains.Cell(r, DomainRow::Dns),
-                        tag(DomainRow::Owner),
-                        tag(DomainRow::Databases),
-                        domains.Cell(r, DomainRow::GroupId)});
-    }
-    return rows;
 }
 
 QString CsvExport::ownerText(const QString& ownerTag)

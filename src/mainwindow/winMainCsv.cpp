@@ -2,6 +2,7 @@
 
 #include "app/FileTypes.h"
 #include "csv/CsvExport.h"
+#include "csv/CsvExportRows.h"
 #include "csv/winExportDomainList.h"
 #include "csv/winImportDomainList.h"
 #include "mainwindow/DomainListController.h"
@@ -71,7 +72,7 @@ bool winMain::_fileExportDomainList_Action()
                                                        QStringLiteral("csv"));
             if (path.isEmpty())
                 return;
-            const QByteArray bytes = CsvExport::csv(CsvExport::rowsOf(*m_boxDomains),
+            const QByteArray bytes = CsvExport::csv(CsvExportRows::rowsOf(*m_boxDomains),
                                                     chooser->chosen(),
                                                     m_library.domainGroups,
                                                     m_library.domainGroupIDs);
@@ -91,7 +92,7 @@ void winMain::exportDomainList(bool includePasswords, bool includeNotes)
                                                QStringLiteral("My Domains.txt"),
                                                FileTypes::dialogFilter("text"));
     if (!path.isEmpty()) {
-        const QString report = CsvExport::textReport(CsvExport::rowsOf(*m_boxDomains), includePasswords, includeNotes);
+        const QString report = CsvExport::textReport(CsvExportRows::rowsOf(*m_boxDomains), includePasswords, includeNotes);
         QString error;
         if (!CsvExport::writePrivateFile(path, (report + QLatin1Char('\n')).toUtf8(), &error)) {
             UserMessages::show(this, QStringLiteral("The export failed."), error, UserMessages::Kind::Error);
