@@ -1,6 +1,7 @@
 #include "platform/ClickLabel.h"
 
 #include <QMouseEvent>
+#include <QPointer>
 
 ClickLabel::ClickLabel(QWidget* parent)
     : ElidedLabel(parent)
@@ -16,11 +17,18 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* event)
     const std::optional<QPoint> p = m_press.release(event);
     if (!p)
         return ElidedLabel::mouseReleaseEvent(event);
+    // A question the release opens takes the pointer from the label; that is no leaving of it,
+    // and the release handler sets the label's look once the answer is in.
+    const QPointer<ClickLabel> self(this);
+    m_releasing = true;
     emit MouseUp(p->x(), p->y());
+    if (self)
+        m_releasing = false;
 }
 
 void ClickLabel::leaveEvent(QEvent* event)
 {
     ElidedLabel::leaveEvent(event);
-    emit MouseExit();
+    if (!m_releasing)
+        emit MouseExit();
 }

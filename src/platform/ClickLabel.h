@@ -7,7 +7,7 @@
 
 // A label that acts as a button through its host: a press goes to the MouseDown hook, and when
 // the hook takes it (returns true) the release is reported by MouseUp. Leaving the label is
-// reported by MouseExit.
+// reported by MouseExit, except while MouseUp is being handled.
 class ClickLabel : public ElidedLabel
 {
     Q_OBJECT
@@ -28,4 +28,5 @@ protected:
 
 private:
     PressTracking m_press;
+    bool m_releasing = false; // MouseUp is being handled
 };

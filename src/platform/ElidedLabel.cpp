@@ -7,6 +7,10 @@ ElidedLabel::ElidedLabel(QWidget* parent)
     : QLabel(parent)
 {}
 
+ElidedLabel::ElidedLabel(const QString& text, QWidget* parent)
+    : QLabel(text, parent)
+{}
+
 void ElidedLabel::setElided(bool on)
 {
     m_elided = on;

@@ -14,6 +14,7 @@ class ElidedLabel : public QLabel
 
 public:
     explicit ElidedLabel(QWidget* parent = nullptr);
+    explicit ElidedLabel(const QString& text, QWidget* parent = nullptr);
 
     void setElided(bool on);
     // While sibling is visible, the text ends before its left edge.

@@ -8,6 +8,7 @@
 #include "platform/ALCalendarKit.h"
 #include "platform/Canvas.h"
 #include "platform/Sounds.h"
+#include "platform/WindowPlacement.h"
 #include "prefs/prefsToolbar.h"
 #include "store/ReLoginInterval.h"
 
@@ -146,6 +147,7 @@ winPrefs::winPrefs()
     Menu::instance()->attachShortcuts(this);
 
     Event_Open();
+    WindowPlacement::centreOnMainScreen(this);
 }
 
 winPrefs::~winPrefs() = default;

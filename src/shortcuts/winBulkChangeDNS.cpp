@@ -22,8 +22,11 @@ const ShortcutListSheet::Layout BulkLayout{
 };
 // clang-format on
 
-// The triangle in front of each entry opens the shortcut menu.
+// The triangle in front of each entry opens the shortcut menu. It sits in the room the text
+// offset leaves, after the list's own 4-pixel text inset, wholly inside the cell.
 constexpr int TriangleWidth = 15;
+constexpr int TriangleLeft = 4;
+constexpr int TriangleTop = 2;
 } // namespace
 
 winBulkChangeDNS::winBulkChangeDNS(QWidget* parent, ListBox* domains, DomainLibrary& library)
@@ -36,7 +39,8 @@ winBulkChangeDNS::winBulkChangeDNS(QWidget* parent, ListBox* domains, DomainLibr
     box->setColumnTextOffset(0, TriangleWidth);
     box->CellTextPaint = [box](ListBoxGraphics& g, int row, int column) {
         if (column == 0 && row < box->ListCount() && g.painter)
-            g.painter->drawPixmap(-5, 2, Globals::isDarkAppearance() ? tridowndarkmode() : tridown());
+            g.painter->drawPixmap(TriangleLeft, TriangleTop,
+                                  Globals::isDarkAppearance() ? tridowndarkmode() : tridown());
         return false;
     };
     box->CellClick = [this](int, int, int x, int) {

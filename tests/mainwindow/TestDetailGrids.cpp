@@ -44,6 +44,7 @@ private slots:
     void testReorderIsStoredInItsOwnRecord();
     void testLoginNamesAndDnsServersAreLearned();
     void testPlusAndMinusLabels();
+    void testMinusStaysPressedWhileAsking();
     void testSendEmailOpensOnlyPlainAddresses();
 
 private:
@@ -399,6 +400,34 @@ void TestDetailGrids::testPlusAndMinusLabels()
     f->window->boxDomains()->setListIndex(-1);
     QTest::mouseClick(plus, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
     QCOMPARE(f->box(DetailGrids::Logins)->ListCount(), 0);
+}
+
+void TestDetailGrids::testMinusStaysPressedWhileAsking()
+{
+    // The question takes the pointer off the label; the label turns white only after the answer.
+    f->show(1);
+    f->bringForward(DetailGrids::Logins);
+    f->box(DetailGrids::Logins)->setListIndex(0);
+    ClickLabel* minus = f->window->btnDeleteLogin();
+    const QColor pressed(0x28, 0xAC, 0xE2);
+    QColor whileAsking;
+    UserMessages::whileNextQuestionOpen([&] {
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(minus, &leave);
+        whileAsking = minus->palette().color(QPalette::WindowText);
+    });
+    UserMessages::queueAnswer(QStringLiteral("Cancel"));
+    QTest::mouseClick(minus, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    QCOMPARE(whileAsking, pressed);
+    QCOMPARE(minus->palette().color(QPalette::WindowText), QColor(Qt::white));
+
+    // Leaving the label outside a question still makes it rest again.
+    QTest::mousePress(minus, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    QCOMPARE(minus->palette().color(QPalette::WindowText), pressed);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(minus, &leave);
+    QCOMPARE(minus->palette().color(QPalette::WindowText), QColor(Qt::white));
+    QTest::mouseRelease(minus, Qt::LeftButton, Qt::NoModifier, QPoint(-5, -5));
 }
 
 void TestDetailGrids::testSendEmailOpensOnlyPlainAddresses()

@@ -588,6 +588,12 @@ void TestwinMainRun::testDamagedLibraryWayOut()
         QCOMPARE(fileBytes(Paths::libraryFile()), damaged);
         QVERIFY(!QFileInfo::exists(aside));
         QVERIFY(w->run().store().savingBlocked());
+        // The empty library shown read-only keeps its sidebar, with its one row selected.
+        QVERIFY(w->showGroupSidebar);
+        QVERIFY(w->boxGroups()->isVisible());
+        QCOMPARE(w->boxGroups()->ListCount(), 1);
+        QCOMPARE(w->boxGroups()->Cell(0, 0), QStringLiteral("Domain Library"));
+        QCOMPARE(w->boxGroups()->ListIndex(), 0);
         return;
     }
     // Set aside under a free name the message shows, and an empty library saved in its place.
