@@ -4,6 +4,7 @@
 #include "platform/ALLocalCalendarEvent.h"
 #include "platform/ALLocalCalendarTask.h"
 #include "platform/Clock.h"
+#include "platform/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +20,7 @@ const QString ItemSuffix = QStringLiteral(".ics");
 bool writeAtomically(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly) || !PrivateFiles::restrict(file))
         return false;
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
@@ -68,7 +69,7 @@ QStringList ALLocalCalendarStore::calendarNames() const
 bool ALLocalCalendarStore::ensureDefaultCalendar(const QString& folderName, const QString& title, QString* error)
 {
     std::lock_guard lock(m_mutex);
-    if (!QDir().mkpath(m_root)) {
+    if (!PrivateFiles::makeFolder(m_root)) {
         if (error)
             *error = QStringLiteral("The calendar folder %1 could not be made.").arg(m_root);
         return false;
@@ -174,7 +175,7 @@ bool ALLocalCalendarStore::calendarEditable(const QString& uid)
 bool ALLocalCalendarStore::saveCalendar(const QString& uid, const QString& title)
 {
     std::lock_guard lock(m_mutex);
-    if (!isCalendarName(uid) || !QDir().mkpath(calendarPath(uid)))
+    if (!isCalendarName(uid) || !PrivateFiles::makeFolder(calendarPath(uid)))
         return false;
     const bool saved = writeAtomically(QDir(calendarPath(uid)).filePath(DisplayNameFile), title.toUtf8() + '\n');
     if (saved)
