@@ -48,9 +48,15 @@ icalcomponent* seriesOf(icalcomponent* calendar, icalcomponent* item)
     return !masters.isEmpty() && repeats(masters.first()) ? masters.first() : nullptr;
 }
 
+// As the record reads it back: a day is its local midnight, a time without zone the local clock.
 qint64 seconds(const icaltimetype& t)
 {
-    return qint64(icaltime_as_timet_with_zone(t, t.zone ? t.zone : icaltimezone_get_utc_timezone()));
+    const QDate day(t.year, t.month, t.day);
+    if (t.is_date)
+        return QDateTime(day, QTime(0, 0), Qt::LocalTime).toSecsSinceEpoch();
+    if (!t.zone)
+        return QDateTime(day, QTime(t.hour, t.minute, t.second), Qt::LocalTime).toSecsSinceEpoch();
+    return qint64(icaltime_as_timet_with_zone(t, t.zone));
 }
 
 icaltimetype propertyTime(icalproperty* p, icalcomponent* item)
@@ -126,10 +132,11 @@ QList<ICalHandle> ICalSeries::occurrences(const ICalRecord& record, const QDateT
         endProperty ? icaltime_subtract(propertyTime(endProperty, master), first) : icaldurationtype_null_duration();
     const QList<icalcomponent*> moved = eventsWithUid(calendar, uidOf(master), true);
 
-    // Times given by the series and not taken out by an EXDATE or moved elsewhere; the margins
-    // cover day values and floating times, which compare as if they were UTC.
-    const qint64 margin = 2 * Day + std::max<qint64>(0, icaldurationtype_as_int(length));
-    const qint64 last = end.isValid() ? end.toSecsSinceEpoch() + margin : 0;
+    // Times given by the series and not taken out by an EXDATE or moved elsewhere. An occurrence
+    // that starts before earliest ends before the window.
+    const qint64 earliest =
+        start.isValid() ? start.toSecsSinceEpoch() - std::max<qint64>(0, icaldurationtype_as_int(length)) : 0;
+    const qint64 last = end.isValid() ? end.toSecsSinceEpoch() : 0;
     QList<icaltimetype> times;
     QSet<qint64> seen;
     const auto offer = [&](icaltimetype t) {
@@ -164,8 +171,9 @@ QList<ICalHandle> ICalSeries::occurrences(const ICalRecord& record, const QDateT
             continue;
         // A rule that counts its occurrences has to be walked from its first one.
         if (rule.count == 0 && start.isValid()) {
-            const icaltimetype from = icaltime_from_timet_with_zone(
-                time_t(start.toSecsSinceEpoch() - margin), first.is_date, icaltimezone_get_utc_timezone());
+            // A day earlier: the iterator takes days and zone-less times as if they were UTC.
+            const icaltimetype from =
+                icaltime_from_timet_with_zone(time_t(earliest - Day), first.is_date, icaltimezone_get_utc_timezone());
             icalrecur_iterator_set_start(it, from);
         }
         int produced = 0;
@@ -173,7 +181,8 @@ QList<ICalHandle> ICalSeries::occurrences(const ICalRecord& record, const QDateT
             const icaltimetype t = icalrecur_iterator_next(it);
             if (icaltime_is_null_time(t) || (end.isValid() && seconds(t) > last))
                 break;
-            if (start.isValid() && seconds(t) < start.toSecsSinceEpoch() - margin)
+            // Too early to touch the window: walked past, not counted.
+            if (start.isValid() && seconds(t) < earliest)
                 continue;
             offer(t);
             ++produced;

@@ -38,7 +38,7 @@ QByteArray calendarFile(const QByteArray& components)
            "END:VCALENDAR\r\n";
 }
 
-QByteArray event(const QByteArray& uid, const QByteArray& title, const QByteArray& lines)
+QByteArray vevent(const QByteArray& uid, const QByteArray& title, const QByteArray& lines)
 {
     return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:" + title + "\r\n" + lines +
            "END:VEVENT\r\n";
@@ -200,9 +200,9 @@ void TestALLocalCalendarStore::init()
         writeCalendar(QString::fromLatin1(uid), QByteArray(uid).toUpper());
         writeItem(QString::fromLatin1(uid),
                   QStringLiteral("event.ics"),
-                  calendarFile(event(QByteArray("event-") + uid,
-                                     QByteArray("Event in ") + uid,
-                                     "DTSTART:20260310T090000Z\r\nDTEND:20260310T100000Z\r\n")));
+                  calendarFile(vevent(QByteArray("event-") + uid,
+                                      QByteArray("Event in ") + uid,
+                                      "DTSTART:20260310T090000Z\r\nDTEND:20260310T100000Z\r\n")));
         writeItem(QString::fromLatin1(uid),
                   QStringLiteral("task.ics"),
                   calendarFile(task(QByteArray("task-") + uid, QByteArray("Task in ") + uid)));
@@ -282,22 +282,22 @@ void TestALLocalCalendarStore::testRepeatingEventsInWindow_data()
 
     // 9:00 in New York: 14:00 UTC until daylight saving starts on 8 March, 13:00 after.
     QTest::newRow("weekly COUNT in the file's own zone")
-        << event("weekly",
-                 "Standup",
-                 "DTSTART;TZID=Eastern Standard Time:20260223T090000\r\n"
-                 "DTEND;TZID=Eastern Standard Time:20260223T093000\r\n"
-                 "RRULE:FREQ=WEEKLY;COUNT=4\r\n")
+        << vevent("weekly",
+                  "Standup",
+                  "DTSTART;TZID=Eastern Standard Time:20260223T090000\r\n"
+                  "DTEND;TZID=Eastern Standard Time:20260223T093000\r\n"
+                  "RRULE:FREQ=WEEKLY;COUNT=4\r\n")
         << year2026 << year2027
         << QStringList{"Standup 2026-02-23T14:00:00Z 2026-02-23T14:30:00Z 2026-02-23T14:00:00Z",
                        "Standup 2026-03-02T14:00:00Z 2026-03-02T14:30:00Z 2026-03-02T14:00:00Z",
                        "Standup 2026-03-09T13:00:00Z 2026-03-09T13:30:00Z 2026-03-09T13:00:00Z",
                        "Standup 2026-03-16T13:00:00Z 2026-03-16T13:30:00Z 2026-03-16T13:00:00Z"};
 
-    const QByteArray daily = event("daily",
-                                   "Run",
-                                   "DTSTART:20260301T080000Z\r\nDTEND:20260301T083000Z\r\n"
-                                   "RRULE:FREQ=DAILY;UNTIL=20260305T080000Z\r\n"
-                                   "EXDATE:20260303T080000Z\r\n");
+    const QByteArray daily = vevent("daily",
+                                    "Run",
+                                    "DTSTART:20260301T080000Z\r\nDTEND:20260301T083000Z\r\n"
+                                    "RRULE:FREQ=DAILY;UNTIL=20260305T080000Z\r\n"
+                                    "EXDATE:20260303T080000Z\r\n");
     QTest::newRow("daily UNTIL less an EXDATE")
         << daily << year2026 << year2027
         << QStringList{"Run 2026-03-01T08:00:00Z 2026-03-01T08:30:00Z 2026-03-01T08:00:00Z",
@@ -310,32 +310,32 @@ void TestALLocalCalendarStore::testRepeatingEventsInWindow_data()
                        "Run 2026-03-04T08:00:00Z 2026-03-04T08:30:00Z 2026-03-04T08:00:00Z"};
 
     QTest::newRow("all-day yearly since 1990")
-        << event("birthday",
-                 "Birthday",
-                 "DTSTART;VALUE=DATE:19900412\r\nDTEND;VALUE=DATE:19900413\r\nRRULE:FREQ=YEARLY\r\n")
+        << vevent("birthday",
+                  "Birthday",
+                  "DTSTART;VALUE=DATE:19900412\r\nDTEND;VALUE=DATE:19900413\r\nRRULE:FREQ=YEARLY\r\n")
         << year2026 << utc("2028-12-31T00:00:00Z")
         << QStringList{"Birthday 2026-04-12 2026-04-12 2026-04-12",
                        "Birthday 2027-04-12 2027-04-12 2027-04-12",
                        "Birthday 2028-04-12 2028-04-12 2028-04-12"};
 
-    const QByteArray series = event("series",
-                                    "Review",
-                                    "DTSTART:20260504T100000Z\r\nDTEND:20260504T110000Z\r\n"
-                                    "RRULE:FREQ=WEEKLY;COUNT=3\r\n");
-    const QByteArray moved = event("series",
-                                   "Review (moved)",
-                                   "RECURRENCE-ID:20260511T100000Z\r\n"
-                                   "DTSTART:20260512T150000Z\r\nDTEND:20260512T160000Z\r\n");
+    const QByteArray series = vevent("series",
+                                     "Review",
+                                     "DTSTART:20260504T100000Z\r\nDTEND:20260504T110000Z\r\n"
+                                     "RRULE:FREQ=WEEKLY;COUNT=3\r\n");
+    const QByteArray moved = vevent("series",
+                                    "Review (moved)",
+                                    "RECURRENCE-ID:20260511T100000Z\r\n"
+                                    "DTSTART:20260512T150000Z\r\nDTEND:20260512T160000Z\r\n");
     const QStringList seriesRows{"Review 2026-05-04T10:00:00Z 2026-05-04T11:00:00Z 2026-05-04T10:00:00Z",
                                  "Review 2026-05-18T10:00:00Z 2026-05-18T11:00:00Z 2026-05-18T10:00:00Z",
                                  "Review (moved) 2026-05-12T15:00:00Z 2026-05-12T16:00:00Z 2026-05-11T10:00:00Z"};
     QTest::newRow("moved occurrence kept after the series") << series + moved << year2026 << year2027 << seriesRows;
     QTest::newRow("moved occurrence kept before the series") << moved + series << year2026 << year2027 << seriesRows;
 
-    QTest::newRow("extra dates (RDATE)") << event("extra",
-                                                  "Visit",
-                                                  "DTSTART:20260601T120000Z\r\nDTEND:20260601T130000Z\r\n"
-                                                  "RDATE:20260615T120000Z,20260701T120000Z\r\n")
+    QTest::newRow("extra dates (RDATE)") << vevent("extra",
+                                                   "Visit",
+                                                   "DTSTART:20260601T120000Z\r\nDTEND:20260601T130000Z\r\n"
+                                                   "RDATE:20260615T120000Z,20260701T120000Z\r\n")
                                          << year2026 << year2027
                                          << QStringList{
                                                 "Visit 2026-06-01T12:00:00Z 2026-06-01T13:00:00Z 2026-06-01T12:00:00Z",
@@ -361,10 +361,10 @@ void TestALLocalCalendarStore::testOccurrencesLeaveTheSeriesFileAlone()
     writeCalendar(QStringLiteral("shared"), "Shared");
     const QString path = writeItem(QStringLiteral("shared"),
                                    QStringLiteral("series.ics"),
-                                   calendarFile(event("series",
-                                                      "Review",
-                                                      "DTSTART:20260504T100000Z\r\nDTEND:20260504T110000Z\r\n"
-                                                      "RRULE:FREQ=WEEKLY;COUNT=3\r\n")));
+                                   calendarFile(vevent("series",
+                                                       "Review",
+                                                       "DTSTART:20260504T100000Z\r\nDTEND:20260504T110000Z\r\n"
+                                                       "RRULE:FREQ=WEEKLY;COUNT=3\r\n")));
     const QByteArray before = contents(path);
     const QList<ALCalendarPtr> shared = calendars({QStringLiteral("shared")});
     const ALCalendarEventList events = m_store->Events(QDateTime(), QDateTime(), shared);
@@ -390,7 +390,7 @@ void TestALLocalCalendarStore::testEndlessRuleIsCapped()
     writeCalendar(QStringLiteral("shared"), "Shared");
     writeItem(QStringLiteral("shared"),
               QStringLiteral("endless.ics"),
-              calendarFile(event("endless", "Tick", "DTSTART:20200101T000000Z\r\nRRULE:FREQ=SECONDLY\r\n")));
+              calendarFile(vevent("endless", "Tick", "DTSTART:20200101T000000Z\r\nRRULE:FREQ=SECONDLY\r\n")));
     const ALCalendarEventList events =
         m_store->Events(utc("2026-01-01T00:00:00Z"), utc("2032-01-01T00:00:00Z"), calendars({"shared"}));
     QCOMPARE(events->size(), ICalSeries::MaxOccurrences);
@@ -410,13 +410,13 @@ void TestALLocalCalendarStore::testOutsideChangesReachObservers()
     writeCalendar(QStringLiteral("trips"), "Trips");
     writeItem(QStringLiteral("trips"),
               QStringLiteral("flight.ics"),
-              calendarFile(event("flight", "Flight", "DTSTART:20260701T060000Z\r\n")));
+              calendarFile(vevent("flight", "Flight", "DTSTART:20260701T060000Z\r\n")));
     writeItem(QStringLiteral("trips"), QStringLiteral("pack.ics"), calendarFile(task("pack", "Pack")));
     writeItem(QStringLiteral("home"),
               QStringLiteral("event.ics"),
-              calendarFile(event("event-home",
-                                 "Event in home, moved to the afternoon",
-                                 "DTSTART:20260310T150000Z\r\nDTEND:20260310T160000Z\r\n")));
+              calendarFile(vevent("event-home",
+                                  "Event in home, moved to the afternoon",
+                                  "DTSTART:20260310T150000Z\r\nDTEND:20260310T160000Z\r\n")));
     QVERIFY(QFile::remove(QDir(Paths::calendarsDir()).filePath(QStringLiteral("work/event.ics"))));
     writeCalendar(QStringLiteral("travel"), "Travel and holidays");
 
@@ -456,7 +456,7 @@ void TestALLocalCalendarStore::testOwnSavesAreToldOnce()
     // An outside change after them is told, and the watcher repeats none of ours.
     writeItem(QStringLiteral("travel"),
               QStringLiteral("outside.ics"),
-              calendarFile(event("outside", "Outside", "DTSTART:20260320T090000Z\r\n")));
+              calendarFile(vevent("outside", "Outside", "DTSTART:20260320T090000Z\r\n")));
     QTRY_COMPARE(log->lines, ownNotices + QStringList{"event added outside"});
 }
 
