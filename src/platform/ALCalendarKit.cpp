@@ -31,6 +31,7 @@ void ALCalendarKit::Initialize()
         s_error = error;
         return;
     }
+    store->watchForOutsideChanges();
     s_store = store;
 }
 

@@ -66,15 +66,21 @@ public:
     // Stamps DTSTAMP and LAST-MODIFIED with now, before a save.
     void touch(const QDateTime& now);
 
+    // One occurrence of a repeating event, cut out of its series: it can be read, but saving or
+    // removing it would rewrite the whole series' file with this one occurrence.
+    bool isOccurrence() const { return m_occurrence; }
+
     QString path;        // the file it was read from or last saved to; empty before the first save
     QString calendarUid; // the name of the calendar folder it belongs to (where the next save puts it)
 
 private:
+    friend class ICalSeries;
     ICalRecord(icalcomponent* calendar, icalcomponent* item, Kind kind);
 
     icalcomponent* m_calendar;
     icalcomponent* m_item; // inside m_calendar
     Kind m_kind;
+    bool m_occurrence = false;
 };
 
 using ICalHandle = std::shared_ptr<ICalRecord>;
