@@ -54,3 +54,11 @@ void ALCalendarKit::resetForTests()
     s_store.reset();
     s_error.clear();
 }
+
+void ALCalendarKit::useStoreForTests(const std::shared_ptr<ALCalendarStore>& store)
+{
+    std::lock_guard lock(s_mutex);
+    s_initialized = true;
+    s_store = store;
+    s_error.clear();
+}

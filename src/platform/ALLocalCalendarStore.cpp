@@ -27,6 +27,8 @@ const QString ItemSuffix = QStringLiteral(".ics");
 bool writeAtomically(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
+    // Calendar entries are the user's own business: readable by the user alone, also when the
+    // file replaced was someone else's with wider rights.
     if (!file.open(QIODevice::WriteOnly) || !PrivateFiles::restrict(file))
         return false;
     if (file.write(bytes) != bytes.size()) {
@@ -212,9 +214,9 @@ QList<ICalHandle> ALLocalCalendarStore::records(const QString& calendarUid, ICal
     QList<ICalHandle> found;
     const QDir dir(calendarPath(calendarUid));
     for (const QString& name : dir.entryList({QStringLiteral("*") + ItemSuffix}, QDir::Files, QDir::Name)) {
-        const ICalHandle record = ICalRecord::readFile(dir.filePath(name), calendarUid);
-        if (record && record->kind() == kind)
-            found << record;
+        for (const ICalHandle& record : ICalRecord::readFileAll(dir.filePath(name), calendarUid))
+            if (record->kind() == kind)
+                found << record;
     }
     return found;
 }
@@ -272,7 +274,7 @@ bool ALLocalCalendarStore::saveRecord(const ICalHandle& record)
     const QString target =
         sameFolder ? record->path
                    : QDir(dir).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + ItemSuffix);
-    if (!writeAtomically(target, record->serialize()))
+    if (!writeAtomically(target, sameFolder ? textToSave(*record) : record->serialize()))
         return false;
     noteOwnChange(target);
     if (!isNew && !sameFolder) {
@@ -297,7 +299,7 @@ bool ALLocalCalendarStore::removeRecord(const ICalHandle& record)
     // Only files this store read out of a calendar folder are removed.
     if (QFileInfo(record->path).absolutePath() != QFileInfo(calendarPath(record->calendarUid)).absoluteFilePath())
         return false;
-    if (!QFile::remove(record->path))
+    if (!removeFromFile(*record))
         return false;
     noteOwnChange(record->path);
     record->path.clear();
@@ -306,15 +308,51 @@ bool ALLocalCalendarStore::removeRecord(const ICalHandle& record)
     return true;
 }
 
+QByteArray ALLocalCalendarStore::textToSave(const ICalRecord& record)
+{
+    // The other items of its file as they are now, not as they were when this one was read.
+    QFile file(record.path);
+    if (file.open(QIODevice::ReadOnly))
+        if (const std::optional<QByteArray> text = record.textReplacing(file.readAll()))
+            return *text;
+    return record.serialize();
+}
+
+bool ALLocalCalendarStore::removeFromFile(const ICalRecord& record)
+{
+    // A file of another program may hold more than this item: only this item goes, the rest stays.
+    QFile file(record.path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = file.readAll();
+    file.close();
+    bool othersLeft = false;
+    const std::optional<QByteArray> rest = record.textWithout(text, &othersLeft);
+    if (!rest)
+        return false; // changed on disk since it was read: this item is no longer there
+    return othersLeft ? writeAtomically(record.path, *rest) : QFile::remove(record.path);
+}
+
 ICalHandle ALLocalCalendarStore::reread(const ICalHandle& record)
 {
     std::lock_guard lock(m_mutex);
     if (!record || record->path.isEmpty())
         return nullptr;
-    const ICalHandle fresh = ICalRecord::readFile(record->path, record->calendarUid);
-    if (fresh && record->isOccurrence())
-        return ICalSeries::occurrence(*fresh, record->recurrenceId());
-    return fresh;
+    // The same item of its file, which may hold others beside it; an occurrence of a repeating
+    // event is taken anew from its series.
+    const QList<ICalHandle> items = ICalRecord::readFileAll(record->path, record->calendarUid);
+    for (const ICalHandle& fresh : items) {
+        if (fresh->kind() != record->kind() || fresh->text(ICalRecord::Text::Uid) != record->text(ICalRecord::Text::Uid))
+            continue;
+        if (record->isOccurrence()) {
+            if (!fresh->recurrenceId().isValid()) // the series itself, not one of its moved days
+                return ICalSeries::occurrence(*fresh, record->recurrenceId());
+            continue;
+        }
+        if (fresh->recurrenceId() == record->recurrenceId())
+            return fresh;
+    }
+    return nullptr;
 }
 
 void ALLocalCalendarStore::saveItem(const std::shared_ptr<ALCalendarStore>& store, const ICalHandle& record)

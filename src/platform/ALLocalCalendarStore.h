@@ -69,6 +69,10 @@ private:
     QString calendarPath(const QString& uid) const;
     QStringList calendarNames() const;
     QList<ICalHandle> records(const QString& calendarUid, ICalRecord::Kind kind) const;
+    // Takes the record's item out of its file: the file goes when nothing else is left in it.
+    bool removeFromFile(const ICalRecord& record);
+    // What saving the record writes over its file: the file's other items are kept.
+    static QByteArray textToSave(const ICalRecord& record);
     std::shared_ptr<ALLocalCalendarStore> self();
     QStringList chosenCalendars(const QList<ALCalendarPtr>& calendars) const;
     void reportOutsideChanges();
