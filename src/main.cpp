@@ -2,21 +2,17 @@
 #include "app/MainMenuEnabling.h"
 #include "controls/dclistbox.h"
 #include "mainwindow/winMain.h"
-#include "mainwindow/winMainRun.h"
+#include "mainwindow/winMainAppLink.h"
 #include "platform/Canvas.h"
 #include "platform/editFieldSelector.h"
 #include "platform/FileTypes.h"
 #include "platform/ListBox.h"
 #include "platform/SingleInstance.h"
-#include "platform/TerminationSignals.h"
-#include "prefs/winLogin.h"
 #include "store/Globals.h"
 
 #include <QSessionManager>
 #include <QTabWidget>
-#include <QTimer>
 
-#include <csignal>
 
 namespace {
 
@@ -54,24 +50,14 @@ int main(int argc, char* argv[])
 
     App app(argc, argv);
 
-    // Logging out, `kill` and a closed terminal end the program as a quit does: what is unsaved
-    // is saved and a copied password leaves the clipboard. Nobody is asked anything.
-    const auto endSession = [] {
-        if (winMain* window = winMain::existing())
-            window->run().endSession();
-    };
-    TerminationSignals stopSignals({SIGTERM, SIGHUP});
-    QObject::connect(&stopSignals, &TerminationSignals::received, &app, [endSession, &app] {
-        endSession();
-        // Leaves every running loop, an open dialog's too, and no window is asked to close. A
-        // signal during the window's open ends a dialog's loop before the program's own loop
-        // runs: the timer ends that one, and any dialog the open shows afterwards, as well.
-        auto* ending = new QTimer(&app);
-        QObject::connect(ending, &QTimer::timeout, [] { QCoreApplication::exit(0); });
-        ending->start(0);
-        QCoreApplication::exit(0);
+    // `kill`, a closed terminal and logging out end the program as a quit does: what is unsaved is
+    // saved, the calendar sync runs and a copied password leaves the clipboard.
+    app.watchTerminationSignals();
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [&app](QSessionManager& session) {
+        if (!app.commitSession(session.allowsInteraction()))
+            session.cancel();
+        session.release();
     });
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [endSession](QSessionManager&) { endSession(); });
 
     SingleInstance single;
     if (!single.start()) {
@@ -86,19 +72,7 @@ int main(int argc, char* argv[])
     app.Event_Open();
 
     // Linked before the window opens, so the application's commands know the lock from the start.
-    App::MainWindowLink link;
-    link.hasUnsavedChanges = [] {
-        winMain* window = winMain::existing();
-        return window && window->changed;
-    };
-    link.saveLibrary = [] {
-        if (winMain* window = winMain::existing())
-            window->writePrefs();
-    };
-    link.isLocked = [] {
-        winMain* window = winMain::existing();
-        return winLogin::current() != nullptr || (window && window->cnvLock() && !window->cnvLock()->isHidden());
-    };
+    App::MainWindowLink link = mainWindowAppLink();
     app.setMainWindow(link);
     winMain* window = winMain::instance();
     window->onEnableMenuItems = [window] { MainMenuEnabling::apply(menuInputsOf(*window)); };

@@ -8,6 +8,7 @@
 #include "platform/Menu.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Paths.h"
+#include "platform/TerminationSignals.h"
 #include "platform/UserMessages.h"
 #include "prefs/winPrefs.h"
 #include "services/winAbout.h"
@@ -21,8 +22,11 @@
 #include <QComboBox>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QTimer>
+#include <QWindow>
 #include <QWidget>
 
+#include <csignal>
 #include <cxxabi.h>
 
 App::App(int& argc, char** argv)
@@ -168,15 +172,94 @@ void App::setMainWindow(const MainWindowLink& link)
     m_tray->watch(m_main.window);
 }
 
-void App::requestQuit()
+bool App::requestQuit()
 {
+    if (m_quitting)
+        return false;
     m_quitting = true;
-    // The main window's close request saves and may call the quit off.
-    if (m_main.window && !m_main.window->close()) {
+    m_sessionCommitted = false;
+    if (!closeMainWindowAsQuit()) {
         m_quitting = false;
-        return;
+        return false;
     }
     quit();
+    return true;
+}
+
+// True when the main window's close request lets the quit go ahead.
+bool App::closeMainWindowAsQuit()
+{
+    QWidget* window = m_main.window;
+    if (!window)
+        return true;
+    // A window still open, visible or hidden, hears the quit as its close request.
+    if (const QWindow* handle = window->windowHandle(); handle && handle->handle())
+        return window->close();
+    // One that has closed (its close box asked for this quit) gets no second close event.
+    if (!m_main.closeRequest || !m_main.closeRequest(true))
+        return true;
+    // Called off: the program must not run on with no window to reach it.
+    window->show();
+    return false;
+}
+
+bool App::commitSession(bool mayAsk)
+{
+    if (m_quitting)
+        return true; // a quit under way decides, and runs the steps once
+    // With someone to ask, logging out is a quit like any other; Qt's own session handling once
+    // closed every window here too.
+    if (mayAsk)
+        return requestQuit();
+    if (m_main.endSession)
+        m_main.endSession();
+    m_sessionCommitted = true;
+    return true;
+}
+
+bool App::event(QEvent* event)
+{
+    if (event->type() != QEvent::Quit || m_quitting)
+        return QApplication::event(event);
+    if (m_sessionCommitted) {
+        // The session's steps have run (saves, calendar sync); its quit only ends the program.
+        m_sessionCommitted = false;
+        QCoreApplication::exit(0);
+        return true;
+    }
+    // A quit asked for from outside the program goes through the main window's close request,
+    // as File > Quit does.
+    m_quitting = true;
+    if (!closeMainWindowAsQuit()) {
+        m_quitting = false;
+        event->ignore();
+        return true;
+    }
+    return QApplication::event(event);
+}
+
+void App::watchTerminationSignals()
+{
+    auto* stop = new TerminationSignals({SIGTERM, SIGHUP}, this);
+    connect(stop, &TerminationSignals::received, this, &App::terminationRequested);
+}
+
+void App::terminationRequested()
+{
+    if (m_main.window) {
+        // Called off ("Keep Scanning"), or dropped while another quit is being decided.
+        requestQuit();
+        return;
+    }
+    // The window's open is still running, maybe in a question: nobody can be asked yet. Save
+    // what there is and leave every running loop, the question's too, before the program's own
+    // loop runs: the timer ends that one, and any dialog the open shows afterwards, as well.
+    if (m_main.endSession)
+        m_main.endSession();
+    auto* ending = new QTimer(this);
+    connect(ending, &QTimer::timeout, [] { QCoreApplication::exit(0); });
+    ending->start(0);
+    QCoreApplication::exit(0);
 }
 
 QString App::reportText(const QString& location, const QString& kindName, const QString& stackText)

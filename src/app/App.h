@@ -26,6 +26,11 @@ public:
         std::function<bool()> hasUnsavedChanges; // winMain.changed
         std::function<void()> saveLibrary;       // winMain.writePrefs
         std::function<bool()> isLocked;          // the access lock is showing
+        // winMain.Event_CancelClose: the close request (true answers "cancel"). Run here for a
+        // window that has closed already, which Qt sends no second close event.
+        std::function<bool(bool quitting)> closeRequest;
+        // The saves (and calendar sync) of a quit that cannot ask anything.
+        std::function<void()> endSession;
     };
 
     App(int& argc, char** argv);
@@ -71,8 +76,17 @@ public:
     void setMainWindow(const MainWindowLink& link);
     const MainWindowLink& mainWindow() const { return m_main; }
 
-    // Asks the main window to close as a quit (File > Quit); the window's close request decides.
-    void requestQuit();
+    // Asks the main window to close as a quit (File > Quit, Ctrl+Q, the tray's Quit, the quit that
+    // closing the window asks for, a signal); the window's close request decides, asking its
+    // question and running the calendar sync. Answers whether the quit goes ahead. A request
+    // while another quit is being decided is dropped, so the quit steps run once.
+    bool requestQuit();
+    // The desktop session ends (logout). With someone to ask it is a quit; otherwise the saves
+    // and the calendar sync run without a question and the session's own quit then ends the
+    // program. False: the user called it off.
+    bool commitSession(bool mayAsk);
+    // SIGTERM and SIGHUP end the program as a quit does.
+    void watchTerminationSignals();
     bool isQuitting() const { return m_quitting; }
     void setQuitting(bool on) { m_quitting = on; }
 
@@ -89,9 +103,16 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
+    bool closeMainWindowAsQuit();
+    void terminationRequested();
+
     MainWindowLink m_main;
     TrayIcon* m_tray = nullptr;
     bool m_quitting = false;
+    bool m_sessionCommitted = false; // the session's steps ran without asking; its quit only ends the run
     int m_reporting = 0;
 };

@@ -40,6 +40,9 @@ ALCalendarPtr CalendarSync::findTarget(ALCalendarStore& store, const QString& th
 
 QString CalendarSync::run(const std::shared_ptr<ALCalendarStore>& store, const Input& input, std::atomic<qint64>& progress)
 {
+    // No calendar chosen: the sync is switched on but aimed nowhere, and no calendar is touched.
+    if (input.theCalendar.isEmpty())
+        return QString();
     if (!store)
         return QStringLiteral("The calendar store could not be opened, so no expiration dates were synced.");
     try {
@@ -62,12 +65,9 @@ QString CalendarSync::run(const std::shared_ptr<ALCalendarStore>& store, const I
                     event->Delete();
             }
         }
-        if (!target) {
-            if (input.theCalendar.isEmpty())
-                return QString();
+        if (!target)
             return QStringLiteral("The calendar chosen in Preferences could not be found, so no expiration dates "
                                   "were written. Please choose a calendar again.");
-        }
         if (!target->isEditable())
             return QStringLiteral("The calendar \u201C%1\u201D cannot be written to, so no expiration dates were "
                                   "written.")

@@ -1,7 +1,5 @@
 #include "csv/CsvExport.h"
 
-#include "domain/DomainRow.h"
-#include "platform/ListBox.h"
 #include "store/GridTexts.h"
 
 #include <QFileInfo>
@@ -51,30 +49,6 @@ QStringList CsvExport::columnNames()
     return names;
 }
 
-QList<CsvExport::Row> CsvExport::rowsOf(const ListBox& domains)
-{
-    QList<Row> rows;
-    rows.reserve(domains.ListCount());
-    for (int r = 0; r < domains.ListCount(); ++r) {
-        auto tag = [&](int t) { return domains.CellTag(r, t).toString(); };
-        rows.append(Row{domains.Cell(r, DomainRow::Name),
-                        domains.Cell(r, DomainRow::FtpServer),
-                        domains.Cell(r, DomainRow::FtpUser),
-                        domains.Cell(r, DomainRow::FtpPassword),
-                        domains.Cell(r, DomainRow::Registrar),
-                        domains.Cell(r, DomainRow::Expiry),
-                        domains.Cell(r, DomainRow::Emails),
-                        domains.Cell(r, DomainRow::Notes),
-                        tag(DomainRow::Logins),
-                        tag(DomainRow::Subdomains),
-                        domains.Cell(r, DomainRow::Dns),
-                        tag(DomainRow::Owner),
-                        tag(DomainRow::Databases),
-                        domains.Cell(r, DomainRow::GroupId)});
-    }
-    return rows;
-}
-
 QString CsvExport::ownerText(const QString& ownerTag)
 {
     const QStringList values = GridTexts::decodeEntries(ownerTag, GridTexts::owner());
@@ -99,13 +73,15 @@ QString CsvExport::value(const Row& row, int field, const QStringList& groupName
     case 3: return row.ftpPassword;
     case 4: return row.registrar;
     case 5: return row.expiration;
-    case 6: return row.emails;
+    // The grids' texts as the user reads them: a grid whose values hold a separator is stored in
+    // an escaped form that is the program's own business.
+    case 6: return GridTexts::plain(row.emails, GridTexts::emails());
     case 7: return row.notes;
-    case 8: return row.logins;
-    case 9: return row.subdomains;
-    case 10: return row.dns;
+    case 8: return GridTexts::plain(row.logins, GridTexts::logins());
+    case 9: return GridTexts::plain(row.subdomains, GridTexts::subdomains());
+    case 10: return GridTexts::plain(row.dns, GridTexts::dns());
     case 11: return ownerText(row.owner);
-    case 12: return row.databases;
+    case 12: return GridTexts::plain(row.databases, GridTexts::databases());
     case 13: return groupName(row.groupId, groupNames, groupIds);
     }
     return QString();

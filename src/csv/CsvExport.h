@@ -4,10 +4,9 @@
 #include <QString>
 #include <QStringList>
 
-class ListBox;
-
 // The domain list's rows written out: as CSV with the fields the user chose, or as a readable
-// text report. Works on the row texts the list holds, so what is exported is what is listed.
+// text report. Works on the row texts the list holds (CsvExportRows reads them), so what is
+// exported is what is listed; the writer itself needs no widget.
 class CsvExport
 {
 public:
@@ -23,9 +22,6 @@ public:
         QString name, ftpServer, ftpLogin, ftpPassword, registrar, expiration, emails, notes;
         QString logins, subdomains, dns, owner, databases, groupId;
     };
-    // The rows of the domain list, top to bottom.
-    static QList<Row> rowsOf(const ListBox& domains);
-
     // Header line and one line per row; every value in double quotes with inner quotes doubled,
     // lines ended by CR LF, so any CSV reader (ours included) reads back exactly what was written.
     static QByteArray csv(const QList<Row>& rows,

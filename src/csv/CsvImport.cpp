@@ -1,8 +1,6 @@
 #include "csv/CsvImport.h"
 
-#include "domain/DomainOperations.h"
 #include "domain/GroupOperations.h"
-#include "platform/HostName.h"
 #include "store/DomainLibrary.h"
 
 #include <QHash>
@@ -105,8 +103,6 @@ CsvImport::Outcome CsvImport::prepareLine(const QStringList& fields, const QList
 {
     out = Prepared{};
     bool mapped = false;
-    bool anyText = false;
-    bool hasNameColumn = false;
     const qsizetype count = qMin(fields.size(), mapping.size());
     for (qsizetype i = 0; i < count; ++i) {
         const Target target = mapping.at(i);
@@ -114,20 +110,15 @@ CsvImport::Outcome CsvImport::prepareLine(const QStringList& fields, const QList
             continue;
         mapped = true;
         const QString value = replaceLineEnds(fields.at(i));
-        anyText = anyText || !value.isEmpty();
-        if (target == Target::Group)
+        if (target == Target::Group) {
             out.groupName = value;
-        else
+            out.hasGroup = true;
+        } else {
             *fieldOf(out.record, target) = value;
-        hasNameColumn = hasNameColumn || target == Target::DomainName;
+        }
     }
-    if (!mapped || !anyText)
+    if (!mapped)
         return Outcome::Nothing;
-    if (hasNameColumn) {
-        out.record.name = DomainOperations::stripWww(out.record.name.trimmed());
-        if (!HostName::isValid(out.record.name))
-            return Outcome::Skipped;
-    }
     out.record.horSliderOffset = QStringLiteral("110");
     out.record.active = true;
     return Outcome::Ready;
@@ -147,7 +138,7 @@ CsvImport::Committed CsvImport::commit(DomainLibrary& library, QList<Prepared>&&
     for (Prepared& line : lines) {
         qvryDomain& record = line.record;
         record.id = library.generateDomainID();
-        if (!line.groupName.isEmpty()) {
+        if (line.hasGroup) {
             const QString key = line.groupName.toCaseFolded();
             auto found = groupByName.constFind(key);
             if (found == groupByName.constEnd() && groups.createGroup(line.groupName)) {
@@ -166,13 +157,7 @@ CsvImport::Committed CsvImport::commit(DomainLibrary& library, QList<Prepared>&&
     return result;
 }
 
-QString CsvImport::finishedText(int added, int skipped)
+QString CsvImport::finishedText(int added)
 {
-    QString text = QStringLiteral("Quillory has imported %1 domain names from your CSV file.").arg(added);
-    if (skipped > 0)
-        text += QStringLiteral(" %1 %2 skipped because %3 no valid domain name.")
-                    .arg(skipped)
-                    .arg(skipped == 1 ? QStringLiteral("line was") : QStringLiteral("lines were"))
-                    .arg(skipped == 1 ? QStringLiteral("it holds") : QStringLiteral("they hold"));
-    return text;
+    return QStringLiteral("Quillory has imported %1 domain names from your CSV file.").arg(added);
 }

@@ -38,23 +38,24 @@ public:
     // Every line end (CR LF, CR or LF) as "<CR>", the library's form of a line break in a field.
     static QString replaceLineEnds(const QString& text);
 
-    // One line made ready to become a domain: the record's fields (no ID yet) and the name of the
-    // group it goes into (empty for none).
+    // One line made ready to become a domain: the record's fields (no ID yet) and, when a field
+    // of the line feeds "Group", the name of its group (which may be empty: that too is a name).
     struct Prepared
     {
         qvryDomain record;
         QString groupName;
+        bool hasGroup = false;
     };
     enum class Outcome
     {
-        Ready,   // becomes a domain
-        Nothing, // no mapped field, or every field empty: passed over silently
-        Skipped  // its domain name is no host name: counted and reported
+        Ready,  // becomes a domain
+        Nothing // none of the line's fields is mapped
     };
     // Field i goes where mapping[i] points; fields past the mapping are passed over. A later
-    // column with the same target overwrites an earlier one. A mapped domain name is cleaned as
-    // the domain list cleans a typed one ("www." removed, spaces at the ends dropped) and must be
-    // a host name.
+    // column with the same target overwrites an earlier one. Every value is kept as the file holds
+    // it, only its line ends written "<CR>": nothing is trimmed, cleaned or checked, and a line of
+    // empty fields still makes its (empty) domain. A name that is no host name never reaches
+    // `whois` or `ping`: those check the name themselves.
     static Outcome prepareLine(const QStringList& fields, const QList<Target>& mapping, Prepared& out);
 
     struct Committed
@@ -62,12 +63,13 @@ public:
         QList<int> indices; // of the new records in myDomains
         int groupsCreated = 0;
     };
-    // Appends the records with new IDs, active, and puts each into the group of its name (ignoring
-    // case; a group the library lacks is created once). Group counts are kept in step.
+    // Appends the records with new IDs, active, and puts each line with a group field into the
+    // group of its name (ignoring case; a group the library lacks is created once, an empty name
+    // included). Group counts are kept in step.
     static Committed commit(DomainLibrary& library, QList<Prepared>&& lines);
 
     // "CSV Import Has Finished" message's explanation.
-    static QString finishedText(int added, int skipped);
+    static QString finishedText(int added);
 };
 
 Q_DECLARE_TYPEINFO(CsvImport::Prepared, Q_RELOCATABLE_TYPE);

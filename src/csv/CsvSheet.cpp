@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 
 void CsvSheet::setUp(QDialog* sheet, const QString& objectName, const QString& title, int width, int height)
 {
@@ -52,6 +53,13 @@ ListBox* CsvSheet::fieldList(QDialog* sheet, const QRect& rect, int rowHeight, c
     list->setColumnWidths(columnWidths);
     list->setDefaultRowHeight(rowHeight);
     list->setScrollBarHorizontal(false);
+    // The columns may add up to a little more than the list is wide; the list still never moves
+    // sideways (as bringing a clicked cell into view would), so the first column always shows.
+    QScrollBar* sideways = list->horizontalScrollBar();
+    QObject::connect(sideways, &QScrollBar::rangeChanged, list, [sideways](int, int max) {
+        if (max != 0)
+            sideways->setRange(0, 0);
+    });
     list->CellBackgroundPaint = [](ListBoxGraphics& g, int row, int) {
         if (row % 2 == 0) {
             g.ForeColor = Globals::getGreyRowColor();

@@ -41,11 +41,13 @@ winExportDomainList::winExportDomainList(QWidget* parent)
     m_boxFields->endUpdate();
     for (int row = 0; row < m_boxFields->ListCount(); ++row)
         m_boxFields->setCellCheck(row, 0, true);
-    // A click anywhere on a row turns its box over.
+    // A click anywhere on a row turns its box over, once. A click in the box's own column is
+    // taken here whole, so the list's own check-box handling never turns it back.
     m_boxFields->CellClick = [this](int row, int column, int, int) {
-        if (row >= 0 && row < m_boxFields->ListCount() && column != 0)
-            m_boxFields->setCellCheck(row, 0, !m_boxFields->CellCheck(row, 0));
-        return false;
+        if (row < 0 || row >= m_boxFields->ListCount())
+            return false;
+        m_boxFields->setCellCheck(row, 0, !m_boxFields->CellCheck(row, 0));
+        return column == 0;
     };
 
     setTabOrder(m_export, m_cancel);

@@ -4,6 +4,7 @@
 #include "csv/CsvSheet.h"
 #include "platform/ListBox.h"
 #include "platform/Pictures.h"
+#include "platform/UserMessages.h"
 #include "store/DomainLibrary.h"
 #include "store/Globals.h"
 
@@ -163,7 +164,14 @@ void winImportDomainList::PushButton1_Action()
         CSVParser parser;
         parser.treatFirstLineAsHeaders = m_checkBox1->isChecked();
         parser.newLine = [this](qint64, const QStringList& fields) { m_lines.append(fields); };
-        (void)parser.parse(theFile);
+        QString error;
+        if (!parser.parse(theFile, &error)) {
+            // The file went away (or became unreadable) since the sheet opened: nothing is
+            // imported, and the sheet stays for Cancel or another try once the file is back.
+            m_lines.clear();
+            UserMessages::show(this, QStringLiteral("The CSV file could not be read."), error, UserMessages::Kind::Warning);
+            return;
+        }
     }
     m_prepared.reserve(m_lines.size());
     m_running = true;
@@ -184,11 +192,8 @@ void winImportDomainList::prepareStep()
     const qsizetype end = qMin(m_lines.size(), m_next + LinesPerStep);
     for (; m_next < end; ++m_next) {
         CsvImport::Prepared line;
-        switch (CsvImport::prepareLine(m_lines.at(m_next), m_mapping, line)) {
-        case CsvImport::Outcome::Ready: m_prepared.append(std::move(line)); break;
-        case CsvImport::Outcome::Skipped: ++howManySkipped; break;
-        case CsvImport::Outcome::Nothing: break;
-        }
+        if (CsvImport::prepareLine(m_lines.at(m_next), m_mapping, line) == CsvImport::Outcome::Ready)
+            m_prepared.append(std::move(line));
     }
     m_progress->setValue(int(m_next));
     if (m_next < m_lines.size())

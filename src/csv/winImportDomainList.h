@@ -33,7 +33,6 @@ public:
 
     QString theFile;
     int howManyAdded = 0;
-    int howManySkipped = 0;
     int groupsCreated = 0;
     QList<int> addedIndices; // the new records in myDomains
 

@@ -44,6 +44,9 @@ DetailFtpTest::DetailFtpTest(winMain* window)
         if (m_running && !loggedIn)
             fail(Failure::Contact);
     });
+    connect(window->FTPTester(), &FtpClient::certificateRejected, this, [this](const QString& reason) {
+        fail(Failure::Certificate, reason);
+    });
 }
 
 DetailFtpTest::Failure DetailFtpTest::classify(const QString& line, const QString& lastCommand)
@@ -159,7 +162,7 @@ void DetailFtpTest::finish()
     m_window->FTPTester()->disconnectFromServer();
 }
 
-void DetailFtpTest::fail(Failure failure)
+void DetailFtpTest::fail(Failure failure, const QString& detail)
 {
     if (!m_running)
         return;
@@ -170,11 +173,25 @@ void DetailFtpTest::fail(Failure failure)
     const int row = list->ListIndex();
     const QString name = row >= 0 ? list->Cell(row, DomainRow::Name) : QString();
     const QString server = m_window->fldServer()->text();
-    const QString why = failure == Failure::Contact
-                            ? QStringLiteral(" because the server could not be contacted. Please make sure you are "
-                                             "connected to the internet and the FTP Server is entered correctly.")
-                            : QStringLiteral(" because the login was incorrect. Please check your username and "
-                                             "password and try again.");
+    QString why;
+    switch (failure) {
+    case Failure::Contact:
+        why = QStringLiteral(" because the server could not be contacted. Please make sure you are connected to the "
+                             "internet and the FTP Server is entered correctly.");
+        break;
+    case Failure::Login:
+        why = QStringLiteral(" because the login was incorrect. Please check your username and password and try "
+                             "again.");
+        break;
+    default:
+        // The login was never sent: over a connection whose other end is unproven it could reach anyone.
+        why = QStringLiteral(" because its security certificate could not be verified (%1). The server offers an "
+                             "encrypted connection, but this computer does not trust its certificate, so the login "
+                             "was not sent. Please make sure the FTP Server is entered as the name the certificate "
+                             "is made out to (your hosting company can tell you).")
+                  .arg(detail);
+        break;
+    }
     UserMessages::ask(m_window,
                       name + QStringLiteral(" FTP Problem"),
                       QStringLiteral("Unable to connect to ") + server + why,
@@ -223,10 +240,14 @@ void DetailFtpTest::openInFtpProgram()
     const QString password = m_window->fldPassword()->text();
     if (!password.isEmpty())
         ClipboardGuard::instance().copySecret(password);
-    if (!QDesktopServices::openUrl(url))
+    if (!QDesktopServices::openUrl(url)) {
+        // Nobody will ask for the password: it leaves the clipboard before the message shows.
+        if (!password.isEmpty())
+            ClipboardGuard::instance().restore();
         UserMessages::show(m_window,
                            QStringLiteral("No FTP program"),
                            QStringLiteral("No program on this computer opens FTP addresses such as ") +
                                url.toDisplayString() + QStringLiteral("."),
                            UserMessages::Kind::Warning);
+    }
 }

@@ -24,7 +24,8 @@ public:
     {
         None,
         Contact, // the server could not be reached, or did not answer in time
-        Login    // the server refused the user name or password
+        Login,      // the server refused the user name or password
+        Certificate // the server offered TLS with a certificate that could not be verified
     };
 
     // Port and time-out of the test (21 and 20 s; tests use their own server and a short wait).
@@ -40,7 +41,8 @@ public:
     // The pop-up of the FTP action button: "Login to FTP Server" and "Test FTP Settings".
     void showMenu();
     // Opens the FTP address in the default program. The password stays out of the address
-    // (other users could read it in the process list); it is put on the clipboard for 15 s.
+    // (other users could read it in the process list); it is put on the clipboard for 15 s, and
+    // taken off again at once when no program takes the address.
     void openInFtpProgram();
     // Test seam: when set, showMenu asks this for the chosen item's text instead of a menu.
     std::function<QString(const QStringList& items)> chooseMenuItem;
@@ -63,7 +65,7 @@ public:
 
 private:
     void succeed();
-    void fail(Failure failure);
+    void fail(Failure failure, const QString& detail = QString());
     void finish();
 
     winMain* m_window;

@@ -412,8 +412,8 @@ void DetailGrids::cellLostFocus(Grid grid, int row, int column)
         learnShortcut(Globals::logins, list->Cell(row, 0));
     if (column == 0 && grid == Dns)
         learnShortcut(Globals::DNS, list->Cell(row, 0));
-    // Every keystroke is stored already; an edit given up with Escape puts the old text back in
-    // the cell, and the record follows what the grid shows.
+    // Every keystroke is stored already, and so is the text Escape puts back. An edit dropped in
+    // another way leaves the cell as it was: the record follows what the grid shows.
     if (!m_id.isEmpty() && !sameContent(grid, gridText(grid), storedText(grid)))
         writeBack(grid);
     // The grid takes the keyboard back, unless the user has moved on to another control.

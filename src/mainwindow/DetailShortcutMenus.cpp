@@ -4,8 +4,10 @@
 #include "mainwindow/DetailGrids.h"
 #include "mainwindow/winMain.h"
 #include "platform/editFieldSelector.h"
+#include "platform/MenuLabel.h"
 #include "store/Globals.h"
 
+#include <QAction>
 #include <QCursor>
 #include <QMenu>
 
@@ -43,11 +45,14 @@ QString DetailShortcutMenus::choose(const QStringList& items)
             menu.addSeparator();
             continue;
         }
-        QAction* action = menu.addAction(items.at(i));
+        // A shortcut as long as a pasted page would make the menu wider than the screen: only
+        // its label is shortened, and the choice is the item's whole text.
+        QAction* action = menu.addAction(MenuLabel::forText(items.at(i), menu.font()));
+        action->setData(i);
         action->setEnabled(i != 0); // the heading
     }
     const QAction* chosen = menu.exec(QCursor::pos());
-    return chosen ? chosen->text() : QString();
+    return chosen ? items.value(chosen->data().toInt()) : QString();
 }
 
 void DetailShortcutMenus::showDnsMenu()

@@ -1,6 +1,7 @@
 #include "mainwindow/DomainFilter.h"
 
 #include "store/DomainLibrary.h"
+#include "store/GridTexts.h"
 
 #include <vector>
 
@@ -34,6 +35,21 @@ int scopeFields(DomainFilter::Scope scope, const qvryDomain& r, const QString* f
     case Scope::Unknown: return 0;
     }
     return 0;
+}
+
+// A grid's text as the user reads it: one holding a separator inside a value is stored escaped
+// (rarely), and the search must not see that form. Only the grid fields can be escaped.
+QString plainField(const QString& field, const qvryDomain& r)
+{
+    if (&field == &r.logins)
+        return GridTexts::plain(field, GridTexts::logins());
+    if (&field == &r.subdomains)
+        return GridTexts::plain(field, GridTexts::subdomains());
+    if (&field == &r.DNS)
+        return GridTexts::plain(field, GridTexts::dns());
+    if (&field == &r.owner)
+        return GridTexts::plain(field, GridTexts::owner());
+    return field;
 }
 
 // Case-insensitive substring search tuned for the short texts typed into the search field. The
@@ -178,7 +194,7 @@ QString DomainFilter::searchText(const qvryDomain& record, Scope scope)
     for (int i = 0; i < n; ++i) {
         if (i > 0)
             text += separator;
-        text += *fields[i];
+        text += GridTexts::isEscaped(*fields[i]) ? plainField(*fields[i], record) : *fields[i];
     }
     return text;
 }
@@ -215,8 +231,10 @@ DomainFilter::Result DomainFilter::filter(const DomainLibrary& library, const Pa
             const int n = scopeFields(params.scope, r, fields);
             bool found = false;
             if (perField || n <= 1) {
-                for (int f = 0; f < n && !found; ++f)
-                    found = finder.in(*fields[f]);
+                for (int f = 0; f < n && !found; ++f) {
+                    const QString& field = *fields[f];
+                    found = GridTexts::isEscaped(field) ? finder.in(plainField(field, r)) : finder.in(field);
+                }
             } else {
                 found = finder.in(searchText(r, params.scope));
             }

@@ -117,13 +117,16 @@ void DomainListController::selectAgainAfterRefill()
         m_selectAgain = selectedIds();
 }
 
-void DomainListController::holdSelection()
+void DomainListController::holdSelection(bool keepReread)
 {
     if (m_selectionHeld)
         return;
     m_selectionHeld = true;
-    // A re-read may already have asked for its own selection; that one is the user's.
-    if (m_selectAgain.isEmpty())
+    // A re-read's refill has selected its domain again (or has not come yet and still holds the
+    // request): that domain waits for the unlock. Whatever the user had selected does not.
+    if (!keepReread)
+        m_selectAgain.clear();
+    else if (m_selectAgain.isEmpty())
         m_selectAgain = selectedIds();
     if (m_list)
         m_list->setListIndex(-1);

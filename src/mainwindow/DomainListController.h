@@ -72,9 +72,10 @@ public:
     // The selected domains are selected again by the next refill that shows them (the watcher's
     // re-read). Records are followed by their IDs, so a re-read that moves them loses nothing.
     void selectAgainAfterRefill();
-    // While held (the window is locked) nothing is selected, and refills select nothing again;
-    // release selects again what was selected when the hold began.
-    void holdSelection();
+    // While held (the window is locked) nothing is selected, and refills select nothing again.
+    // Release selects again only what a re-read of the library asked for (keepReread: the hold
+    // comes from that re-read); any other hold leaves nothing selected after it.
+    void holdSelection(bool keepReread);
     void releaseSelection();
     bool selectionHeld() const { return m_selectionHeld; }
     // Selects the rows of these records (the first scrolled into view); unknown IDs are passed over.

@@ -4,6 +4,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/OpenUrl.h"
 #include "platform/Paths.h"
+#include "platform/PrivateFiles.h"
 #include "platform/UserMessages.h"
 #include "scanner/winTest.h"
 #include "services/winFeedback.h"
@@ -72,7 +73,7 @@ bool ShellCommands::backupDomainLibrary(QWidget* parent,
     // Copy beside the target first, so an older backup survives a failed copy.
     const QString partial = target + QStringLiteral(".tmp");
     QFile::remove(partial);
-    bool ok = QFile::copy(source, partial);
+    bool ok = QFile::copy(source, partial) && PrivateFiles::restrict(partial);
     if (ok)
         ok = std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) == 0;
     if (!ok) {

@@ -1,6 +1,7 @@
 #include "mainwindow/winMain.h"
 
 #include "csv/CsvExport.h"
+#include "csv/CsvExportRows.h"
 #include "csv/winExportDomainList.h"
 #include "csv/winImportDomainList.h"
 #include "mainwindow/DomainListController.h"
@@ -9,8 +10,6 @@
 #include "platform/FileTypes.h"
 #include "platform/ListBox.h"
 #include "platform/UserMessages.h"
-
-#include <QFileInfo>
 
 // The main window's CSV commands: the import sheet, the CSV export with its field chooser, and
 // the plain-text report.
@@ -43,11 +42,14 @@ void winMain::importCsvFile(const QString& path)
             groupsSidebar()->selectStoredGroup(showGroupSidebar); // refills the list
         } else {
             domainList()->refilter();
+            // The badges are painted from the library's counts, which the import raised (the
+            // library's own, and those of the groups it filled): paint them anew.
+            m_boxGroups->viewport()->update();
         }
         updateDomainCountLabels();
         UserMessages::show(this,
                            QStringLiteral("CSV Import Has Finished"),
-                           CsvImport::finishedText(sheet->howManyAdded, sheet->howManySkipped));
+                           CsvImport::finishedText(sheet->howManyAdded));
     });
     sheet->open();
 }
@@ -62,15 +64,15 @@ bool winMain::_fileExportDomainList_Action()
         [this, chooser] {
             if (!chooser->doIt)
                 return;
-            QString path = FileDialogs::saveFile(this,
-                                                 QStringLiteral("Export to CSV"),
-                                                 QStringLiteral("My Domain Library.csv"),
-                                                 FileTypes::dialogFilter("csv"));
+            // The dialog adds ".csv" itself, so it asks before an existing file is replaced.
+            const QString path = FileDialogs::saveFile(this,
+                                                       QStringLiteral("Export to CSV"),
+                                                       QStringLiteral("My Domain Library.csv"),
+                                                       FileTypes::dialogFilter("csv"),
+                                                       QStringLiteral("csv"));
             if (path.isEmpty())
                 return;
-            if (QFileInfo(path).suffix().isEmpty())
-                path += QStringLiteral(".csv");
-            const QByteArray bytes = CsvExport::csv(CsvExport::rowsOf(*m_boxDomains),
+            const QByteArray bytes = CsvExport::csv(CsvExportRows::rowsOf(*m_boxDomains),
                                                     chooser->chosen(),
                                                     m_library.domainGroups,
                                                     m_library.domainGroupIDs);
@@ -90,7 +92,7 @@ void winMain::exportDomainList(bool includePasswords, bool includeNotes)
                                                QStringLiteral("My Domains.txt"),
                                                FileTypes::dialogFilter("text"));
     if (!path.isEmpty()) {
-        const QString report = CsvExport::textReport(CsvExport::rowsOf(*m_boxDomains), includePasswords, includeNotes);
+        const QString report = CsvExport::textReport(CsvExportRows::rowsOf(*m_boxDomains), includePasswords, includeNotes);
         QString error;
         if (!CsvExport::writePrivateFile(path, (report + QLatin1Char('\n')).toUtf8(), &error)) {
             UserMessages::show(this, QStringLiteral("The export failed."), error, UserMessages::Kind::Error);

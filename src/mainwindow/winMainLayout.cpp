@@ -382,6 +382,9 @@ void winMainLayout::build()
     label(w.m_fldGroup, QStringLiteral("Domain Library"), SmallSystemSize, QColor(0x575757), Qt::AlignLeft);
     w.m_spnAutoUpdate = make<ProgressWheel>("spnAutoUpdate");
     w.m_spnAutoUpdate->hide();
+    // The wheel sits over the label's right end: "Updating <name>…" must stop short of it.
+    w.m_fldGroup->setElided(true);
+    w.m_fldGroup->keepClearOf(w.m_spnAutoUpdate);
 
     // Groups sidebar.
     w.m_boxGroups = make<ListBox>("boxGroups");

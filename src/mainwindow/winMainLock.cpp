@@ -42,8 +42,9 @@ void winMain::lockWindow(bool fromReader)
     winMainRun& r = run();
     if (fromReader)
         UserMessages::beep();
-    // Nothing of a domain stays on show behind the padlock, nor is selected again by a refill.
-    domainList()->holdSelection();
+    // Nothing of a domain stays on show behind the padlock, nor is selected again by a refill;
+    // only the domain a re-read selected again comes back after the unlock.
+    domainList()->holdSelection(fromReader);
     m_boxDomains->hide();
     m_bar->hide();
     // The form keeps the padlock outside the window; it is shown in the place of the list.

@@ -33,6 +33,7 @@
 namespace {
 
 const QString UnreadableTitle = QStringLiteral("The Domain Library Could Not Be Read");
+const QString PartlyReadTitle = QStringLiteral("Part of the Domain Library Could Not Be Read");
 const QString SaveFailedTitle = QStringLiteral("The Domain Library Could Not Be Saved");
 const QString KeepReadOnlyCaption = QStringLiteral("Keep Working Read-Only");
 const QString StartNewCaption = QStringLiteral("Start a New Library…");
@@ -105,8 +106,17 @@ void winMainRun::installHooks()
 void winMainRun::readLibrary()
 {
     m_lastLoad = m_store.readPrefs();
+    if (!m_lastLoad.warning.isEmpty())
+        UserMessages::show(&m_window, PartlyReadTitle, m_lastLoad.warning, UserMessages::Kind::Warning);
     if (m_lastLoad.status != LoadStatus::Unreadable)
         return;
+    // A first read that failed filled nothing: the empty library kept read-only shows its
+    // sidebar with the "Domain Library" row, as a new library does. A re-read that failed
+    // keeps the library in memory as it is.
+    if (m_window.boxGroups()->ListCount() == 0 && m_store.hooks.fillSidebar) {
+        m_window.showGroupSidebar = true;
+        m_store.hooks.fillSidebar(0);
+    }
     if (!QFileInfo::exists(m_lastLoad.path)) {
         // Older data that could not be converted: it stays where it is, nothing to set aside.
         UserMessages::show(&m_window, UnreadableTitle, m_lastLoad.error, UserMessages::Kind::Error);

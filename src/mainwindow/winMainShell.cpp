@@ -1,9 +1,11 @@
 #include "mainwindow/winMain.h"
+#include "mainwindow/winMainAppLink.h"
 
 #include "calendar/winCalSync.h"
 #include "controls/Splitter.h"
 #include "mainwindow/ShellCommands.h"
 #include "mainwindow/winMainRun.h"
+#include "platform/Canvas.h"
 #include "platform/Clock.h"
 #include "platform/ListBox.h"
 #include "platform/UserMessages.h"
@@ -16,6 +18,32 @@
 // The main window's handlers for the commands of the application shell that the main window serves, and the
 // windows they open.
 // A handler whose part of the program is not built yet is empty; once it is, it hands its work on.
+
+App::MainWindowLink mainWindowAppLink()
+{
+    App::MainWindowLink link;
+    link.hasUnsavedChanges = [] {
+        winMain* window = winMain::existing();
+        return window && window->changed;
+    };
+    link.saveLibrary = [] {
+        if (winMain* window = winMain::existing())
+            window->writePrefs();
+    };
+    link.isLocked = [] {
+        winMain* window = winMain::existing();
+        return winLogin::current() != nullptr || (window && window->cnvLock() && !window->cnvLock()->isHidden());
+    };
+    link.closeRequest = [](bool quitting) {
+        winMain* window = winMain::existing();
+        return window && window->Event_CancelClose(quitting);
+    };
+    link.endSession = [] {
+        if (winMain* window = winMain::existing())
+            window->run().endSession();
+    };
+    return link;
+}
 
 void winMain::iCalStuff()
 {

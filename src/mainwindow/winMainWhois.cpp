@@ -17,8 +17,8 @@
 #include "whois/WhoisUpdateQueue.h"
 #include "whois/winWhoIs.h"
 
+#include <QApplication>
 #include <QCheckBox>
-#include <QCoreApplication>
 
 // The main window's WHOIS lookups: one at a time on request, and the automatic update of the
 // marked domains. The work is done in src/whois; here the answers reach the rows, the detail
@@ -42,6 +42,19 @@ QString failureText(WhoisLookup::Outcome outcome, const QString& name)
         return QStringLiteral("The answer holds no registrar and no expiration date; it is under WhoIs Results.") +
                kept;
     }
+}
+
+// A half answer (an answer always holds one part): which part it lacked, and that the stored
+// one stays.
+QString keptText(const WhoisRecordWriter::Kept& kept, const QString& name)
+{
+    if (kept.registrar)
+        return QStringLiteral("The answer holds an expiration date but no registrar; it is under WhoIs Results. "
+                              "The registrar of %1 was left as it was.")
+            .arg(name);
+    return QStringLiteral("The answer holds a registrar but no expiration date; it is under WhoIs Results. "
+                          "The expiration date of %1 was left as it was.")
+        .arg(name);
 }
 
 } // namespace
@@ -131,6 +144,14 @@ void winMain::startWhoIsLookup(int recordIndex)
 
 void winMain::setWhoisBusy(bool busy)
 {
+    // Disabling the focused list would hand the focus to the next field, which selects its text
+    // on the way in, so the next keystroke would replace the FTP server. The focus waits nowhere
+    // instead; listFocus stays set, and the list takes it back when the lookup ends.
+    if (busy) {
+        QWidget* focused = QApplication::focusWidget();
+        if (focused && (focused == m_boxDomains || m_boxDomains->isAncestorOf(focused)))
+            focused->clearFocus();
+    }
     m_fldGettingWhoIs->setVisible(busy);
     m_spnGettingWhoIs->setVisible(busy);
     m_boxDomains->setEnabled(!busy);
@@ -184,13 +205,20 @@ void winMain::whoisLookupFinished(const WhoisLookup::Result& result)
 
     // Deleted or renamed while whois ran: the answer is no longer this record's.
     const int index = result.target.resolve(m_library);
+    WhoisRecordWriter::Kept kept;
     if (index > 0) {
-        WhoisRecordWriter(m_library, m_boxDomains).writeLookup(index, result.answer);
+        kept = WhoisRecordWriter(m_library, m_boxDomains).writeLookup(index, result.answer);
         changed = true;
         refreshShownWhoisFields(index);
     }
     if (sortAfter || DomainSort::columnFor(m_library.sortBy) == DomainSort::ByExpiry)
         m_domainList->sortAgain();
+    // Unchanged fields would read as confirmed by the answer; say what it lacked.
+    if (kept.any())
+        UserMessages::show(this,
+                           QStringLiteral("WhoIs Answer Incomplete"),
+                           keptText(kept, result.target.name),
+                           UserMessages::Kind::Warning);
 }
 
 void winMain::refreshShownWhoisFields(int recordIndex)

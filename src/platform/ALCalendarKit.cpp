@@ -31,6 +31,7 @@ void ALCalendarKit::Initialize()
         s_error = error;
         return;
     }
+    store->watchForOutsideChanges();
     s_store = store;
 }
 
@@ -51,5 +52,13 @@ void ALCalendarKit::resetForTests()
     std::lock_guard lock(s_mutex);
     s_initialized = false;
     s_store.reset();
+    s_error.clear();
+}
+
+void ALCalendarKit::useStoreForTests(const std::shared_ptr<ALCalendarStore>& store)
+{
+    std::lock_guard lock(s_mutex);
+    s_initialized = true;
+    s_store = store;
     s_error.clear();
 }

@@ -22,4 +22,6 @@ public:
 
     // Tests: forget the store, so the next Initialize starts again (over the current data folder).
     static void resetForTests();
+    // Tests: the store the next calls hand out, as if Initialize had started it.
+    static void useStoreForTests(const std::shared_ptr<ALCalendarStore>& store);
 };

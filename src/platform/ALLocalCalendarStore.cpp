@@ -3,13 +3,21 @@
 #include "platform/ALLocalCalendar.h"
 #include "platform/ALLocalCalendarEvent.h"
 #include "platform/ALLocalCalendarTask.h"
+#include "platform/ALLocalCalendarWatcher.h"
 #include "platform/Clock.h"
+#include "platform/ICalSeries.h"
+#include "platform/PrivateFiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
+#include <QThread>
 #include <QUuid>
+
+#include <stdexcept>
 
 namespace {
 
@@ -19,7 +27,9 @@ const QString ItemSuffix = QStringLiteral(".ics");
 bool writeAtomically(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Calendar entries are the user's own business: readable by the user alone, also when the
+    // file replaced was someone else's with wider rights.
+    if (!file.open(QIODevice::WriteOnly) || !PrivateFiles::restrict(file))
         return false;
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
@@ -37,6 +47,11 @@ ALLocalCalendarStore::ALLocalCalendarStore(const QString& root)
 std::shared_ptr<ALLocalCalendarStore> ALLocalCalendarStore::create(const QString& root)
 {
     return std::shared_ptr<ALLocalCalendarStore>(new ALLocalCalendarStore(root));
+}
+
+ALLocalCalendarStore::~ALLocalCalendarStore()
+{
+    delete m_watcher.data();
 }
 
 std::shared_ptr<ALLocalCalendarStore> ALLocalCalendarStore::self()
@@ -68,7 +83,7 @@ QStringList ALLocalCalendarStore::calendarNames() const
 bool ALLocalCalendarStore::ensureDefaultCalendar(const QString& folderName, const QString& title, QString* error)
 {
     std::lock_guard lock(m_mutex);
-    if (!QDir().mkpath(m_root)) {
+    if (!PrivateFiles::makeFolder(m_root)) {
         if (error)
             *error = QStringLiteral("The calendar folder %1 could not be made.").arg(m_root);
         return false;
@@ -109,12 +124,7 @@ ALCalendarPtr ALLocalCalendarStore::CreateCalendar()
 
 ALCalendarEventList ALLocalCalendarStore::Events(const QDateTime& start, const QDateTime& end)
 {
-    std::lock_guard lock(m_mutex);
-    QList<ALCalendarEventPtr> events;
-    for (const QString& name : calendarNames())
-        if (const ALCalendarEventList some = eventsOf(name, start, end))
-            events << *some;
-    return events;
+    return Events(start, end, {});
 }
 
 ALCalendarEventPtr ALLocalCalendarStore::EventWithUID(const QString& uid, const QDateTime& occurrence)
@@ -135,12 +145,7 @@ ALCalendarEventPtr ALLocalCalendarStore::EventWithUID(const QString& uid, const 
 
 ALCalendarTaskList ALLocalCalendarStore::Tasks()
 {
-    std::lock_guard lock(m_mutex);
-    QList<ALCalendarTaskPtr> tasks;
-    for (const QString& name : calendarNames())
-        if (const ALCalendarTaskList some = tasksOf(name))
-            tasks << *some;
-    return tasks;
+    return Tasks({});
 }
 
 ALCalendarTaskPtr ALLocalCalendarStore::TaskWithUID(const QString& uid)
@@ -174,9 +179,10 @@ bool ALLocalCalendarStore::calendarEditable(const QString& uid)
 bool ALLocalCalendarStore::saveCalendar(const QString& uid, const QString& title)
 {
     std::lock_guard lock(m_mutex);
-    if (!isCalendarName(uid) || !QDir().mkpath(calendarPath(uid)))
+    if (!isCalendarName(uid) || !PrivateFiles::makeFolder(calendarPath(uid)))
         return false;
     const bool saved = writeAtomically(QDir(calendarPath(uid)).filePath(DisplayNameFile), title.toUtf8() + '\n');
+    noteOwnChange(calendarPath(uid));
     if (saved)
         NotifyCalendarChanged(uid);
     return saved;
@@ -197,6 +203,7 @@ bool ALLocalCalendarStore::removeCalendar(const QString& uid)
         if (!dir.remove(entry))
             return false;
     const bool removed = QDir(m_root).rmdir(uid);
+    noteOwnChange(calendarPath(uid));
     if (removed)
         NotifyCalendarDeleted(uid);
     return removed;
@@ -207,9 +214,9 @@ QList<ICalHandle> ALLocalCalendarStore::records(const QString& calendarUid, ICal
     QList<ICalHandle> found;
     const QDir dir(calendarPath(calendarUid));
     for (const QString& name : dir.entryList({QStringLiteral("*") + ItemSuffix}, QDir::Files, QDir::Name)) {
-        const ICalHandle record = ICalRecord::readFile(dir.filePath(name), calendarUid);
-        if (record && record->kind() == kind)
-            found << record;
+        for (const ICalHandle& record : ICalRecord::readFileAll(dir.filePath(name), calendarUid))
+            if (record->kind() == kind)
+                found << record;
     }
     return found;
 }
@@ -222,7 +229,17 @@ ALCalendarEventList ALLocalCalendarStore::eventsOf(const QString& calendarUid,
     if (!isCalendarName(calendarUid) || !QFileInfo(calendarPath(calendarUid)).isDir())
         return std::nullopt;
     QList<ALCalendarEventPtr> events;
+    QSet<QString> seriesDone; // a file's series is one, whichever of its events was read
     for (const ICalHandle& record : records(calendarUid, ICalRecord::Kind::Event)) {
+        if (ICalSeries::isSeries(*record)) {
+            const QString series = record->path + QChar(0) + record->text(ICalRecord::Text::Uid);
+            if (!seriesDone.contains(series)) {
+                seriesDone.insert(series);
+                for (const ICalHandle& occurrence : ICalSeries::occurrences(*record, start, end))
+                    events << ALLocalCalendarEvent::_CreateEvent(occurrence, self());
+            }
+            continue;
+        }
         const QDateTime first = record->date(ICalRecord::Date::Start);
         if (!first.isValid())
             continue;
@@ -257,10 +274,13 @@ bool ALLocalCalendarStore::saveRecord(const ICalHandle& record)
     const QString target =
         sameFolder ? record->path
                    : QDir(dir).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + ItemSuffix);
-    if (!writeAtomically(target, record->serialize()))
+    if (!writeAtomically(target, sameFolder ? textToSave(*record) : record->serialize()))
         return false;
-    if (!isNew && !sameFolder)
+    noteOwnChange(target);
+    if (!isNew && !sameFolder) {
         QFile::remove(record->path);
+        noteOwnChange(record->path);
+    }
     record->path = target;
     const QString uid = record->text(ICalRecord::Text::Uid);
     const bool event = record->kind() == ICalRecord::Kind::Event;
@@ -279,12 +299,38 @@ bool ALLocalCalendarStore::removeRecord(const ICalHandle& record)
     // Only files this store read out of a calendar folder are removed.
     if (QFileInfo(record->path).absolutePath() != QFileInfo(calendarPath(record->calendarUid)).absoluteFilePath())
         return false;
-    if (!QFile::remove(record->path))
+    if (!removeFromFile(*record))
         return false;
+    noteOwnChange(record->path);
     record->path.clear();
     const QString uid = record->text(ICalRecord::Text::Uid);
     record->kind() == ICalRecord::Kind::Event ? NotifyEventDeleted(uid) : NotifyTaskDeleted(uid);
     return true;
+}
+
+QByteArray ALLocalCalendarStore::textToSave(const ICalRecord& record)
+{
+    // The other items of its file as they are now, not as they were when this one was read.
+    QFile file(record.path);
+    if (file.open(QIODevice::ReadOnly))
+        if (const std::optional<QByteArray> text = record.textReplacing(file.readAll()))
+            return *text;
+    return record.serialize();
+}
+
+bool ALLocalCalendarStore::removeFromFile(const ICalRecord& record)
+{
+    // A file of another program may hold more than this item: only this item goes, the rest stays.
+    QFile file(record.path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = file.readAll();
+    file.close();
+    bool othersLeft = false;
+    const std::optional<QByteArray> rest = record.textWithout(text, &othersLeft);
+    if (!rest)
+        return false; // changed on disk since it was read: this item is no longer there
+    return othersLeft ? writeAtomically(record.path, *rest) : QFile::remove(record.path);
 }
 
 ICalHandle ALLocalCalendarStore::reread(const ICalHandle& record)
@@ -292,12 +338,28 @@ ICalHandle ALLocalCalendarStore::reread(const ICalHandle& record)
     std::lock_guard lock(m_mutex);
     if (!record || record->path.isEmpty())
         return nullptr;
-    return ICalRecord::readFile(record->path, record->calendarUid);
+    // The same item of its file, which may hold others beside it; an occurrence of a repeating
+    // event is taken anew from its series.
+    const QList<ICalHandle> items = ICalRecord::readFileAll(record->path, record->calendarUid);
+    for (const ICalHandle& fresh : items) {
+        if (fresh->kind() != record->kind() || fresh->text(ICalRecord::Text::Uid) != record->text(ICalRecord::Text::Uid))
+            continue;
+        if (record->isOccurrence()) {
+            if (!fresh->recurrenceId().isValid()) // the series itself, not one of its moved days
+                return ICalSeries::occurrence(*fresh, record->recurrenceId());
+            continue;
+        }
+        if (fresh->recurrenceId() == record->recurrenceId())
+            return fresh;
+    }
+    return nullptr;
 }
 
 void ALLocalCalendarStore::saveItem(const std::shared_ptr<ALCalendarStore>& store, const ICalHandle& record)
 {
-    if (const auto local = std::dynamic_pointer_cast<ALLocalCalendarStore>(store); local && record) {
+    // An occurrence cut out of a series is refused: its file holds the whole series.
+    if (const auto local = std::dynamic_pointer_cast<ALLocalCalendarStore>(store);
+        local && record && !record->isOccurrence()) {
         record->touch(Clock::instance().now());
         local->saveRecord(record);
     }
@@ -305,6 +367,95 @@ void ALLocalCalendarStore::saveItem(const std::shared_ptr<ALCalendarStore>& stor
 
 void ALLocalCalendarStore::deleteItem(const std::shared_ptr<ALCalendarStore>& store, const ICalHandle& record)
 {
-    if (const auto local = std::dynamic_pointer_cast<ALLocalCalendarStore>(store))
+    if (const auto local = std::dynamic_pointer_cast<ALLocalCalendarStore>(store);
+        local && record && !record->isOccurrence())
         local->removeRecord(record);
+}
+
+QStringList ALLocalCalendarStore::chosenCalendars(const QList<ALCalendarPtr>& calendars) const
+{
+    if (calendars.isEmpty())
+        return calendarNames();
+    QStringList names;
+    for (const ALCalendarPtr& calendar : calendars) {
+        if (!calendar)
+            throw std::invalid_argument("calendar is null");
+        if (const QString uid = calendar->uid(); !names.contains(uid))
+            names << uid;
+    }
+    return names;
+}
+
+ALCalendarEventList ALLocalCalendarStore::Events(const QDateTime& start,
+                                                 const QDateTime& end,
+                                                 const QList<ALCalendarPtr>& calendars)
+{
+    std::lock_guard lock(m_mutex);
+    QList<ALCalendarEventPtr> events;
+    for (const QString& name : chosenCalendars(calendars))
+        if (const ALCalendarEventList some = eventsOf(name, start, end))
+            events << *some;
+    return events;
+}
+
+ALCalendarTaskList ALLocalCalendarStore::Tasks(const QList<ALCalendarPtr>& calendars)
+{
+    std::lock_guard lock(m_mutex);
+    QList<ALCalendarTaskPtr> tasks;
+    for (const QString& name : chosenCalendars(calendars))
+        if (const ALCalendarTaskList some = tasksOf(name))
+            tasks << *some;
+    return tasks;
+}
+
+void ALLocalCalendarStore::watchForOutsideChanges()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return;
+    std::lock_guard lock(m_mutex);
+    if (m_watcher)
+        return;
+    m_watcher = new ALLocalCalendarWatcher(m_root, QCoreApplication::instance());
+    m_watcher->absorbAll();
+    const std::weak_ptr<ALLocalCalendarStore> store = self();
+    QObject::connect(m_watcher, &ALLocalCalendarWatcher::folderChanged, m_watcher, [store] {
+        if (const auto alive = store.lock())
+            alive->reportOutsideChanges();
+    });
+}
+
+void ALLocalCalendarStore::reportOutsideChanges()
+{
+    ALLocalCalendarWatcher::Report report;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_watcher)
+            return;
+        report = m_watcher->rescan();
+    }
+    for (const QString& uid : std::as_const(report.calendars.added))
+        NotifyCalendarAdded(uid);
+    for (const QString& uid : std::as_const(report.calendars.changed))
+        NotifyCalendarChanged(uid);
+    for (const QString& uid : std::as_const(report.calendars.deleted))
+        NotifyCalendarDeleted(uid);
+    for (const QString& uid : std::as_const(report.events.added))
+        NotifyEventAdded(uid);
+    for (const QString& uid : std::as_const(report.events.changed))
+        NotifyEventChanged(uid);
+    for (const QString& uid : std::as_const(report.events.deleted))
+        NotifyEventDeleted(uid);
+    for (const QString& uid : std::as_const(report.tasks.added))
+        NotifyTaskAdded(uid);
+    for (const QString& uid : std::as_const(report.tasks.changed))
+        NotifyTaskChanged(uid);
+    for (const QString& uid : std::as_const(report.tasks.deleted))
+        NotifyTaskDeleted(uid);
+}
+
+void ALLocalCalendarStore::noteOwnChange(const QString& path)
+{
+    if (m_watcher)
+        m_watcher->absorb(path);
 }

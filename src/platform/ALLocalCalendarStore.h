@@ -3,7 +3,11 @@
 #include "platform/ALCalendarStore.h"
 #include "platform/ICalRecord.h"
 
+#include <QPointer>
+
 #include <mutex>
+
+class ALLocalCalendarWatcher;
 
 // The calendar store of this program: a folder of calendars, each a sub-folder (its name is the
 // calendar's uid, its "displayname" file the title) holding one iCalendar file per event or task.
@@ -13,6 +17,7 @@ class ALLocalCalendarStore : public ALCalendarStore
 {
 public:
     static std::shared_ptr<ALLocalCalendarStore> create(const QString& root);
+    ~ALLocalCalendarStore() override;
 
     QString root() const { return m_root; }
     // Makes a calendar with this title when the folder holds none; false (error filled) when the
@@ -26,6 +31,18 @@ public:
     ALCalendarEventPtr EventWithUID(const QString& uid, const QDateTime& occurrence) override;
     ALCalendarTaskList Tasks() override;
     ALCalendarTaskPtr TaskWithUID(const QString& uid) override;
+
+    // The events of the chosen calendars that touch [start, end], calendar after calendar in the
+    // list's order; an empty list means every calendar. A repeating event comes as its occurrences
+    // in the window. A null calendar in the list throws std::invalid_argument.
+    ALCalendarEventList Events(const QDateTime& start, const QDateTime& end, const QList<ALCalendarPtr>& calendars);
+    // The tasks of the chosen calendars, likewise.
+    ALCalendarTaskList Tasks(const QList<ALCalendarPtr>& calendars);
+
+    // From now on, what other programs change in the folder reaches the observers (calendars first,
+    // then events, then tasks; added, then changed, then deleted), on the application's thread; a
+    // call from another thread does nothing. The store's own saves are told once, when they happen.
+    void watchForOutsideChanges();
 
     // What the calendar and item objects of this store call.
     QString calendarTitle(const QString& uid);
@@ -52,9 +69,19 @@ private:
     QString calendarPath(const QString& uid) const;
     QStringList calendarNames() const;
     QList<ICalHandle> records(const QString& calendarUid, ICalRecord::Kind kind) const;
+    // Takes the record's item out of its file: the file goes when nothing else is left in it.
+    bool removeFromFile(const ICalRecord& record);
+    // What saving the record writes over its file: the file's other items are kept.
+    static QByteArray textToSave(const ICalRecord& record);
     std::shared_ptr<ALLocalCalendarStore> self();
+    QStringList chosenCalendars(const QList<ALCalendarPtr>& calendars) const;
+    void reportOutsideChanges();
+    // Our own write or removal at path: known to the watcher, so it is not told a second time.
+    void noteOwnChange(const QString& path);
 
     QString m_root;
     // The sync's thread and the window may use one store; every file operation is one step.
     std::recursive_mutex m_mutex;
+    // Lives in the thread that started it and goes with the application if that ends first.
+    QPointer<ALLocalCalendarWatcher> m_watcher;
 };

@@ -1,7 +1,10 @@
 #include "platform/AppConfig.h"
 
 #include "platform/Paths.h"
+#include "platform/PrivateFiles.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace {
@@ -12,49 +15,65 @@ const QString DownloadServerName = QStringLiteral("downloadServer");
 const QString ConnectionHostName = QStringLiteral("connectionHost");
 const QString RedirectAddressName = QStringLiteral("redirectAddress");
 
+QString readValue(const QString& key)
+{
+    return QSettings(Paths::configFile(), QSettings::IniFormat).value(key).toString();
+}
+
 QString readText(const QString& key, const QString& fallback)
 {
-    QSettings settings(Paths::configFile(), QSettings::IniFormat);
-    const QString text = settings.value(key).toString().trimmed();
+    const QString text = readValue(key).trimmed();
     return text.isEmpty() ? fallback : text;
+}
+
+// The file holds the library key: it is made owner-only before the first value goes in (QSettings
+// keeps the mode of the file it replaces), and a file an older version left readable is closed up.
+void writeValue(const QString& key, const QString& value)
+{
+    if (!Paths::ensurePrefsDir())
+        return;
+    const QString path = Paths::configFile();
+    if (!QFileInfo::exists(path)) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || !PrivateFiles::restrict(file))
+            return;
+    }
+    {
+        QSettings settings(path, QSettings::IniFormat);
+        settings.setValue(key, value);
+        settings.sync();
+    }
+    PrivateFiles::restrict(path);
 }
 
 } // namespace
 
 QByteArray AppConfig::libraryKey()
 {
-    QSettings settings(Paths::configFile(), QSettings::IniFormat);
-    const QString key = settings.value(LibraryKeyName).toString();
+    const QString key = readValue(LibraryKeyName);
     if (!key.isEmpty())
         return key.toUtf8();
-    if (Paths::ensurePrefsDir())
-        settings.setValue(LibraryKeyName, QString::fromLatin1(DefaultLibraryKey));
+    writeValue(LibraryKeyName, QString::fromLatin1(DefaultLibraryKey));
     return DefaultLibraryKey;
 }
 
 void AppConfig::setLibraryKey(const QByteArray& key)
 {
-    Paths::ensurePrefsDir();
-    QSettings settings(Paths::configFile(), QSettings::IniFormat);
-    settings.setValue(LibraryKeyName, QString::fromUtf8(key));
+    writeValue(LibraryKeyName, QString::fromUtf8(key));
 }
 
 QUrl AppConfig::makerServer()
 {
-    QSettings settings(Paths::configFile(), QSettings::IniFormat);
-    const QString text = settings.value(MakerServerName).toString().trimmed();
+    const QString text = readText(MakerServerName, QString());
     if (!text.isEmpty())
         return QUrl(text);
-    if (Paths::ensurePrefsDir())
-        settings.setValue(MakerServerName, DefaultMakerServer);
+    writeValue(MakerServerName, DefaultMakerServer);
     return QUrl(DefaultMakerServer);
 }
 
 void AppConfig::setMakerServer(const QUrl& url)
 {
-    Paths::ensurePrefsDir();
-    QSettings settings(Paths::configFile(), QSettings::IniFormat);
-    settings.setValue(MakerServerName, url.toString());
+    writeValue(MakerServerName, url.toString());
 }
 
 QUrl AppConfig::downloadServer()
@@ -65,9 +84,7 @@ QUrl AppConfig::downloadServer()
 
 void AppConfig::setDownloadServer(const QUrl& url)
 {
-    Paths::ensurePrefsDir();
-    QSettings settings(Paths::configFile(), QSettings::IniFormat);
-    settings.setValue(DownloadServerName, url.toString());
+    writeValue(DownloadServerName, url.toString());
 }
 
 QString AppConfig::connectionHost()
@@ -77,9 +94,7 @@ QString AppConfig::connectionHost()
 
 void AppConfig::setConnectionHost(const QString& host)
 {
-    Paths::ensurePrefsDir();
-    QSettings settings(Paths::configFile(), QSettings::IniFormat);
-    settings.setValue(ConnectionHostName, host);
+    writeValue(ConnectionHostName, host);
 }
 
 QString AppConfig::redirectAddress()

@@ -1,9 +1,10 @@
 #include "platform/ClickLabel.h"
 
 #include <QMouseEvent>
+#include <QPointer>
 
 ClickLabel::ClickLabel(QWidget* parent)
-    : QLabel(parent)
+    : ElidedLabel(parent)
 {}
 
 void ClickLabel::mousePressEvent(QMouseEvent* event)
@@ -15,12 +16,19 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* event)
 {
     const std::optional<QPoint> p = m_press.release(event);
     if (!p)
-        return QLabel::mouseReleaseEvent(event);
+        return ElidedLabel::mouseReleaseEvent(event);
+    // A question the release opens takes the pointer from the label; that is no leaving of it,
+    // and the release handler sets the label's look once the answer is in.
+    const QPointer<ClickLabel> self(this);
+    m_releasing = true;
     emit MouseUp(p->x(), p->y());
+    if (self)
+        m_releasing = false;
 }
 
 void ClickLabel::leaveEvent(QEvent* event)
 {
-    QLabel::leaveEvent(event);
-    emit MouseExit();
+    ElidedLabel::leaveEvent(event);
+    if (!m_releasing)
+        emit MouseExit();
 }

@@ -1,15 +1,14 @@
 #pragma once
 
+#include "platform/ElidedLabel.h"
 #include "platform/PressTracking.h"
-
-#include <QLabel>
 
 #include <functional>
 
 // A label that acts as a button through its host: a press goes to the MouseDown hook, and when
 // the hook takes it (returns true) the release is reported by MouseUp. Leaving the label is
-// reported by MouseExit.
-class ClickLabel : public QLabel
+// reported by MouseExit, except while MouseUp is being handled.
+class ClickLabel : public ElidedLabel
 {
     Q_OBJECT
 
@@ -29,4 +28,5 @@ protected:
 
 private:
     PressTracking m_press;
+    bool m_releasing = false; // MouseUp is being handled
 };

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStringList>
 
 namespace {
@@ -31,12 +32,38 @@ QString FileDialogs::openFile(QWidget* parent, const QString& caption, const QSt
     return QFileDialog::getOpenFileName(parent, caption, QDir::homePath(), filter);
 }
 
-QString FileDialogs::saveFile(QWidget* parent, const QString& caption, const QString& suggestedName, const QString& filter)
+QString FileDialogs::saveFile(QWidget* parent,
+                              const QString& caption,
+                              const QString& suggestedName,
+                              const QString& filter,
+                              const QString& defaultSuffix)
 {
     QString path;
     if (takeQueued(&path, caption))
+        return path.isEmpty() ? path : withDefaultSuffix(path, defaultSuffix);
+    if (defaultSuffix.isEmpty())
+        return QFileDialog::getSaveFileName(parent, caption, QDir::home().filePath(suggestedName), filter);
+    QFileDialog dialog(parent, caption, QDir::homePath(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(defaultSuffix);
+    // A desktop's own dialog may ask about replacing before the suffix is added (and so never
+    // for "name" where "name.csv" exists); Qt's dialog adds it first, then asks.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.selectFile(suggestedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
+QString FileDialogs::withDefaultSuffix(const QString& path, const QString& suffix)
+{
+    if (suffix.isEmpty() || path.isEmpty())
         return path;
-    return QFileDialog::getSaveFileName(parent, caption, QDir::home().filePath(suggestedName), filter);
+    const QFileInfo info(path);
+    if (info.isDir() || info.fileName().contains(QLatin1Char('.')))
+        return path;
+    return path + QLatin1Char('.') + suffix;
 }
 
 QString FileDialogs::chooseFolder(QWidget* parent, const QString& caption)

@@ -10,10 +10,16 @@ class FileDialogs
 {
 public:
     static QString openFile(QWidget* parent, const QString& caption, const QString& filter = {});
+    // With a default suffix the dialog adds it to a typed name that has no "." before it decides
+    // whether the name is taken, so replacing a file is always asked about, by the dialog.
     static QString saveFile(QWidget* parent,
                             const QString& caption,
                             const QString& suggestedName,
-                            const QString& filter = {});
+                            const QString& filter = {},
+                            const QString& defaultSuffix = {});
+    // The name the save dialog settles on for a typed path: the suffix added (after a ".") when
+    // the file name holds no "." and the path is no folder.
+    static QString withDefaultSuffix(const QString& path, const QString& suffix);
     static QString chooseFolder(QWidget* parent, const QString& caption);
     // A folder chooser with prompt above the folders, opening in startFolder, its accept
     // button reading acceptCaption.
@@ -23,7 +29,8 @@ public:
                                 const QString& startFolder,
                                 const QString& acceptCaption);
 
-    // Test seam: the next dialog returns this path at once (an empty text means cancel).
+    // Test seam: the next dialog returns this path at once (an empty text means cancel); a save
+    // dialog's default suffix is added to it as the dialog would.
     static void queueAnswer(const QString& path);
     static void clearQueue();
     static int asked(); // how many dialogs were asked for since the last clearQueue()

@@ -151,6 +151,155 @@ std::shared_ptr<ICalRecord> ICalRecord::readFile(const QString& path, const QStr
     return parse(file.readAll(), path, calendarUid);
 }
 
+namespace {
+
+bool isItem(icalcomponent* c)
+{
+    switch (icalcomponent_isa(c)) {
+    case ICAL_VEVENT_COMPONENT:
+    case ICAL_VTODO_COMPONENT:
+    case ICAL_VJOURNAL_COMPONENT:
+    case ICAL_VFREEBUSY_COMPONENT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The calendar of a parsed text: a bare event or task gets one around it; nullptr for anything else.
+icalcomponent* asCalendar(icalcomponent* root)
+{
+    if (!root)
+        return nullptr;
+    const icalcomponent_kind kind = icalcomponent_isa(root);
+    if (kind == ICAL_VEVENT_COMPONENT || kind == ICAL_VTODO_COMPONENT) {
+        icalcomponent* calendar = icalcomponent_new(ICAL_VCALENDAR_COMPONENT);
+        icalcomponent_add_component(calendar, root);
+        return calendar;
+    }
+    if (kind != ICAL_VCALENDAR_COMPONENT) {
+        icalcomponent_free(root);
+        return nullptr;
+    }
+    return root;
+}
+
+QList<icalcomponent*> eventsAndTasks(icalcomponent* calendar)
+{
+    QList<icalcomponent*> items;
+    for (icalcomponent* c = icalcomponent_get_first_component(calendar, ICAL_ANY_COMPONENT); c;
+         c = icalcomponent_get_next_component(calendar, ICAL_ANY_COMPONENT)) {
+        const icalcomponent_kind kind = icalcomponent_isa(c);
+        if (kind == ICAL_VEVENT_COMPONENT || kind == ICAL_VTODO_COMPONENT)
+            items << c;
+    }
+    return items;
+}
+
+QByteArray textOf(icalcomponent* c)
+{
+    char* text = icalcomponent_as_ical_string_r(c);
+    const QByteArray bytes(text);
+    icalmemory_free_buffer(text);
+    return bytes;
+}
+
+} // namespace
+
+QList<std::shared_ptr<ICalRecord>> ICalRecord::parseAll(const QByteArray& text,
+                                                        const QString& path,
+                                                        const QString& calendarUid)
+{
+    QList<std::shared_ptr<ICalRecord>> records;
+    icalcomponent* calendar = asCalendar(icalparser_parse_string(text.constData()));
+    if (!calendar)
+        return records;
+    const qsizetype count = eventsAndTasks(calendar).size();
+    for (qsizetype i = 0; i < count; ++i) {
+        // Each record owns a whole copy, so saving it keeps the file's other items and time zones.
+        icalcomponent* copy = i + 1 == count ? calendar : icalcomponent_new_clone(calendar);
+        icalcomponent* item = eventsAndTasks(copy).at(i);
+        const Kind kind = icalcomponent_isa(item) == ICAL_VEVENT_COMPONENT ? Kind::Event : Kind::Task;
+        std::shared_ptr<ICalRecord> record(new ICalRecord(copy, item, kind));
+        record->path = path;
+        record->calendarUid = calendarUid;
+        records << record;
+    }
+    if (count == 0)
+        icalcomponent_free(calendar);
+    return records;
+}
+
+QList<std::shared_ptr<ICalRecord>> ICalRecord::readFileAll(const QString& path, const QString& calendarUid)
+{
+    constexpr qint64 MaxFileSize = 4 * 1024 * 1024;
+    QFile file(path);
+    if (file.size() > MaxFileSize || !file.open(QIODevice::ReadOnly))
+        return {};
+    return parseAll(file.readAll(), path, calendarUid);
+}
+
+icalcomponent* ICalRecord::sameItemIn(icalcomponent* calendar) const
+{
+    const QString uid = text(Text::Uid);
+    const QDateTime id = recurrenceId();
+    const icalcomponent_kind kind = m_kind == Kind::Event ? ICAL_VEVENT_COMPONENT : ICAL_VTODO_COMPONENT;
+    for (icalcomponent* c : eventsAndTasks(calendar)) {
+        if (icalcomponent_isa(c) != kind)
+            continue;
+        icalproperty* uidProperty = icalcomponent_get_first_property(c, ICAL_UID_PROPERTY);
+        const char* itsUid = uidProperty ? icalproperty_get_uid(uidProperty) : nullptr;
+        if (QString::fromUtf8(itsUid ? itsUid : "") != uid)
+            continue;
+        icalproperty* idProperty = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY);
+        const QDateTime itsId = idProperty ? toDateTime(icalproperty_get_datetime_with_component(idProperty, c))
+                                           : QDateTime();
+        if (itsId == id)
+            return c;
+    }
+    return nullptr;
+}
+
+std::optional<QByteArray> ICalRecord::textWithout(const QByteArray& fileText, bool* othersLeft) const
+{
+    *othersLeft = false;
+    icalcomponent* calendar = asCalendar(icalparser_parse_string(fileText.constData()));
+    if (!calendar)
+        return std::nullopt;
+    icalcomponent* match = sameItemIn(calendar);
+    if (!match) {
+        icalcomponent_free(calendar);
+        return std::nullopt;
+    }
+    icalcomponent_remove_component(calendar, match);
+    icalcomponent_free(match);
+    for (icalcomponent* c = icalcomponent_get_first_component(calendar, ICAL_ANY_COMPONENT); c;
+         c = icalcomponent_get_next_component(calendar, ICAL_ANY_COMPONENT))
+        if (isItem(c))
+            *othersLeft = true;
+    const QByteArray rest = textOf(calendar);
+    icalcomponent_free(calendar);
+    return rest;
+}
+
+std::optional<QByteArray> ICalRecord::textReplacing(const QByteArray& fileText) const
+{
+    icalcomponent* calendar = asCalendar(icalparser_parse_string(fileText.constData()));
+    if (!calendar)
+        return std::nullopt;
+    icalcomponent* match = sameItemIn(calendar);
+    if (!match) {
+        icalcomponent_free(calendar);
+        return std::nullopt;
+    }
+    icalcomponent_remove_component(calendar, match);
+    icalcomponent_free(match);
+    icalcomponent_add_component(calendar, icalcomponent_new_clone(m_item));
+    const QByteArray text = textOf(calendar);
+    icalcomponent_free(calendar);
+    return text;
+}
+
 QByteArray ICalRecord::serialize() const
 {
     char* text = icalcomponent_as_ical_string_r(m_calendar);

@@ -2,14 +2,17 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 typedef struct icalcomponent_impl icalcomponent;
 
-// One calendar file in memory: a VCALENDAR holding one event or task, the file it was read from and
-// the calendar folder it belongs to. It is the local calendar store's record: calendar objects
+// One item of a calendar file in memory: the file's VCALENDAR with the event or task it stands for,
+// the file it was read from and the calendar folder it belongs to. A file written by another
+// program may hold several items; each is a record of its own. It is the local calendar store's record: calendar objects
 // hand it around by shared pointer, and every read or write of an item's data goes through it.
 class ICalRecord
 {
@@ -45,6 +48,20 @@ public:
     // The item of an iCalendar text, or nullptr when the text holds no event or task.
     static std::shared_ptr<ICalRecord> parse(const QByteArray& text, const QString& path, const QString& calendarUid);
     static std::shared_ptr<ICalRecord> readFile(const QString& path, const QString& calendarUid);
+    // Every event and task of an iCalendar text or file, in the file's order; each record keeps its
+    // own copy of the whole calendar, time zones and other items included.
+    static QList<std::shared_ptr<ICalRecord>> parseAll(const QByteArray& text,
+                                                       const QString& path,
+                                                       const QString& calendarUid);
+    static QList<std::shared_ptr<ICalRecord>> readFileAll(const QString& path, const QString& calendarUid);
+
+    // The text of a calendar file with this item taken out (matched by kind, UID and recurrence id),
+    // or nullopt when the text holds no such item. *othersLeft tells whether another item (event,
+    // task, journal, free/busy) is left beside it; time zones alone do not count.
+    std::optional<QByteArray> textWithout(const QByteArray& fileText, bool* othersLeft) const;
+    // The text of a calendar file with this item put in place of its older version, the file's
+    // other items as they are now; nullopt when the text holds no such item.
+    std::optional<QByteArray> textReplacing(const QByteArray& fileText) const;
 
     Kind kind() const { return m_kind; }
     QByteArray serialize() const;
@@ -66,15 +83,23 @@ public:
     // Stamps DTSTAMP and LAST-MODIFIED with now, before a save.
     void touch(const QDateTime& now);
 
+    // One occurrence of a repeating event, cut out of its series: it can be read, but saving or
+    // removing it would rewrite the whole series' file with this one occurrence.
+    bool isOccurrence() const { return m_occurrence; }
+
     QString path;        // the file it was read from or last saved to; empty before the first save
     QString calendarUid; // the name of the calendar folder it belongs to (where the next save puts it)
 
 private:
+    friend class ICalSeries;
     ICalRecord(icalcomponent* calendar, icalcomponent* item, Kind kind);
+    // This item's component in another parse of its file (same kind, UID and recurrence id).
+    icalcomponent* sameItemIn(icalcomponent* calendar) const;
 
     icalcomponent* m_calendar;
     icalcomponent* m_item; // inside m_calendar
     Kind m_kind;
+    bool m_occurrence = false;
 };
 
 using ICalHandle = std::shared_ptr<ICalRecord>;

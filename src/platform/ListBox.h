@@ -154,6 +154,10 @@ public:
     bool isPasswordColumn(int column) const;
     // Closes an open cell editor, keeping (commit) or dropping its text.
     void closeOpenEditor(bool commit);
+    // What Escape does: the editor gets back the text it held when the edit began, reported as
+    // one more CellTextChange when that differs from what it holds, and then closes without
+    // committing.
+    void giveUpOpenEditor();
     void setColumnEditable(int column, bool editable);
 
     // Drag and drop: enableDragReorder lets the user move rows inside the list; enableDragOut
@@ -293,6 +297,7 @@ private:
     int m_editRow = -1;
     int m_editColumn = -1;
     QPointer<QLineEdit> m_editor;
+    // The editor's text once the host has prepared it (CellGotFocus): what Escape goes back to.
     QString m_editStartText;
     bool m_focusReported = false;
     QList<int> m_passwordColumns;

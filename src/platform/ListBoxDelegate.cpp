@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <limits>
 
 // ---------------------------------------------------------------------------------------------
 // ListBoxGraphics
@@ -137,6 +138,9 @@ QWidget* ListBoxDelegate::createEditor(QWidget* parent, const QStyleOptionViewIt
 {
     auto* editor = new QLineEdit(parent);
     editor->setFrame(false);
+    // A line edit holds 32,767 characters unless told otherwise; opening a longer cell must not
+    // cut it.
+    editor->setMaxLength(std::numeric_limits<int>::max());
     editor->setProperty("listRow", index.row());
     editor->setProperty("listColumn", index.column());
     if (m_list->isPasswordColumn(index.column()))
@@ -169,6 +173,11 @@ bool ListBoxDelegate::eventFilter(QObject* object, QEvent* event)
         // The editor may have been closed by the host; don't touch it then.
         if (!m_list->isEditing() || m_list->ActiveCell() != editor)
             return true;
+        if (keyEvent->matches(QKeySequence::Cancel))
+        {
+            m_list->giveUpOpenEditor();
+            return true;
+        }
         if (keyEvent->key() == Qt::Key_Tab || keyEvent->key() == Qt::Key_Backtab)
         {
             // Tab ends the edit; moving to another cell is the host's (or spreadsheet mode's) call.

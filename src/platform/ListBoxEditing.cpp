@@ -55,6 +55,21 @@ void ListBox::closeOpenEditor(bool commit)
     closeEditor(editor, commit ? QAbstractItemDelegate::NoHint : QAbstractItemDelegate::RevertModelCache);
 }
 
+void ListBox::giveUpOpenEditor()
+{
+    if (!m_editor)
+        return;
+    QLineEdit* editor = m_editor.data();
+    // Hosts store every keystroke as it comes, so the model's own revert is not enough: putting
+    // the first text back is one more change, and they store that too.
+    if (editor->text() != m_editStartText) {
+        editor->setText(m_editStartText);
+        emit CellTextChange(m_editRow, m_editColumn);
+    }
+    if (m_editor == editor)
+        closeOpenEditor(false);
+}
+
 bool ListBox::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
     // Only hosts open editors (EditCell); clicks and keys never do by themselves.
@@ -85,6 +100,10 @@ bool ListBox::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
             emit CellTextChange(m_editRow, m_editColumn);
     });
     cellEditorOpened(m_editRow, m_editColumn);
+    // After the host has prepared the editor: a password cell's editor holds the real password,
+    // not the bullets the cell shows.
+    if (m_editor == editor)
+        m_editStartText = editor->text();
     return true;
 }
 

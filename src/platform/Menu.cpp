@@ -49,6 +49,9 @@ const ItemRow kItems[] = {
     {"UntitledSeparator5", "-", "", K::Separator, "UntitledMenu0"},
     {"EditEditDNSShortcuts", "Edit DNS Shortcuts\u2026", "", K::Plain, "UntitledMenu0"},
     {"EditEditLoginShortcuts", "Edit Login Shortcuts\u2026", "", K::Plain, "UntitledMenu0"},
+    // On Linux the settings belong at the end of the Edit menu, not under Help.
+    {"UntitledSeparator2", "-", "", K::Separator, "UntitledMenu0"},
+    {"ApplePreferences", "Preferences...", "Cmd+,", K::Preferences, "UntitledMenu0"},
 
     {"ViewMenu", "View", "", K::TopMenu, ""},
     {"ViewSortDomainsby", "Sort Domains by", "", K::SubMenu, "ViewMenu"},
@@ -85,8 +88,6 @@ const ItemRow kItems[] = {
     {"AppleAboutQuillory", "About Quillory...", "", K::ApplicationMenu, "HelpMenu"},
     {"AppleProvideFeedback", "Provide Feedback...", "", K::ApplicationMenu, "HelpMenu"},
     {"HelpCheckForUpdate", "Check For Update...", "", K::ApplicationMenu, "HelpMenu"},
-    {"UntitledSeparator2", "-", "", K::Separator, "HelpMenu"},
-    {"ApplePreferences", "Preferences...", "Cmd+,", K::Preferences, "HelpMenu"},
 };
 
 // Items the menu system leaves disabled unless a handler enables them.

@@ -1,5 +1,7 @@
 #include "platform/Paths.h"
 
+#include "platform/PrivateFiles.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -28,7 +30,7 @@ QString Paths::prefsDir()
 
 bool Paths::ensurePrefsDir()
 {
-    return QDir().mkpath(prefsDir());
+    return PrivateFiles::makeFolder(prefsDir());
 }
 
 QString Paths::dataDir()

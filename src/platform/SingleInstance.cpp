@@ -1,5 +1,7 @@
 #include "platform/SingleInstance.h"
 
+#include "platform/PrivateFiles.h"
+
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -38,11 +40,12 @@ QString SingleInstance::serverPath() const
 
 bool SingleInstance::start()
 {
-    QDir().mkpath(m_folder);
+    PrivateFiles::makeFolder(m_folder);
     // A lock left by a copy that died is taken over by QLockFile itself.
     m_lock.setStaleLockTime(0);
     if (!m_lock.tryLock(0))
         return false;
+    PrivateFiles::restrict(lockFilePath());
     m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     QLocalServer::removeServer(serverPath()); // a socket file left by a crash

@@ -1,12 +1,12 @@
 #include "platform/SmtpSender.h"
 
-#include <QCoreApplication>
-#include <QPointer>
+#include "platform/CurlRunner.h"
+
 #include <QUrl>
 
 #include <curl/curl.h>
+#include <algorithm>
 #include <cstring>
-#include <thread>
 
 namespace {
 
@@ -50,73 +50,119 @@ int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user)
     return 0;
 }
 
-// Runs on a worker thread; returns an empty text when the message went out.
-QString perform(const QByteArray& url,
-                const QByteArray& user,
-                const QByteArray& password,
-                const QByteArray& from,
-                const QList<QByteArray>& recipients,
-                const QByteArray& message,
-                long timeout,
-                const QByteArray& ca)
+struct Mail
+{
+    QByteArray url;
+    QByteArray user;
+    QByteArray password;
+    QByteArray from;
+    QList<QByteArray> recipients;
+    QByteArray message;
+    long timeout = 30;
+    QByteArray ca;
+};
+
+// Runs on the worker thread. The outcome's detail is the server's last reply.
+CurlRunner::Outcome perform(const Mail& mail, CurlRunner::Transfer& transfer)
 {
     CURL* curl = curl_easy_init();
     if (!curl)
-        return QStringLiteral("the mail library could not start");
-    Upload upload{message, 0};
+        return {CURLE_FAILED_INIT, {}};
+    Upload upload{mail.message, 0};
     Transcript transcript;
     curl_slist* rcpt = nullptr;
-    for (const QByteArray& r : recipients)
+    for (const QByteArray& r : mail.recipients)
         rcpt = curl_slist_append(rcpt, ("<" + r + ">").constData());
-    const QByteArray mailFrom = "<" + from + ">";
+    const QByteArray mailFrom = "<" + mail.from + ">";
 
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+    curl_easy_setopt(curl, CURLOPT_URL, mail.url.constData());
+    curl_easy_setopt(curl, CURLOPT_USERNAME, mail.user.constData());
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, mail.password.constData());
     // smtps is TLS from the first byte; on smtp the upgrade is required, never optional.
     curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!ca.isEmpty())
-        curl_easy_setopt(curl, CURLOPT_CAINFO, ca.constData());
+    if (!mail.ca.isEmpty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, mail.ca.constData());
     curl_easy_setopt(curl, CURLOPT_MAIL_FROM, mailFrom.constData());
     curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, readMessage);
     curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, std::min(timeout, 15L));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeout);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, std::min(mail.timeout, 15L));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, mail.timeout);
     curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, onDebug);
     curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &transcript);
-    const CURLcode rc = curl_easy_perform(curl);
+    const int rc = transfer.perform(curl);
     curl_slist_free_all(rcpt);
     curl_easy_cleanup(curl);
-    if (rc == CURLE_OK)
-        return QString();
-    QString why = QString::fromUtf8(curl_easy_strerror(rc));
-    const bool serverSaid = rc == CURLE_LOGIN_DENIED || rc == CURLE_SEND_ERROR || rc == CURLE_RECV_ERROR ||
-                            rc == CURLE_WEIRD_SERVER_REPLY || rc == CURLE_UPLOAD_FAILED;
-    if (serverSaid && !transcript.lastReply.isEmpty())
-        why += QStringLiteral(" (the server said: %1)").arg(QString::fromUtf8(transcript.lastReply.left(200)));
-    return why;
+    return {rc, QString::fromUtf8(transcript.lastReply.left(200))};
+}
+
+// What a failure means, in words a user can act on. The settings live behind the scanner
+// window's "Mail Server..." button.
+QString meaning(int code)
+{
+    switch (code) {
+    case CURLE_USE_SSL_FAILED:
+        return QStringLiteral("the mail server offers no encryption on this port, and alerts are only sent "
+                              "encrypted; choose the server's TLS port or the other security setting under Mail "
+                              "Server...");
+    case CURLE_SSL_CONNECT_ERROR:
+        return QStringLiteral("no encrypted connection could be made with the mail server; check the port and "
+                              "the security setting under Mail Server...: port 465 usually takes TLS from the "
+                              "start, 587 STARTTLS");
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_CACERT_BADFILE:
+        return QStringLiteral("the mail server's certificate is not trusted by this computer or is made out to "
+                              "another name, so no alert was sent to it; check the server name under Mail "
+                              "Server...");
+    case CURLE_LOGIN_DENIED:
+        return QStringLiteral("the mail server refused the log-in; check the user name and password under Mail "
+                              "Server...");
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QStringLiteral("the mail server's name could not be found; check the server name under Mail "
+                              "Server... and the internet connection");
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("the mail server could not be reached; check the internet connection and the "
+                              "server name and port under Mail Server...");
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+        return QStringLiteral("the mail server turned the alert down or broke the connection off; its answer "
+                              "may say why");
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_UPLOAD_FAILED:
+        return QStringLiteral("the mail server did not take the alert; its answer may say why");
+    default:
+        return QStringLiteral("the alert could not be sent");
+    }
 }
 
 } // namespace
 
-SmtpSender::SmtpSender(QObject* parent)
-    : QObject(parent)
+QString SmtpSender::failureText(int curlCode, const QString& serverReply)
 {
-    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    Q_UNUSED(initialised);
+    QString words = QString::fromUtf8(curl_easy_strerror(CURLcode(curlCode)));
+    const bool serverSaid = curlCode == CURLE_LOGIN_DENIED || curlCode == CURLE_SEND_ERROR ||
+                            curlCode == CURLE_RECV_ERROR || curlCode == CURLE_WEIRD_SERVER_REPLY ||
+                            curlCode == CURLE_UPLOAD_FAILED;
+    if (serverSaid && !serverReply.isEmpty())
+        words += QStringLiteral("; the server said: %1").arg(serverReply);
+    return QStringLiteral("%1 (%2)").arg(meaning(curlCode), words);
 }
 
-SmtpSender::~SmtpSender()
+SmtpSender::SmtpSender(QObject* parent)
+    : QObject(parent)
+    , m_runner(new CurlRunner(this))
 {
-    if (m_cancel)
-        m_cancel->store(true);
+    connect(m_runner, &CurlRunner::finished, this, &SmtpSender::onFinished);
 }
+
+SmtpSender::~SmtpSender() = default;
 
 void SmtpSender::setCaFileForTests(const QString& path)
 {
@@ -126,8 +172,8 @@ void SmtpSender::setCaFileForTests(const QString& path)
 void SmtpSender::send(const Account& account, const QStringList& recipients, const QByteArray& message)
 {
     Job job{account, recipients, message};
-    if (isBusy()) {
-        m_waiting = std::make_unique<Job>(std::move(job));
+    if (m_sending) {
+        m_waiting.push_back(std::move(job));
         return;
     }
     start(job);
@@ -135,52 +181,51 @@ void SmtpSender::send(const Account& account, const QStringList& recipients, con
 
 void SmtpSender::start(const Job& job)
 {
+    m_sending = true;
     if (!job.account.isSet() || job.recipients.isEmpty()) {
         const QString why = job.recipients.isEmpty() ? QStringLiteral("there is no recipient")
                                                      : QStringLiteral("no mail server is set up");
-        QMetaObject::invokeMethod(this, [this, why] { emit failed(why); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, why] {
+                emit failed(why);
+                next();
+            },
+            Qt::QueuedConnection);
         return;
     }
-    m_cancel = std::make_shared<std::atomic_bool>(false);
     QUrl url;
     url.setScheme(job.account.security == Security::ImplicitTls ? QStringLiteral("smtps") : QStringLiteral("smtp"));
     url.setHost(job.account.host.trimmed());
     url.setPort(job.account.port > 0 ? job.account.port : (job.account.security == Security::ImplicitTls ? 465 : 587));
-    QList<QByteArray> rcpts;
+    Mail mail;
+    mail.url = url.toEncoded();
+    mail.user = job.account.user.toUtf8();
+    mail.password = job.account.password.toUtf8();
+    mail.from = job.account.from().toUtf8();
     for (const QString& r : job.recipients)
-        rcpts.append(r.toUtf8());
-    QPointer<SmtpSender> self(this);
-    std::thread([self,
-                 cancel = m_cancel,
-                 url = url.toEncoded(),
-                 user = job.account.user.toUtf8(),
-                 password = job.account.password.toUtf8(),
-                 from = job.account.from().toUtf8(),
-                 rcpts,
-                 message = job.message,
-                 timeout = long(std::max(1, timeoutSeconds)),
-                 ca = caFile().toLocal8Bit()] {
-        const QString why = perform(url, user, password, from, rcpts, message, timeout, ca);
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, cancel, why] {
-                if (!self || *cancel)
-                    return;
-                if (why.isEmpty())
-                    emit self->sent();
-                else
-                    emit self->failed(why);
-                self->onDone();
-            },
-            Qt::QueuedConnection);
-    }).detach();
+        mail.recipients.append(r.toUtf8());
+    mail.message = job.message;
+    mail.timeout = long(std::max(1, timeoutSeconds));
+    mail.ca = caFile().toLocal8Bit();
+    m_runner->start([mail](CurlRunner::Transfer& transfer) { return perform(mail, transfer); });
 }
 
-void SmtpSender::onDone()
+void SmtpSender::onFinished(int code, const QString& serverReply)
 {
-    m_cancel.reset();
-    if (m_waiting) {
-        const std::unique_ptr<Job> next = std::move(m_waiting);
-        start(*next);
-    }
+    if (code == CURLE_OK)
+        emit sent();
+    else
+        emit failed(failureText(code, serverReply));
+    next();
+}
+
+void SmtpSender::next()
+{
+    m_sending = false;
+    if (m_waiting.empty())
+        return;
+    const Job job = std::move(m_waiting.front());
+    m_waiting.pop_front();
+    start(job);
 }

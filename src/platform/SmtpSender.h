@@ -5,13 +5,16 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
-#include <memory>
+#include <deque>
+
+class CurlRunner;
 
 // Sends one e-mail through the user's own SMTP account with libcurl: TLS from the first byte
 // (implicit) or upgraded with STARTTLS, always with the server's certificate verified, and a
-// log-in. One message is on its way at a time and at most one more waits; a message that fails
-// is reported and dropped, never sent again. The signals arrive on the sender's thread.
+// log-in. One message is on its way at a time and the others wait their turn in the order they
+// were given; a message that fails is reported and dropped, never sent again. The transfer runs
+// on a worker thread; the signals arrive on the sender's thread, and deleting the sender while a
+// message is on its way is safe (that message and those waiting are dropped).
 class SmtpSender : public QObject
 {
     Q_OBJECT
@@ -39,14 +42,19 @@ public:
     ~SmtpSender() override;
 
     // Sends message (headers and body, CRLF line ends) to recipients. While a message is on its
-    // way, a new one waits, replacing any that already waited.
+    // way, a new one joins the end of the queue.
     void send(const Account& account, const QStringList& recipients, const QByteArray& message);
-    bool isBusy() const { return m_cancel != nullptr; }
+    bool isBusy() const { return m_sending; }
+    qsizetype waiting() const { return qsizetype(m_waiting.size()); }
 
     int timeoutSeconds = 30;
 
     // The certificate authorities to trust instead of the system's; only tests set it.
     static void setCaFileForTests(const QString& path);
+
+    // Why a message failed, for the scanner log: what libcurl's result means in words a user can
+    // act on, then libcurl's own words and, where it explains the refusal, the server's last reply.
+    static QString failureText(int curlCode, const QString& serverReply = QString());
 
 signals:
     void sent();
@@ -61,8 +69,10 @@ private:
         QByteArray message;
     };
     void start(const Job& job);
-    void onDone();
+    void onFinished(int code, const QString& serverReply);
+    void next();
 
-    std::shared_ptr<std::atomic_bool> m_cancel;
-    std::unique_ptr<Job> m_waiting;
+    CurlRunner* m_runner;
+    bool m_sending = false;
+    std::deque<Job> m_waiting;
 };

@@ -1,6 +1,7 @@
 #include "prefs/DropboxLink.h"
 
 #include "platform/Paths.h"
+#include "platform/PrivateFiles.h"
 #include "store/Globals.h"
 
 #include <QDir>
@@ -24,6 +25,7 @@ bool copyChecked(const QString& source, const QString& target, QString* error)
         *error = QStringLiteral("%1 could not be copied to %2: %3.").arg(source, target, from.errorString());
         return false;
     }
+    PrivateFiles::restrict(target);
     if (contents(source) != contents(target)) {
         QFile::remove(target);
         *error = QStringLiteral("The copy of %1 in %2 does not match the original.").arg(source, target);
@@ -35,7 +37,8 @@ bool copyChecked(const QString& source, const QString& target, QString* error)
 bool writeMarker(QString* error)
 {
     QSaveFile marker(Paths::dropboxMarkerFile());
-    if (marker.open(QIODevice::WriteOnly) && marker.write("True\n") == 5 && marker.commit())
+    if (marker.open(QIODevice::WriteOnly) && PrivateFiles::restrict(marker) && marker.write("True\n") == 5
+        && marker.commit())
         return true;
     *error = QStringLiteral("The link file %1 could not be written: %2.")
                  .arg(Paths::dropboxMarkerFile(), marker.errorString());
@@ -111,7 +114,7 @@ DropboxLink::Result DropboxLink::link(const Hooks& hooks)
         return {Outcome::LinkedToExisting, QString()};
     }
 
-    if (!QDir().mkpath(folder))
+    if (!PrivateFiles::makeFolder(folder))
         return failed(QStringLiteral("The folder %1 could not be made.").arg(folder));
     if (!copyChecked(Paths::libraryFile(), target, &error))
         return failed(error);

@@ -8,7 +8,9 @@ PrefsPassword::Check PrefsPassword::check(const Fields& f)
     const bool switchingOff = f.lockWasOn && !f.lockOn;
     if (!f.stored.isEmpty() && (changing || switchingOff) && !PasswordHash::verify(f.current, f.stored))
         return {Problem::CurrentWrong, QString()};
-    if (changing && f.password != f.confirm)
+    // The two fields only have to agree for a lock that is switched on; with the lock off the
+    // password field is kept all the same, for the day the lock is switched on again.
+    if (f.lockOn && changing && f.password != f.confirm)
         return {Problem::Mismatch, QString()};
     if (f.lockOn && !changing && f.stored.isEmpty())
         return {Problem::Empty, QString()};

@@ -1,6 +1,7 @@
 #include "prefs/winLogin.h"
 
 #include "platform/editFieldSelector.h"
+#include "platform/ElidedLabel.h"
 #include "platform/PasswordHash.h"
 #include "platform/Pictures.h"
 #include "platform/UserMessages.h"
@@ -48,7 +49,7 @@ winLogin::winLogin(QWidget* mainWindow)
     , m_Canvas1(new QLabel(this))
     , m_StaticText1(new QLabel(QStringLiteral("This Domain Library Has Been Locked"), this))
     , m_fldPassword(new editFieldSelector(this))
-    , m_lblIncorrect(new QLabel(incorrectText(), m_fldPassword))
+    , m_lblIncorrect(new ElidedLabel(incorrectText(), m_fldPassword))
     , m_PushButton2(new QPushButton(QStringLiteral("Quit"), this))
     , m_btnLogin(new QPushButton(QStringLiteral("Unlock"), this))
     , m_Timer1(new QTimer(this))
@@ -78,12 +79,15 @@ winLogin::winLogin(QWidget* mainWindow)
 
     // Placed over the field, inside its frame, so it travels with the shake.
     m_lblIncorrect->setObjectName(QStringLiteral("lblIncorrect"));
+    m_lblIncorrect->setElided(true);
     m_lblIncorrect->setGeometry(94 - FieldLeft, 61 - 58, 255, 16);
     QFont small = m_lblIncorrect->font();
     small.setPointSize(11);
     small.setBold(true);
     m_lblIncorrect->setFont(small);
     m_lblIncorrect->setAlignment(Qt::AlignCenter);
+    // Inside the field a label would take the field's text colour: it keeps its own.
+    m_lblIncorrect->setForegroundRole(QPalette::WindowText);
     QPalette red = m_lblIncorrect->palette();
     red.setColor(QPalette::WindowText, QColor(0xD8, 0x00, 0x00));
     m_lblIncorrect->setPalette(red);

@@ -7,6 +7,7 @@
 #include "platform/Menu.h"
 #include "platform/Pictures.h"
 #include "platform/Sounds.h"
+#include "platform/WindowPlacement.h"
 #include "prefs/prefsToolbar.h"
 #include "store/Globals.h"
 #include "store/ReLoginInterval.h"
@@ -104,9 +105,20 @@ void winPrefs::showWindow()
     prefs->activateWindow();
 }
 
+namespace {
+QString s_soundFolderForTests;
+}
+
 QString winPrefs::soundFolder()
 {
+    if (!s_soundFolderForTests.isEmpty())
+        return s_soundFolderForTests;
     return QStringLiteral("/usr/share/sounds/freedesktop/stereo");
+}
+
+void winPrefs::useSoundFolderForTests(const QString& folder)
+{
+    s_soundFolderForTests = folder;
 }
 
 const QStringList& winPrefs::excludedCalendarTitles()
@@ -146,6 +158,7 @@ winPrefs::winPrefs()
     Menu::instance()->attachShortcuts(this);
 
     Event_Open();
+    WindowPlacement::centreOnMainScreen(this);
 }
 
 winPrefs::~winPrefs() = default;
@@ -393,11 +406,9 @@ void winPrefs::popCalendar_Open()
                 chosen = m_popCalendar->count() - 1;
         }
     }
-    // A chosen calendar that is away for now stays chosen, rather than being forgotten at the next save.
-    if (chosen == 0 && !Globals::theCalendar.isEmpty()) {
-        m_popCalendar->addItem(Globals::theCalendar + QStringLiteral(" (not found)"), Globals::theCalendar);
-        chosen = m_popCalendar->count() - 1;
-    }
+    // A setting naming no calendar offered here (gone, read-only, excluded) chooses "Select a
+    // Calendar": the next close stores the empty text, and the sync then leaves every calendar alone
+    // rather than deleting our events with nowhere to write new ones.
     m_popCalendar->setCurrentIndex(chosen);
 }
 

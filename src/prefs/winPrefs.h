@@ -67,6 +67,8 @@ public:
 
     // The sound folder listed in the alarm sounds.
     static QString soundFolder();
+    // Tests: list this folder instead (the empty text goes back to the system's).
+    static void useSoundFolderForTests(const QString& folder);
     // Calendar titles never offered for the sync (compared ignoring letter case).
     static const QStringList& excludedCalendarTitles();
 

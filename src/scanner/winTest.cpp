@@ -2,6 +2,7 @@
 
 #include "platform/Anchor.h"
 #include "platform/AppConfig.h"
+#include "platform/ElidedLabel.h"
 #include "platform/ProgressWheel.h"
 #include "platform/ShellCommand.h"
 #include "platform/SmtpSender.h"
@@ -74,8 +75,10 @@ void winTest::buildControls()
     btnScanA->setAutoDefault(false);
     at(btnScanA, 20, 214, 103, 20, Left | Bottom);
 
-    fldScanning = make<QLabel>(this, "fldScanning");
+    // Cut short with "…" where the system font needs more than the label's 66 pixels.
+    fldScanning = make<ElidedLabel>(this, "fldScanning");
     fldScanning->setText(QStringLiteral("Scanning..."));
+    fldScanning->setElided(true);
     QFont small = fldScanning->font();
     small.setPointSize(11);
     fldScanning->setFont(small);

@@ -1,5 +1,7 @@
 #include "services/UpdateDownload.h"
 
+#include "platform/PrivateFiles.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -203,9 +205,9 @@ bool UpdateDownload::copyToDestination(QString* error)
 {
     // Written beside the destination and renamed over it at the end, so a file the user chose to
     // replace stays whole until the new one is complete.
-    QDir().mkpath(QFileInfo(m_destination).absolutePath()); // a Downloads folder not made yet
+    PrivateFiles::makeFolder(QFileInfo(m_destination).absolutePath()); // a Downloads folder not made yet
     QSaveFile out(m_destination);
-    if (!m_file->seek(0) || !out.open(QIODevice::WriteOnly)) {
+    if (!m_file->seek(0) || !out.open(QIODevice::WriteOnly) || !PrivateFiles::restrict(out)) {
         *error = out.errorString();
         return false;
     }

@@ -5,15 +5,14 @@
 #include "platform/Menu.h"
 #include "platform/OpenUrl.h"
 #include "platform/Pictures.h"
+#include "platform/WindowPlacement.h"
 #include "services/StartupUpdateCheck.h"
 
 #include <QAction>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
-#include <QScreen>
 #include <QUrl>
 
 namespace {
@@ -80,8 +79,7 @@ winAbout::winAbout()
     Label2->setAlignment(Qt::AlignCenter);
     setTextColour(Label2, QColor(0x8D, 0x8C, 0x8E));
 
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(Width / 2, Height / 2));
+    WindowPlacement::centreOnMainScreen(this);
 
     addMenuHandler(QStringLiteral("FileClose"), this, &winAbout::_FileClose_Action);
     Menu::instance()->attachShortcuts(this);

@@ -3,19 +3,18 @@
 #include "platform/AppConfig.h"
 #include "platform/FileDialogs.h"
 #include "platform/UserMessages.h"
+#include "platform/WindowPlacement.h"
 #include "services/ProgressControls.h"
 #include "services/StartupUpdateCheck.h"
 #include "services/UpdateDownload.h"
 
 #include <QCloseEvent>
 #include <QDir>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -81,8 +80,7 @@ winDownload::winDownload()
     connect(m_download, &UpdateDownload::completed, this, &winDownload::sktDownload_DownloadComplete);
     connect(m_download, &UpdateDownload::failed, this, &winDownload::downloadFailed);
 
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(Width / 2, Height / 2));
+    WindowPlacement::centreOnMainScreen(this);
 }
 
 winDownload::~winDownload()

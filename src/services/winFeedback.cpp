@@ -5,6 +5,7 @@
 #include "platform/Menu.h"
 #include "platform/SystemInfo.h"
 #include "platform/UserMessages.h"
+#include "platform/WindowPlacement.h"
 #include "services/StartupUpdateCheck.h"
 #include "store/Globals.h"
 
@@ -137,6 +138,8 @@ winFeedback::winFeedback()
     addMenuHandler(QStringLiteral("fileClose"), this, &winFeedback::_fileClose_Action);
     Menu::instance()->attachShortcuts(this);
     fldName_Open();
+    // On its own (the error report) it opens in the middle of the screen.
+    WindowPlacement::centreOnMainScreen(this);
 }
 
 winFeedback::~winFeedback()
@@ -160,6 +163,9 @@ void winFeedback::showWithin(QWidget* window)
         setParent(window, windowFlags() | Qt::Sheet);
         setWindowModality(Qt::WindowModal);
     }
+    // Hung from the top of the main window; a form already up stays where the user left it.
+    if (!isVisible())
+        WindowPlacement::placeAsSheet(this, window);
     show();
     raise();
     activateWindow();

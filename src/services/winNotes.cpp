@@ -3,6 +3,7 @@
 #include "platform/AppConfig.h"
 #include "platform/Pictures.h"
 #include "platform/UserMessages.h"
+#include "platform/WindowPlacement.h"
 #include "services/StartupUpdateCheck.h"
 #include "services/winDownload.h"
 
@@ -86,6 +87,7 @@ winNotes::winNotes()
     setTabOrder(StaticText1, fldNotes);
     setTabOrder(fldNotes, PushButton1);
     setTabOrder(PushButton1, PushButton2);
+    WindowPlacement::centreOnMainScreen(this);
 }
 
 winNotes::~winNotes()

@@ -2,6 +2,7 @@
 
 #include "platform/AppConfig.h"
 #include "platform/UserMessages.h"
+#include "platform/WindowPlacement.h"
 #include "services/ProgressControls.h"
 #include "services/StartupUpdateCheck.h"
 #include "services/winNotes.h"
@@ -42,6 +43,7 @@ winUpdate::winUpdate()
     StaticText1 = controls.label;
     PushButton1 = controls.cancel;
     connect(PushButton1, &QPushButton::clicked, this, &QWidget::close);
+    WindowPlacement::centreOnMainScreen(this);
 }
 
 winUpdate::~winUpdate() = default;

@@ -3,6 +3,7 @@
 #include "controls/dclistbox.h"
 #include "domain/DomainRow.h"
 #include "platform/ListBox.h"
+#include "platform/MenuLabel.h"
 #include "platform/Pictures.h"
 #include "store/DomainLibrary.h"
 #include "store/Globals.h"
@@ -21,8 +22,11 @@ const ShortcutListSheet::Layout BulkLayout{
 };
 // clang-format on
 
-// The triangle in front of each entry opens the shortcut menu.
+// The triangle in front of each entry opens the shortcut menu. It sits in the room the text
+// offset leaves, after the list's own 4-pixel text inset, wholly inside the cell.
 constexpr int TriangleWidth = 15;
+constexpr int TriangleLeft = 4;
+constexpr int TriangleTop = 2;
 } // namespace
 
 winBulkChangeDNS::winBulkChangeDNS(QWidget* parent, ListBox* domains, DomainLibrary& library)
@@ -35,7 +39,8 @@ winBulkChangeDNS::winBulkChangeDNS(QWidget* parent, ListBox* domains, DomainLibr
     box->setColumnTextOffset(0, TriangleWidth);
     box->CellTextPaint = [box](ListBoxGraphics& g, int row, int column) {
         if (column == 0 && row < box->ListCount() && g.painter)
-            g.painter->drawPixmap(-5, 2, Globals::isDarkAppearance() ? tridowndarkmode() : tridown());
+            g.painter->drawPixmap(TriangleLeft, TriangleTop,
+                                  Globals::isDarkAppearance() ? tridowndarkmode() : tridown());
         return false;
     };
     box->CellClick = [this](int, int, int x, int) {
@@ -127,10 +132,8 @@ void winBulkChangeDNS::showDNSPopup()
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("dnsShortcutMenu"));
     menu.addAction(QStringLiteral("DNS Entry Shortcuts"))->setEnabled(false);
-    for (qsizetype i = 1; i < Globals::DNS.size(); ++i) {
-        QString caption = Globals::DNS.at(i);
-        menu.addAction(caption.replace(QLatin1Char('&'), QStringLiteral("&&")))->setData(Globals::DNS.at(i));
-    }
+    for (qsizetype i = 1; i < Globals::DNS.size(); ++i)
+        menu.addAction(MenuLabel::forText(Globals::DNS.at(i), menu.font()))->setData(Globals::DNS.at(i));
     QString chosen;
     bool picked = false;
     connect(&menu, &QMenu::triggered, this, [&](QAction* action) {

@@ -86,6 +86,8 @@ void CloseRequest::endSession()
         if (m_host.changedLocal() && !m_host.saveWindowFile(&error))
             qWarning("The window file was not saved at the end of the session: %s", qPrintable(error));
     }
+    if (Globals::iCalSync && !m_host.dontSaveData())
+        m_host.runCalendarSync();
     if (m_host.clipboardRestorePending())
         m_host.restoreClipboard();
 }

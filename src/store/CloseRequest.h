@@ -39,9 +39,8 @@ public:
     // Runs one close request. quitting is true when the application quits, false when only the
     // window is being closed. Returns true to cancel the close (or the whole quit).
     bool handle(bool quitting);
-    // The session ends or the program was told to stop (a signal): the saves and the clipboard
-    // restore of a quit, without a question, since nobody may be there to answer. The caller
-    // ends the program.
+    // The session ends and nobody may be asked: the saves, the calendar sync and the clipboard
+    // restore of a quit, without a question. The caller ends the program.
     void endSession();
 
     static QString scannerQuestion(); // "Auto Scanner is On"

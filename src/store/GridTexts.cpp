@@ -173,6 +173,21 @@ QStringList GridTexts::decodeEntries(const QString& text, const GridTextFormat& 
     return entries;
 }
 
+QString GridTexts::plain(const QString& text, const GridTextFormat& format)
+{
+    if (!isEscaped(text))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    const QList<QStringList> rows = decode(text, format);
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        if (r > 0)
+            out.append(format.rowSeparator);
+        out.append(rows.at(r).join(format.fieldSeparator));
+    }
+    return out;
+}
+
 QString GridTexts::mask(const QString& password)
 {
     qsizetype count = 0;

@@ -45,6 +45,12 @@ public:
     static QString encodeEntries(const QStringList& entries, const GridTextFormat& format);
     static QStringList decodeEntries(const QString& text, const GridTextFormat& format);
 
+    // The text as the user reads it, for search and export: the rows joined by the row
+    // separator and their values by the field separator, without the escape mark or the
+    // backslashes of the escaped form. A text that was never escaped is that text already.
+    static QString plain(const QString& text, const GridTextFormat& format);
+    static bool isEscaped(const QString& text) { return !text.isEmpty() && text.front() == EscapeMark; }
+
     // One mask character for every character the user sees (code point), nothing for "".
     static QString mask(const QString& password);
 };

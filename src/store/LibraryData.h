@@ -47,6 +47,9 @@ struct LibraryData
     // The alert mail account, in this order: host, port, "starttls" or "tls", user, password,
     // sender. Stored enciphered after the last field; empty in files that predate it.
     QStringList alertMail;
+    // Why bytes after the last setting could not be read as the alert mail account ("" when
+    // they could, or when there were none). The rest of the file is read all the same.
+    QString alertMailProblem;
 
     // Files below 1.9 stop after the records: no shortcut lists, groups or list state.
     bool hasFullLayout() const { return version >= 1.9; }

@@ -18,6 +18,8 @@ constexpr qsizetype MaxShortString = 255;
 constexpr qsizetype MaxEncipheredShortPlain = (MaxShortString - BlowfishCipher::BlockSize) / BlowfishCipher::BlockSize * BlowfishCipher::BlockSize - 1;
 static_assert(MaxEncipheredShortPlain == 239);
 
+const QString WrongKey = QStringLiteral("it cannot be deciphered with this program's library key");
+
 void writeShort(BinaryStream& out, const QString& text)
 {
     // Longer texts are cut at a character boundary rather than shifting every later field.
@@ -58,6 +60,7 @@ struct Reader
     BinaryStream& in;
     const BlowfishCipher& cipher;
     bool failed = false;
+    int deciphered = 0; // non-empty enciphered settings this key read well
 
     QString shortText() { return QString::fromUtf8(in.readShortString()); }
     QString decipher(QByteArrayView bytes)
@@ -67,9 +70,28 @@ struct Reader
             failed = true;
             return {};
         }
+        if (!bytes.isEmpty())
+            ++deciphered;
         return QString::fromUtf8(*plain);
     }
 };
+
+// The alert mail account is the one block a file may lack: bytes at the end that are not a
+// whole block this key deciphers never cost the records before them. Returns why it was not
+// read ("" when it was).
+QString readAlertMail(BinaryStream& in, const BlowfishCipher& cipher, QStringList& alertMail)
+{
+    const qsizetype tail = in.remaining();
+    const QByteArrayView block = in.readBlockView();
+    const auto plain = in.overrun() ? std::nullopt : cipher.decrypt(block);
+    if (plain) {
+        alertMail = TextPieces::splitUnescaped(QString::fromUtf8(*plain), LibraryFile::AlertMailSeparator);
+        return {};
+    }
+    const QString where = tail == 1 ? QStringLiteral("the last byte") : QStringLiteral("the last %1 bytes").arg(tail);
+    return QStringLiteral("the alert mail settings in %1 of the file cannot be read: they %2")
+        .arg(where, in.overrun() ? QStringLiteral("end too early") : QStringLiteral("cannot be deciphered"));
+}
 
 } // namespace
 
@@ -259,20 +281,27 @@ std::optional<LibraryData> LibraryFile::read(QByteArray bytes, const BlowfishCip
     d.autoScanEmailAddress = r.shortText();
     if (!d.below30() && in.overrun())
         return fail(QStringLiteral("it ends too early"));
-    if (!in.overrun() && !in.atEnd()) {
-        d.alertMail = TextPieces::splitUnescaped(r.decipher(in.readBlockView()), AlertMailSeparator);
-        if (in.overrun())
-            return fail(QStringLiteral("it ends too early"));
-    }
+    if (!in.overrun() && !in.atEnd())
+        d.alertMailProblem = readAlertMail(in, cipher, d.alertMail);
 
     // The records are deciphered where they lie in the file's buffer: no second buffer the size
     // of the library.
     const qsizetype at = recordsCipher.data() - in.data().constData();
     const qsizetype size = recordsCipher.size();
     char* const records = in.buffer().data() + at;
-    const auto plainSize = r.failed ? std::nullopt : cipher.decryptInPlace(records, size);
-    if (!plainSize)
-        return fail(QStringLiteral("it cannot be deciphered with this program's library key"));
+    if (r.failed)
+        return fail(WrongKey);
+    if (size != 0 && (size < 2 * BlowfishCipher::BlockSize || size % BlowfishCipher::BlockSize != 0))
+        return fail(QStringLiteral("its domain records are damaged (they are not whole cipher blocks)"));
+    const auto plainSize = cipher.decryptInPlace(records, size);
+    if (!plainSize) {
+        // Settings enciphered with the same key read well: then the key is right and the
+        // records themselves are damaged. (One block alone may pass with a wrong key by chance.)
+        if (r.deciphered >= 2)
+            return fail(QStringLiteral("its domain records are damaged (they cannot be deciphered, although its "
+                                       "settings can with the same key)"));
+        return fail(WrongKey);
+    }
     if (*plainSize > 0)
         DomainRecordsText::decode(QByteArrayView(records + BlowfishCipher::BlockSize, *plainSize), d.domains);
     return d;

@@ -22,7 +22,9 @@ public:
     // buffer of the one before touches no fresh pages.
     static void write(const LibraryData& data, const BlowfishCipher& cipher, QByteArray& bytes);
     // Reads either layout. A file that cannot be deciphered, whose version text is no number,
-    // or that ends before its layout's last field gives nullopt and a reason in error.
+    // or that ends before its layout's last field gives nullopt and a reason in error. Bytes
+    // after the last field that are no readable alert mail account are passed over: the rest
+    // is read, and alertMailProblem says why.
     static std::optional<LibraryData> read(QByteArray bytes, const BlowfishCipher& cipher, QString* error = nullptr);
 
     // A version number as the file writes it: "3" for 3.0, "3.1" for 3.1.

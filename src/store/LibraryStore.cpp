@@ -2,6 +2,7 @@
 
 #include "platform/AppConfig.h"
 #include "platform/BlowfishCipher.h"
+#include "platform/Clock.h"
 #include "platform/LargeBuffer.h"
 #include "platform/PasswordHash.h"
 #include "platform/Paths.h"
@@ -152,6 +153,7 @@ void LibraryStore::addDefaultLogins()
 LoadResult LibraryStore::readPrefs()
 {
     LoadResult result;
+    m_partlyRead.clear();
     m_library.useDropbox = Paths::dropboxMarkerExists();
     const QString dir = m_library.useDropbox ? Paths::dropboxLibraryDir() : Paths::prefsDir();
     result.path = Paths::libraryFileIn(dir);
@@ -222,6 +224,15 @@ LoadResult LibraryStore::readPrefs()
     allowSaving();
     result.status = LoadStatus::Loaded;
     result.version = data->version;
+    if (!data->alertMailProblem.isEmpty()) {
+        m_partlyRead = result.path;
+        m_partlyReadCopy = unreadableAsideName(result.path, Clock::instance().now());
+        result.warning = QStringLiteral("The library file “%1” was read, but %2. All domains and the other settings "
+                                        "are loaded; the alert mail settings are empty. Before the library is "
+                                        "saved again, the file as it is now is kept beside it as “%3”.")
+                             .arg(nativePath(result.path), data->alertMailProblem,
+                                  QFileInfo(m_partlyReadCopy).fileName());
+    }
     const bool below30 = data->below30();
     apply(*data);
     finish(below30);
@@ -343,11 +354,35 @@ bool LibraryStore::writePrefs(QString* error)
 
     if (!buildLibraryBytes(m_saveBuffer, error))
         return false;
+    if (!keepPartlyReadFile(Paths::libraryFileIn(dir), error))
+        return false;
     QDateTime modified;
     if (!SafeFileWriter::write(Paths::libraryFileIn(dir), Paths::libraryTmpFileIn(dir), m_saveBuffer, error, &modified))
         return false;
     Globals::prefModDate = modified;
     m_library.changed = false;
+    return true;
+}
+
+bool LibraryStore::keepPartlyReadFile(const QString& target, QString* error)
+{
+    if (m_partlyRead.isEmpty() || target != m_partlyRead)
+        return true; // this save replaces another file
+    if (!QFileInfo::exists(target)) {
+        m_partlyRead.clear();
+        return true;
+    }
+    if (QFileInfo::exists(m_partlyReadCopy))
+        m_partlyReadCopy = unreadableAsideName(target, Clock::instance().now());
+    QFile file(target);
+    if (!file.copy(m_partlyReadCopy)) {
+        if (error)
+            *error = QStringLiteral("The library was not saved: the file “%1”, which could be read only in part, "
+                                    "could not first be copied to “%2”: %3.")
+                         .arg(nativePath(target), QFileInfo(m_partlyReadCopy).fileName(), file.errorString());
+        return false;
+    }
+    m_partlyRead.clear();
     return true;
 }
 

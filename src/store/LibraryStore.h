@@ -41,6 +41,7 @@ struct LoadResult
 {
     LoadStatus status = LoadStatus::FirstRun;
     QString error;       // a sentence for the user when something went wrong
+    QString warning;     // Loaded, but part of the file could not be read: what, and where it is kept
     QString path;        // the library file looked for
     double version = 0;  // the file's version (Loaded)
     bool converted = false;
@@ -113,10 +114,16 @@ private:
     void setUserChanged(bool on);
     // The library's bytes into bytes, reusing its memory; false when the library key is unusable.
     bool buildLibraryBytes(QByteArray& bytes, QString* error);
+    // Before the first save over a file that was read only in part: a copy of it as it is.
+    // False (with a sentence in error) when the copy could not be made; nothing is saved then.
+    bool keepPartlyReadFile(const QString& target, QString* error);
 
     DomainLibrary& m_library;
     bool m_savingBlocked = false;
     QString m_blockReason;
+    // A library file read only in part, and the name its copy gets before a save replaces it.
+    QString m_partlyRead;
+    QString m_partlyReadCopy;
     // The last save's bytes (enciphered as on disk), kept so that the next autosave writes into
     // memory already in place instead of faulting in a file's worth of fresh pages.
     QByteArray m_saveBuffer;

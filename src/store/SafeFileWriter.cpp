@@ -1,5 +1,7 @@
 #include "store/SafeFileWriter.h"
 
+#include "platform/PrivateFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,7 +35,7 @@ bool SafeFileWriter::write(const QString& targetPath,
                            QDateTime* modified)
 {
     const QString dir = QFileInfo(targetPath).absolutePath();
-    if (!QDir().mkpath(dir))
+    if (!PrivateFiles::makeFolder(dir))
         return fail(error, QStringLiteral("The folder “%1” could not be created.").arg(QDir::toNativeSeparators(dir)));
 
     const QByteArray tmp = QFile::encodeName(tmpPath);

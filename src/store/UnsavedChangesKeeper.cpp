@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Paths.h"
+#include "platform/PrivateFiles.h"
 #include "platform/UserMessages.h"
 
 #include <QDir>
@@ -27,7 +28,7 @@ QString UnsavedChangesKeeper::keep(const QByteArray& libraryBytes, QString* erro
     if (libraryBytes.isEmpty())
         return fail(QStringLiteral("The library in memory could not be written out."));
     QDir dir(m_folder);
-    if (m_folder.isEmpty() || !dir.mkpath(QStringLiteral(".")))
+    if (m_folder.isEmpty() || !PrivateFiles::makeFolder(m_folder))
         return fail(QStringLiteral("The folder “%1” could not be created.").arg(m_folder));
 
     const QString base = sideFileName(Clock::instance().now());

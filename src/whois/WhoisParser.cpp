@@ -117,16 +117,23 @@ QString registrarOf(QStringView answer)
     return QString();
 }
 
+// Servers write their dates for every reader alike, so the user's date settings play no part in
+// reading them; only the date kept is written the user's way.
+std::optional<QDate> readServerDate(QStringView text)
+{
+    return DateText::parse(text, QLocale::c());
+}
+
 // Steps that keep their value when it is no date: the whole word first, then the fixed cut
 // (which drops a time glued to the date), else the whole word as it stands.
 QString dateOrValue(QStringView answer, qsizetype start, qsizetype n)
 {
     const QString word = wordValue(answer, start, n);
-    if (const std::optional<QDate> date = DateText::parse(word))
+    if (const std::optional<QDate> date = readServerDate(word))
         return DateText::toDisplay(*date);
     const QString cut = cutValue(answer, start, n);
     if (cut != word)
-        if (const std::optional<QDate> date = DateText::parse(cut))
+        if (const std::optional<QDate> date = readServerDate(cut))
             return DateText::toDisplay(*date);
     return withoutBlanks(word);
 }
@@ -172,7 +179,7 @@ QString expiryOf(QStringView answer)
         removeFirst(value, QStringLiteral("+00:00"));
         if (value.contains(QLatin1StringView(":00")))
             value.truncate(11);
-        if (const std::optional<QDate> d = DateText::parse(value)) {
+        if (const std::optional<QDate> d = readServerDate(value)) {
             date = DateText::toDisplay(*d);
             found = true;
         }

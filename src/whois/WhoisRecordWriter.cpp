@@ -12,14 +12,33 @@ WhoisRecordWriter::WhoisRecordWriter(DomainLibrary& library, ListBox* list)
     , m_list(list)
 {}
 
-void WhoisRecordWriter::writeLookup(int index, const WhoisAnswer& answer)
+namespace {
+
+// Takes a found part; a part not found only fills an empty field. True when a stored value was
+// kept for want of an answer.
+bool takePart(QString& stored, const QString& answer, bool found)
+{
+    const bool storedNothing =
+        stored.trimmed().isEmpty() || stored.compare(WhoisAnswer::NotFound, Qt::CaseInsensitive) == 0;
+    if (found || storedNothing) {
+        stored = answer;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+WhoisRecordWriter::Kept WhoisRecordWriter::writeLookup(int index, const WhoisAnswer& answer)
 {
     if (index <= 0 || index > m_library.count())
-        return;
+        return {};
     qvryDomain& record = m_library.myDomains[index];
-    record.registrar = answer.registrar;
-    record.expiration = answer.expiry;
+    Kept kept;
+    kept.registrar = takePart(record.registrar, answer.registrar, answer.hasRegistrar());
+    kept.expiry = takePart(record.expiration, answer.expiry, answer.hasExpiry());
     refreshRow(index);
+    return kept;
 }
 
 bool WhoisRecordWriter::writeUpdate(int index, const WhoisAnswer& answer)

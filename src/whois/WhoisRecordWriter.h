@@ -11,8 +11,18 @@ class WhoisRecordWriter
 public:
     WhoisRecordWriter(DomainLibrary& library, ListBox* list);
 
-    // A lookup the user asked for: both parts are taken, a missing one as "Not Found".
-    void writeLookup(int index, const WhoisAnswer& answer);
+    // The parts of a stored domain that a lookup left alone because its answer lacked them.
+    struct Kept
+    {
+        bool registrar = false;
+        bool expiry = false;
+        bool any() const { return registrar || expiry; }
+    };
+
+    // A lookup the user asked for: every part found is taken. A part the answer lacks is stored
+    // as "Not Found" only where nothing was stored, so a half answer never erases what the user
+    // keeps; the parts left alone that way are returned.
+    Kept writeLookup(int index, const WhoisAnswer& answer);
     // The automatic update: a part is taken only when it was found and differs from the stored
     // one (ignoring case). True when the record changed.
     bool writeUpdate(int index, const WhoisAnswer& answer);

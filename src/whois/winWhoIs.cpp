@@ -1,6 +1,7 @@
 #include "whois/winWhoIs.h"
 
 #include "platform/Anchor.h"
+#include "platform/ElidedLabel.h"
 #include "platform/Menu.h"
 #include "platform/ModeTimer.h"
 #include "platform/ProgressWheel.h"
@@ -21,7 +22,7 @@ winWhoIs::winWhoIs(QWidget* parent)
     : GSPopoverWindow(parent)
     , m_fldWhoIs(new QPlainTextEdit(this))
     , m_spnWhoIs(new ProgressWheel(this))
-    , m_fldDomain(new QLabel(this))
+    , m_fldDomain(new ElidedLabel(this))
     , m_StaticText1(new QLabel(this))
     , m_fldQuery(new QLineEdit(this))
     , m_tmrWhoIsTimeout(new ModeTimer(this))
@@ -55,6 +56,7 @@ winWhoIs::winWhoIs(QWidget* parent)
     m_fldDomain->setObjectName(QStringLiteral("fldDomain"));
     Anchor::place(m_fldDomain, QRect(10, 9, 443, 20), Anchor::Left | Anchor::Top, design);
     m_fldDomain->setTextFormat(Qt::PlainText); // a typed query is never markup
+    m_fldDomain->setElided(true);
     QFont headingFont = m_fldDomain->font();
     headingFont.setBold(true);
     headingFont.setPointSize(14);
@@ -117,7 +119,8 @@ QString winWhoIs::withShortLines(const QString& answer)
 
 void winWhoIs::setHeading(const QString& text)
 {
-    // Centred, a long query would lose its start, "WhoIs Results:" included, off both edges.
+    // Centred, a long query would lose its start, "WhoIs Results:" included, off both edges; from
+    // the left it loses its end, which the label marks with "…".
     const bool fits = m_fldDomain->fontMetrics().horizontalAdvance(text) <= m_fldDomain->width();
     m_fldDomain->setAlignment((fits ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
     m_fldDomain->setText(text);

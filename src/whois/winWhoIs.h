@@ -3,6 +3,7 @@
 #include "controls/GSPopoverWindow.h"
 #include "platform/CommandTarget.h"
 
+class ElidedLabel;
 class ModeTimer;
 class ProgressWheel;
 class QLabel;
@@ -28,7 +29,7 @@ public:
 
     QPlainTextEdit* fldWhoIs() const { return m_fldWhoIs; }
     ProgressWheel* spnWhoIs() const { return m_spnWhoIs; }
-    QLabel* fldDomain() const { return m_fldDomain; }
+    ElidedLabel* fldDomain() const { return m_fldDomain; }
     QLineEdit* fldQuery() const { return m_fldQuery; }
     ModeTimer* tmrWhoIsTimeout() const { return m_tmrWhoIsTimeout; }
     ShellCommand* whoIsShell() const { return m_whoIsShell; }
@@ -59,7 +60,7 @@ private:
     static QString withShortLines(const QString& answer);
     QPlainTextEdit* m_fldWhoIs;
     ProgressWheel* m_spnWhoIs;
-    QLabel* m_fldDomain;
+    ElidedLabel* m_fldDomain;
     QLabel* m_StaticText1;
     QLineEdit* m_fldQuery;
     ModeTimer* m_tmrWhoIsTimeout;

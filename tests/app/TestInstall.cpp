@@ -8,7 +8,8 @@
 #include <QTest>
 
 // What `cmake --install` puts in place for the desktop: the program, its menu entry, its icon
-// and the library file's type, which the system then recognises by the library file's name.
+// and the library file's type, which the system then recognises (icon and name) by the library
+// file's name.
 class TestInstall : public QObject
 {
     Q_OBJECT
@@ -34,7 +35,10 @@ private Q_SLOTS:
         QCOMPARE(entry.value(QStringLiteral("Type")).toString(), QStringLiteral("Application"));
         QCOMPARE(entry.value(QStringLiteral("Exec")).toString(), QStringLiteral("quillory"));
         QCOMPARE(entry.value(QStringLiteral("Icon")).toString(), QStringLiteral("quillory"));
-        QCOMPARE(entry.value(QStringLiteral("MimeType")).toString(), QStringLiteral("application/x-quillory-library")); // QSettings drops the ";"
+        // The program opens only the user's own library, never a file it is handed: so it claims
+        // no type, and file managers don't offer it for a library file.
+        QVERIFY(!entry.contains(QStringLiteral("MimeType")));
+        QVERIFY(!entry.value(QStringLiteral("Exec")).toString().contains(QLatin1Char('%')));
 
         // The type as the system's MIME database reads it, from the installed package file alone.
         QProcess update;

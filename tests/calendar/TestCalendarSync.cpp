@@ -6,6 +6,7 @@
 #include "platform/ALCalendarItem.h"
 #include "platform/ALCalendarKit.h"
 #include "platform/ALLocalCalendarStore.h"
+#include "platform/DateText.h"
 #include "platform/Paths.h"
 #include "platform/UserMessages.h"
 #include "store/Globals.h"
@@ -72,6 +73,8 @@ private slots:
 
     void testAllDayEventFile();
     void testSyncReplacesOnlyOurEvents();
+    void testEventDayInTheLocalesOwnForm_data();
+    void testEventDayInTheLocalesOwnForm();
     void testFilesReadByAnotherReader();
     void testTarget_data();
     void testTarget();
@@ -176,6 +179,31 @@ void TestCalendarSync::testSyncReplacesOnlyOurEvents()
                          "twice.example Expires|2028-03-04|2028-03-04|" + m};
     expected.sort();
     QCOMPARE(second, expected);
+}
+
+void TestCalendarSync::testEventDayInTheLocalesOwnForm_data()
+{
+    QTest::addColumn<QString>("locale");
+    for (const char* locale : {"en_US", "en_GB", "fr_FR", "de_DE", "ja_JP", "sk_SK", "hu_HU"})
+        QTest::newRow(locale) << QString::fromLatin1(locale);
+}
+
+void TestCalendarSync::testEventDayInTheLocalesOwnForm()
+{
+    // The event stands on the day the expiry field shows; a text that is no date (digits from an
+    // input method) gets no event, not one on some other day.
+    QFETCH(QString, locale);
+    const QLocale written(locale);
+    const Domains domains{{"january.example", DateText::toDisplay(QDate(2031, 1, 5), written)},
+                          {"december.example", DateText::toDisplay(QDate(2030, 12, 3), written)},
+                          {"wide.example", QString::fromUtf8("05.01.２０３１")}};
+    QLocale::setDefault(written);
+    const QString result = sync(domains);
+    QLocale::setDefault(QLocale::c());
+    QCOMPARE(result, QString());
+    const QString m = CalendarSync::Marker;
+    QCOMPARE(eventsOf(*m_store), (QStringList{"december.example Expires|2030-12-03|2030-12-03|" + m,
+                                              "january.example Expires|2031-01-05|2031-01-05|" + m}));
 }
 
 void TestCalendarSync::testFilesReadByAnotherReader()

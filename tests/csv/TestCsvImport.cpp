@@ -1,14 +1,18 @@
 #include "csv/CsvImport.h"
 #include "csv/winImportDomainList.h"
+#include "platform/HostName.h"
 #include "platform/ListBox.h"
+#include "platform/UserMessages.h"
 #include "store/DomainLibrary.h"
 #include "support/TempHome.h"
+#include "whois/WhoisArguments.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QElapsedTimer>
@@ -41,6 +45,12 @@ private slots:
     void testMappingWithoutHeaderUsesWidestLine();
     void testCheckBoxRebuildsAndSelectsFirstUnmapped();
     void testTargetMenuWritesSelectedRow();
+    void testMappingListNeverScrollsSideways();
+    void testImportKeepsTheFileAsItIs_data();
+    void testImportKeepsTheFileAsItIs();
+    void testNamesThatAreNoHostNamesNeverReachWhoisOrPing_data();
+    void testNamesThatAreNoHostNamesNeverReachWhoisOrPing();
+    void testVanishedFileImportsNothing();
     void testImportRunsInStepsAndAddsToLibrary();
     void testCancelWhileImportingAddsNothing();
 
@@ -98,34 +108,52 @@ void TestCsvImport::testPrepareLine_data()
     QTest::addColumn<int>("outcome");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("notes");
+    QTest::addColumn<bool>("hasGroup");
     QTest::addColumn<QString>("group");
-    const int ready = int(CsvImport::Outcome::Ready), nothing = int(CsvImport::Outcome::Nothing),
-              skipped = int(CsvImport::Outcome::Skipped);
+    const int ready = int(CsvImport::Outcome::Ready), nothing = int(CsvImport::Outcome::Nothing);
     const Mapping nameNotes{T::DomainName, T::Notes};
+    const Mapping nameGroup{T::DomainName, T::Group};
 
-    QTest::newRow("name and notes") << QStringList{"example.com", "hi"} << nameNotes << ready << "example.com" << "hi" << "";
-    QTest::newRow("name cleaned as the list does")
-        << QStringList{"  WWW.Example.com ", ""} << nameNotes << ready << "Example.com" << "" << "";
-    QTest::newRow("international name") << QStringList{"bücher.example", ""} << nameNotes << ready << "bücher.example" << "" << "";
-    QTest::newRow("not a host name is skipped")
-        << QStringList{"x.com; rm -rf ~", "n"} << nameNotes << skipped << "" << "" << "";
-    QTest::newRow("option-like name is skipped") << QStringList{"-h evil.example", ""} << nameNotes << skipped << "" << "" << "";
-    QTest::newRow("empty name with notes is skipped") << QStringList{"", "note"} << nameNotes << skipped << "" << "" << "";
-    QTest::newRow("blank line passes silently") << QStringList{""} << nameNotes << nothing << "" << "" << "";
-    QTest::newRow("nothing mapped") << QStringList{"a.com", "b"} << Mapping{T::DoNotImport, T::DoNotImport} << nothing << ""
-                                    << "" << "";
+    QTest::newRow("name and notes") << QStringList{"example.com", "hi"} << nameNotes << ready << "example.com" << "hi"
+                                    << false << "";
+    // Names come in as the file holds them: nothing trimmed, no "www." taken out anywhere.
+    QTest::newRow("www at the start kept") << QStringList{"WWW.Example.com", ""} << nameNotes << ready
+                                           << "WWW.Example.com" << "" << false << "";
+    QTest::newRow("www inside a name") << QStringList{"awww.com", ""} << nameNotes << ready << "awww.com" << "" << false
+                                       << "";
+    QTest::newRow("www after a hyphen") << QStringList{"my-www.net", ""} << nameNotes << ready << "my-www.net" << ""
+                                        << false << "";
+    QTest::newRow("padded name and notes") << QStringList{" padded ", "  n "} << nameNotes << ready << " padded "
+                                           << "  n " << false << "";
+    QTest::newRow("international name") << QStringList{"bücher.example", ""} << nameNotes << ready << "bücher.example"
+                                        << "" << false << "";
+    QTest::newRow("no host name comes in too") << QStringList{"x.com; rm -rf ~", "n"} << nameNotes << ready
+                                               << "x.com; rm -rf ~" << "n" << false << "";
+    QTest::newRow("empty name with notes") << QStringList{"", "note"} << nameNotes << ready << "" << "note" << false << "";
+    QTest::newRow("blank line makes an empty domain") << QStringList{""} << nameNotes << ready << "" << "" << false << "";
+    QTest::newRow("all mapped fields empty") << QStringList{"", ""} << nameNotes << ready << "" << "" << false << "";
+    QTest::newRow("nothing mapped") << QStringList{"a.com", "b"} << Mapping{T::DoNotImport, T::DoNotImport} << nothing
+                                    << "" << "" << false << "";
+    QTest::newRow("mapped column missing from the line")
+        << QStringList{"x"} << Mapping{T::DoNotImport, T::Notes} << nothing << "" << "" << false << "";
     QTest::newRow("no name column keeps an unnamed domain")
-        << QStringList{"skip", "only notes"} << Mapping{T::DoNotImport, T::Notes} << ready << "" << "only notes" << "";
+        << QStringList{"skip", "only notes"} << Mapping{T::DoNotImport, T::Notes} << ready << "" << "only notes" << false
+        << "";
     QTest::newRow("rightmost of two name columns wins")
         << QStringList{"first.com", "second.com"} << Mapping{T::DomainName, T::DomainName} << ready << "second.com" << ""
-        << "";
+        << false << "";
     QTest::newRow("more fields than mapping rows")
-        << QStringList{"a.com", "n", "extra", "more"} << nameNotes << ready << "a.com" << "n" << "";
-    QTest::newRow("fewer fields than mapping rows") << QStringList{"a.com"} << nameNotes << ready << "a.com" << "" << "";
+        << QStringList{"a.com", "n", "extra", "more"} << nameNotes << ready << "a.com" << "n" << false << "";
+    QTest::newRow("fewer fields than mapping rows") << QStringList{"a.com"} << nameNotes << ready << "a.com" << "" << false
+                                                    << "";
     QTest::newRow("notes line breaks") << QStringList{"a.com", "one\r\ntwo\rthree\n"} << nameNotes << ready << "a.com"
-                                       << "one<CR>two<CR>three<CR>" << "";
-    QTest::newRow("group column") << QStringList{"a.com", "Clients"} << Mapping{T::DomainName, T::Group} << ready << "a.com"
-                                  << "" << "Clients";
+                                       << "one<CR>two<CR>three<CR>" << false << "";
+    QTest::newRow("group column") << QStringList{"a.com", "Clients"} << nameGroup << ready << "a.com" << "" << true
+                                  << "Clients";
+    QTest::newRow("empty group is a group name") << QStringList{"a.com", ""} << nameGroup << ready << "a.com" << ""
+                                                 << true << "";
+    QTest::newRow("padded group name kept") << QStringList{"a.com", " Team "} << nameGroup << ready << "a.com" << ""
+                                            << true << " Team ";
 }
 
 void TestCsvImport::testPrepareLine()
@@ -139,6 +167,7 @@ void TestCsvImport::testPrepareLine()
         return;
     QTEST(line.record.name, "name");
     QTEST(line.record.notes, "notes");
+    QTEST(line.hasGroup, "hasGroup");
     QTEST(line.groupName, "group");
     QVERIFY(line.record.active);
     QCOMPARE(line.record.horSliderOffset, QStringLiteral("110"));
@@ -161,30 +190,38 @@ void TestCsvImport::testCommitMakesRecordsAndGroups()
 
     QList<CsvImport::Prepared> lines;
     for (const auto& [name, group] : {std::pair{"a.com", "clients"}, {"b.com", "New"}, {"c.com", "NEW"}, {"d.com", ""},
-                                      {"old.com", "New"}}) {
+                                      {"old.com", "New"}, {"e.com", " New"}, {"f.com", ""}}) {
         CsvImport::Prepared p;
         QCOMPARE(CsvImport::prepareLine({name, group}, {T::DomainName, T::Group}, p), CsvImport::Outcome::Ready);
         lines.append(p);
     }
+    CsvImport::Prepared noGroupColumn;
+    QCOMPARE(CsvImport::prepareLine({"g.com"}, {T::DomainName}, noGroupColumn), CsvImport::Outcome::Ready);
+    lines.append(noGroupColumn);
     const CsvImport::Committed done = CsvImport::commit(lib, std::move(lines));
 
-    QCOMPARE(done.indices, (QList<int>{2, 3, 4, 5, 6}));
-    QCOMPARE(done.groupsCreated, 1);
-    QCOMPARE(lib.totalDomains, 6);
-    QCOMPARE(lib.domainGroups, (QStringList{"Clients", "New"})); // created once, first spelling kept
-    QCOMPARE(lib.domainGroupsCount, (QList<int>{2, 3}));
-    QCOMPARE(lib.domainGroupsExpired, (QList<bool>{false, false}));
+    QCOMPARE(done.indices, (QList<int>{2, 3, 4, 5, 6, 7, 8, 9}));
+    QCOMPARE(done.groupsCreated, 3);
+    QCOMPARE(lib.totalDomains, 9);
+    // Each name created once, first spelling kept; an empty name and a leading blank are names too.
+    QCOMPARE(lib.domainGroups, (QStringList{"Clients", "New", "", " New"}));
+    QCOMPARE(lib.domainGroupsCount, (QList<int>{2, 3, 2, 1}));
+    QCOMPARE(lib.domainGroupsExpired, (QList<bool>{false, false, false, false}));
+    QCOMPARE(QSet<QString>(lib.domainGroupIDs.begin(), lib.domainGroupIDs.end()).size(), 4);
     const QString newId = lib.domainGroupIDs.at(1);
-    QVERIFY(newId != QStringLiteral("20"));
+    const QString emptyId = lib.domainGroupIDs.at(2);
     QCOMPARE(lib.myDomains[2].group, QStringLiteral("20"));
     QCOMPARE(lib.myDomains[3].group, newId);
     QCOMPARE(lib.myDomains[4].group, newId);
-    QCOMPARE(lib.myDomains[5].group, QString()); // an empty group name is no group
+    QCOMPARE(lib.myDomains[5].group, emptyId);
+    QCOMPARE(lib.myDomains[7].group, lib.domainGroupIDs.at(3));
+    QCOMPARE(lib.myDomains[8].group, emptyId);
+    QCOMPARE(lib.myDomains[9].group, QString()); // no group column: no group
     // A name the library already has becomes another domain with its own ID.
     QSet<QString> ids;
     for (int i = 1; i < lib.myDomains.size(); ++i)
         ids.insert(lib.myDomains[i].id);
-    QCOMPARE(ids.size(), 6);
+    QCOMPARE(ids.size(), 9);
 }
 
 void TestCsvImport::testLineEnds()
@@ -293,6 +330,129 @@ void TestCsvImport::testTargetMenuWritesSelectedRow()
     QCOMPARE(box->Cell(1, 1), QStringLiteral("FTP Password"));
 }
 
+void TestCsvImport::testMappingListNeverScrollsSideways()
+{
+    DomainLibrary lib;
+    winImportDomainList sheet(lib, nullptr);
+    sheet.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+    QVERIFY(sheet.openOn(writeCsv("DomainName,Notes\na.com,n\n")));
+    ListBox* box = sheet.boxFields();
+    QVERIFY(!box->horizontalScrollBar()->isVisible());
+    // Column 1 reaches a little past the list (its widths add up to 101 %): a click there must
+    // not bring it into view by moving the list sideways.
+    const QRect target = box->visualRect(box->model()->index(1, 1));
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, QPoint(box->viewport()->width() - 2, target.center().y()));
+    QCOMPARE(box->ListIndex(), 1);
+    QCOMPARE(box->horizontalScrollBar()->value(), 0);
+    QCOMPARE(box->visualRect(box->model()->index(1, 0)).left(), 0);
+}
+
+void TestCsvImport::testImportKeepsTheFileAsItIs_data()
+{
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("notes");
+    QTest::addColumn<QStringList>("groups"); // each domain's group name, "-" for none
+    QTest::addColumn<QStringList>("libraryGroups");
+
+    QTest::newRow("www in names") << QByteArray("DomainName\nawww.com\nmy-www.net\nwww.example.com\nWWW.\n")
+                                  << QStringList{"awww.com", "my-www.net", "www.example.com", "WWW."}
+                                  << QStringList{"", "", "", ""} << QStringList{"-", "-", "-", "-"} << QStringList{};
+    QTest::newRow("padded values") << QByteArray("DomainName,Notes\n\" padded \", note \n\tTab.com,\n")
+                                   << QStringList{" padded ", "\tTab.com"} << QStringList{" note ", ""}
+                                   << QStringList{"-", "-"} << QStringList{};
+    QTest::newRow("only a Notes column") << QByteArray("Notes\nfirst\n\"two\r\nlines\"\n")
+                                         << QStringList{"", ""} << QStringList{"first", "two<CR>lines"}
+                                         << QStringList{"-", "-"} << QStringList{};
+    QTest::newRow("empty fields and lines")
+        << QByteArray("DomainName,Notes\n,\n\nz.com,\n") << QStringList{"", "", "z.com"} << QStringList{"", "", ""}
+        << QStringList{"-", "-", "-"} << QStringList{};
+    QTest::newRow("no host names") << QByteArray("DomainName\nx.com; rm -rf ~\n-h evil.example\nhttp://a.com/\n")
+                                   << QStringList{"x.com; rm -rf ~", "-h evil.example", "http://a.com/"}
+                                   << QStringList{"", "", ""} << QStringList{"-", "-", "-"} << QStringList{};
+    QTest::newRow("empty group") << QByteArray("DomainName,Group\na.com,\nb.com,Team\nc.com,\nd.com, Team\n")
+                                 << QStringList{"a.com", "b.com", "c.com", "d.com"} << QStringList{"", "", "", ""}
+                                 << QStringList{"", "Team", "", " Team"} << QStringList{"", "Team", " Team"};
+}
+
+void TestCsvImport::testImportKeepsTheFileAsItIs()
+{
+    QFETCH(QByteArray, csv);
+    DomainLibrary lib;
+    winImportDomainList sheet(lib, nullptr);
+    sheet.show();
+    QVERIFY(sheet.openOn(writeCsv(csv)));
+    QSignalSpy done(&sheet, &winImportDomainList::imported);
+    QTest::mouseClick(sheet.PushButton1(), Qt::LeftButton);
+    QVERIFY(done.wait(5000));
+
+    QStringList names, notes, groups;
+    for (int i = 1; i <= lib.count(); ++i) {
+        const qvryDomain& d = lib.myDomains.at(i);
+        names << d.name;
+        notes << d.notes;
+        const qsizetype k = lib.domainGroupIDs.indexOf(d.group);
+        groups << (d.group.isEmpty() ? QStringLiteral("-") : k >= 0 ? lib.domainGroups.at(k) : QStringLiteral("?"));
+    }
+    QTEST(names, "names");
+    QTEST(notes, "notes");
+    QTEST(groups, "groups");
+    QTEST(lib.domainGroups, "libraryGroups");
+    QCOMPARE(sheet.howManyAdded, int(names.size()));
+    QCOMPARE(CsvImport::finishedText(sheet.howManyAdded),
+             QStringLiteral("Quillory has imported %1 domain names from your CSV file.").arg(names.size()));
+}
+
+void TestCsvImport::testNamesThatAreNoHostNamesNeverReachWhoisOrPing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("command") << "x.com; rm -rf ~";
+    QTest::newRow("option") << "-h evil.example";
+    QTest::newRow("padded") << " padded ";
+    QTest::newRow("url") << "http://a.com/";
+    QTest::newRow("empty") << "";
+    QTest::newRow("line break") << "a.com<CR>b.com";
+}
+
+void TestCsvImport::testNamesThatAreNoHostNamesNeverReachWhoisOrPing()
+{
+    QFETCH(QString, name);
+    // The import keeps such a name; whois and ping refuse it themselves.
+    CsvImport::Prepared line;
+    QCOMPARE(CsvImport::prepareLine({name}, {T::DomainName}, line), CsvImport::Outcome::Ready);
+    QCOMPARE(line.record.name, name);
+    QVERIFY(!WhoisArguments::forDomain(line.record.name));
+    QVERIFY(!HostName::toAce(line.record.name.trimmed()));
+    QVERIFY(!HostName::httpUrl(line.record.name).isValid());
+}
+
+void TestCsvImport::testVanishedFileImportsNothing()
+{
+    UserMessages::clearShown();
+    DomainLibrary lib;
+    winImportDomainList sheet(lib, nullptr);
+    sheet.show();
+    const QString path = writeCsv("DomainName\na.com\n");
+    QVERIFY(sheet.openOn(path));
+    QVERIFY(QFile::remove(path));
+    QSignalSpy done(&sheet, &winImportDomainList::imported);
+    QTest::mouseClick(sheet.PushButton1(), Qt::LeftButton);
+
+    QCOMPARE(UserMessages::lastShown().title, QStringLiteral("The CSV file could not be read."));
+    QVERIFY(UserMessages::lastShown().explanation.contains(QStringLiteral("\"list.csv\"")));
+    QCOMPARE(done.count(), 0);
+    QCOMPARE(sheet.howManyAdded, 0);
+    QCOMPARE(lib.count(), 0);
+    // The sheet stays for Cancel, or for another try once the file is back.
+    QVERIFY(sheet.isVisible());
+    QVERIFY(sheet.PushButton1()->isVisible());
+    writeCsv("DomainName\nback.com\n");
+    QTest::mouseClick(sheet.PushButton1(), Qt::LeftButton);
+    QVERIFY(done.wait(5000));
+    QCOMPARE(lib.count(), 1);
+}
+
 void TestCsvImport::testImportRunsInStepsAndAddsToLibrary()
 {
     DomainLibrary lib;
@@ -301,6 +461,7 @@ void TestCsvImport::testImportRunsInStepsAndAddsToLibrary()
     for (int i = 0; i < lines; ++i)
         csv += "site" + QByteArray::number(i) + ".com,G" + QByteArray::number(i % 3) + ",\"p,\"\"w\"\"\"\n";
     csv += "bad name!,G1,x\n";
+    csv += ",,\n";
     winImportDomainList sheet(lib, nullptr);
     sheet.show();
     QVERIFY(sheet.openOn(writeCsv(csv)));
@@ -312,12 +473,13 @@ void TestCsvImport::testImportRunsInStepsAndAddsToLibrary()
     QVERIFY(done.wait(10000));
     QVERIFY(progressed.count() >= 3);
     QCOMPARE(sheet.result(), int(QDialog::Accepted));
-    QCOMPARE(sheet.howManyAdded, lines);
-    QCOMPARE(sheet.howManySkipped, 1);
-    QCOMPARE(lib.count(), lines);
-    QCOMPARE(lib.domainGroups, (QStringList{"G0", "G1", "G2"}));
+    QCOMPARE(sheet.howManyAdded, lines + 2);
+    QCOMPARE(lib.count(), lines + 2);
+    QCOMPARE(lib.domainGroups, (QStringList{"G0", "G1", "G2", ""}));
     QCOMPARE(lib.myDomains[1].ftpPass, QStringLiteral("p,\"w\""));
     QCOMPARE(lib.myDomains[lines].name, QStringLiteral("site%1.com").arg(lines - 1));
+    QCOMPARE(lib.myDomains[lines + 1].name, QStringLiteral("bad name!"));
+    QCOMPARE(lib.myDomains[lines + 2].name, QString());
 }
 
 void TestCsvImport::testCancelWhileImportingAddsNothing()

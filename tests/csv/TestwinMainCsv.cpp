@@ -1,14 +1,19 @@
 #include "csv/winExportDomainList.h"
 #include "csv/winImportDomainList.h"
 #include "mainwindow/DomainListController.h"
+#include "mainwindow/GroupsSidebarController.h"
 #include "mainwindow/TestwinMainRunFixture.h"
 #include "platform/FileDialogs.h"
 #include "platform/ListBox.h"
 #include "platform/UserMessages.h"
+#include "store/GridTexts.h"
 #include "support/FakeClock.h"
 #include "support/TempHome.h"
 
+#include <QApplication>
 #include <QMimeData>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QPushButton>
 #include <QTest>
 
@@ -27,7 +32,11 @@ private slots:
     void testImportFromMenuIsSavedAndBackAfterRestart();
     void testDroppedCsvOpensImport();
     void testUnreadableFileIsReported();
+    void testVanishedFileIsReportedOnImport();
+    void testImportRedrawsSidebarCounts();
     void testExportFromMenuWritesListedDomains();
+    void testExportWritesGridsInTheirPlainForm();
+    void testExportChooserClicksTurnBoxesAndNeverScroll();
 
 private:
     winImportDomainList* runImport(winMain* w);
@@ -87,12 +96,11 @@ void TestwinMainCsv::testImportFromMenuIsSavedAndBackAfterRestart()
     QVERIFY(runImport(w));
     QTRY_COMPARE(UserMessages::lastShown().title, QStringLiteral("CSV Import Has Finished"));
     QCOMPARE(UserMessages::lastShown().explanation,
-             QStringLiteral("Quillory has imported 2 domain names from your CSV file. 1 line was skipped because it "
-                            "holds no valid domain name."));
+             QStringLiteral("Quillory has imported 3 domain names from your CSV file."));
     QTRY_VERIFY(!w->findChild<winImportDomainList*>());
 
-    // In the list at once, in a new group, and marked for the next save.
-    QCOMPARE(listedNames(w), (QStringList{"kept.org", "alpha.com", "beta.net"}));
+    // In the list at once, as the file has them, in a new group, and marked for the next save.
+    QCOMPARE(listedNames(w), (QStringList{"kept.org", "alpha.com", "www.beta.net", "not a name"}));
     QCOMPARE(w->boxGroups()->ListCount(), 2);
     QCOMPARE(w->boxGroups()->Cell(1, 0), QStringLiteral("Clients"));
     QVERIFY(w->changed);
@@ -102,13 +110,13 @@ void TestwinMainCsv::testImportFromMenuIsSavedAndBackAfterRestart()
     delete w;
 
     w = m_start.open();
-    QCOMPARE(domainNames(w), (QStringList{"kept.org", "alpha.com", "beta.net"}));
+    QCOMPARE(domainNames(w), (QStringList{"kept.org", "alpha.com", "www.beta.net", "not a name"}));
     const qvryDomain& alpha = w->library().myDomains[2];
     QCOMPARE(alpha.registrar, QStringLiteral("Reg One"));
     QCOMPARE(alpha.ftpPass, QStringLiteral("a|b\"c"));
     QVERIFY(alpha.active);
     QCOMPARE(w->library().domainGroups, QStringList{"Clients"});
-    QCOMPARE(w->library().domainGroupsCount, QList<int>{2});
+    QCOMPARE(w->library().domainGroupsCount, QList<int>{3});
     QCOMPARE(alpha.group, w->library().domainGroupIDs.first());
     delete w;
 }
@@ -133,6 +141,71 @@ void TestwinMainCsv::testUnreadableFileIsReported()
     QVERIFY(!w->findChild<winImportDomainList*>());
     QCOMPARE(UserMessages::lastShown().title, QStringLiteral("The CSV file could not be read."));
     QVERIFY(UserMessages::lastShown().explanation.contains(QStringLiteral("\"gone.csv\"")));
+    delete w;
+}
+
+void TestwinMainCsv::testVanishedFileIsReportedOnImport()
+{
+    winMain* w = m_start.open();
+    addDomain(w, QStringLiteral("kept.org"));
+    w->domainList()->refilter();
+    const int total = w->library().totalDomains;
+    const QString csv = m_home->writeFile(QStringLiteral("soon-gone.csv"), "DomainName\na.com\n");
+    FileDialogs::queueAnswer(csv);
+    w->runMenuHandler(QStringLiteral("fileImport"));
+    auto* sheet = w->findChild<winImportDomainList*>();
+    QVERIFY(sheet && sheet->isVisible());
+    QVERIFY(QFile::remove(csv));
+    QTest::mouseClick(sheet->PushButton1(), Qt::LeftButton);
+
+    QCOMPARE(UserMessages::lastShown().title, QStringLiteral("The CSV file could not be read."));
+    QVERIFY(UserMessages::lastShown().explanation.contains(QStringLiteral("\"soon-gone.csv\"")));
+    for (const UserMessages::Shown& shown : UserMessages::shown())
+        QVERIFY(shown.title != QStringLiteral("CSV Import Has Finished"));
+    QCOMPARE(w->library().totalDomains, total);
+    QCOMPARE(domainNames(w), QStringList{"kept.org"});
+    QTest::mouseClick(sheet->PushButton2(), Qt::LeftButton);
+    QTRY_VERIFY(!w->findChild<winImportDomainList*>());
+    QCOMPARE(listedNames(w), QStringList{"kept.org"});
+    delete w;
+}
+
+namespace {
+// Counts the paints of a widget.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+} // namespace
+
+void TestwinMainCsv::testImportRedrawsSidebarCounts()
+{
+    winMain* w = m_start.open();
+    addDomain(w, QStringLiteral("one.com"));
+    QVERIFY(w->library().domainGroups.isEmpty());
+    w->domainList()->refilter();
+    ListBox* groups = w->boxGroups();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    PaintCounter counter;
+    groups->viewport()->installEventFilter(&counter);
+    QTRY_VERIFY(counter.paints > 0 || groups->viewport()->isVisible());
+    const int paintsBefore = counter.paints;
+
+    // No group column: the import makes no group, yet the library's badge must show the new count.
+    FileDialogs::queueAnswer(m_home->writeFile(QStringLiteral("plain.csv"), "DomainName\ntwo.com\nthree.com\n"));
+    w->runMenuHandler(QStringLiteral("fileImport"));
+    QVERIFY(runImport(w));
+    QTRY_COMPARE(UserMessages::lastShown().title, QStringLiteral("CSV Import Has Finished"));
+    QTRY_VERIFY(counter.paints > paintsBefore);
+    QCOMPARE(w->groupsSidebar()->countForRow(0), 3);
+    QCOMPARE(listedNames(w), (QStringList{"one.com", "two.com", "three.com"}));
     delete w;
 }
 
@@ -168,6 +241,86 @@ void TestwinMainCsv::testExportFromMenuWritesListedDomains()
     const int asked = FileDialogs::asked();
     QTest::mouseClick(chooser->PushButton2(), Qt::LeftButton);
     QCOMPARE(FileDialogs::asked(), asked);
+    delete w;
+}
+
+void TestwinMainCsv::testExportWritesGridsInTheirPlainForm()
+{
+    winMain* w = m_start.open();
+    addDomain(w, QStringLiteral("plain.com"));
+    addDomain(w, QStringLiteral("escaped.com"));
+    qvryDomain& plain = w->library().myDomains[1];
+    plain.logins = QStringLiteral("Shop<--==-->|u|p|http://a\\b");
+    plain.subdomains = QStringLiteral("www[.SUBD.]mail");
+    plain.DNS = QStringLiteral("ns1.a.com[.DNS.]ns2.a.com");
+    plain.DB = QStringLiteral("db|u|p|n|mysql|wp_");
+    plain.emails = QStringLiteral("a@a.com|a|pw");
+    qvryDomain& escaped = w->library().myDomains[2];
+    escaped.logins = GridTexts::encode({{"Sh|op", "u\\1", "p", "x"}, {"B", "", "", ""}}, GridTexts::logins());
+    escaped.subdomains = GridTexts::encodeEntries({"a[.SUBD.]b", "c"}, GridTexts::subdomains());
+    escaped.DNS = GridTexts::encodeEntries({"n\\s", "ns[.DNS.]2"}, GridTexts::dns());
+    escaped.DB = GridTexts::encode({{"h", "u|v", "p", "n", "t", "x"}}, GridTexts::databases());
+    escaped.emails = GridTexts::encode({{"b@b.com", "b<--==-->c", "pw"}}, GridTexts::emails());
+    QVERIFY(GridTexts::isEscaped(escaped.logins) && GridTexts::isEscaped(escaped.DNS));
+    w->domainList()->refilter();
+
+    w->runMenuHandler(QStringLiteral("fileExportDomainList"));
+    winExportDomainList* chooser = w->findChild<winExportDomainList*>();
+    QVERIFY(chooser);
+    ListBox* fields = chooser->boxFields();
+    for (int row = 0; row < fields->ListCount(); ++row)
+        fields->setCellCheck(row, 0, QList<int>{0, 6, 8, 9, 10, 12}.contains(row));
+    FileDialogs::queueAnswer(m_home->filePath(QStringLiteral("grids.csv")));
+    QTest::mouseClick(chooser->PushButton1(), Qt::LeftButton);
+
+    // A grid never escaped comes out byte for byte as stored; an escaped one as its entries read,
+    // joined by the same separators, with no escape mark and no doubled backslash.
+    QCOMPARE(QString::fromUtf8(fileBytes(m_home->filePath(QStringLiteral("grids.csv")))),
+             QStringLiteral("DomainName,Emails,Logins,Subdomains,DNS,Database\r\n"
+                            "\"plain.com\",\"a@a.com|a|pw\",\"Shop<--==-->|u|p|http://a\\b\",\"www[.SUBD.]mail\","
+                            "\"ns1.a.com[.DNS.]ns2.a.com\",\"db|u|p|n|mysql|wp_\"\r\n"
+                            "\"escaped.com\",\"b@b.com|b<--==-->c|pw\",\"Sh|op|u\\1|p|x<--==-->B|||\","
+                            "\"a[.SUBD.]b[.SUBD.]c\",\"n\\s[.DNS.]ns[.DNS.]2\",\"h|u|v|p|n|t|x\"\r\n"));
+    delete w;
+}
+
+void TestwinMainCsv::testExportChooserClicksTurnBoxesAndNeverScroll()
+{
+    winMain* w = m_start.open();
+    w->runMenuHandler(QStringLiteral("fileExportDomainList"));
+    winExportDomainList* chooser = w->findChild<winExportDomainList*>();
+    QVERIFY(chooser && chooser->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(chooser));
+    ListBox* fields = chooser->boxFields();
+    QCOMPARE(fields->WidthActual(0), 18);
+    QVERIFY(!fields->horizontalScrollBar()->isVisible());
+
+    auto cellCentre = [fields](int row, int column) { return fields->visualRect(fields->model()->index(row, column)).center(); };
+    auto boxAt = [fields](int x, int row) {
+        return QPoint(x, fields->visualRect(fields->model()->index(row, 0)).center().y());
+    };
+    // A click on a label turns its box over, once, and the list stays where it is.
+    QTest::mouseClick(fields->viewport(), Qt::LeftButton, {}, cellCentre(3, 1));
+    QCOMPARE(fields->CellCheck(3, 0), false);
+    QCOMPARE(fields->horizontalScrollBar()->value(), 0);
+    QCOMPARE(fields->visualRect(fields->model()->index(3, 0)).left(), 0);
+    QTest::mouseClick(fields->viewport(), Qt::LeftButton, {}, QPoint(fields->viewport()->width() - 3, cellCentre(3, 1).y()));
+    QCOMPARE(fields->CellCheck(3, 0), true);
+    QCOMPARE(fields->horizontalScrollBar()->value(), 0);
+    // So does a click anywhere in the box's own column, the box itself included.
+    for (int x : {1, 9, 16}) {
+        QTest::mouseClick(fields->viewport(), Qt::LeftButton, {}, boxAt(x, 5));
+        QVERIFY2(!fields->CellCheck(5, 0), qPrintable(QString::number(x)));
+        QTest::mouseClick(fields->viewport(), Qt::LeftButton, {}, boxAt(x, 5));
+        QVERIFY2(fields->CellCheck(5, 0), qPrintable(QString::number(x)));
+    }
+    // The wheel does not move it sideways either.
+    QWheelEvent wheel(QPointF(50, 50), fields->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(-120, 0),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(fields->viewport(), &wheel);
+    QCOMPARE(fields->horizontalScrollBar()->value(), 0);
+    QCOMPARE(chooser->chosen(), QList<bool>(14, true));
+    QTest::mouseClick(chooser->PushButton2(), Qt::LeftButton);
     delete w;
 }
 

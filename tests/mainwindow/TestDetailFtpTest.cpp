@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 
 // The FTP settings test and the FTP menu, run from the real main window against a real FTP
@@ -46,6 +47,8 @@ private slots:
     void testSelectionEndsATest();
     void testLoginItemOpensAddress_data();
     void testLoginItemOpensAddress();
+    void testLoginItemWithoutFtpProgramLeavesNoPassword();
+    void testUntrustedCertificate();
 
 private:
     void showDomain(const QString& server, const QString& login, const QString& password);
@@ -291,6 +294,63 @@ void TestDetailFtpTest::testLoginItemOpensAddress()
     QCOMPARE(clip->data(ClipboardGuard::secretHintFormat()), QByteArray("secret"));
     QVERIFY(ClipboardGuard::instance().pending());
     ClipboardGuard::instance().restore();
+}
+
+void TestDetailFtpTest::testLoginItemWithoutFtpProgramLeavesNoPassword()
+{
+    // Nothing on this computer opens ftp:// addresses: the platform is asked, with no program on
+    // PATH it could hand the address to.
+    QDesktopServices::unsetUrlHandler(QStringLiteral("ftp"));
+    QTemporaryDir emptyBin;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", emptyBin.path().toLocal8Bit());
+    auto* earlier = new QMimeData;
+    earlier->setText(QStringLiteral("what the user copied"));
+    QGuiApplication::clipboard()->setMimeData(earlier);
+    showDomain(QStringLiteral("ftp.files.example"), QStringLiteral("alice"), QStringLiteral("pa:ss@word"));
+    m_window->ftpTest()->chooseMenuItem = [](const QStringList&) { return QStringLiteral("Login to FTP Server"); };
+    m_window->btnFTPAction_MouseDown(5, 5);
+    qputenv("PATH", path);
+    QDesktopServices::setUrlHandler(QStringLiteral("ftp"), this, "openFtp");
+
+    QCOMPARE(UserMessages::shown().size(), 1);
+    QCOMPARE(UserMessages::lastShown().title, QStringLiteral("No FTP program"));
+    // Back at once, not 15 s later: no program is going to ask for the password.
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("what the user copied"));
+    QVERIFY(!QGuiApplication::clipboard()->mimeData()->hasFormat(ClipboardGuard::secretHintFormat()));
+    QVERIFY(!ClipboardGuard::instance().pending());
+}
+
+void TestDetailFtpTest::testUntrustedCertificate()
+{
+    // A reachable server offering TLS with a certificate this computer cannot verify (self-signed).
+    QTemporaryDir dir;
+    const QString pem = dir.filePath(QStringLiteral("server.pem"));
+    if (!FtpTestServer::makeCertificate(pem, dir.filePath(QStringLiteral("cert.pem"))))
+        QSKIP("openssl is not available");
+    FtpTestServer server;
+    QString why;
+    if (!server.startWithTls(pem, &why))
+        QSKIP(qPrintable(why));
+    m_window->ftpTest()->port = server.port();
+    showDomain(QStringLiteral("127.0.0.1"), QStringLiteral("alice"), QStringLiteral("s3cret"));
+
+    QVERIFY(CommandRouter::dispatch(QStringLiteral("DomainTestDomainsFTPSettings")));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->ftpTest()->isRunning(), 15000);
+    QVERIFY(!m_window->ProgressWheel1()->isVisible());
+    QCOMPARE(UserMessages::shown().size(), 1);
+    const UserMessages::Shown shown = UserMessages::lastShown();
+    QCOMPARE(shown.title, QStringLiteral("files.example FTP Problem"));
+    QVERIFY2(shown.explanation.startsWith(
+                 QStringLiteral("Unable to connect to 127.0.0.1 because its security certificate could not be "
+                                "verified (SSL certificate problem: self-signed certificate).")),
+             qPrintable(shown.explanation));
+    QVERIFY(!shown.explanation.contains(QStringLiteral("could not be contacted")));
+    QCOMPARE(shown.buttons, QStringList{QStringLiteral("&OK")});
+    QVERIFY(checkMarkLeft() >= m_window->contentArea()->width());
+    // No second try in plain text: the server never saw the user name or the password.
+    QCOMPARE(server.received(), (QStringList{QStringLiteral("CONNECT"), QStringLiteral("AUTH")}));
+    QVERIFY(!m_window->changed);
 }
 
 QTEST_MAIN(TestDetailFtpTest)

@@ -4,7 +4,13 @@
 #include "platform/ModeTimer.h"
 #include "platform/OpenUrl.h"
 #include "controls/AutoButton.h"
+#include "platform/AppConfig.h"
+#include "platform/BlowfishCipher.h"
+#include "platform/Paths.h"
 #include "store/GridTexts.h"
+#include "store/LibraryFile.h"
+
+#include <QFile>
 
 #include <QTest>
 
@@ -32,10 +38,13 @@ private slots:
     void testTypingStoresTheWholeGrid();
     void testSeparatorInAValueSurvivesReload();
     void testPasswordEditorHoldsTheRealPassword();
+    void testEscapePutsBackTheFirstText_data();
+    void testEscapePutsBackTheFirstText();
     void testEditsGoToTheLoadedRecordNotTheSelection();
     void testReorderIsStoredInItsOwnRecord();
     void testLoginNamesAndDnsServersAreLearned();
     void testPlusAndMinusLabels();
+    void testMinusStaysPressedWhileAsking();
     void testSendEmailOpensOnlyPlainAddresses();
 
 private:
@@ -208,6 +217,103 @@ void TestDetailGrids::testPasswordEditorHoldsTheRealPassword()
     QCOMPARE(logins->Cell(1, 2), QStringLiteral("new"));
 }
 
+void TestDetailGrids::testEscapePutsBackTheFirstText_data()
+{
+    QTest::addColumn<Grid>("grid");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("shown"); // passwords shown; hidden ones are opened as Return opens them
+    QTest::addColumn<QString>("first");
+
+    QTest::newRow("e-mail password") << DetailGrids::Emails << 0 << 2 << true << "mail-pw";
+    QTest::newRow("empty e-mail password") << DetailGrids::Emails << 1 << 2 << true << "";
+    QTest::newRow("e-mail address") << DetailGrids::Emails << 1 << 0 << true << "b@alpha.com";
+    QTest::newRow("login name") << DetailGrids::Logins << 1 << 0 << true << "Blog";
+    QTest::newRow("login password") << DetailGrids::Logins << 0 << 2 << true << "cp-secret";
+    QTest::newRow("login password, hidden") << DetailGrids::Logins << 1 << 2 << false << "blog-pw";
+    QTest::newRow("login URL") << DetailGrids::Logins << 0 << 3 << true << "https://alpha.com:2083";
+    QTest::newRow("database password") << DetailGrids::Databases << 0 << 2 << true << "db-pw";
+    QTest::newRow("database type") << DetailGrids::Databases << 0 << 4 << true << "MySQL";
+    QTest::newRow("DNS server") << DetailGrids::Dns << 1 << 0 << true << "ns2.host.net";
+    QTest::newRow("sub-domain") << DetailGrids::Subdomains << 0 << 0 << true << "www";
+    QTest::newRow("owner phone") << DetailGrids::Owner << 2 << 1 << true << "555-0100";
+}
+
+void TestDetailGrids::testEscapePutsBackTheFirstText()
+{
+    QFETCH(Grid, grid);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(bool, shown);
+    QFETCH(QString, first);
+    const bool password = DetailGrids::hasPasswordColumn(grid) && column == DetailGrids::PasswordColumn;
+    f->show(1);
+    if (shown)
+        f->window->doShowPasswords();
+    QCOMPARE(f->window->showPasswords, shown);
+    // The owner grid writes all eleven lines, the same content as the shorter text it loaded.
+    const QString padding = grid == DetailGrids::Owner ? QStringLiteral("[.OWN.]").repeated(8) : QString();
+    const QString before = stored(1, grid) + padding;
+    const QString shownBefore = f->box(grid)->Cell(row, column);
+
+    dclistbox* list = f->box(grid);
+    f->bringForward(grid);
+    if (shown) {
+        const QRect cell = list->visualRect(list->model()->index(row, column));
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    } else {
+        list->Edit(row, column);
+    }
+    QLineEdit* editor = list->ActiveCell();
+    QVERIFY(editor);
+    QCOMPARE(list->ActiveRow, row);
+    QCOMPARE(list->ActiveColumn, column);
+    QCOMPARE(editor->text(), first);
+    QTest::keyClicks(editor, QStringLiteral("typed")); // over the selected text
+    QVERIFY(stored(1, grid).contains(QLatin1String("typed"))); // every keystroke is stored
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QTRY_VERIFY(!list->isEditing());
+
+    // The cell, the password tag, the record and the domain row agree on the first text again.
+    QCOMPARE(list->Cell(row, column), shownBefore);
+    if (password)
+        QCOMPARE(f->grids()->password(grid, row), first);
+    QCOMPARE(stored(1, grid), before);
+    const ListBox* domains = f->window->boxDomains();
+    const int domainRow = f->rowOf("101");
+    switch (grid) {
+    case DetailGrids::Emails:
+        QCOMPARE(domains->Cell(domainRow, DomainRow::Emails), before);
+        break;
+    case DetailGrids::Dns:
+        QCOMPARE(domains->Cell(domainRow, DomainRow::Dns), before);
+        break;
+    case DetailGrids::Logins:
+        QCOMPARE(domains->CellTag(domainRow, DomainRow::Logins).toString(), before);
+        break;
+    case DetailGrids::Databases:
+        QCOMPARE(domains->CellTag(domainRow, DomainRow::Databases).toString(), before);
+        break;
+    case DetailGrids::Subdomains:
+        QCOMPARE(domains->CellTag(domainRow, DomainRow::Subdomains).toString(), before);
+        break;
+    case DetailGrids::Owner:
+        QCOMPARE(domains->CellTag(domainRow, DomainRow::Owner).toString(), before);
+        break;
+    }
+
+    // And so does the file the next save writes.
+    f->window->tmrWrite_Action();
+    QFile file(Paths::libraryFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const auto data = LibraryFile::read(file.readAll(), BlowfishCipher(AppConfig::libraryKey()));
+    QVERIFY(data.has_value());
+    const auto saved = std::find_if(data->domains.cbegin(), data->domains.cend(),
+                                    [](const qvryDomain& d) { return d.id == QLatin1String("101"); });
+    QVERIFY(saved != data->domains.cend());
+    QCOMPARE(DetailGrids::recordField(*saved, grid), before);
+}
+
 void TestDetailGrids::testEditsGoToTheLoadedRecordNotTheSelection()
 {
     f->show(1);
@@ -294,6 +400,34 @@ void TestDetailGrids::testPlusAndMinusLabels()
     f->window->boxDomains()->setListIndex(-1);
     QTest::mouseClick(plus, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
     QCOMPARE(f->box(DetailGrids::Logins)->ListCount(), 0);
+}
+
+void TestDetailGrids::testMinusStaysPressedWhileAsking()
+{
+    // The question takes the pointer off the label; the label turns white only after the answer.
+    f->show(1);
+    f->bringForward(DetailGrids::Logins);
+    f->box(DetailGrids::Logins)->setListIndex(0);
+    ClickLabel* minus = f->window->btnDeleteLogin();
+    const QColor pressed(0x28, 0xAC, 0xE2);
+    QColor whileAsking;
+    UserMessages::whileNextQuestionOpen([&] {
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(minus, &leave);
+        whileAsking = minus->palette().color(QPalette::WindowText);
+    });
+    UserMessages::queueAnswer(QStringLiteral("Cancel"));
+    QTest::mouseClick(minus, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    QCOMPARE(whileAsking, pressed);
+    QCOMPARE(minus->palette().color(QPalette::WindowText), QColor(Qt::white));
+
+    // Leaving the label outside a question still makes it rest again.
+    QTest::mousePress(minus, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    QCOMPARE(minus->palette().color(QPalette::WindowText), pressed);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(minus, &leave);
+    QCOMPARE(minus->palette().color(QPalette::WindowText), QColor(Qt::white));
+    QTest::mouseRelease(minus, Qt::LeftButton, Qt::NoModifier, QPoint(-5, -5));
 }
 
 void TestDetailGrids::testSendEmailOpensOnlyPlainAddresses()

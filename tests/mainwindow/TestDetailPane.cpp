@@ -57,6 +57,8 @@ private slots:
     void testDayKeys();
     void testCalendarButton_data();
     void testCalendarButton();
+    void testDatesInTheLocalesOwnForm_data();
+    void testDatesInTheLocalesOwnForm();
     void testShowPasswords();
     void testGridsFollowTheShownDomain();
     void testSplitterRemembersNotesHeight();
@@ -388,6 +390,10 @@ void TestDetailPane::testExpiryDisplay_data()
     QTest::newRow("not a date") << "soon"
                                 << "Expires:" << true << "-"
                                 << "Invalid format. Fix before syncing to Calendar";
+    // Digits from an input method are no date: kept as typed, never a year in the millions.
+    QTest::newRow("full-width year") << QString::fromUtf8("14.08.２０１９")
+                                     << "Expires:" << true << "-"
+                                     << "Invalid format. Fix before syncing to Calendar";
 }
 
 void TestDetailPane::testExpiryDisplay()
@@ -425,8 +431,13 @@ void TestDetailPane::testDayKeys_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("key");
     QTest::addColumn<QDate>("expected"); // invalid: the key is the field's
-    for (const char* locale : {"en_US", "de_DE"}) {
+    for (const char* locale : {"en_US", "en_GB", "de_DE", "sk_SK"}) {
         const QString l = QString::fromLatin1(locale);
+        // The field holds the date as the program showed it.
+        QTest::addRow("%s up from the locale's own form", locale)
+            << l << DateText::toDisplay(QDate(2031, 1, 5), QLocale(l)) << int(Qt::Key_Up) << QDate(2031, 1, 6);
+        QTest::addRow("%s down from the locale's own form", locale)
+            << l << DateText::toDisplay(QDate(2031, 2, 1), QLocale(l)) << int(Qt::Key_Down) << QDate(2031, 1, 31);
         QTest::addRow("%s up over the year end", locale) << l << "2026-12-31" << int(Qt::Key_Up) << QDate(2027, 1, 1);
         QTest::addRow("%s down over a month end", locale)
             << l << "2027-03-01" << int(Qt::Key_Down) << QDate(2027, 2, 28);
@@ -434,6 +445,8 @@ void TestDetailPane::testDayKeys_data()
         QTest::addRow("%s up past 2038", locale) << l << "2038-12-31" << int(Qt::Key_Up) << QDate(2039, 1, 1);
         QTest::addRow("%s no date", locale) << l << "Not Found" << int(Qt::Key_Up) << QDate();
     }
+    QTest::newRow("full-width digits are no date")
+        << "en_GB" << QString::fromUtf8("14.08.２０１９") << int(Qt::Key_Up) << QDate();
 }
 
 void TestDetailPane::testDayKeys()
@@ -514,6 +527,71 @@ void TestDetailPane::testCalendarButton()
     QCOMPARE(m_window->fldExpires()->text(), DateText::toDisplay(expected));
     QCOMPARE(DateText::parse(record("alpha.com").expiration), std::optional<QDate>(expected));
     QVERIFY(m_window->changed);
+}
+
+void TestDetailPane::testDatesInTheLocalesOwnForm_data()
+{
+    QTest::addColumn<QString>("locale");
+    for (const char* locale : {"en_US", "en_GB", "fr_FR", "de_DE", "ja_JP", "sk_SK", "hu_HU"})
+        QTest::newRow(locale) << QString::fromLatin1(locale);
+}
+
+void TestDetailPane::testDatesInTheLocalesOwnForm()
+{
+    // The field shows dates the user's way; every path that reads it back must see the same day.
+    QFETCH(QString, locale);
+    const QLocale written(locale);
+    QLocale::setDefault(written);
+    selectOnly({"alpha.com"});
+    editFieldSelector* field = m_window->fldExpires();
+    field->setText(QStringLiteral("2030-12-20"));
+    m_window->changed = false;
+
+    // Pick 5 January 2031, then press the button again: it opens on January with the 5th marked.
+    whenPickerOpens([](winCalendar* picker) {
+        QTest::mouseClick(picker->findChild<QWidget*>(QStringLiteral("NextMonthButton")), Qt::LeftButton);
+        for (int i = 0; i < 42; ++i)
+            if (picker->calButton(i)->caption == QLatin1String("5")) {
+                QTest::mouseClick(picker->calButton(i), Qt::LeftButton, {}, QPoint(5, 5));
+                break;
+            }
+    });
+    QTest::mouseClick(m_window->btnCalendar(), Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(field->text(), DateText::toDisplay(QDate(2031, 1, 5), written));
+    QDate shownAgain;
+    QString marked;
+    whenPickerOpens([&](winCalendar* picker) {
+        shownAgain = QDate(picker->shownYear(), picker->shownMonth(), 1);
+        for (int i = 0; i < 42; ++i)
+            if (picker->calButton(i)->isSelected)
+                marked = picker->calButton(i)->caption;
+        QTest::keyClick(picker, Qt::Key_Escape);
+    });
+    QTest::mouseClick(m_window->btnCalendar(), Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(shownAgain, QDate(2031, 1, 1));
+    QCOMPARE(marked, QStringLiteral("5"));
+
+    // The day keys step from the day shown, and the record keeps what the field shows.
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Up, Qt::ControlModifier);
+    QCOMPARE(field->text(), DateText::toDisplay(QDate(2031, 1, 6), written));
+    QTest::keyClick(field, Qt::Key_Down, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Down, Qt::ControlModifier);
+    QCOMPARE(field->text(), DateText::toDisplay(QDate(2031, 1, 4), written));
+    QCOMPARE(record("alpha.com").expiration, field->text());
+    QCOMPARE(DateText::parse(record("alpha.com").expiration), std::optional<QDate>(QDate(2031, 1, 4)));
+    QVERIFY(m_window->changed);
+
+    // Expired by the day shown. "Now" is 15 June 2026: 7 March has passed (3 July would not have),
+    // 3 December has not (12 March would have).
+    const int row = rowOf("alpha.com");
+    for (const auto& [day, expired] : {std::pair(QDate(2026, 3, 7), true), std::pair(QDate(2026, 12, 3), false)}) {
+        field->setText(DateText::toDisplay(day, written));
+        QCOMPARE(m_window->lblExpires()->text(), expired ? QStringLiteral("EXPIRED:") : QStringLiteral("Expires:"));
+        QCOMPARE(field->palette().color(QPalette::Text) == QColor(0x931315), expired);
+        QCOMPARE(m_window->boxDomains()->CellTag(row, DomainRow::ExpiredMark).toString(),
+                 expired ? QStringLiteral("expired") : QString());
+    }
 }
 
 void TestDetailPane::testShowPasswords()

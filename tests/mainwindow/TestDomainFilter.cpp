@@ -1,5 +1,6 @@
 #include "mainwindow/DomainFilter.h"
 #include "store/DomainLibrary.h"
+#include "store/GridTexts.h"
 
 #include <QTest>
 
@@ -152,6 +153,47 @@ private Q_SLOTS:
         for (char32_t c = 0x80; c <= 0x10FFFF; ++c)
             if (QChar::toCaseFolded(c) < 0x80)
                 QVERIFY2(c == 0x212A || c == 0x017F, qPrintable(QString::number(uint(c), 16)));
+    }
+
+    void testSearchSeesGridsInTheirPlainForm_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("scope");
+        QTest::addColumn<QList<int>>("indices");
+        QTest::newRow("value holding the field separator") << "sh|op|u\\1" << int(Scope::Logins) << QList<int>{1};
+        QTest::newRow("no doubled backslash") << "u\\\\" << int(Scope::Logins) << QList<int>{};
+        QTest::newRow("value holding the row separator") << "a[.SUBD.]b[.SUBD.]c" << int(Scope::Subdomains)
+                                                         << QList<int>{2};
+        QTest::newRow("backslash in a DNS entry") << "n\\s[.DNS.]ns[.DNS.]2" << int(Scope::Dns) << QList<int>{3};
+        QTest::newRow("owner lines") << "eve[.OWN.]St[.OWN.]r" << int(Scope::Owner) << QList<int>{4};
+        QTest::newRow("no escape mark") << "\u2060" << int(Scope::Everything) << QList<int>{};
+        QTest::newRow("never escaped: as stored") << "plain\\\\x" << int(Scope::Logins) << QList<int>{5};
+        QTest::newRow("across fields in the joined text") << "|p|x  " << int(Scope::Everything) << QList<int>{1};
+        QTest::newRow("everything finds the plain owner") << "St[.OWN.]r" << int(Scope::Everything) << QList<int>{4};
+        QTest::newRow("scopes stay apart") << "St[.OWN.]r" << int(Scope::Logins) << QList<int>{};
+    }
+
+    void testSearchSeesGridsInTheirPlainForm()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, scope);
+        DomainLibrary lib;
+        lib.myDomains << record("a.com", true, "", {}, GridTexts::encode({{"Sh|op", "u\\1", "p", "x"}}, GridTexts::logins()))
+                      << record("b.com", true, "", {}, {}, {}, {},
+                                GridTexts::encodeEntries({"a[.SUBD.]b", "c"}, GridTexts::subdomains()))
+                      << record("c.com", true, "", {}, {}, GridTexts::encodeEntries({"n\\s", "ns[.DNS.]2"}, GridTexts::dns()))
+                      << record("d.com", true, "", {}, {}, {}, GridTexts::encodeEntries({"Eve", "St[.OWN.]r"}, GridTexts::owner()))
+                      << record("e.com", true, "", {}, "plain\\\\x|u|p|");
+        const QList<qvryDomain>& d = lib.myDomains;
+        QVERIFY(GridTexts::isEscaped(d[1].logins) && GridTexts::isEscaped(d[2].subdomains)
+                && GridTexts::isEscaped(d[3].DNS) && GridTexts::isEscaped(d[4].owner) && !GridTexts::isEscaped(d[5].logins));
+        QTEST(DomainFilter::filter(lib, {text, Scope(scope), false, Sel::library()}).indices, "indices");
+        // The joined text the search reads is the plain one as well.
+        QList<int> joined;
+        for (int i = 1; i < lib.myDomains.size(); ++i)
+            if (DomainFilter::searchText(lib.myDomains.at(i), Scope(scope)).contains(text, Qt::CaseInsensitive))
+                joined << i;
+        QTEST(joined, "indices");
     }
 
     void testScopeTexts()

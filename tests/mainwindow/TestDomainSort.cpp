@@ -1,5 +1,7 @@
 #include "mainwindow/DomainSort.h"
 
+#include "platform/DateText.h"
+
 #include <QTest>
 
 // The six orders must be strict weak orderings (a stable sort then has one answer), and the
@@ -89,6 +91,30 @@ private Q_SLOTS:
         const std::vector<QString> texts{"Not Found", "2026-05-01", "", "Jan 1, 2024", "2026-05-01", "Expired", ""};
         const std::vector<int> expected{2, 6, 3, 1, 4, 5, 0};
         QCOMPARE(DomainSort::order(texts, 5), expected);
+    }
+
+    void testExpiryInTheLocalesOwnForm_data()
+    {
+        QTest::addColumn<QString>("locale");
+        for (const char* locale : {"en_US", "en_GB", "fr_FR", "de_DE", "ja_JP", "sk_SK", "hu_HU"})
+            QTest::newRow(locale) << QString::fromLatin1(locale);
+    }
+
+    void testExpiryInTheLocalesOwnForm()
+    {
+        // Dates as the program shows them sort by the day they name: read month first, 3 February
+        // would come before 5 January, and 12 March before 11 December.
+        QFETCH(QString, locale);
+        const QLocale written(locale);
+        const QDate days[] = {QDate(2031, 1, 5), QDate(2031, 2, 3), QDate(2031, 3, 12), QDate(2031, 12, 11)};
+        std::vector<QString> texts;
+        for (const QDate& day : days)
+            texts.push_back(DateText::toDisplay(day, written));
+        texts.push_back(QString::fromUtf8("05.01.２０３１")); // full-width digits: text, after every date
+        QLocale::setDefault(written);
+        const std::vector<int> order = DomainSort::order({texts[4], texts[3], texts[1], texts[2], texts[0]}, 5);
+        QLocale::setDefault(QLocale::c());
+        QCOMPARE(order, (std::vector<int>{4, 2, 3, 1, 0}));
     }
 
     void testSortRowsMovesWholeRows()

@@ -80,6 +80,7 @@ private slots:
     void testTriangleOpensShortcutMenu();
     void testLoginRowMenu_data();
     void testLoginRowMenu();
+    void testLongDnsEntryStaysWhole();
 
 private:
     void focusGrid(Grid grid);
@@ -468,6 +469,58 @@ void TestwinMainGrids::testLoginRowMenu()
     // The real password although passwords are hidden, and the earlier text back after the delay.
     QCOMPARE(clipboardText(), QStringLiteral("blog-pw"));
     QTRY_COMPARE(clipboardText(), QStringLiteral("before"));
+}
+
+void TestwinMainGrids::testLongDnsEntryStaysWhole()
+{
+    QString entry;
+    for (int i = 0; entry.size() < 100 * 1024; ++i)
+        entry += QStringLiteral("v=spf1 include:part%1.example.net ").arg(i);
+    f->show(1);
+    f->bringForward(DetailGrids::Dns);
+    dclistbox* dns = f->box(DetailGrids::Dns);
+
+    // Pasted into a cell and kept with Return: whole in the cell and the record, learned whole.
+    QGuiApplication::clipboard()->setText(entry);
+    dns->Edit(0, 0);
+    QVERIFY(dns->ActiveCell());
+    QTest::keyClick(dns->ActiveCell(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(dns->ActiveCell()->text().size(), entry.size());
+    f->finishEdit(DetailGrids::Dns);
+    QCOMPARE(dns->Cell(0, 0), entry);
+    QCOMPARE(f->record(1).DNS, entry + QStringLiteral("[.DNS.]ns2.host.net"));
+    QCOMPARE(Globals::DNS.last(), entry);
+    // Opened again and left with Return: nothing is cut.
+    dns->Edit(0, 0);
+    QCOMPARE(dns->ActiveCell()->text(), entry);
+    f->finishEdit(DetailGrids::Dns);
+    QCOMPARE(f->record(1).DNS, entry + QStringLiteral("[.DNS.]ns2.host.net"));
+
+    // The shortcut menu shows it shortened, and the choice writes the whole entry.
+    dns->setListIndex(1);
+    QString label;
+    int menuWidth = 0;
+    auto* poll = new QTimer(this);
+    poll->setInterval(5);
+    connect(poll, &QTimer::timeout, this, [&, poll] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        poll->deleteLater();
+        menuWidth = menu->width();
+        QAction* learned = menu->actions().value(Globals::DNS.size() - 1); // after the heading
+        label = learned ? learned->text() : QString();
+        menu->setActiveAction(learned);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    poll->start();
+    f->window->shortcutMenus()->showDnsMenu();
+    QVERIFY(!label.isEmpty());
+    QVERIFY2(label.size() < 200, qPrintable(QString::number(label.size())));
+    QVERIFY(entry.startsWith(label.chopped(1))); // the label ends in an ellipsis
+    QVERIFY(menuWidth < 800);
+    QCOMPARE(dns->Cell(1, 0), entry);
+    QCOMPARE(f->record(1).DNS, entry + QStringLiteral("[.DNS.]") + entry);
 }
 
 QTEST_MAIN(TestwinMainGrids)

@@ -44,6 +44,7 @@ private slots:
     void testClosingLoginQuitsWithoutSaving();
     void testIdleLocksAfterChosenTime();
     void testIdleCountsFromTheUnlock();
+    void testIdleUnlockLeavesNothingSelected();
     void testQuitCalledOffAsksAgain();
     void testHiddenWindowLocksBeforeShowing();
     void testRereadLocksAgain();
@@ -263,6 +264,26 @@ void TestwinMainLock::testIdleCountsFromTheUnlock()
     LoginDriver second({LoginDriver::type(QStringLiteral("Secret"))});
     idle->check();
     QCOMPARE(second.loginsSeen, 1);
+}
+
+void TestwinMainLock::testIdleUnlockLeavesNothingSelected()
+{
+    writeLockedLibrary(true, QStringLiteral("1 Minute"));
+    LoginDriver first({LoginDriver::type(QStringLiteral("Secret"))});
+    winMain* w = open();
+    w->boxDomains()->setListIndex(0);
+    QCOMPARE(w->boxDomains()->ListIndex(), 0);
+    m_clock->advance(61s);
+    int selectedBehindLock = 0;
+    LoginDriver second({[&](winLogin*) { selectedBehindLock = w->boxDomains()->SelCount(); },
+                        LoginDriver::type(QStringLiteral("Secret"))});
+    w->run().idleTimer()->check();
+    QCOMPARE(second.loginsSeen, 1);
+    QVERIFY(!w->isLocked());
+    QCOMPARE(selectedBehindLock, 0);
+    // The earlier selection does not come back with the unlock.
+    QCOMPARE(w->boxDomains()->ListIndex(), -1);
+    QCOMPARE(w->boxDomains()->SelCount(), 0);
 }
 
 void TestwinMainLock::testQuitCalledOffAsksAgain()

@@ -5,7 +5,9 @@
 #include "controls/Splitter.h"
 #include "mainwindow/winMain.h"
 #include "platform/ListBox.h"
+#include "platform/Paths.h"
 #include "store/Globals.h"
+#include "store/WindowFile.h"
 #include "support/OffscreenScreen.h"
 #include "support/TempHome.h"
 
@@ -30,6 +32,7 @@ private slots:
     void testFrameAndSplittersComeBack_data();
     void testFrameAndSplittersComeBack();
     void testResetWindowPlacementIsUsable();
+    void testOutsideResizeComesBackEachTime();
 
 private:
     winMain* open()
@@ -190,6 +193,33 @@ void TestwinMainRestart::testResetWindowPlacementIsUsable()
     QCOMPARE(next->boxGroups()->width(), 129);
     QCOMPARE(next->boxDomains()->width(), 170);
     verifyPaneWhole(next);
+}
+
+void TestwinMainRestart::testOutsideResizeComesBackEachTime()
+{
+    // Resized from outside (the window system's resize of the whole window, as a drag on its
+    // edge or xdotool does), closed by the close box, started again: twice in a row.
+    QRect expected;
+    for (const QSize& size : {QSize(1300, 900), QSize(1000, 700)}) {
+        winMain* w = open();
+        if (expected.isValid())
+            QCOMPARE(w->contentFrame(), expected);
+        w->move(40, 40);
+        w->resize(size);
+        settle();
+        expected = w->contentFrame();
+        QCOMPARE(w->size(), size);
+        QVERIFY(w->changedLocal);
+        close(w);
+        const auto stored = WindowFile::read(Paths::windowFile());
+        QVERIFY(stored);
+        QCOMPARE(QRect(stored->x, stored->y, stored->width, stored->height), expected);
+    }
+    winMain* last = open();
+    QCOMPARE(last->contentFrame(), expected);
+    QCOMPARE(last->size(), QSize(1000, 700));
+    // Nothing moved since the start: the close leaves the file as it is.
+    QVERIFY(!last->changedLocal);
 }
 
 int main(int argc, char** argv)

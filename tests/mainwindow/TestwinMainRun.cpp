@@ -15,7 +15,9 @@
 #include "store/LegacyConverter.h"
 #include "store/LibraryData.h"
 #include "store/LibraryFile.h"
+#include "store/LibraryStore.h"
 #include "store/LibraryWatcher.h"
+#include "store/TextPieces.h"
 #include "store/UnsavedChangesKeeper.h"
 #include "store/WindowFile.h"
 #include "support/FakeClock.h"
@@ -122,6 +124,7 @@ private slots:
     void testDamagedLibraryIsNeverOverwritten();
     void testDamagedLibraryWayOut_data();
     void testDamagedLibraryWayOut();
+    void testStrayBytesAtTheEndKeepEveryDomain();
     void testConversionQuestion_data();
     void testConversionQuestion();
 
@@ -509,6 +512,46 @@ void TestwinMainRun::testDamagedLibraryIsNeverOverwritten()
     QCOMPARE(fileBytes(Paths::libraryFile()), damaged);
 }
 
+void TestwinMainRun::testStrayBytesAtTheEndKeepEveryDomain()
+{
+    // A library from before the alert mail account, with a stray byte at its end.
+    winMain* w = open();
+    addDomain(w, QStringLiteral("alpha.example"));
+    addDomain(w, QStringLiteral("beta.example"));
+    quit(w);
+    QByteArray bytes = fileBytes(Paths::libraryFile());
+    const auto saved = LibraryFile::read(bytes, BlowfishCipher(AppConfig::libraryKey()));
+    QVERIFY(saved.has_value());
+    const QString mail = TextPieces::join(saved->alertMail, LibraryFile::AlertMailSeparator);
+    bytes.chop(4 + BlowfishCipher::encryptedSize(mail.toUtf8().size())); // the alert mail account
+    QVERIFY(LibraryFile::read(bytes, BlowfishCipher(AppConfig::libraryKey())).has_value());
+    bytes += '\x0a';
+    m_home->writeFile(QDir(m_home->path()).relativeFilePath(Paths::libraryFile()), bytes);
+
+    w = open();
+    QCOMPARE(w->run().lastLoad().status, LoadStatus::Loaded);
+    QCOMPARE(domainNames(w), (QStringList{"alpha.example", "beta.example"}));
+    QCOMPARE(w->boxDomains()->ListCount(), 2);
+    QCOMPARE(UserMessages::shown().size(), 1);
+    QCOMPARE(UserMessages::lastShown().title, QStringLiteral("Part of the Domain Library Could Not Be Read"));
+    const QString explanation = UserMessages::lastShown().explanation;
+    QVERIFY2(explanation.contains(QStringLiteral("the alert mail settings in the last byte of the file cannot be read: "
+                                                       "they end too early")),
+             qPrintable(explanation));
+    const QString copy = LibraryStore::unreadableAsideName(Paths::libraryFile(), m_clock->now());
+    QVERIFY(explanation.contains(QFileInfo(copy).fileName()));
+    QCOMPARE(fileBytes(Paths::libraryFile()), bytes);
+
+    // The next save keeps the file as it was, then writes a whole one.
+    addDomain(w, QStringLiteral("gamma.example"));
+    quit(w);
+    QCOMPARE(fileBytes(copy), bytes);
+    UserMessages::clearShown();
+    w = open();
+    QCOMPARE(domainNames(w), (QStringList{"alpha.example", "beta.example", "gamma.example"}));
+    QVERIFY(UserMessages::shown().isEmpty());
+}
+
 void TestwinMainRun::testDamagedLibraryWayOut_data()
 {
     QTest::addColumn<QStringList>("answers");
@@ -545,6 +588,12 @@ void TestwinMainRun::testDamagedLibraryWayOut()
         QCOMPARE(fileBytes(Paths::libraryFile()), damaged);
         QVERIFY(!QFileInfo::exists(aside));
         QVERIFY(w->run().store().savingBlocked());
+        // The empty library shown read-only keeps its sidebar, with its one row selected.
+        QVERIFY(w->showGroupSidebar);
+        QVERIFY(w->boxGroups()->isVisible());
+        QCOMPARE(w->boxGroups()->ListCount(), 1);
+        QCOMPARE(w->boxGroups()->Cell(0, 0), QStringLiteral("Domain Library"));
+        QCOMPARE(w->boxGroups()->ListIndex(), 0);
         return;
     }
     // Set aside under a free name the message shows, and an empty library saved in its place.

@@ -27,6 +27,8 @@ private slots:
     void testColumnWidths();
     void testEditorReportsOpenTypingAndClose();
     void testEscapeRevertsEdit();
+    void testEscapeGivesBackWhatTheHostPrepared();
+    void testLongCellSurvivesAnEdit();
     void testRemovingEditedRowClosesEditor();
     void testKeyDownHookAndKeyTexts_data();
     void testKeyDownHookAndKeyTexts();
@@ -308,6 +310,67 @@ void TestListBox::testEscapeRevertsEdit()
     QTRY_VERIFY(!m_list->isEditing());
     QCOMPARE(m_list->Cell(0, 0), QStringLiteral("keep"));
     QCOMPARE(action.count(), 0);
+}
+
+void TestListBox::testEscapeGivesBackWhatTheHostPrepared()
+{
+    // As the password grids do: the cell shows bullets, the editor gets the real text, and the
+    // host stores every keystroke.
+    m_list->AddRow(QStringList{QStringLiteral("\u2022\u2022\u2022\u2022")});
+    m_window->show();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    QString hostCopy = QStringLiteral("orig");
+    connect(m_list, &ListBox::CellGotFocus, this, [&] { m_list->ActiveCell()->setText(hostCopy); });
+    QStringList reported;
+    connect(m_list, &ListBox::CellTextChange, this, [&] {
+        QVERIFY(m_list->isEditing()); // reported while the editor still holds the text
+        hostCopy = m_list->ActiveCell()->text();
+        reported << hostCopy;
+    });
+    QSignalSpy closed(m_list, &ListBox::CellLostFocus);
+
+    m_list->EditCell(0, 0);
+    m_list->ActiveCell()->selectAll();
+    QTest::keyClicks(m_list->ActiveCell(), QStringLiteral("ab"));
+    QTest::keyClick(m_list->ActiveCell(), Qt::Key_Escape);
+    QTRY_VERIFY(!m_list->isEditing());
+    QCOMPARE(reported, (QStringList{"a", "ab", "orig"}));
+    QCOMPARE(hostCopy, QStringLiteral("orig"));
+    QCOMPARE(m_list->Cell(0, 0), QStringLiteral("\u2022\u2022\u2022\u2022"));
+    QCOMPARE(closed.count(), 1);
+
+    // Nothing typed: Escape reports no change.
+    reported.clear();
+    m_list->EditCell(0, 0);
+    QTest::keyClick(m_list->ActiveCell(), Qt::Key_Escape);
+    QTRY_VERIFY(!m_list->isEditing());
+    QCOMPARE(reported, QStringList{});
+}
+
+void TestListBox::testLongCellSurvivesAnEdit()
+{
+    QString text;
+    for (int i = 0; text.size() < 100 * 1024; ++i)
+        text += QStringLiteral("ns%1.example.net ").arg(i);
+    m_list->AddRow(QStringList{text});
+    m_window->show();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+
+    m_list->EditCell(0, 0);
+    QCOMPARE(m_list->ActiveCell()->text(), text);
+    QTest::keyClick(m_list->ActiveCell(), Qt::Key_Return);
+    QTRY_VERIFY(!m_list->isEditing());
+    QCOMPARE(m_list->Cell(0, 0), text);
+
+    // Typing at the end of it still adds.
+    m_list->EditCell(0, 0);
+    QTest::keyClick(m_list->ActiveCell(), Qt::Key_End);
+    QTest::keyClicks(m_list->ActiveCell(), QStringLiteral("x"));
+    QTest::keyClick(m_list->ActiveCell(), Qt::Key_Return);
+    QTRY_VERIFY(!m_list->isEditing());
+    QCOMPARE(m_list->Cell(0, 0), text + QLatin1Char('x'));
 }
 
 void TestListBox::testRemovingEditedRowClosesEditor()

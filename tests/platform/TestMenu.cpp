@@ -45,7 +45,8 @@ private Q_SLOTS:
         QTest::newRow("Edit") << "UntitledMenu0"
                               << QStringList{"EditUndo", "UntitledMenu2", "EditCut", "EditCopy", "EditPaste",
                                              "EditClear", "UntitledMenu1", "EditSelectAll", "EditDuplicateDomain",
-                                             "UntitledSeparator5", "EditEditDNSShortcuts", "EditEditLoginShortcuts"};
+                                             "UntitledSeparator5", "EditEditDNSShortcuts", "EditEditLoginShortcuts",
+                                             "UntitledSeparator2", "ApplePreferences"};
         QTest::newRow("View") << "ViewMenu"
                               << QStringList{"ViewSortDomainsby", "UntitledSeparator3", "ViewShowInactiveDomains",
                                              "viewPasswords", "ViewShowGroupsSidebar", "UntitledSeparator4"};
@@ -62,7 +63,7 @@ private Q_SLOTS:
                                                "windowReset"};
         QTest::newRow("Help") << "HelpMenu"
                               << QStringList{"HelpQuilloryHelp", "AppleAboutQuillory", "AppleProvideFeedback",
-                                             "HelpCheckForUpdate", "UntitledSeparator2", "ApplePreferences"};
+                                             "HelpCheckForUpdate"};
     }
 
     void testMenuContents()

@@ -1,5 +1,6 @@
 #include "store/Globals.h"
 #include "platform/editFieldSelector.h"
+#include "platform/ElidedLabel.h"
 #include "platform/PasswordHash.h"
 #include "platform/UserMessages.h"
 #include "prefs/winLogin.h"
@@ -86,6 +87,31 @@ private Q_SLOTS:
         QVERIFY(login->fldPassword()->hasFocus());
         // One window only while it is up.
         QCOMPARE(winLogin::instance(m_main.get()), login);
+    }
+
+    void testMessagesShowWholeAndRed_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("incorrect") << winLogin::incorrectText();
+        QTest::newRow("wait") << winLogin::waitText();
+    }
+
+    void testMessagesShowWholeAndRed()
+    {
+        // Inside the password field, in its own red, from its first letter on: cut short at the
+        // end with "…" where the label is too narrow, never at the start.
+        QFETCH(QString, text);
+        winLogin* login = showLogin();
+        QVERIFY(login);
+        auto* label = qobject_cast<ElidedLabel*>(login->lblIncorrect());
+        QVERIFY(label);
+        label->setText(text);
+        QCOMPARE(label->geometry(), QRect(7, 3, 255, 16));
+        QCOMPARE(label->palette().color(label->foregroundRole()), QColor(0xD8, 0x00, 0x00));
+        const QString shown = label->shownText();
+        QVERIFY2(shown == text || (shown.endsWith(QChar(0x2026)) && text.startsWith(shown.chopped(1))),
+                 qPrintable(shown));
+        QVERIFY(label->fontMetrics().horizontalAdvance(shown) <= label->width());
     }
 
     void testRightPasswordUnlocksAndDiscardsTheWindow()

@@ -45,6 +45,7 @@ private slots:
     void testRefusedClose();
     void testPasswordRules_data();
     void testPasswordRules();
+    void testLockOffClosesWithFieldsDiffering();
     void testUnreachableWhileLocked();
     void testQuitFromLockTakesNothingOver();
 
@@ -281,6 +282,11 @@ void TestwinPrefs::testPasswordRules_data()
     QTest::newRow("switch off with current") << true << false << "abc" << "abc" << "" << "" << int(P::None) << "abc";
     QTest::newRow("mismatch") << false << true << "" << "" << "abc" << "abd" << int(P::Mismatch) << "";
     QTest::newRow("case counts") << false << true << "" << "" << "abc" << "ABC" << int(P::Mismatch) << "";
+    // With the lock off the fields need not agree; the password field is still kept.
+    QTest::newRow("lock off, fields differ") << false << false << "" << "" << "abc" << "abd" << int(P::None)
+                                             << "abc";
+    QTest::newRow("switched off, fields differ")
+        << true << false << "abc" << "abc" << "xyz" << "xy" << int(P::None) << "xyz";
     QTest::newRow("current in other case") << true << true << "abc" << "ABC" << "x" << "x" << int(P::CurrentWrong)
                                            << "";
 }
@@ -303,6 +309,25 @@ void TestwinPrefs::testPasswordRules()
         return;
     QVERIFY(PasswordHash::isHashed(check.stored));
     QVERIFY(PasswordHash::verify(opensWith, check.stored));
+}
+
+void TestwinPrefs::testLockOffClosesWithFieldsDiffering()
+{
+    // Typed twice, differently, then the lock box unchecked again: the window closes as asked.
+    winMain* w = open();
+    winPrefs* prefs = openPrefs(w);
+    prefs->btnRestrict()->setChecked(true);
+    QTest::keyClicks(prefs->fldPassword(), QStringLiteral("abc"));
+    QTest::keyClicks(prefs->fldPasswordConfirm(), QStringLiteral("abd"));
+    prefs->btnRestrict()->setChecked(false);
+    const QByteArray before = fileBytes(Paths::libraryFile());
+
+    QVERIFY(prefs->close());
+    QVERIFY(!winPrefs::current());
+    QVERIFY(UserMessages::shown().isEmpty());
+    QVERIFY(!Globals::restrictAccess);
+    QVERIFY(PasswordHash::verify(QStringLiteral("abc"), Globals::restrictPassword));
+    QVERIFY(fileBytes(Paths::libraryFile()) != before); // taken over and written
 }
 
 void TestwinPrefs::testUnreachableWhileLocked()

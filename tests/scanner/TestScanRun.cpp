@@ -2,6 +2,7 @@
 #include "platform/AppConfig.h"
 #include "platform/ShellCommand.h"
 #include "platform/UserMessages.h"
+#include "platform/ElidedLabel.h"
 #include "scanner/winTest.h"
 #include "store/Globals.h"
 #include "support/TempHome.h"
@@ -99,6 +100,21 @@ private Q_SLOTS:
         // A scan the user started never alerts.
         QCOMPARE(alerts.count(), 0);
         QVERIFY(!run.window.fldScanning->isVisible() && !run.window.isScanning());
+    }
+
+    void testScanningLabelFitsItsPlace()
+    {
+        // "Scanning..." in the label's 66 pixels: whole, or cut short with "…", never mid-letter.
+        winTest window;
+        auto* label = qobject_cast<ElidedLabel*>(window.fldScanning);
+        QVERIFY(label);
+        QCOMPARE(label->size(), QSize(66, 20));
+        const QString text = label->text();
+        QCOMPARE(text, QStringLiteral("Scanning..."));
+        const QString shown = label->shownText();
+        QVERIFY2(shown == text || (shown.endsWith(QChar(0x2026)) && text.startsWith(shown.chopped(1))),
+                 qPrintable(shown));
+        QVERIFY(label->fontMetrics().horizontalAdvance(shown) <= label->width());
     }
 
     void testTimedOutPingNeverCountsForTheNextDomain()

@@ -105,11 +105,15 @@ c.stop()
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("trustTestCa");
         QTest::addColumn<bool>("serverUp");
-        QTest::addColumn<QString>("failure"); // empty: delivered
-        QTest::newRow("delivered") << "right horse" << true << true << "";
-        QTest::newRow("wrong password") << "wrong horse" << true << true << "Login denied";
-        QTest::newRow("certificate not trusted") << "right horse" << false << true << "certificate";
-        QTest::newRow("no server") << "right horse" << true << false << "connect";
+        QTest::addColumn<QString>("failure"); // libcurl's words; empty: delivered
+        QTest::addColumn<QString>("meaning"); // what the log says first, in words a user can act on
+        QTest::newRow("delivered") << "right horse" << true << true << "" << "";
+        QTest::newRow("wrong password") << "wrong horse" << true << true << "Login denied"
+                                        << "the mail server refused the log-in";
+        QTest::newRow("certificate not trusted") << "right horse" << false << true << "certificate"
+                                                 << "the mail server's certificate is not trusted";
+        QTest::newRow("no server") << "right horse" << true << false << "connect"
+                                   << "the mail server could not be reached";
     }
 
     void testAlertMail()
@@ -118,6 +122,7 @@ c.stop()
         QFETCH(bool, trustTestCa);
         QFETCH(bool, serverUp);
         QFETCH(QString, failure);
+        QFETCH(QString, meaning);
         TempHome home;
         Globals::resetToStartValues();
         Globals::alertMailHost = QStringLiteral("127.0.0.1");
@@ -151,8 +156,10 @@ c.stop()
         if (!failure.isEmpty()) {
             QTRY_VERIFY_WITH_TIMEOUT(!log.isEmpty(), 40000);
             QCOMPARE(log.size(), 1);
-            QVERIFY2(log.first().contains(QStringLiteral("Alert e-mail failed: ")), qPrintable(log.first()));
-            QVERIFY2(log.first().contains(failure, Qt::CaseInsensitive), qPrintable(log.first()));
+            QVERIFY2(log.first().contains(QStringLiteral("Alert e-mail failed: ") + meaning), qPrintable(log.first()));
+            // libcurl's own words follow the sentence.
+            const qsizetype words = log.first().lastIndexOf(failure, -1, Qt::CaseInsensitive);
+            QVERIFY2(words > log.first().indexOf(meaning) + meaning.size(), qPrintable(log.first()));
             QVERIFY(!log.first().contains(password));
             QTest::qWait(200);
             QVERIFY(!QFile::exists(path("mail.jsonl")));
@@ -171,6 +178,40 @@ c.stop()
         QVERIFY(data.contains(QStringLiteral("To: 5551234@vtext.com, me@example.com\r\n")));
         QVERIFY(data.endsWith(
             QStringLiteral("\r\n\r\nThe following domains may be offline:\r\n<b>a.example</b>, b&c.example\r\n")));
+        QVERIFY(log.isEmpty());
+    }
+
+    void testAlertWhileTheLastIsSentIsQueued()
+    {
+        TempHome home;
+        Globals::resetToStartValues();
+        Globals::alertMailHost = QStringLiteral("127.0.0.1");
+        Globals::alertMailPort = m_port;
+        Globals::alertMailUser = QStringLiteral("alerts@example.com");
+        Globals::alertMailPassword = QStringLiteral("right horse");
+        SmtpSender::setCaFileForTests(path("cert.pem"));
+        QFile::remove(path("mail.jsonl"));
+        m_notifications.calls.clear();
+
+        winTest scanner;
+        scanner.notifications = m_client.get();
+        QStringList log;
+        connect(&scanner, &winTest::outageLogged, &scanner, [&log](const QString& line) { log << line; });
+        scanner.btnScanInterval->setChecked(true);
+        scanner.btnEmail->setChecked(true);
+        scanner.fldEmail->setText(QStringLiteral("me@example.com"));
+        const QStringList outages{QStringLiteral("a.example"), QStringLiteral("b.example"), QStringLiteral("c.example")};
+        for (const QString& down : outages) {
+            scanner.foundDown = true;
+            scanner.calledFromInterval = true;
+            scanner.downDomains = down;
+            scanner.finishUp();
+        }
+        // Each alert goes out, in order: none replaces one still waiting.
+        QTRY_COMPARE_WITH_TIMEOUT(mailBodies().size(), 3, 60000);
+        const QStringList bodies = mailBodies();
+        for (int i = 0; i < outages.size(); ++i)
+            QVERIFY2(bodies.at(i).endsWith(outages.at(i) + QStringLiteral("\r\n")), qPrintable(bodies.at(i)));
         QVERIFY(log.isEmpty());
     }
 
@@ -194,6 +235,16 @@ c.stop()
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
+    QStringList mailBodies() const
+    {
+        QStringList bodies;
+        QFile mail(path("mail.jsonl"));
+        if (mail.open(QIODevice::ReadOnly)) {
+            while (!mail.atEnd())
+                bodies << QJsonDocument::fromJson(mail.readLine()).object().value("data").toString();
+        }
+        return bodies;
+    }
     static int freePort()
     {
         QTcpServer probe;

@@ -7,9 +7,13 @@
 #include "services/winDownload.h"
 #include "services/winFeedback.h"
 #include "services/winNotes.h"
+#include "services/winUpdate.h"
+#include "prefs/winPrefs.h"
 #include "support/MakerServerFixture.h"
 
 #include <QCryptographicHash>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -127,6 +131,37 @@ private Q_SLOTS:
         QVERIFY(form->btnSend->isEnabled());
     }
 
+    void testWindowsOpenInTheirPlace()
+    {
+        // Placed by the program itself, whatever window manager there is (none here).
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const auto centred = [&screen](const QWidget* w) {
+            // Placed before the window system adds its frame (2 pixels a side here).
+            const QPoint off = w->frameGeometry().center() - screen.center();
+            return qAbs(off.x()) <= 3 && qAbs(off.y()) <= 3;
+        };
+        m_window->setContentFrame(QRect(100, 80, 600, 450));
+
+        choose(QStringLiteral("Provide Feedback..."));
+        winFeedback* form = shownWindow<winFeedback>();
+        QVERIFY(form);
+        // Hung from the top of the window's content, centred across it.
+        const QRect content = m_window->contentFrame();
+        QCOMPARE(form->frameGeometry().topLeft(),
+                 QPoint(content.x() + (content.width() - form->width()) / 2, content.y()));
+        form->close();
+
+        choose(QStringLiteral("About Quillory..."));
+        QVERIFY(winAbout::current());
+        QVERIFY(centred(winAbout::current()));
+        winAbout::current()->close();
+
+        choose(QStringLiteral("Preferences..."));
+        QVERIFY(winPrefs::current());
+        QVERIFY(centred(winPrefs::current()));
+        winPrefs::current()->close();
+    }
+
     void testNewerVersionLeadsToTheDownload()
     {
         const QByteArray archive(3000, 'z');
@@ -137,14 +172,24 @@ private Q_SLOTS:
             200, QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex()};
         server.byPath[QStringLiteral("/pub/bin/files/qvry_1.zip")] = {200, archive, 3, 50};
 
+        const auto centred = [](const QWidget* w) {
+            const QPoint off = w->frameGeometry().center()
+                               - QGuiApplication::primaryScreen()->availableGeometry().center();
+            return qAbs(off.x()) <= 3 && qAbs(off.y()) <= 3;
+        };
         choose(QStringLiteral("Check For Update..."));
+        winUpdate* asking = shownWindow<winUpdate>();
+        QVERIFY(asking);
+        QVERIFY(centred(asking));
         QTRY_VERIFY_WITH_TIMEOUT(shownWindow<winNotes>(), 5000);
         winNotes* notes = shownWindow<winNotes>();
+        QVERIFY(centred(notes));
         QTRY_COMPARE(notes->fldNotes->toPlainText(), QStringLiteral("Faster checks."));
 
         FileDialogs::queueAnswer(winDownload::suggestedPath());
         QTest::mouseClick(notes->PushButton1, Qt::LeftButton); // "Download Now"
         QTRY_VERIFY(winDownload::current());
+        QVERIFY(centred(winDownload::current()));
         QTRY_VERIFY_WITH_TIMEOUT(!winDownload::current(), 5000);
 
         QCOMPARE(UserMessages::lastShown().title, QStringLiteral("Download Complete!"));

@@ -48,6 +48,7 @@ private slots:
     void testBulkChangeRewritesSelectedDomains();
     void testBulkCancelChangesNothingButLearns();
     void testBulkListServesCopyAndSelectAll();
+    void testBulkTriangleShowsWhole();
 
 private:
     winEditShortcuts* openEditor(const QString& menuItem);
@@ -343,6 +344,32 @@ void TestShortcutEditors::testBulkListServesCopyAndSelectAll()
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("ns1.a.com\nns3.b.com"));
     EditSelectAll()->trigger();
     QCOMPARE(box->SelCount(), box->ListCount());
+    QTest::mouseClick(sheet->PushButton2(), Qt::LeftButton);
+}
+
+void TestShortcutEditors::testBulkTriangleShowsWhole()
+{
+    // The triangle before each entry is drawn whole inside its cell, in the room left of the text.
+    winBulkChangeDNS* sheet = openBulk({"site0.com", "site1.com"});
+    dclistbox* box = sheet->list();
+    box->setListIndex(-1);
+    QTRY_VERIFY(box->viewport()->isVisible());
+    const QRect cell = box->visualRect(box->model()->index(0, 0));
+    const int textStart = 4 + box->ColumnTextOffset(0);
+    const QImage image = box->viewport()->grab().toImage();
+    const QColor background = image.pixelColor(cell.left() + textStart - 2, cell.top() + 1);
+    int columns = 0;
+    for (int x = cell.left(); x < cell.left() + textStart; ++x) {
+        for (int y = cell.top(); y <= cell.bottom(); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            if (qAbs(c.red() - background.red()) + qAbs(c.green() - background.green())
+                    + qAbs(c.blue() - background.blue()) > 60) {
+                ++columns;
+                break;
+            }
+        }
+    }
+    QVERIFY2(columns >= 8, qPrintable(QString::number(columns))); // 9 pixels wide, its tip may be faint
     QTest::mouseClick(sheet->PushButton2(), Qt::LeftButton);
 }
 

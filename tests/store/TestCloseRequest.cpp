@@ -197,10 +197,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("saveWorks");
         QTest::addColumn<QStringList>("expected");
         const QString idle = QStringLiteral("stop idle");
-        QTest::newRow("saves both files, puts the clipboard back")
-            << false << true << QStringList{idle, "save library", "save window file", "restore clipboard"};
+        QTest::newRow("saves both files, syncs, puts the clipboard back")
+            << false << true
+            << QStringList{idle, "save library", "save window file", "calendar sync", "restore clipboard"};
         QTest::newRow("a failed save still writes the window file")
-            << false << false << QStringList{idle, "save library", "save window file", "restore clipboard"};
+            << false << false
+            << QStringList{idle, "save library", "save window file", "calendar sync", "restore clipboard"};
         QTest::newRow("after the login window's Quit nothing is saved")
             << true << true << QStringList{idle, "restore clipboard"};
     }
@@ -210,7 +212,8 @@ private Q_SLOTS:
         QFETCH(bool, dontSave);
         QFETCH(bool, saveWorks);
         QFETCH(QStringList, expected);
-        // Scanner and calendar on: a quit would ask and export; the end of a session does neither.
+        // Scanner and calendar on: a quit would ask and export; the end of a session that may not
+        // ask exports all the same (unless the lock screen's Quit ends it), without a question.
         Globals::autoScan = true;
         Globals::iCalSync = true;
         FakeWindow window;

@@ -2,6 +2,7 @@
 #include "platform/BlowfishCipher.h"
 #include "platform/PasswordHash.h"
 #include "store/LibraryFile.h"
+#include "store/TextPieces.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -93,6 +94,40 @@ void compareData(const LibraryData& a, const LibraryData& b)
     QCOMPARE(a.alertMail, b.alertMail);
 }
 
+QByteArray storedFixture()
+{
+    // Written by a build that had no alert mail account yet: its last field is the scanner's
+    // e-mail address.
+    QFile file(QStringLiteral(QUILLORY_FIXTURES "/store/library-v3.db"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The size of the alert mail account's block at the end of a current file.
+qsizetype mailBlockSize(const LibraryData& d)
+{
+    const QString text = TextPieces::join(d.alertMail, LibraryFile::AlertMailSeparator);
+    return 4 + BlowfishCipher::encryptedSize(text.toUtf8().size());
+}
+
+// Where the enciphered records of a current file begin (after their size) and how long they are.
+std::pair<qsizetype, qsizetype> recordsBlock(const QByteArray& bytes)
+{
+    BinaryStream in(bytes);
+    (void)in.readShortString();
+    in.readBool();
+    in.readBool();
+    in.readDouble();
+    in.readBool();
+    for (int i = 0; i < 5; ++i)
+        (void)in.readShortString();
+    in.readBool();
+    (void)in.readShortString();
+    for (int i = 13; i <= 17; ++i)
+        in.readInt32();
+    const qsizetype size = in.readInt32();
+    return {bytes.size() - in.remaining(), size};
+}
+
 } // namespace
 
 class TestLibraryFile : public QObject
@@ -114,6 +149,10 @@ private slots:
     void testWrongKeyIsReported();
     void testVersionTwoReadsFullLayoutAndOlderStopsAfterRecords();
     void testStoredFixtureStillReads();
+    void testStrayBytesAtTheEndCostNoRecords_data();
+    void testStrayBytesAtTheEndCostNoRecords();
+    void testDamagedRecordsAreRefused_data();
+    void testDamagedRecordsAreRefused();
 };
 
 void TestLibraryFile::testRoundTrip_data()
@@ -272,9 +311,19 @@ void TestLibraryFile::testEveryPrefixLoadsWithoutCrash()
         else
             QVERIFY(!error.isEmpty());
     }
-    // A current file cut anywhere is damaged: none of its prefixes passes as a whole library,
-    // except the one that ends where files without the alert mail account end.
-    QCOMPARE(readable, 1);
+    // A current file cut anywhere before its alert mail account is damaged and refused. Cut
+    // inside that last, optional block, it still gives every record and setting, without the
+    // account.
+    const qsizetype mailBlock = mailBlockSize(fullData());
+    QCOMPARE(readable, mailBlock);
+    for (qsizetype n = bytes.size() - mailBlock; n < bytes.size(); ++n) {
+        const auto data = LibraryFile::read(bytes.left(n), cipher());
+        QVERIFY(data.has_value());
+        QCOMPARE(data->domains, fullData().domains);
+        QCOMPARE(data->autoScanEmailAddress, fullData().autoScanEmailAddress);
+        QCOMPARE(data->alertMail, QStringList());
+        QCOMPARE(data->alertMailProblem.isEmpty(), n == bytes.size() - mailBlock);
+    }
     QVERIFY(LibraryFile::read(bytes, cipher()).has_value());
 }
 
@@ -388,6 +437,109 @@ void TestLibraryFile::testStoredFixtureStillReads()
     QCOMPARE(d->timeOutWait, 12.0);
     QCOMPARE(d->autoScanMinutes, 10);
     QVERIFY(PasswordHash::verify(QStringLiteral("fixture"), d->restrictPassword));
+}
+
+void TestLibraryFile::testStrayBytesAtTheEndCostNoRecords_data()
+{
+    QTest::addColumn<QByteArray>("clean"); // a whole file
+    QTest::addColumn<QByteArray>("bytes"); // what is read: that file with a changed end
+    QTest::addColumn<QString>("problem");  // empty: the end is read as an alert mail account
+
+    const QByteArray old = storedFixture();
+    const QByteArray current = LibraryFile::write(fullData(), cipher());
+    const auto unreadable = [](qsizetype bytes, const char* why) {
+        const QString where =
+            bytes == 1 ? QStringLiteral("the last byte") : QStringLiteral("the last %1 bytes").arg(bytes);
+        return QStringLiteral("the alert mail settings in %1 of the file cannot be read: they %2")
+            .arg(where, QLatin1String(why));
+    };
+    QTest::newRow("1 byte") << old << old + QByteArray("\x0a", 1) << unreadable(1, "end too early");
+    QTest::newRow("7 bytes") << old << old + QByteArray("\x01\x02\x03\x04\x05\x06\x07")
+                             << unreadable(7, "end too early");
+    QTest::newRow("8 bytes") << old << old + QByteArray(8, '\xff') << unreadable(8, "end too early");
+    QTest::newRow("12 bytes, a size that fits") << old << old + QByteArray("\x08\0\0\0abcdefgh", 12)
+                                                << unreadable(12, "cannot be deciphered");
+    QTest::newRow("12 bytes, a size too large") << old << old + QByteArray(12, 'A')
+                                                << unreadable(12, "end too early");
+    QTest::newRow("a whole block of the wrong kind")
+        << old << old + QByteArray("\x10\0\0\0", 4) + QByteArray(16, '\x5a') << unreadable(20, "cannot be deciphered");
+    QTest::newRow("a newer file cut inside its alert mail account")
+        << current << current.chopped(3) << unreadable(mailBlockSize(fullData()) - 3, "end too early");
+    QTest::newRow("a whole alert mail account, then a stray byte")
+        << current << current + QByteArray("\x0a", 1) << QString();
+}
+
+void TestLibraryFile::testStrayBytesAtTheEndCostNoRecords()
+{
+    QFETCH(QByteArray, clean);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, problem);
+    const auto whole = LibraryFile::read(clean, cipher());
+    QVERIFY(whole.has_value());
+    QCOMPARE(whole->alertMailProblem, QString());
+
+    QString error;
+    const auto d = LibraryFile::read(bytes, cipher(), &error);
+    QVERIFY2(d.has_value(), qPrintable(error));
+    // Every record and every setting before the end is read as from the whole file.
+    QCOMPARE(d->domains, whole->domains);
+    QCOMPARE(d->DNS, whole->DNS);
+    QCOMPARE(d->logins, whole->logins);
+    QCOMPARE(d->groupNames, whole->groupNames);
+    QCOMPARE(d->restrictPassword, whole->restrictPassword);
+    QCOMPARE(d->autoScanEmailAddress, whole->autoScanEmailAddress);
+    QCOMPARE(d->alertMailProblem, problem);
+    QCOMPARE(d->alertMail, problem.isEmpty() ? whole->alertMail : QStringList());
+}
+
+void TestLibraryFile::testDamagedRecordsAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+
+    const QByteArray old = storedFixture();
+    const auto [at, size] = recordsBlock(old);
+    QVERIFY(at > 0 && size >= 16 && at + size < old.size());
+
+    QTest::newRow("cut inside the records") << old.left(at + size / 2) << "it ends too early";
+    QTest::newRow("cut inside the records, stray bytes after") << old.left(at + size / 2) + QByteArray(12, 'A')
+                                                               << "it ends too early";
+    // Flipping the top bit of the second last block's last byte turns the padding length into
+    // one no padding has.
+    QByteArray flipped = old;
+    const qsizetype padByte = at + size - BlowfishCipher::BlockSize - 1;
+    flipped[padByte] = char(flipped[padByte] ^ 0x80);
+    const QString undecipherable = QStringLiteral("its domain records are damaged (they cannot be deciphered");
+    QTest::newRow("a records byte changed") << flipped << undecipherable;
+    QTest::newRow("a records byte changed, stray bytes after") << flipped + QByteArray("\x0a", 1) << undecipherable;
+    // The oldest layout runs its records to the end of the file: a stray byte lands in them.
+    BinaryStream oldest;
+    (void)oldest.writeShortString("1.8");
+    for (int i = 0; i < 3; ++i)
+        oldest.writeBool(false);
+    oldest.writeDouble(0);
+    for (int i = 0; i < 5; ++i)
+        (void)oldest.writeShortString("");
+    oldest.writeBool(false);
+    (void)oldest.writeShortString(cipher().encrypt(""));
+    for (int i = 0; i < 5; ++i)
+        oldest.writeInt32(0);
+    oldest.writeRaw(cipher().encrypt("a.com"));
+    QVERIFY(LibraryFile::read(oldest.data(), cipher()).has_value());
+    QTest::newRow("oldest layout with a stray byte")
+        << oldest.data() + QByteArray("\x0a", 1) << "its domain records are damaged (they are not whole cipher blocks)";
+    QTest::newRow("another key") << old << "it cannot be deciphered with this program's library key";
+}
+
+void TestLibraryFile::testDamagedRecordsAreRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    const bool otherKey = QByteArray(QTest::currentDataTag()) == "another key";
+    QString error;
+    const BlowfishCipher otherCipher("SOMEOTHERKEY0000");
+    QVERIFY(!LibraryFile::read(bytes, otherKey ? otherCipher : cipher(), &error).has_value());
+    QVERIFY2(error.startsWith(reason), qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(TestLibraryFile)

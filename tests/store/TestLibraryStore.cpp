@@ -4,6 +4,7 @@
 #include "platform/PasswordHash.h"
 #include "platform/Paths.h"
 #include "store/DomainLibrary.h"
+#include "store/LibraryData.h"
 #include "store/LibraryFile.h"
 #include "store/LibraryStore.h"
 
@@ -106,6 +107,7 @@ private slots:
     void testUnreadableLibraryIsNeverOverwritten_data();
     void testUnreadableLibraryIsNeverOverwritten();
     void testWriteErrorLeavesTheLibraryUntouched();
+    void testPartlyReadLibraryIsCopiedBeforeTheNextSave();
     void testVersionAdjustments_data();
     void testVersionAdjustments();
     void testConversionOnFirstStart_data();
@@ -332,6 +334,59 @@ void TestLibraryStore::testUnreadableLibraryIsNeverOverwritten()
     store.allowSaving();
     QVERIFY(store.writePrefs());
     QVERIFY(readAll(path) != bytes);
+}
+
+void TestLibraryStore::testPartlyReadLibraryIsCopiedBeforeTheNextSave()
+{
+    TempHome home;
+    DomainLibrary lib;
+    fillState(lib);
+    // A file from before the alert mail account, with 12 stray bytes at its end.
+    const BlowfishCipher cipher(AppConfig::DefaultLibraryKey);
+    LibraryData data = LibraryData::fromCurrent(lib);
+    data.alertMail.clear();
+    QByteArray bytes = LibraryFile::write(data, cipher);
+    bytes.chop(4 + BlowfishCipher::encryptedSize(0));
+    bytes += QByteArray("\x08\0\0\0abcdefgh", 12);
+    const QString path = home.writeFile(QStringLiteral(".config/Quillory/com.fernwick.qvry.db"), bytes);
+
+    Globals::resetToStartValues();
+    Globals::alertMailHost = QStringLiteral("left.over.example");
+    DomainLibrary loaded;
+    LibraryStore store(loaded);
+    const LoadResult result = store.readPrefs();
+    QCOMPARE(result.status, LoadStatus::Loaded);
+    QCOMPARE(result.error, QString());
+    QCOMPARE(loaded.myDomains, lib.myDomains);
+    QCOMPARE(loaded.domainGroups, lib.domainGroups);
+    QCOMPARE(Globals::autoScanEmailAddress, QStringLiteral("alerts@example.com"));
+    QCOMPARE(Globals::alertMailHost, QString());
+    QVERIFY2(result.warning.contains(QStringLiteral("the alert mail settings in the last 12 bytes of the file "
+                                                    "cannot be read: they cannot be deciphered")),
+             qPrintable(result.warning));
+    QVERIFY(!store.savingBlocked());
+    QCOMPARE(readAll(path), bytes); // reading changes nothing
+
+    // The first save keeps the file as it was, under the name the warning gave, then replaces it.
+    const auto copies = [] {
+        return QDir(Paths::prefsDir()).entryList({QStringLiteral("* unreadable *")}, QDir::Files);
+    };
+    QVERIFY(copies().isEmpty());
+    loaded.changed = true;
+    QString error;
+    QVERIFY2(store.writePrefs(&error), qPrintable(error));
+    QCOMPARE(copies().size(), 1);
+    QVERIFY(result.warning.contains(copies().first()));
+    QCOMPARE(readAll(QDir(Paths::prefsDir()).filePath(copies().first())), bytes);
+    const auto saved = LibraryFile::read(readAll(path), cipher, &error);
+    QVERIFY2(saved.has_value(), qPrintable(error));
+    QCOMPARE(saved->alertMailProblem, QString());
+    QCOMPARE(saved->domains, lib.myDomains);
+
+    // Later saves replace a whole file: no more copies.
+    loaded.changed = true;
+    QVERIFY(store.writePrefs());
+    QCOMPARE(copies().size(), 1);
 }
 
 void TestLibraryStore::testWriteErrorLeavesTheLibraryUntouched()

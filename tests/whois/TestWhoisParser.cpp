@@ -1,5 +1,7 @@
 #include "whois/WhoisParser.h"
 
+#include "platform/DateText.h"
+
 #include <QFile>
 #include <QLocale>
 #include <QTest>
@@ -21,6 +23,8 @@ private slots:
     void testMonthFirstIgnoresLocale();
     void testLocaleDateKeepsItsBlanks_data();
     void testLocaleDateKeepsItsBlanks();
+    void testStoredDateReadsBack_data();
+    void testStoredDateReadsBack();
     void testDamagedAnswersGiveCleanParts();
 
 private:
@@ -111,6 +115,13 @@ void TestWhoisParser::testAnswers_data()
         << QString("Registrar: Evil\x1b Registrar\x07\t\n") << nf << "Evil Registrar";
     QTest::newRow("endless registrar line cut")
         << "Registrar: " + QString(5000, u'R') + "\n" << nf << QString(256, u'R');
+    // Only ASCII digits make a date: an NKo or full-width digit is no year, month or day.
+    QTest::newRow("registry date with an NKo digit")
+        << QString::fromUtf8("Registry Expiry Date: 2143߉-09-19T04:00:00Z\n") << nf << nf;
+    QTest::newRow("expiration date with an NKo digit")
+        << QString::fromUtf8("Expiration Date: 9/19/214߉\n") << nf << nf;
+    QTest::newRow("renewal date with a full-width year kept as written")
+        << QString::fromUtf8("Renewal date: 19.09.２０２１\n") << QString::fromUtf8("19.09.２０２１") << nf;
     // clang-format on
 }
 
@@ -156,6 +167,8 @@ void TestWhoisParser::testMonthFirstIgnoresLocale_data()
     QTest::newRow("fifth") << "Expiration Date: 05-aug-2021\n" << "05/08/2021";
     QTest::newRow("fourteenth") << "Expiration Date: 14-aug-2021\n" << "14/08/2021";
     QTest::newRow("long form") << "Domain Expiration Date:  Sun Aug 03 23:59:59 GMT 2023\n" << "03/08/2023";
+    // A server's own numeric date is read month first, whatever the user's settings.
+    QTest::newRow("server's slashes") << "Renewal date: 08/05/2021\n" << "05/08/2021";
 }
 
 void TestWhoisParser::testMonthFirstIgnoresLocale()
@@ -200,6 +213,33 @@ void TestWhoisParser::testLocaleDateKeepsItsBlanks()
     const WhoisAnswer parsed = WhoisParser::parse(answer);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QCOMPARE(parsed.expiry, expiry);
+}
+
+void TestWhoisParser::testStoredDateReadsBack_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("answer");
+    const char* const answers[][2] = {
+        {"registry", "Registry Expiry Date: 2031-01-05T04:00:00Z\n"},
+        {"day-month-year", "Expiration Date: 05-jan-2031\n"},
+        {"long form", "Domain Expiration Date:  Sun Jan 05 23:59:59 GMT 2031\n"},
+        {"renewal", "Renewal date: 2031-01-05\n"},
+    };
+    for (const char* locale : {"en_US", "en_GB", "fr_FR", "de_DE", "ja_JP", "sk_SK", "hu_HU"})
+        for (const auto& [name, answer] : answers)
+            QTest::addRow("%s, %s", locale, name) << QString::fromLatin1(locale) << QString::fromLatin1(answer);
+}
+
+void TestWhoisParser::testStoredDateReadsBack()
+{
+    // The date a lookup stores is read as the same day by everything that reads it later.
+    QFETCH(QString, locale);
+    QFETCH(QString, answer);
+    QLocale::setDefault(QLocale(locale));
+    const WhoisAnswer parsed = WhoisParser::parse(answer);
+    const std::optional<QDate> back = DateText::parse(parsed.expiry);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QCOMPARE(back, std::optional<QDate>(QDate(2031, 1, 5)));
 }
 
 void TestWhoisParser::testDamagedAnswersGiveCleanParts()

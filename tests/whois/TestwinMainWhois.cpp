@@ -7,6 +7,7 @@
 #include "platform/BlowfishCipher.h"
 #include "platform/ClickLabel.h"
 #include "platform/editFieldSelector.h"
+#include "platform/ElidedLabel.h"
 #include "platform/ListBox.h"
 #include "platform/ModeTimer.h"
 #include "platform/ProgressWheel.h"
@@ -20,6 +21,7 @@
 #include "whois/winWhoIs.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,6 +50,10 @@ private slots:
     void testNoConnection();
     void testFailedLookupKeepsStoredValues_data();
     void testFailedLookupKeepsStoredValues();
+    void testHalfAnswerKeepsStoredPart_data();
+    void testHalfAnswerKeepsStoredPart();
+    void testLookupGivesFocusBackToList_data();
+    void testLookupGivesFocusBackToList();
     void testAnswerGoesToTheRecordLookedUp();
     void testRenamedDomainIsSortedWhenItsLookupEnds();
     void testQueueUpdatesMarkedDomains();
@@ -265,6 +271,113 @@ void TestwinMainWhois::testFailedLookupKeepsStoredValues()
         QVERIFY(::kill(pid_t(pid), 0) != 0);
 }
 
+void TestwinMainWhois::testHalfAnswerKeepsStoredPart_data()
+{
+    QTest::addColumn<QString>("storedRegistrar");
+    QTest::addColumn<QString>("storedExpiry");
+    QTest::addColumn<QByteArray>("whoisAnswer");
+    QTest::addColumn<QString>("registrar"); // afterwards: record, row, field and file
+    QTest::addColumn<QString>("expiry");
+    QTest::addColumn<QString>("lacked"); // what the message names; empty: no message
+
+    const QByteArray registrarOnly = "Domain Name: X\nRegistrar: New Registrar\n";
+    const QByteArray dateOnly = "Domain Name: X\nRegistry Expiry Date: 2031-02-03T04:00:00Z\n";
+    QTest::newRow("no date keeps the date")
+        << "Old Registrar" << "1/1/2030" << registrarOnly << "New Registrar" << "1/1/2030" << "no expiration date";
+    QTest::newRow("no registrar keeps the registrar")
+        << "Old Registrar" << "1/1/2030" << dateOnly << "Old Registrar" << "2/3/2031" << "no registrar";
+    QTest::newRow("no date fills an empty date")
+        << "Old Registrar" << "" << registrarOnly << "New Registrar" << "Not Found" << "";
+    QTest::newRow("no registrar fills an empty registrar")
+        << "" << "1/1/2030" << dateOnly << "Not Found" << "2/3/2031" << "";
+}
+
+void TestwinMainWhois::testHalfAnswerKeepsStoredPart()
+{
+    QFETCH(QString, storedRegistrar);
+    QFETCH(QString, storedExpiry);
+    QFETCH(QByteArray, whoisAnswer);
+    QFETCH(QString, registrar);
+    QFETCH(QString, expiry);
+    QFETCH(QString, lacked);
+    add(QStringLiteral("alpha.example.com"), storedRegistrar, storedExpiry);
+    m_commands->setWhoisAnswer(QStringLiteral("alpha.example.com"), whoisAnswer);
+    select(QStringLiteral("alpha.example.com"));
+
+    m_window->ToolbarAction(QStringLiteral("WhoIs"));
+    QTRY_COMPARE(m_window->whoIsTitle, QStringLiteral("WhoIs Results: alpha.example.com"));
+    const qvryDomain& alpha = m_window->library().myDomains.at(1);
+    QCOMPARE(alpha.registrar, registrar);
+    QCOMPARE(alpha.expiration, expiry);
+    QCOMPARE(m_window->boxDomains()->Cell(0, DomainRow::Registrar), registrar);
+    QCOMPARE(m_window->boxDomains()->Cell(0, DomainRow::Expiry), expiry);
+    QCOMPARE(m_window->fldRegistrar()->text(), registrar);
+    QCOMPARE(m_window->fldExpires()->text(), expiry);
+    if (lacked.isEmpty()) {
+        QVERIFY(UserMessages::shown().isEmpty());
+    } else {
+        QCOMPARE(UserMessages::shown().size(), 1);
+        QCOMPARE(UserMessages::lastShown().title, QStringLiteral("WhoIs Answer Incomplete"));
+        QVERIFY(UserMessages::lastShown().explanation.contains(lacked));
+        QVERIFY(UserMessages::lastShown().explanation.contains(QLatin1String("alpha.example.com")));
+    }
+
+    m_window->tmrWrite_Action();
+    const auto stored = LibraryFile::read(fileBytes(Paths::libraryFile()), BlowfishCipher(AppConfig::libraryKey()));
+    QVERIFY(stored);
+    QCOMPARE(stored->domains.at(1).registrar, registrar);
+    QCOMPARE(stored->domains.at(1).expiration, expiry);
+}
+
+void TestwinMainWhois::testLookupGivesFocusBackToList_data()
+{
+    QTest::addColumn<bool>("rename");
+    QTest::newRow("Update from WhoIs") << false;
+    QTest::newRow("rename with automatic WhoIs") << true;
+}
+
+void TestwinMainWhois::testLookupGivesFocusBackToList()
+{
+    QFETCH(bool, rename);
+    Globals::autoGetWhoIs = true;
+    add(QStringLiteral("beta.org"), QStringLiteral("Beta Registrar"), QStringLiteral("1/1/2030"));
+    m_window->library().myDomains.last().ftpServer = QStringLiteral("ftp.beta.org");
+    m_window->domainList()->refilter();
+    m_commands->setWhoisAnswer(QStringLiteral("beta.org"), answer("New Registrar", "2031-01-02"));
+    m_commands->setWhoisAnswer(QStringLiteral("beta.net"), answer("New Registrar", "2031-01-02"));
+    m_commands->setWhoisMode(QStringLiteral("slow"));
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    ListBox* list = m_window->boxDomains();
+    select(QStringLiteral("beta.org"));
+    list->setFocus();
+    QTRY_VERIFY(list->hasFocus());
+    QCOMPARE(m_window->fldServer()->text(), QStringLiteral("ftp.beta.org"));
+
+    if (rename) {
+        QVERIFY(m_window->boxDomains_DoubleClick());
+        QLineEdit* editor = list->ActiveCell();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("beta.net"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(!list->isEditing());
+    } else {
+        m_window->ToolbarAction(QStringLiteral("WhoIs"));
+    }
+    QVERIFY(!list->isEnabled());
+    // While the list waits, the focus went nowhere a keystroke could change a stored value.
+    QVERIFY(QApplication::focusWidget() != m_window->fldServer());
+    QTRY_VERIFY(list->isEnabled());
+    QCOMPARE(m_window->library().myDomains.at(1).registrar, QStringLiteral("New Registrar"));
+    QVERIFY(list->hasFocus());
+    QVERIFY(m_window->listFocus);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_B);
+    QCOMPARE(m_window->fldServer()->text(), QStringLiteral("ftp.beta.org"));
+    QCOMPARE(m_window->library().myDomains.at(1).ftpServer, QStringLiteral("ftp.beta.org"));
+}
+
 void TestwinMainWhois::testAnswerGoesToTheRecordLookedUp()
 {
     add(QStringLiteral("alpha.example.com"), QStringLiteral("A Old"), QStringLiteral("1/1/2030"));
@@ -331,6 +444,8 @@ void TestwinMainWhois::testQueueUpdatesMarkedDomains()
     QVERIFY(m_window->runningAutoUpate);
     QVERIFY(m_window->spnAutoUpdate()->isVisibleTo(m_window));
     QTRY_COMPARE(m_window->fldGroup()->text(), QStringLiteral("Updating two.example.com") + QChar(0x2026));
+    // The wheel sits over the label's end; the text stops before it.
+    QVERIFY(m_window->fldGroup()->textRoom() <= m_window->spnAutoUpdate()->x() - m_window->fldGroup()->x());
     QTRY_VERIFY(!m_window->runningAutoUpate);
     QVERIFY(!m_window->spnAutoUpdate()->isVisibleTo(m_window));
     QCOMPARE(m_window->fldGroup()->text(), QStringLiteral("Domain Library"));
@@ -474,20 +589,27 @@ void TestwinMainWhois::testPopoverHeadingKeepsItsStart_data()
 {
     QTest::addColumn<QString>("query");
     QTest::addColumn<Qt::Alignment>("alignment");
-    QTest::newRow("short, centred") << "q.example.org" << Qt::Alignment(Qt::AlignHCenter);
+    QTest::addColumn<bool>("cut"); // shown ending in "…"
+    QTest::newRow("short, centred") << "q.example.org" << Qt::Alignment(Qt::AlignHCenter) << false;
     QTest::newRow("long, from the left") << "-h whois.registrar.example.net a-rather-long-name.example.org"
-                                         << Qt::Alignment(Qt::AlignLeft);
+                                         << Qt::Alignment(Qt::AlignLeft) << true;
 }
 
 void TestwinMainWhois::testPopoverHeadingKeepsItsStart()
 {
     QFETCH(QString, query);
     QFETCH(Qt::Alignment, alignment);
+    QFETCH(bool, cut);
     QPointer<winWhoIs> popover = openPopover();
     popover->fldQuery()->setText(query);
     QTest::keyClick(popover->fldQuery(), Qt::Key_Return);
     QCOMPARE(popover->fldDomain()->text(), QStringLiteral("WhoIs Results: ") + query);
     QCOMPARE(popover->fldDomain()->alignment() & Qt::AlignHorizontal_Mask, alignment);
+    const QString shown = popover->fldDomain()->shownText();
+    QCOMPARE(shown.endsWith(QChar(0x2026)), cut);
+    QVERIFY(shown.startsWith(QLatin1String("WhoIs Results: ")));
+    QVERIFY(popover->fldDomain()->fontMetrics().horizontalAdvance(shown) <= popover->fldDomain()->width());
+    QCOMPARE(popover->fldDomain()->size(), QSize(443, 20));
     QTRY_VERIFY(!popover->spnWhoIs()->isVisibleTo(popover));
     popover->close();
 }

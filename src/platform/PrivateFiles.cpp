@@ -1,0 +1,39 @@
+#include "platform/PrivateFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+bool PrivateFiles::makeFolder(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QStringList missing;
+    while (!QFileInfo(existing).exists()) {
+        const QString parent = QFileInfo(existing).path();
+        if (parent == existing)
+            break;
+        missing.prepend(existing);
+        existing = parent;
+    }
+    // mkdir applies the umask, which only ever takes bits away from 0700.
+    for (const QString& folder : missing)
+        if (::mkdir(QFile::encodeName(folder).constData(), S_IRWXU) != 0 && errno != EEXIST)
+            return false;
+    return QFileInfo(path).isDir();
+}
+
+bool PrivateFiles::restrict(QFileDevice& file)
+{
+    return file.setPermissions(FileMode);
+}
+
+bool PrivateFiles::restrict(const QString& path)
+{
+    return QFile::setPermissions(path, FileMode);
+}

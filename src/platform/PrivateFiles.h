@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QFileDevice>
+#include <QString>
+
+// What this program writes is its user's alone: the folders it makes are 0700 and its files 0600,
+// whatever the umask. A folder that exists already keeps its mode: it may be the user's own
+// (a Dropbox folder, the home folder).
+class PrivateFiles
+{
+public:
+    static constexpr QFileDevice::Permissions FileMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+    // Makes path and every missing folder above it, each new one owner-only. True when path is a
+    // folder afterwards, also when it was one before.
+    static bool makeFolder(const QString& path);
+    // Owner read and write only; for an open QSaveFile this is the file that its commit puts in place.
+    static bool restrict(QFileDevice& file);
+    static bool restrict(const QString& path);
+};

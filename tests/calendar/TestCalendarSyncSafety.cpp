@@ -1,0 +1,249 @@
+#include "calendar/CalendarSync.h"
+#include "platform/ALCalendar.h"
+#include "platform/ALCalendarItem.h"
+#include "platform/ALCalendarKit.h"
+#include "platform/ALLocalCalendarStore.h"
+#include "platform/Paths.h"
+#include "support/TempHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+// "calendar|title|day" of every event in the store, sorted.
+QStringList eventsOf(ALCalendarStore& store)
+{
+    QStringList rows;
+    for (const ALCalendarEventPtr& e : store.Events(QDateTime(), QDateTime()).value_or(QList<ALCalendarEventPtr>()))
+        rows << e->calendar()->uid() + QLatin1Char('|') + e->title() + QLatin1Char('|')
+                    + e->startDate().date().toString(Qt::ISODate);
+    rows.sort();
+    return rows;
+}
+
+// A calendar file as another calendar program writes it: its own time zone, our event of an
+// earlier run and a birthday of the user's, in one VCALENDAR.
+const QByteArray ForeignFile = "BEGIN:VCALENDAR\r\n"
+                               "VERSION:2.0\r\n"
+                               "PRODID:-//Other Vendor//Other Calendar 9.1//EN\r\n"
+                               "BEGIN:VTIMEZONE\r\n"
+                               "TZID:Europe/Berlin\r\n"
+                               "BEGIN:STANDARD\r\n"
+                               "DTSTART:19701025T030000\r\n"
+                               "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\n"
+                               "TZOFFSETFROM:+0200\r\n"
+                               "TZOFFSETTO:+0100\r\n"
+                               "END:STANDARD\r\n"
+                               "BEGIN:DAYLIGHT\r\n"
+                               "DTSTART:19700329T020000\r\n"
+                               "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\n"
+                               "TZOFFSETFROM:+0100\r\n"
+                               "TZOFFSETTO:+0200\r\n"
+                               "END:DAYLIGHT\r\n"
+                               "END:VTIMEZONE\r\n"
+                               "BEGIN:VEVENT\r\n"
+                               "UID:old-run-1@other\r\n"
+                               "DTSTAMP:20260101T000000Z\r\n"
+                               "DTSTART;VALUE=DATE:20261001\r\n"
+                               "DTEND;VALUE=DATE:20261002\r\n"
+                               "SUMMARY:old.example Expires\r\n"
+                               "DESCRIPTION:<Created from QVRY>\r\n"
+                               "END:VEVENT\r\n"
+                               "BEGIN:VEVENT\r\n"
+                               "UID:birthday-anna@other\r\n"
+                               "DTSTAMP:20260101T000000Z\r\n"
+                               "DTSTART;TZID=Europe/Berlin:20260914T090000\r\n"
+                               "DTEND;TZID=Europe/Berlin:20260914T100000\r\n"
+                               "RRULE:FREQ=YEARLY\r\n"
+                               "SUMMARY:Anna's birthday\r\n"
+                               "END:VEVENT\r\n"
+                               "END:VCALENDAR\r\n";
+
+QByteArray singleEvent(const QByteArray& uid, const QByteArray& day, const QByteArray& title)
+{
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other Vendor//EN\r\nBEGIN:VEVENT\r\nUID:" + uid
+           + "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART;VALUE=DATE:" + day + "\r\nSUMMARY:" + title
+           + "\r\nDESCRIPTION:<Created from QVRY>\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+}
+
+// The first python3 on PATH that has the icalendar module, or an empty text.
+QString pythonWithICalendar()
+{
+    for (const QString& dir : qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        const QString python = QDir(dir).filePath(QStringLiteral("python3"));
+        if (!QFileInfo(python).isExecutable())
+            continue;
+        QProcess probe;
+        probe.start(python, {QStringLiteral("-c"), QStringLiteral("import icalendar")});
+        if (probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
+            return python;
+    }
+    return QString();
+}
+
+} // namespace
+
+// What the expiry-date sync may touch: nothing without a chosen calendar, and of a file another
+// program wrote, only our own event.
+class TestCalendarSyncSafety : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void testChosenCalendar_data();
+    void testChosenCalendar();
+    void testForeignFileKeepsItsOtherItems();
+    void testFileOfOurEventsOnlyGoesWithTheLast();
+
+private:
+    std::unique_ptr<TempHome> m_home;
+    std::shared_ptr<ALLocalCalendarStore> m_store;
+
+    QString calendarDir(const QString& uid = ALCalendarKit::DefaultCalendarFolder) const
+    {
+        return QDir(Paths::calendarsDir()).filePath(uid);
+    }
+    QString sync(const QString& theCalendar)
+    {
+        std::atomic<qint64> progress{0};
+        return CalendarSync::run(m_store,
+                                 {{{"new.example", "2027-03-15"}}, theCalendar, QDateTime(QDate(2026, 6, 1), QTime(12, 0))},
+                                 progress);
+    }
+};
+
+void TestCalendarSyncSafety::init()
+{
+    m_home = std::make_unique<TempHome>();
+    m_store = ALLocalCalendarStore::create(Paths::calendarsDir());
+    QVERIFY(m_store->ensureDefaultCalendar(ALCalendarKit::DefaultCalendarFolder, ALCalendarKit::DefaultCalendarTitle));
+    QVERIFY(m_store->saveCalendar(QStringLiteral("work"), QStringLiteral("Work")));
+}
+
+void TestCalendarSyncSafety::cleanup()
+{
+    m_store.reset();
+    m_home.reset();
+}
+
+void TestCalendarSyncSafety::testChosenCalendar_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList earlier{"quillory|old.example Expires|2026-10-01", "work|older.example Expires|2026-11-02"};
+    // Sync switched on with "Select a Calendar": no calendar is touched, earlier events stay.
+    QTest::newRow("none chosen") << QString() << earlier;
+    // A chosen calendar that is gone: the earlier events go all the same, nothing new is written.
+    QTest::newRow("gone") << QStringLiteral("deleted-calendar") << QStringList();
+    QTest::newRow("chosen by title") << QStringLiteral("WORK") << QStringList{"work|new.example Expires|2027-03-15"};
+}
+
+void TestCalendarSyncSafety::testChosenCalendar()
+{
+    QFETCH(QString, setting);
+    QFETCH(QStringList, expected);
+    QFile a(QDir(calendarDir()).filePath(QStringLiteral("a.ics")));
+    QVERIFY(a.open(QIODevice::WriteOnly));
+    a.write(singleEvent("a@other", "20261001", "old.example Expires"));
+    a.close();
+    QFile b(QDir(calendarDir(QStringLiteral("work"))).filePath(QStringLiteral("b.ics")));
+    QVERIFY(b.open(QIODevice::WriteOnly));
+    b.write(singleEvent("b@other", "20261102", "older.example Expires"));
+    b.close();
+
+    const QString error = sync(setting);
+    QCOMPARE(error.isEmpty(), setting != QStringLiteral("deleted-calendar"));
+    QCOMPARE(eventsOf(*m_store), expected);
+}
+
+void TestCalendarSyncSafety::testForeignFileKeepsItsOtherItems()
+{
+    const QString path = QDir(calendarDir()).filePath(QStringLiteral("Other-Program-Export.ics"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(ForeignFile);
+    file.close();
+    QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                | QFileDevice::ReadOther));
+    // Both items of the file are read, each on its own.
+    QCOMPARE(eventsOf(*m_store),
+             (QStringList{"quillory|Anna's birthday|2026-09-14", "quillory|old.example Expires|2026-10-01"}));
+
+    const ALCalendarEventList readBefore = m_store->Events({}, {});
+
+    QCOMPARE(sync(ALCalendarKit::DefaultCalendarFolder), QString());
+    QCOMPARE(eventsOf(*m_store),
+             (QStringList{"quillory|Anna's birthday|2026-09-14", "quillory|new.example Expires|2027-03-15"}));
+    // The birthday, read before the sync and saved after it, does not bring our old event back.
+    for (const ALCalendarEventPtr& e : *readBefore)
+        if (e->title().startsWith(QStringLiteral("Anna"))) {
+            e->setTitle(QStringLiteral("Anna's 40th"));
+            e->Save();
+        }
+    QCOMPARE(eventsOf(*m_store),
+             (QStringList{"quillory|Anna's 40th|2026-09-14", "quillory|new.example Expires|2027-03-15"}));
+    // The file is still there, rewritten without our event, for the user alone.
+    QVERIFY(QFileInfo::exists(path));
+    struct stat info{};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 0777, mode_t(0600));
+    QVERIFY(QDir(calendarDir()).entryList({QStringLiteral("*.tmp"), QStringLiteral("*~")}, QDir::Files).isEmpty());
+
+    // Another reader finds the birthday as written, with its zone and repetition.
+    const QString python = pythonWithICalendar();
+    if (python.isEmpty())
+        QSKIP("No python3 with the icalendar module on PATH");
+    const QString script = QStringLiteral(
+        "import sys, icalendar\n"
+        "cal = icalendar.Calendar.from_ical(open(sys.argv[1], 'rb').read())\n"
+        "print(cal.get('PRODID'))\n"
+        "print(','.join(c.name for c in cal.subcomponents))\n"
+        "ev = cal.walk('VEVENT')[0]\n"
+        "print('%s|%s|%s|%s' % (ev.get('SUMMARY'), ev.decoded('DTSTART').isoformat(),\n"
+        "      ev.decoded('DTSTART').tzinfo is not None, ev.get('RRULE').to_ical().decode()))\n");
+    QProcess reader;
+    reader.start(python, {QStringLiteral("-c"), script, path});
+    QVERIFY(reader.waitForFinished(30000));
+    QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());
+    const QStringList lines = QString::fromUtf8(reader.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
+    QCOMPARE(lines,
+             (QStringList{"-//Other Vendor//Other Calendar 9.1//EN",
+                          "VTIMEZONE,VEVENT",
+                          "Anna's 40th|2026-09-14T09:00:00+02:00|True|FREQ=YEARLY"}));
+}
+
+void TestCalendarSyncSafety::testFileOfOurEventsOnlyGoesWithTheLast()
+{
+    // Two of our events in one file (a sync tool merged them): after the first goes the file holds
+    // the second; after the second nothing is left, and the file goes too.
+    QByteArray both = singleEvent("one@other", "20261001", "one.example Expires");
+    both.replace("END:VCALENDAR\r\n", "");
+    const QByteArray second = singleEvent("two@other", "20261002", "two.example Expires");
+    both += second.mid(second.indexOf("BEGIN:VEVENT"));
+    const QString path = QDir(calendarDir()).filePath(QStringLiteral("merged.ics"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(both);
+    file.close();
+    const ALCalendarEventList events = m_store->Events({}, {});
+    QVERIFY(events && events->size() == 2);
+    events->at(0)->Delete();
+    QVERIFY(QFileInfo::exists(path));
+    QCOMPARE(eventsOf(*m_store), QStringList{"quillory|two.example Expires|2026-10-02"});
+    events->at(1)->Delete();
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(eventsOf(*m_store).isEmpty());
+}
+
+QTEST_MAIN(TestCalendarSyncSafety)
+#include "TestCalendarSyncSafety.moc"
