@@ -2,7 +2,7 @@
 #include "app/MainMenuEnabling.h"
 #include "controls/dclistbox.h"
 #include "mainwindow/winMain.h"
-#include "mainwindow/winMainAppLink.h"
+#include "mainwindow/MainWindowLink.h"
 #include "platform/Canvas.h"
 #include "platform/editFieldSelector.h"
 #include "platform/FileTypes.h"

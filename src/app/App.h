@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mainwindow/MainWindowLink.h"
+#include "platform/ApplicationQuit.h"
 #include "platform/CommandTarget.h"
 
 #include <QApplication>
@@ -14,24 +16,12 @@ class QWidget;
 
 // The application object: start-up and quit, the application's five menu commands, its part of
 // the menu update, and the report of errors that escape an event handler.
-class App : public QApplication, public CommandTarget
+class App : public QApplication, public CommandTarget, public ApplicationQuit
 {
     Q_OBJECT
 
 public:
-    // What the application needs of the main window; main.cpp fills it once the window exists.
-    struct MainWindowLink
-    {
-        QPointer<QWidget> window;
-        std::function<bool()> hasUnsavedChanges; // winMain.changed
-        std::function<void()> saveLibrary;       // winMain.writePrefs
-        std::function<bool()> isLocked;          // the access lock is showing
-        // winMain.Event_CancelClose: the close request (true answers "cancel"). Run here for a
-        // window that has closed already, which Qt sends no second close event.
-        std::function<bool(bool quitting)> closeRequest;
-        // The saves (and calendar sync) of a quit that cannot ask anything.
-        std::function<void()> endSession;
-    };
+    using MainWindowLink = ::MainWindowLink;
 
     App(int& argc, char** argv);
     ~App() override;
@@ -80,14 +70,14 @@ public:
     // closing the window asks for, a signal); the window's close request decides, asking its
     // question and running the calendar sync. Answers whether the quit goes ahead. A request
     // while another quit is being decided is dropped, so the quit steps run once.
-    bool requestQuit();
+    bool requestQuit() override;
     // The desktop session ends (logout). With someone to ask it is a quit; otherwise the saves
     // and the calendar sync run without a question and the session's own quit then ends the
     // program. False: the user called it off.
     bool commitSession(bool mayAsk);
     // SIGTERM and SIGHUP end the program as a quit does.
     void watchTerminationSignals();
-    bool isQuitting() const { return m_quitting; }
+    bool isQuitting() const override { return m_quitting; }
     void setQuitting(bool on) { m_quitting = on; }
 
     // The notification centre, made by Event_Open; the scanner's alerts go through it.

@@ -1,8 +1,8 @@
-#include "app/App.h"
 #include "controls/Splitter.h"
 #include "mainwindow/winMain.h"
 #include "mainwindow/winMainRun.h"
 #include "platform/AppConfig.h"
+#include "platform/ApplicationQuit.h"
 #include "platform/BlowfishCipher.h"
 #include "platform/ListBox.h"
 #include "platform/Paths.h"
@@ -93,7 +93,7 @@ void winMain::Splitter1_MouseUp(int, int)
 bool winMain::Event_CancelClose(bool appQuitting)
 {
     // Closing the window as part of a quit (File > Quit, the login window's Quit) is a quit.
-    const App* app = App::instance();
+    const ApplicationQuit* app = ApplicationQuit::instance();
     const bool quitting = appQuitting || (app && app->isQuitting());
     return run().closeRequest(quitting);
 }

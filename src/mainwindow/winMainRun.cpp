@@ -1,10 +1,10 @@
 #include "mainwindow/winMainRun.h"
 
-#include "app/App.h"
 #include "mainwindow/DomainListController.h"
 #include "mainwindow/GroupsSidebarController.h"
 #include "mainwindow/winMain.h"
 #include "platform/AppConfig.h"
+#include "platform/ApplicationQuit.h"
 #include "platform/ClipboardGuard.h"
 #include "platform/Clock.h"
 #include "platform/ListBox.h"
@@ -295,7 +295,7 @@ void winMainRun::requestQuit()
     QMetaObject::invokeMethod(
         qApp,
         [] {
-            if (App* app = App::instance())
+            if (ApplicationQuit* app = ApplicationQuit::instance())
                 app->requestQuit();
             else
                 QCoreApplication::quit();

@@ -1,5 +1,5 @@
 #include "mainwindow/winMain.h"
-#include "mainwindow/winMainAppLink.h"
+#include "mainwindow/MainWindowLink.h"
 
 #include "calendar/winCalSync.h"
 #include "controls/Splitter.h"
@@ -19,9 +19,9 @@
 // windows they open.
 // A handler whose part of the program is not built yet is empty; once it is, it hands its work on.
 
-App::MainWindowLink mainWindowAppLink()
+MainWindowLink mainWindowAppLink()
 {
-    App::MainWindowLink link;
+    MainWindowLink link;
     link.hasUnsavedChanges = [] {
         winMain* window = winMain::existing();
         return window && window->changed;

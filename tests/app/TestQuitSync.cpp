@@ -2,7 +2,7 @@
 #include "calendar/CalendarSync.h"
 #include "mainwindow/TestwinMainRunFixture.h"
 #include "mainwindow/winMain.h"
-#include "mainwindow/winMainAppLink.h"
+#include "mainwindow/MainWindowLink.h"
 #include "mainwindow/winMainRun.h"
 #include "platform/ALCalendarItem.h"
 #include "platform/ALCalendarKit.h"

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+// What the application object needs of the main window; main.cpp fills it once the window exists.
+struct MainWindowLink
+{
+    QPointer<QWidget> window;
+    std::function<bool()> hasUnsavedChanges; // winMain.changed
+    std::function<void()> saveLibrary;       // winMain.writePrefs
+    std::function<bool()> isLocked;          // the access lock is showing
+    // winMain.Event_CancelClose: the close request (true answers "cancel"). Run here for a
+    // window that has closed already, which Qt sends no second close event.
+    std::function<bool(bool quitting)> closeRequest;
+    // The saves (and calendar sync) of a quit that cannot ask anything.
+    std::function<void()> endSession;
+};
+
+// The link to the main window of the moment, each answer taken from the window that exists then
+// (none before it exists). The window field is left for the caller to fill once it is made.
+MainWindowLink mainWindowAppLink();

@@ -1,0 +1,17 @@
+#pragma once
+
+// The application's quit as the windows see it. The application object implements it, so a window
+// can ask whether a quit is under way, or ask for one, without knowing that object.
+class ApplicationQuit
+{
+public:
+    // The running application's, or null when the application object is a plain one (in tests).
+    static ApplicationQuit* instance();
+
+    virtual bool isQuitting() const = 0;
+    // Asks for a quit the way File > Quit does; answers whether it goes ahead.
+    virtual bool requestQuit() = 0;
+
+protected:
+    ~ApplicationQuit() = default;
+};
