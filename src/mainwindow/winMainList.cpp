@@ -80,15 +80,16 @@ void winMain::setUpDomainList()
     m_boxGroups->setColumnTextOffset(0, 2);
     applyListColours();
 
-    domains->groupSidebarShown = [this] { return showGroupSidebar; };
-    domains->setServerFieldText = [this](const QString& text) {
+    connect(domains, &DomainListController::serverChanged, this, [this](const QString& text) {
         if (m_boxDomains->SelCount() == 1)
             m_fldServer->setText(text);
-    };
-    domains->startWhois = [this](const QString&, int recordIndex) { startWhoIsLookup(recordIndex); };
-    domains->scanDomains = [this] { _fileScanDomains_Action(); };
-    domains->importCsv = [this](const QString& path) { importCsvFile(path); };
-    domains->changeDnsForSelection = [this] { openBulkChangeDNS(); };
+    });
+    connect(domains, &DomainListController::whoisRequested, this, [this](const QString&, int recordIndex) {
+        startWhoIsLookup(recordIndex);
+    });
+    connect(domains, &DomainListController::scanRequested, this, [this] { _fileScanDomains_Action(); });
+    connect(domains, &DomainListController::csvFileDropped, this, &winMain::importCsvFile);
+    connect(domains, &DomainListController::changeDnsRequested, this, &winMain::openBulkChangeDNS);
     connect(domains, &DomainListController::libraryChanged, this, [this] { changed = true; });
     connect(domains, &DomainListController::groupCountsChanged, this, [this] { m_boxGroups->InvalidateRow(); });
     connect(domains, &DomainListController::countsChanged, this, &winMain::updateDomainCountLabels);
