@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mainwindow/ShownRecord.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -51,7 +53,7 @@ public:
     void clear();
 
     // The ID of the record the grids show ("" when none).
-    const QString& recordId() const { return m_id; }
+    const QString& recordId() const { return m_shown.id(); }
 
     // The grid's whole text into its record field and domain row slot, and the unsaved-changes
     // flag set. Nothing is written while no record is shown.
@@ -102,11 +104,8 @@ private:
     static bool sameContent(Grid grid, const QString& a, const QString& b);
     // What the record holds for the grid now ("" when it has gone).
     QString storedText(Grid grid);
-    int recordIndex();
-    int domainRow() const;
 
     winMain* m_window;
     DetailGridKeys* m_keys;
-    QString m_id;
-    int m_indexHint = 0;
+    ShownRecord m_shown;
 };

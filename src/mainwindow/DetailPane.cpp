@@ -121,10 +121,9 @@ void DetailPane::showSelection()
         const int index = DomainRow::recordIndex(*list, row);
         if (index > 0 && index < m_window->library().myDomains.size())
             shown = &m_window->library().myDomains[index];
-        m_indexHint = index;
     }
 
-    const QString before = m_recordId;
+    const QString before = m_shown.id();
     if (shown)
         load(*shown);
     else
@@ -132,8 +131,8 @@ void DetailPane::showSelection()
 
     m_window->changed = wasChanged;
     m_window->userChanged = true;
-    if (before != m_recordId)
-        emit recordShown(m_recordId);
+    if (before != m_shown.id())
+        emit recordShown(m_shown.id());
 }
 
 void DetailPane::setPaneEnabled(bool on)
@@ -169,7 +168,7 @@ void DetailPane::setPaneEnabled(bool on)
 void DetailPane::load(const qvryDomain& r)
 {
     winMain* w = m_window;
-    m_recordId = r.id;
+    m_shown.set(r, w->library().myDomains);
     setPaneEnabled(true);
     w->detailGrids()->load(r);
 
@@ -196,8 +195,7 @@ void DetailPane::load(const qvryDomain& r)
 void DetailPane::clear()
 {
     winMain* w = m_window;
-    m_recordId.clear();
-    m_indexHint = 0;
+    m_shown.clear();
     w->fldDateProblem()->hide();
     setPaneEnabled(false);
     w->detailGrids()->clear();
@@ -215,32 +213,12 @@ void DetailPane::clear()
 
 qvryDomain* DetailPane::record() const
 {
-    if (m_recordId.isEmpty())
-        return nullptr;
-    QList<qvryDomain>& records = m_window->library().myDomains;
-    if (m_indexHint > 0 && m_indexHint < records.size() && records[m_indexHint].id == m_recordId)
-        return &records[m_indexHint];
-    for (int i = 1; i < records.size(); ++i) {
-        if (records[i].id == m_recordId) {
-            m_indexHint = i;
-            return &records[i];
-        }
-    }
-    return nullptr;
+    return m_shown.find(m_window->library().myDomains);
 }
 
 int DetailPane::rowOfShown() const
 {
-    if (m_recordId.isEmpty())
-        return -1;
-    const ListBox* list = m_window->boxDomains();
-    const int selected = list->ListIndex();
-    if (selected >= 0 && DomainRow::id(*list, selected) == m_recordId)
-        return selected;
-    for (int row = 0; row < list->ListCount(); ++row)
-        if (DomainRow::id(*list, row) == m_recordId)
-            return row;
-    return -1;
+    return m_shown.row(*m_window->boxDomains());
 }
 
 void DetailPane::reloadShownFields()
