@@ -13,8 +13,8 @@
 #include "platform/Clock.h"
 #include "platform/DateText.h"
 #include "platform/ListBox.h"
+#include "platform/TextColour.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QTextEdit>
@@ -30,15 +30,6 @@ const QString& crMarker()
 QColor alarmColour()
 {
     return Globals::isDarkAppearance() ? QColor(0xDF0000) : QColor(0x931315);
-}
-
-// Gives a control the alarm colour, or its ordinary text colour back (nothing = ordinary), so
-// that "black" stays readable in a dark appearance.
-void setTextColour(QWidget* control, QPalette::ColorRole role, const std::optional<QColor>& colour)
-{
-    QPalette p = control->palette();
-    p.setColor(role, colour ? *colour : QApplication::palette(control).color(role));
-    control->setPalette(p);
 }
 
 int rowCell(DetailPane::Field field)
@@ -188,7 +179,7 @@ void DetailPane::load(const qvryDomain& r)
     const int row = rowOfShown();
     const bool expired = row >= 0 && DomainRow::isExpired(*w->boxDomains(), row);
     w->lblExpires()->setText(expired ? QStringLiteral("EXPIRED:") : QStringLiteral("Expires:"));
-    setTextColour(w->lblExpires(), QPalette::WindowText, expired ? std::optional(alarmColour()) : std::nullopt);
+    setTextColour(w->lblExpires(), expired ? std::optional(alarmColour()) : std::nullopt, QPalette::WindowText);
     updateExpiryDisplay();
 }
 
@@ -207,8 +198,8 @@ void DetailPane::clear()
         field->clear();
     w->fldNotes()->clear();
     w->lblExpires()->setText(QStringLiteral("Expires:"));
-    setTextColour(w->lblExpires(), QPalette::WindowText, std::nullopt);
-    setTextColour(w->fldExpires(), QPalette::Text, std::nullopt);
+    setTextColour(w->lblExpires(), std::nullopt, QPalette::WindowText);
+    setTextColour(w->fldExpires(), std::nullopt, QPalette::Text);
 }
 
 qvryDomain* DetailPane::record() const
@@ -325,12 +316,12 @@ void DetailPane::updateExpiryDisplay()
                 row, DomainRow::ExpiredMark, expired ? QVariant(QStringLiteral("expired")) : QVariant(QString()));
         const std::optional<QColor> colour = expired ? std::optional(alarmColour()) : std::nullopt;
         w->lblExpires()->setText(expired ? QStringLiteral("EXPIRED:") : QStringLiteral("Expires:"));
-        setTextColour(w->lblExpires(), QPalette::WindowText, colour);
-        setTextColour(w->fldExpires(), QPalette::Text, colour);
+        setTextColour(w->lblExpires(), colour, QPalette::WindowText);
+        setTextColour(w->fldExpires(), colour, QPalette::Text);
         return;
     }
-    setTextColour(w->lblExpires(), QPalette::WindowText, alarmColour());
-    setTextColour(w->fldExpires(), QPalette::Text, alarmColour());
+    setTextColour(w->lblExpires(), alarmColour(), QPalette::WindowText);
+    setTextColour(w->fldExpires(), alarmColour(), QPalette::Text);
     const bool notFound = text.compare(QLatin1String("Not Found"), Qt::CaseInsensitive) == 0;
     w->fldDateProblem()->setText(notFound ? QStringLiteral("You might check the WhoIs Results")
                                           : QStringLiteral("Invalid format. Fix before syncing to Calendar"));

@@ -12,6 +12,7 @@
 #include "platform/ListBox.h"
 #include "platform/ModeTimer.h"
 #include "platform/SearchField.h"
+#include "platform/TextColour.h"
 
 #include <QAction>
 #include <QCursor>
@@ -36,9 +37,7 @@ void setShowInactiveCaption(const QString& caption)
 
 void winMain::setLabelColour(QLabel* label, const QColor& colour)
 {
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
+    setTextColour(label, colour);
 }
 
 void winMain::setLabelPressed(QLabel* label, bool pressed)
