@@ -315,13 +315,15 @@ QString DetailGrids::storedText(Grid grid)
     return d ? recordField(*d, grid) : QString();
 }
 
-void DetailGrids::addRow(Grid grid)
+void DetailGrids::addRow(Grid grid, RowAddedBy by)
 {
     dclistbox* list = box(grid);
     list->AddRow(QStringList(list->ColumnCount(), QString()));
-    list->setListIndex(list->LastIndex());
+    if (by == RowAddedBy::NewCommand)
+        list->setFocus();
+    list->setListIndex(list->LastIndex()); // the list box selects the row whose cell it opens
     list->EditCell(list->LastIndex(), 0);
-    if (grid != Databases)
+    if (grid != Databases || by == RowAddedBy::NewCommand)
         m_window->changed = true;
 }
 

@@ -64,9 +64,17 @@ public:
     // Ends open cell edits and writes every waiting re-encode, all into the record shown so far.
     void finishPendingWork();
 
-    // The "+" label: an empty row at the end, its first cell open for typing. Nothing is stored
-    // until something is typed.
-    void addRow(Grid grid);
+    // Who asks for a new row. The "+" label under the grid marks the library changed for every
+    // grid but the databases; File > New marks it for all of them and, coming from the menu,
+    // gives the grid the keyboard focus first.
+    enum class RowAddedBy
+    {
+        PlusLabel,
+        NewCommand
+    };
+    // An empty row at the end, its first cell open for typing. Nothing is stored until something
+    // is typed.
+    void addRow(Grid grid, RowAddedBy by = RowAddedBy::PlusLabel);
 
     // Reordered rows: the grid's re-encode runs shortly after the list has moved them.
     void rowsReordered(Grid grid);
