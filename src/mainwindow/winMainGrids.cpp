@@ -75,7 +75,9 @@ void winMain::bindGridBars()
 // ends with the release wherever it happens, or as soon as the pointer leaves the label.
 void winMain::bindGridLabel(ClickLabel* label, std::function<void()> clicked)
 {
-    label->MouseDown = [this, label](int, int) { return gridLabelMouseDown(label); };
+    label->MouseDown = [this, label](int, int) {
+        return gridLabelMouseDown(label);
+    };
     connect(label, &ClickLabel::MouseUp, this, [label, clicked = std::move(clicked)](int x, int y) {
         if (releaseInside(label, x, y))
             clicked();

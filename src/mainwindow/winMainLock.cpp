@@ -148,6 +148,8 @@ void guardMenuHandlersWhileLocked(winMain& window)
     // Every command the window serves is consumed without doing anything while it is locked.
     winMain* w = &window;
     window.wrapMenuHandlers([w](CommandTarget::Handler handler) -> CommandTarget::Handler {
-        return [w, handler = std::move(handler)] { return w->isLocked() ? true : handler(); };
+        return [w, handler = std::move(handler)] {
+            return w->isLocked() ? true : handler();
+        };
     });
 }

@@ -179,7 +179,9 @@ private Q_SLOTS:
         window.bind("SortDomainsbyGroup", false);
         bool guarded = true;
         window.wrapMenuHandlers([&guarded](CommandTarget::Handler handler) -> CommandTarget::Handler {
-            return [&guarded, handler] { return guarded || handler(); };
+            return [&guarded, handler] {
+                return guarded || handler();
+            };
         });
         QCOMPARE(window.runMenuHandler("FileClose"), std::optional(true));
         QCOMPARE(window.runMenuHandler("SortDomainsbyGroup"), std::optional(true));

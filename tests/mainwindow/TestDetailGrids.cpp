@@ -432,8 +432,8 @@ void TestDetailGrids::testEveryBarServesItsOwnGrid()
 
     f->show(1);
     f->bringForward(grid);
-    const QList<Grid> all{DetailGrids::Emails, DetailGrids::Logins, DetailGrids::Databases, DetailGrids::Subdomains,
-                          DetailGrids::Dns};
+    const QList<Grid> all{
+        DetailGrids::Emails, DetailGrids::Logins, DetailGrids::Databases, DetailGrids::Subdomains, DetailGrids::Dns};
     QHash<Grid, int> counts;
     for (Grid g : all)
         counts[g] = f->box(g)->ListCount();
