@@ -7,6 +7,14 @@ void CommandTarget::addMenuHandler(const QString& itemName, Handler handler)
     m_handlers.insert(itemName.toLower(), std::move(handler));
 }
 
+void CommandTarget::wrapMenuHandlers(const std::function<Handler(Handler)>& wrap)
+{
+    for (Handler& handler : m_handlers) {
+        if (handler)
+            handler = wrap(std::move(handler));
+    }
+}
+
 void CommandTarget::removeMenuHandler(const QString& itemName)
 {
     m_handlers.remove(itemName.toLower());

@@ -33,6 +33,10 @@ public:
         addMenuHandler(itemName, [owner, method] { return (owner->*method)(); });
     }
 
+    // Puts wrap(handler) in the place of every handler bound so far, for a guard that stands in
+    // front of all of a target's commands.
+    void wrapMenuHandlers(const std::function<Handler(Handler)>& wrap);
+
     void removeMenuHandler(const QString& itemName);
     bool hasMenuHandler(const QString& itemName) const;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mainwindow/ShownRecord.h"
+
 #include <QObject>
 #include <QString>
 
@@ -27,7 +29,7 @@ public:
 
     // The record shown, looked up by its ID; nullptr while the pane shows none.
     qvryDomain* record() const;
-    QString recordId() const { return m_recordId; }
+    QString recordId() const { return m_shown.id(); }
     // Reads the registrar and expiry fields again from the record after an outside change (a
     // WHOIS answer); the fields' own handlers then bring the row and the expiry display along.
     void reloadShownFields();
@@ -80,6 +82,5 @@ private:
     static QString& property(qvryDomain& record, Field field);
 
     winMain* m_window;
-    QString m_recordId;
-    mutable int m_indexHint = 0; // where the record sat at the last lookup
+    ShownRecord m_shown;
 };

@@ -2,6 +2,7 @@
 #include "app/Menu.h"
 #include "app/Pictures.h"
 #include "controls/dclistbox.h"
+#include "mainwindow/DetailGrids.h"
 #include "mainwindow/DomainListController.h"
 #include "mainwindow/DomainNewCommand.h"
 #include "mainwindow/GroupsSidebarController.h"
@@ -12,6 +13,7 @@
 #include "platform/ListBox.h"
 #include "platform/ModeTimer.h"
 #include "platform/SearchField.h"
+#include "platform/TextColour.h"
 
 #include <QAction>
 #include <QCursor>
@@ -36,9 +38,7 @@ void setShowInactiveCaption(const QString& caption)
 
 void winMain::setLabelColour(QLabel* label, const QColor& colour)
 {
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
+    setTextColour(label, colour);
 }
 
 void winMain::setLabelPressed(QLabel* label, bool pressed)
@@ -413,24 +413,18 @@ bool winMain::_FileNewDomain_Action()
     using Target = DomainNewCommand::Target;
     const Target target = DomainNewCommand::target(
         m_boxDomains->SelCount(), m_boxEmails->hasfocus, m_boxEmails->ActiveColumn, m_tabPanel1->currentIndex());
-    dclistbox* grid = nullptr;
+    DetailGrids::Grid grid = DetailGrids::Emails;
     switch (target) {
     case Target::Domain: makeNewDomain(); return true;
-    case Target::EmailRow: grid = m_boxEmails; break;
-    case Target::LoginRow: grid = m_boxLogins; break;
-    case Target::SubdomainRow: grid = m_boxSubDomains; break;
-    case Target::DnsRow: grid = m_boxDNS; break;
-    case Target::DatabaseRow: grid = m_boxDB; break;
+    case Target::EmailRow: grid = DetailGrids::Emails; break;
+    case Target::LoginRow: grid = DetailGrids::Logins; break;
+    case Target::SubdomainRow: grid = DetailGrids::Subdomains; break;
+    case Target::DnsRow: grid = DetailGrids::Dns; break;
+    case Target::DatabaseRow: grid = DetailGrids::Databases; break;
     case Target::Nothing: return true;
     }
-    // An empty row at the end, its first cell open for typing; the grid's own text handling
-    // writes what is typed into the domain.
-    grid->AddRow(QStringList(grid->ColumnCount(), QString()));
-    const int row = grid->LastIndex();
-    grid->setFocus();
-    grid->setListIndex(row); // the list box selects the row whose cell it opens
-    grid->EditCell(row, 0);
-    changed = true;
+    // What is typed into the new row reaches the domain through the grid's own text handling.
+    m_detailGrids->addRow(grid, DetailGrids::RowAddedBy::NewCommand);
     return true;
 }
 
