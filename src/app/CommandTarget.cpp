@@ -7,11 +7,6 @@ void CommandTarget::addMenuHandler(const QString& itemName, Handler handler)
     m_handlers.insert(itemName.toLower(), std::move(handler));
 }
 
-void CommandTarget::removeMenuHandler(const QString& itemName)
-{
-    m_handlers.remove(itemName.toLower());
-}
-
 bool CommandTarget::hasMenuHandler(const QString& itemName) const
 {
     return m_handlers.contains(itemName.toLower());

@@ -33,7 +33,6 @@ public:
         addMenuHandler(itemName, [owner, method] { return (owner->*method)(); });
     }
 
-    void removeMenuHandler(const QString& itemName);
     bool hasMenuHandler(const QString& itemName) const;
 
     // Runs the handler bound to the name: its result, or nothing when no handler is bound.

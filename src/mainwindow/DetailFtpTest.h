@@ -62,7 +62,6 @@ public:
     static QUrl addressFor(const QString& login, const QString& server);
 
 private:
-    void succeed();
     void fail(Failure failure);
     void finish();
 

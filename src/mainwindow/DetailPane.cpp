@@ -124,7 +124,6 @@ void DetailPane::showSelection()
         m_indexHint = index;
     }
 
-    const QString before = m_recordId;
     if (shown)
         load(*shown);
     else
@@ -132,8 +131,6 @@ void DetailPane::showSelection()
 
     m_window->changed = wasChanged;
     m_window->userChanged = true;
-    if (before != m_recordId)
-        emit recordShown(m_recordId);
 }
 
 void DetailPane::setPaneEnabled(bool on)

@@ -61,7 +61,6 @@ public:
     void chooseScope(DomainFilter::Scope scope, const QString& fieldText);
     DomainFilter::Scope scope() const { return m_scope; }
     QString placeholderText() const { return DomainFilter::scopeText(m_scope); }
-    bool showInactive() const { return m_showInactive; }
     void setShowInactive(bool show);           // refills
     void toggleShowInactive() { setShowInactive(!m_showInactive); }
     // Caption of View > Show/Hide Inactive Domains.
@@ -76,7 +75,6 @@ public:
     // release selects again what was selected when the hold began.
     void holdSelection();
     void releaseSelection();
-    bool selectionHeld() const { return m_selectionHeld; }
     // Selects the rows of these records (the first scrolled into view); unknown IDs are passed over.
     void selectIds(const QStringList& ids);
     QStringList selectedIds() const;
@@ -87,9 +85,7 @@ public:
     // What the library reader does after loading: press the stored order's column, no change mark.
     void applyStoredSortOrder();
     void sortAgain();
-    int sortColumn() const { return m_sortColumn; }
     bool needToSort() const { return m_needToSort; }
-    void clearNeedToSort() { m_needToSort = false; }
 
     // Commands.
     void makeNewDomain();
@@ -143,7 +139,6 @@ signals:
     void groupCountsChanged();  // redraw the sidebar's badges
     void countsChanged();       // fldDomainCount / fldInactiveDomains need new texts
     void refilled();
-    void whoisRefused(const QString& name);
 
 private:
     std::vector<const ListBoxRow*> buildRows(const QList<int>& indices) const;

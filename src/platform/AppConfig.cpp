@@ -63,13 +63,6 @@ QUrl AppConfig::downloadServer()
     return text.isEmpty() ? makerServer() : QUrl(text);
 }
 
-void AppConfig::setDownloadServer(const QUrl& url)
-{
-    Paths::ensurePrefsDir();
-    QSettings settings(Paths::configFile(), QSettings::IniFormat);
-    settings.setValue(DownloadServerName, url.toString());
-}
-
 QString AppConfig::connectionHost()
 {
     return readText(ConnectionHostName, DefaultConnectionHost);

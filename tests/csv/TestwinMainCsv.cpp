@@ -8,7 +8,9 @@
 #include "support/FakeClock.h"
 #include "support/TempHome.h"
 
+#include <QFile>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -28,6 +30,7 @@ private slots:
     void testDroppedCsvOpensImport();
     void testUnreadableFileIsReported();
     void testExportFromMenuWritesListedDomains();
+    void testTextReportOfListedDomains();
 
 private:
     winImportDomainList* runImport(winMain* w);
@@ -168,6 +171,35 @@ void TestwinMainCsv::testExportFromMenuWritesListedDomains()
     const int asked = FileDialogs::asked();
     QTest::mouseClick(chooser->PushButton2(), Qt::LeftButton);
     QCOMPARE(FileDialogs::asked(), asked);
+    delete w;
+}
+
+void TestwinMainCsv::testTextReportOfListedDomains()
+{
+    // No command of the window runs the text report; a caller passes its two switches.
+    winMain* w = m_start.open();
+    addDomain(w, QStringLiteral("one.com"));
+    qvryDomain& one = w->library().myDomains.last();
+    one.ftpServer = QStringLiteral("ftp.one.com");
+    one.ftpLogin = QStringLiteral("bob");
+    one.ftpPass = QStringLiteral("s3cret");
+    one.emails = QStringLiteral("info@one.com|info|mail-pw");
+    one.notes = QStringLiteral("first<CR>second");
+    w->domainList()->refilter();
+    w->runMenuHandler(QStringLiteral("fileExportDomainList"));
+    QPointer<winExportDomainList> chooser = w->findChild<winExportDomainList*>();
+    QVERIFY(chooser);
+
+    const QString out = m_home->filePath(QStringLiteral("report.txt"));
+    FileDialogs::queueAnswer(out);
+    w->exportDomainList(false, true);
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("ONE.COM\rServer: ftp.one.com\rUsername: bob\rDOMAIN INFO:\rRegistrar: \r"
+                                        "Expires: \rEMAILS:\rEmail: info@one.com\rUsername: info\rNOTES:\r"
+                                        "first\rsecond\r\n"));
+    QCOMPARE(file.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+    QTRY_VERIFY(!chooser); // done: the field chooser goes
     delete w;
 }
 

@@ -65,6 +65,8 @@ private slots:
     void testPopoverHeadingKeepsItsStart();
     void testPopoverShowsHostileAnswers_data();
     void testPopoverShowsHostileAnswers();
+    void testParseWhoIsResult_data();
+    void testParseWhoIsResult();
 
 private:
     int add(const QString& name, const QString& registrar, const QString& expiry, bool marked = false);
@@ -635,6 +637,29 @@ void TestwinMainWhois::testPopoverShowsHostileAnswers()
     QCOMPARE(popover->fldWhoIs()->toPlainText().size(), shownChars);
     QCOMPARE(m_window->whoIsText, popover->fldWhoIs()->toPlainText());
     popover->close();
+}
+
+void TestwinMainWhois::testParseWhoIsResult_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QByteArray>("whoisAnswer");
+    QTest::addColumn<QString>("parsed");
+    const QByteArray whole = answer("Example Registrar, Inc.", "2028-03-01");
+    QTest::newRow("month first") << "en_US" << whole << "3/1/2028<-->Example Registrar, Inc.";
+    QTest::newRow("day first") << "en_GB" << whole << "01/03/2028<-->Example Registrar, Inc.";
+    QTest::newRow("no date") << "en_GB" << QByteArray("Domain Name: X\nRegistrar: Only Registrar\n")
+                             << "Not Found<-->Only Registrar";
+    QTest::newRow("nothing") << "en_US" << QByteArray() << "Not Found<-->Not Found";
+}
+
+void TestwinMainWhois::testParseWhoIsResult()
+{
+    // The window's own entry to the parser, in the form its callers split at "<-->".
+    QFETCH(QString, locale);
+    QFETCH(QByteArray, whoisAnswer);
+    QFETCH(QString, parsed);
+    QLocale::setDefault(QLocale(locale));
+    QCOMPARE(m_window->parseWhoIsResult(QString::fromUtf8(whoisAnswer)), parsed);
 }
 
 QTEST_MAIN(TestwinMainWhois)
