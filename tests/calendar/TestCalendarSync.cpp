@@ -11,6 +11,7 @@
 #include "platform/Paths.h"
 #include "platform/UserMessages.h"
 #include "support/TempHome.h"
+#include "support/TestPython.h"
 
 #include <QDir>
 #include <QFile>
@@ -223,8 +224,10 @@ void TestCalendarSync::testFilesReadByAnotherReader()
         "        rows.append('%s|%s|%s' % (ev.get('SUMMARY'), ev.decoded('DTSTART').isoformat(),\n"
         "                    ev.decoded('DTEND').isoformat() if end else '-'))\n"
         "print('\\n'.join(sorted(rows)))\n");
+    const QString interpreter = TestPython::find({QStringLiteral("icalendar")});
+    QVERIFY2(!interpreter.isEmpty(), "no python3 on PATH has icalendar (python3-icalendar)");
     QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, calendarDir()});
+    python.start(interpreter, {QStringLiteral("-c"), script, calendarDir()});
     QVERIFY(python.waitForFinished(30000));
     QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
     const QStringList rows = QString::fromUtf8(python.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));

@@ -1,5 +1,7 @@
 #include "support/FtpTestServer.h"
 
+#include "support/TestPython.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 
@@ -38,7 +40,12 @@ bool FtpTestServer::start(QString* why)
             "print(s.address[1], flush=True)\n"
             "s.serve_forever()\n");
     f.close();
-    m_process.start(QStringLiteral("/usr/bin/python3"), {script, m_dir.path()});
+    const QString python = TestPython::find({QStringLiteral("pyftpdlib")});
+    if (python.isEmpty()) {
+        *why = QStringLiteral("no python3 on PATH has pyftpdlib (python3-pyftpdlib)");
+        return false;
+    }
+    m_process.start(python, {script, m_dir.path()});
     if (!m_process.waitForStarted(5000)) {
         *why = QStringLiteral("python3 is not available");
         return false;

@@ -1,0 +1,34 @@
+#include "support/TestPython.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSet>
+#include <QStandardPaths>
+
+namespace TestPython
+{
+QString find(const QStringList& modules)
+{
+    const QString import = modules.isEmpty() ? QStringLiteral("pass") : QStringLiteral("import ") + modules.join(u',');
+    QSet<QString> asked; // /bin and /usr/bin are often one folder
+    const QStringList folders = qEnvironmentVariable("PATH").split(QDir::listSeparator(), Qt::SkipEmptyParts);
+    for (const QString& folder : folders) {
+        const QString real = QFileInfo(folder).canonicalFilePath();
+        if (real.isEmpty() || asked.contains(real))
+            continue;
+        asked.insert(real);
+        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {folder});
+        if (python.isEmpty())
+            continue;
+        QProcess probe;
+        probe.setProcessChannelMode(QProcess::MergedChannels); // a missing module's complaint stays out of the log
+        probe.start(python, {QStringLiteral("-c"), import});
+        if (probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
+            return python;
+        probe.kill();
+        probe.waitForFinished();
+    }
+    return QString();
+}
+} // namespace TestPython
