@@ -156,7 +156,8 @@ c.stop()
             QVERIFY2(log.first().contains(QStringLiteral("Alert e-mail failed: ")), qPrintable(log.first()));
             QVERIFY2(log.first().contains(failure, Qt::CaseInsensitive), qPrintable(log.first()));
             QVERIFY(!log.first().contains(password));
-            QTest::qWait(200);
+            // The sink writes a message down before it answers, and the failure came after any
+            // answer, so a message taken would be there now.
             QVERIFY(!QFile::exists(path("mail.jsonl")));
             return;
         }

@@ -11,6 +11,7 @@
 #include "platform/ListBox.h"
 #include "platform/ModeTimer.h"
 #include "platform/ProgressWheel.h"
+#include "platform/ShellCommand.h"
 #include "platform/UserMessages.h"
 #include "store/LibraryData.h"
 #include "store/LibraryFile.h"
@@ -254,6 +255,8 @@ void TestwinMainWhois::testFailedLookupKeepsStoredValues()
         m_commands->removeWhois();
     else if (mode != QLatin1String("nomatch"))
         m_commands->setWhoisMode(mode);
+    if (mode == QLatin1String("hang"))
+        m_window->tmrWhoIsTimeout()->setPeriod(500); // whois never answers: the time-out may be short
 
     m_window->domainList()->runAction(DomainActionMenu::Command::GetWhoIs);
     QTRY_COMPARE(UserMessages::shown().size(), 1);
@@ -266,11 +269,16 @@ void TestwinMainWhois::testFailedLookupKeepsStoredValues()
     QCOMPARE(m_window->boxDomains()->Cell(0, DomainRow::Expiry), QStringLiteral("1/1/2030"));
     QVERIFY(!m_window->changed);
     QCOMPARE(m_window->whoIsText, storedAnswer);
-    // Exactly one end: nothing more arrives after the first.
-    QTest::qWait(3200);
-    QCOMPARE(UserMessages::shown().size(), 1);
+    // Exactly one end: nothing more arrives after the first. The time-out is disarmed and whois
+    // is over, so neither can end the lookup again; a tick of the timer that comes late anyway
+    // must not either.
+    QCOMPARE(m_window->tmrWhoIsTimeout()->mode(), int(ModeTimer::Off));
+    QVERIFY(!m_window->whoIsShell()->isRunning());
     for (qint64 pid : m_commands->hungWhoisPids())
-        QVERIFY(::kill(pid_t(pid), 0) != 0);
+        QTRY_VERIFY(::kill(pid_t(pid), 0) != 0);
+    emit m_window->tmrWhoIsTimeout()->fired();
+    QCoreApplication::processEvents(); // a completion still queued arrives now
+    QCOMPARE(UserMessages::shown().size(), 1);
 }
 
 void TestwinMainWhois::testHalfAnswerKeepsStoredPart_data()
