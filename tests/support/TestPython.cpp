@@ -2,13 +2,16 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
 
 namespace TestPython
 {
-QString find(const QStringList& modules)
+namespace
+{
+QString search(const QStringList& modules)
 {
     const QString import = modules.isEmpty() ? QStringLiteral("pass") : QStringLiteral("import ") + modules.join(u',');
     QSet<QString> asked; // /bin and /usr/bin are often one folder
@@ -30,5 +33,17 @@ QString find(const QStringList& modules)
         probe.waitForFinished();
     }
     return QString();
+}
+} // namespace
+
+QString find(const QStringList& modules)
+{
+    // Asking each interpreter takes a while; a test program asks once per set of modules.
+    static QHash<QString, QString> found;
+    const QString key = modules.join(u',');
+    auto it = found.constFind(key);
+    if (it == found.constEnd())
+        it = found.insert(key, search(modules));
+    return *it;
 }
 } // namespace TestPython
