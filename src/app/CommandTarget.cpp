@@ -15,11 +15,6 @@ void CommandTarget::wrapMenuHandlers(const std::function<Handler(Handler)>& wrap
     }
 }
 
-void CommandTarget::removeMenuHandler(const QString& itemName)
-{
-    m_handlers.remove(itemName.toLower());
-}
-
 bool CommandTarget::hasMenuHandler(const QString& itemName) const
 {
     return m_handlers.contains(itemName.toLower());

@@ -37,7 +37,6 @@ public:
     // front of all of a target's commands.
     void wrapMenuHandlers(const std::function<Handler(Handler)>& wrap);
 
-    void removeMenuHandler(const QString& itemName);
     bool hasMenuHandler(const QString& itemName) const;
 
     // Runs the handler bound to the name: its result, or nothing when no handler is bound.

@@ -114,7 +114,6 @@ void DetailPane::showSelection()
             shown = &m_window->library().myDomains[index];
     }
 
-    const QString before = m_shown.id();
     if (shown)
         load(*shown);
     else
@@ -122,8 +121,6 @@ void DetailPane::showSelection()
 
     m_window->changed = wasChanged;
     m_window->userChanged = true;
-    if (before != m_shown.id())
-        emit recordShown(m_shown.id());
 }
 
 void DetailPane::setPaneEnabled(bool on)

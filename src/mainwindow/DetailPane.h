@@ -69,10 +69,6 @@ public:
     // keeps more than 40 pixels; nothing otherwise (or when the stored height is no number).
     static std::optional<int> notesSplit(int notesHeight, const QString& stored, int emailsHeight);
 
-signals:
-    // The pane now shows another record, or none (empty ID).
-    void recordShown(const QString& id);
-
 private:
     int rowOfShown() const;
     void load(const qvryDomain& record);

@@ -51,7 +51,6 @@ public:
     void chooseScope(DomainFilter::Scope scope, const QString& fieldText);
     DomainFilter::Scope scope() const { return m_scope; }
     QString placeholderText() const { return DomainFilter::scopeText(m_scope); }
-    bool showInactive() const { return m_showInactive; }
     void setShowInactive(bool show);           // refills
     void toggleShowInactive() { setShowInactive(!m_showInactive); }
     // Caption of View > Show/Hide Inactive Domains.
@@ -67,7 +66,6 @@ public:
     // comes from that re-read); any other hold leaves nothing selected after it.
     void holdSelection(bool keepReread);
     void releaseSelection();
-    bool selectionHeld() const { return m_selectionHeld; }
     // Selects the rows of these records (the first scrolled into view); unknown IDs are passed over.
     void selectIds(const QStringList& ids);
     QStringList selectedIds() const;
@@ -78,9 +76,7 @@ public:
     // What the library reader does after loading: press the stored order's column, no change mark.
     void applyStoredSortOrder();
     void sortAgain();
-    int sortColumn() const { return m_sortColumn; }
     bool needToSort() const { return m_needToSort; }
-    void clearNeedToSort() { m_needToSort = false; }
 
     // Commands.
     void makeNewDomain();
@@ -134,7 +130,6 @@ signals:
     void groupCountsChanged();  // redraw the sidebar's badges
     void countsChanged();       // fldDomainCount / fldInactiveDomains need new texts
     void refilled();
-    void whoisRefused(const QString& name);
     // A lookup of the record at recordIndex is wanted; host already checked, in ASCII form.
     void whoisRequested(const QString& host, int recordIndex);
     // A domain's FTP server followed its new name; the detail pane shows the new server.

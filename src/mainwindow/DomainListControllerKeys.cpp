@@ -132,7 +132,6 @@ bool DomainListController::tryStartWhois(int row)
     const QString name = m_list->Cell(row, DomainRow::Name);
     const std::optional<QString> host = HostName::toAce(name);
     if (!host) {
-        emit whoisRefused(name);
         showNotADomain(m_list ? m_list->window() : nullptr, name);
         return false;
     }

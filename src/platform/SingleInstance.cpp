@@ -28,11 +28,6 @@ SingleInstance::SingleInstance(const QString& folder, QObject* parent)
 
 SingleInstance::~SingleInstance() = default;
 
-QString SingleInstance::lockFilePath() const
-{
-    return QDir(m_folder).filePath(QStringLiteral("quillory.lock"));
-}
-
 QString SingleInstance::serverPath() const
 {
     return QDir(m_folder).filePath(QStringLiteral("quillory.socket"));

@@ -5,6 +5,7 @@
 #include "platform/ALLocalCalendarStore.h"
 #include "platform/Paths.h"
 #include "support/TempHome.h"
+#include "support/TestPython.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,21 +82,6 @@ QByteArray singleEvent(const QByteArray& uid, const QByteArray& day, const QByte
     return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other Vendor//EN\r\nBEGIN:VEVENT\r\nUID:" + uid
            + "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART;VALUE=DATE:" + day + "\r\nSUMMARY:" + title
            + "\r\nDESCRIPTION:<Created from QVRY>\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
-}
-
-// The first python3 on PATH that has the icalendar module, or an empty text.
-QString pythonWithICalendar()
-{
-    for (const QString& dir : qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
-        const QString python = QDir(dir).filePath(QStringLiteral("python3"));
-        if (!QFileInfo(python).isExecutable())
-            continue;
-        QProcess probe;
-        probe.start(python, {QStringLiteral("-c"), QStringLiteral("import icalendar")});
-        if (probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
-            return python;
-    }
-    return QString();
 }
 
 } // namespace
@@ -219,7 +205,7 @@ void TestCalendarSyncSafety::testForeignFileKeepsItsOtherItems()
     QVERIFY(QDir(calendarDir()).entryList({QStringLiteral("*.tmp"), QStringLiteral("*~")}, QDir::Files).isEmpty());
 
     // Another reader finds the birthday as written, with its zone and repetition.
-    const QString python = pythonWithICalendar();
+    const QString python = TestPython::find({QStringLiteral("icalendar")});
     if (python.isEmpty())
         QSKIP("No python3 with the icalendar module on PATH");
     const QString script = QStringLiteral(

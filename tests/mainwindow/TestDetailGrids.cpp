@@ -346,7 +346,7 @@ void TestDetailGrids::testReorderIsStoredInItsOwnRecord()
     QCOMPARE(f->record(1).logins,
              QStringLiteral("Blog|editor|blog-pw|alpha.com/wp-admin<--==-->cPanel|admin|cp-secret|https://alpha.com:2083"));
     QCOMPARE(f->record(2).logins, QStringLiteral("Panel|beta|beta-pw|beta.org"));
-    QTest::qWait(200);
+    QTRY_COMPARE(f->window->tmrSetLoginsString()->mode(), int(ModeTimer::Off)); // nothing left to store
     QCOMPARE(f->record(2).logins, QStringLiteral("Panel|beta|beta-pw|beta.org"));
 
     // Left alone, the timer stores the new order 120 ms after the drop.
