@@ -22,11 +22,16 @@ QString defaultFolder()
 SingleInstance::SingleInstance(const QString& folder, QObject* parent)
     : QObject(parent)
     , m_folder(folder.isEmpty() ? defaultFolder() : folder)
-    , m_lock(QDir(m_folder).filePath(QStringLiteral("quillory.lock")))
+    , m_lock(lockFilePath())
 {
 }
 
 SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::lockFilePath() const
+{
+    return QDir(m_folder).filePath(QStringLiteral("quillory.lock"));
+}
 
 QString SingleInstance::serverPath() const
 {

@@ -25,6 +25,7 @@ public:
     // Asks the running copy to show its window; false when it did not take the request.
     bool activateRunning(int timeoutMs = 2000);
 
+    QString lockFilePath() const;
     QString serverPath() const;
 
 Q_SIGNALS:
