@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -119,7 +120,7 @@ int main(int argc, char** argv)
         "    best = min(best, time.perf_counter() - t)\n"
         "print(best * 1000.0)\n");
     QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path});
+    python.start(QStandardPaths::findExecutable(QStringLiteral("python3")), {QStringLiteral("-c"), script, path});
     if (!python.waitForFinished(600000) || python.exitCode() != 0) {
         std::printf("python3 could not be run\n");
         return 0;

@@ -17,7 +17,6 @@ void AKTask::setItem(QObject* item)
     if (!item)
         throw AKUnsupportedOperation("AKTask must receive a non-nil item to animate.");
     mItem = item;
-    m_itemSet = true;
 }
 
 void AKTask::setNextTask(const AKTaskPtr& task)

@@ -43,7 +43,6 @@ public:
     void Start();
     double StartTime() const { return mStartTime; }
     int UniqueID() const { return mIdentifier; }
-    bool itemWasSet() const { return m_itemSet; }
 
     static int Rand(int lowest, int highest);
 
@@ -54,7 +53,6 @@ protected:
 private:
     int mIdentifier = 0;
     QPointer<QObject> mItem;
-    bool m_itemSet = false;
     AKTaskPtr mNextTask;
     double mStartTime = 0;
 };

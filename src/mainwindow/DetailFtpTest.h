@@ -64,7 +64,6 @@ public:
     static QUrl addressFor(const QString& login, const QString& server);
 
 private:
-    void succeed();
     void fail(Failure failure, const QString& detail = QString());
     void finish();
 

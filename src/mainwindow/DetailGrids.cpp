@@ -134,10 +134,7 @@ int DetailGrids::columnCount(Grid grid)
 void DetailGrids::load(const qvryDomain& d)
 {
     clear();
-    m_id = d.id;
-    const QList<qvryDomain>& records = m_window->library().myDomains;
-    m_indexHint = (!records.isEmpty() && &d >= &records.front() && &d <= &records.back()) ? int(&d - &records.front())
-                                                                                          : 0;
+    m_shown.set(d, m_window->library().myDomains);
     for (Grid grid : AllGrids) {
         fill(grid, recordField(d, grid));
         box(grid)->setEnabled(true);
@@ -158,8 +155,7 @@ void DetailGrids::clear()
 {
     // What is still open or waiting belongs to the record shown so far: store it there first.
     finishPendingWork();
-    m_id.clear();
-    m_indexHint = 0;
+    m_shown.clear();
     for (Grid grid : AllGrids) {
         dclistbox* list = box(grid);
         if (grid == Owner) {
@@ -263,17 +259,16 @@ void DetailGrids::writeBack(Grid grid)
 {
     if (ModeTimer* timer = reorderTimer(grid))
         timer->setMode(ModeTimer::Off); // this write already holds the new order
-    if (m_id.isEmpty())
+    if (m_shown.id().isEmpty())
         return;
     storeText(grid, gridText(grid));
 }
 
 void DetailGrids::storeText(Grid grid, const QString& text)
 {
-    const int index = recordIndex();
-    if (index > 0)
-        recordField(m_window->library().myDomains[index], grid) = text;
-    const int row = domainRow();
+    if (qvryDomain* d = m_shown.find(m_window->library().myDomains))
+        recordField(*d, grid) = text;
+    const int row = m_shown.row(*m_window->boxDomains());
     if (row >= 0) {
         ListBox* domains = m_window->boxDomains();
         switch (grid) {
@@ -316,45 +311,19 @@ bool DetailGrids::sameContent(Grid grid, const QString& a, const QString& b)
 
 QString DetailGrids::storedText(Grid grid)
 {
-    const int index = recordIndex();
-    return index > 0 ? recordField(m_window->library().myDomains.at(index), grid) : QString();
+    const qvryDomain* d = m_shown.find(m_window->library().myDomains);
+    return d ? recordField(*d, grid) : QString();
 }
 
-int DetailGrids::recordIndex()
-{
-    const QList<qvryDomain>& records = m_window->library().myDomains;
-    if (m_indexHint > 0 && m_indexHint < records.size() && records.at(m_indexHint).id == m_id)
-        return m_indexHint;
-    m_indexHint = 0;
-    for (int i = 1; i < records.size(); ++i) {
-        if (records.at(i).id == m_id) {
-            m_indexHint = i;
-            break;
-        }
-    }
-    return m_indexHint;
-}
-
-int DetailGrids::domainRow() const
-{
-    const ListBox* domains = m_window->boxDomains();
-    const int selected = domains->ListIndex();
-    if (selected >= 0 && DomainRow::id(*domains, selected) == m_id)
-        return selected;
-    for (int row = 0; row < domains->ListCount(); ++row) {
-        if (DomainRow::id(*domains, row) == m_id)
-            return row;
-    }
-    return -1;
-}
-
-void DetailGrids::addRow(Grid grid)
+void DetailGrids::addRow(Grid grid, RowAddedBy by)
 {
     dclistbox* list = box(grid);
     list->AddRow(QStringList(list->ColumnCount(), QString()));
-    list->setListIndex(list->LastIndex());
+    if (by == RowAddedBy::NewCommand)
+        list->setFocus();
+    list->setListIndex(list->LastIndex()); // the list box selects the row whose cell it opens
     list->EditCell(list->LastIndex(), 0);
-    if (grid != Databases)
+    if (grid != Databases || by == RowAddedBy::NewCommand)
         m_window->changed = true;
 }
 
@@ -414,7 +383,7 @@ void DetailGrids::cellLostFocus(Grid grid, int row, int column)
         learnShortcut(Globals::DNS, list->Cell(row, 0));
     // Every keystroke is stored already, and so is the text Escape puts back. An edit dropped in
     // another way leaves the cell as it was: the record follows what the grid shows.
-    if (!m_id.isEmpty() && !sameContent(grid, gridText(grid), storedText(grid)))
+    if (!m_shown.id().isEmpty() && !sameContent(grid, gridText(grid), storedText(grid)))
         writeBack(grid);
     // The grid takes the keyboard back, unless the user has moved on to another control.
     QWidget* focus = QApplication::focusWidget();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mainwindow/ShownRecord.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -51,7 +53,7 @@ public:
     void clear();
 
     // The ID of the record the grids show ("" when none).
-    const QString& recordId() const { return m_id; }
+    const QString& recordId() const { return m_shown.id(); }
 
     // The grid's whole text into its record field and domain row slot, and the unsaved-changes
     // flag set. Nothing is written while no record is shown.
@@ -62,9 +64,17 @@ public:
     // Ends open cell edits and writes every waiting re-encode, all into the record shown so far.
     void finishPendingWork();
 
-    // The "+" label: an empty row at the end, its first cell open for typing. Nothing is stored
-    // until something is typed.
-    void addRow(Grid grid);
+    // Who asks for a new row. The "+" label under the grid marks the library changed for every
+    // grid but the databases; File > New marks it for all of them and, coming from the menu,
+    // gives the grid the keyboard focus first.
+    enum class RowAddedBy
+    {
+        PlusLabel,
+        NewCommand
+    };
+    // An empty row at the end, its first cell open for typing. Nothing is stored until something
+    // is typed.
+    void addRow(Grid grid, RowAddedBy by = RowAddedBy::PlusLabel);
 
     // Reordered rows: the grid's re-encode runs shortly after the list has moved them.
     void rowsReordered(Grid grid);
@@ -102,11 +112,8 @@ private:
     static bool sameContent(Grid grid, const QString& a, const QString& b);
     // What the record holds for the grid now ("" when it has gone).
     QString storedText(Grid grid);
-    int recordIndex();
-    int domainRow() const;
 
     winMain* m_window;
     DetailGridKeys* m_keys;
-    QString m_id;
-    int m_indexHint = 0;
+    ShownRecord m_shown;
 };

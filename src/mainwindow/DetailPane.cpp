@@ -12,9 +12,9 @@
 #include "platform/DateText.h"
 #include "platform/editFieldSelector.h"
 #include "platform/ListBox.h"
+#include "platform/TextColour.h"
 #include "store/Globals.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QTextEdit>
@@ -30,15 +30,6 @@ const QString& crMarker()
 QColor alarmColour()
 {
     return Globals::isDarkAppearance() ? QColor(0xDF0000) : QColor(0x931315);
-}
-
-// Gives a control the alarm colour, or its ordinary text colour back (nothing = ordinary), so
-// that "black" stays readable in a dark appearance.
-void setTextColour(QWidget* control, QPalette::ColorRole role, const std::optional<QColor>& colour)
-{
-    QPalette p = control->palette();
-    p.setColor(role, colour ? *colour : QApplication::palette(control).color(role));
-    control->setPalette(p);
 }
 
 int rowCell(DetailPane::Field field)
@@ -121,10 +112,8 @@ void DetailPane::showSelection()
         const int index = DomainRow::recordIndex(*list, row);
         if (index > 0 && index < m_window->library().myDomains.size())
             shown = &m_window->library().myDomains[index];
-        m_indexHint = index;
     }
 
-    const QString before = m_recordId;
     if (shown)
         load(*shown);
     else
@@ -132,8 +121,6 @@ void DetailPane::showSelection()
 
     m_window->changed = wasChanged;
     m_window->userChanged = true;
-    if (before != m_recordId)
-        emit recordShown(m_recordId);
 }
 
 void DetailPane::setPaneEnabled(bool on)
@@ -169,7 +156,7 @@ void DetailPane::setPaneEnabled(bool on)
 void DetailPane::load(const qvryDomain& r)
 {
     winMain* w = m_window;
-    m_recordId = r.id;
+    m_shown.set(r, w->library().myDomains);
     setPaneEnabled(true);
     w->detailGrids()->load(r);
 
@@ -189,15 +176,14 @@ void DetailPane::load(const qvryDomain& r)
     const int row = rowOfShown();
     const bool expired = row >= 0 && DomainRow::isExpired(*w->boxDomains(), row);
     w->lblExpires()->setText(expired ? QStringLiteral("EXPIRED:") : QStringLiteral("Expires:"));
-    setTextColour(w->lblExpires(), QPalette::WindowText, expired ? std::optional(alarmColour()) : std::nullopt);
+    setTextColour(w->lblExpires(), expired ? std::optional(alarmColour()) : std::nullopt, QPalette::WindowText);
     updateExpiryDisplay();
 }
 
 void DetailPane::clear()
 {
     winMain* w = m_window;
-    m_recordId.clear();
-    m_indexHint = 0;
+    m_shown.clear();
     w->fldDateProblem()->hide();
     setPaneEnabled(false);
     w->detailGrids()->clear();
@@ -209,38 +195,18 @@ void DetailPane::clear()
         field->clear();
     w->fldNotes()->clear();
     w->lblExpires()->setText(QStringLiteral("Expires:"));
-    setTextColour(w->lblExpires(), QPalette::WindowText, std::nullopt);
-    setTextColour(w->fldExpires(), QPalette::Text, std::nullopt);
+    setTextColour(w->lblExpires(), std::nullopt, QPalette::WindowText);
+    setTextColour(w->fldExpires(), std::nullopt, QPalette::Text);
 }
 
 qvryDomain* DetailPane::record() const
 {
-    if (m_recordId.isEmpty())
-        return nullptr;
-    QList<qvryDomain>& records = m_window->library().myDomains;
-    if (m_indexHint > 0 && m_indexHint < records.size() && records[m_indexHint].id == m_recordId)
-        return &records[m_indexHint];
-    for (int i = 1; i < records.size(); ++i) {
-        if (records[i].id == m_recordId) {
-            m_indexHint = i;
-            return &records[i];
-        }
-    }
-    return nullptr;
+    return m_shown.find(m_window->library().myDomains);
 }
 
 int DetailPane::rowOfShown() const
 {
-    if (m_recordId.isEmpty())
-        return -1;
-    const ListBox* list = m_window->boxDomains();
-    const int selected = list->ListIndex();
-    if (selected >= 0 && DomainRow::id(*list, selected) == m_recordId)
-        return selected;
-    for (int row = 0; row < list->ListCount(); ++row)
-        if (DomainRow::id(*list, row) == m_recordId)
-            return row;
-    return -1;
+    return m_shown.row(*m_window->boxDomains());
 }
 
 void DetailPane::reloadShownFields()
@@ -347,12 +313,12 @@ void DetailPane::updateExpiryDisplay()
                 row, DomainRow::ExpiredMark, expired ? QVariant(QStringLiteral("expired")) : QVariant(QString()));
         const std::optional<QColor> colour = expired ? std::optional(alarmColour()) : std::nullopt;
         w->lblExpires()->setText(expired ? QStringLiteral("EXPIRED:") : QStringLiteral("Expires:"));
-        setTextColour(w->lblExpires(), QPalette::WindowText, colour);
-        setTextColour(w->fldExpires(), QPalette::Text, colour);
+        setTextColour(w->lblExpires(), colour, QPalette::WindowText);
+        setTextColour(w->fldExpires(), colour, QPalette::Text);
         return;
     }
-    setTextColour(w->lblExpires(), QPalette::WindowText, alarmColour());
-    setTextColour(w->fldExpires(), QPalette::Text, alarmColour());
+    setTextColour(w->lblExpires(), alarmColour(), QPalette::WindowText);
+    setTextColour(w->fldExpires(), alarmColour(), QPalette::Text);
     const bool notFound = text.compare(QLatin1String("Not Found"), Qt::CaseInsensitive) == 0;
     w->fldDateProblem()->setText(notFound ? QStringLiteral("You might check the WhoIs Results")
                                           : QStringLiteral("Invalid format. Fix before syncing to Calendar"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mainwindow/ShownRecord.h"
+
 #include <QObject>
 #include <QString>
 
@@ -27,7 +29,7 @@ public:
 
     // The record shown, looked up by its ID; nullptr while the pane shows none.
     qvryDomain* record() const;
-    QString recordId() const { return m_recordId; }
+    QString recordId() const { return m_shown.id(); }
     // Reads the registrar and expiry fields again from the record after an outside change (a
     // WHOIS answer); the fields' own handlers then bring the row and the expiry display along.
     void reloadShownFields();
@@ -67,10 +69,6 @@ public:
     // keeps more than 40 pixels; nothing otherwise (or when the stored height is no number).
     static std::optional<int> notesSplit(int notesHeight, const QString& stored, int emailsHeight);
 
-signals:
-    // The pane now shows another record, or none (empty ID).
-    void recordShown(const QString& id);
-
 private:
     int rowOfShown() const;
     void load(const qvryDomain& record);
@@ -80,6 +78,5 @@ private:
     static QString& property(qvryDomain& record, Field field);
 
     winMain* m_window;
-    QString m_recordId;
-    mutable int m_indexHint = 0; // where the record sat at the last lookup
+    ShownRecord m_shown;
 };

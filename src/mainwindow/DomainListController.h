@@ -17,14 +17,13 @@ class DomainLibrary;
 class DomainRowCache;
 class ListBox;
 class QMimeData;
-class QUrl;
 class QWidget;
 struct ListBoxGraphics;
 
 // Runs the domain list (boxDomains) for the main window: fills it from the library through the
 // filter, keeps it in its sort order, and carries out the list's commands (add, rename,
 // duplicate, delete, status, drag out, CSV drop). The window hands its slots to this class and
-// learns about changes through the signals; later subsystems plug in through the hooks.
+// learns about changes and requests through the signals.
 class DomainListController : public QObject
 {
     Q_OBJECT
@@ -40,17 +39,8 @@ public:
     // reorder, drag out, CSV drops). The host binds the list's events to the methods below.
     void setUpList();
 
-    // Hooks filled by the window and later subsystems. Unset hooks do nothing.
-    std::function<DomainFilter::GroupSelection()> groupSelection; // unset: the whole library
-    std::function<bool()> groupSidebarShown;                      // unset: shown
-    std::function<void(const QString&)> setServerFieldText;       // after row cell 1 and the record
-    // A lookup of the record at recordIndex; host already checked, in ASCII form.
-    std::function<void(const QString& host, int recordIndex)> startWhois;
-    std::function<void(const QString& path)> importCsv;           // a readable .csv file was dropped
-    std::function<void()> scanDomains;
-    std::function<void()> changeDnsForSelection;
-    std::function<void(const QUrl&)> openUrl;                     // unset: QDesktopServices
-    std::function<bool()> autoGetWhoIs;                           // unset: Globals::autoGetWhoIs
+    // The group the list shows, as the groups sidebar answers it; unset: the whole library.
+    std::function<DomainFilter::GroupSelection()> groupSelection;
 
     // Search and filter. filterDomains is the one way the list is refilled.
     void filterDomains(const QString& searchText);
@@ -61,7 +51,6 @@ public:
     void chooseScope(DomainFilter::Scope scope, const QString& fieldText);
     DomainFilter::Scope scope() const { return m_scope; }
     QString placeholderText() const { return DomainFilter::scopeText(m_scope); }
-    bool showInactive() const { return m_showInactive; }
     void setShowInactive(bool show);           // refills
     void toggleShowInactive() { setShowInactive(!m_showInactive); }
     // Caption of View > Show/Hide Inactive Domains.
@@ -77,7 +66,6 @@ public:
     // comes from that re-read); any other hold leaves nothing selected after it.
     void holdSelection(bool keepReread);
     void releaseSelection();
-    bool selectionHeld() const { return m_selectionHeld; }
     // Selects the rows of these records (the first scrolled into view); unknown IDs are passed over.
     void selectIds(const QStringList& ids);
     QStringList selectedIds() const;
@@ -88,9 +76,7 @@ public:
     // What the library reader does after loading: press the stored order's column, no change mark.
     void applyStoredSortOrder();
     void sortAgain();
-    int sortColumn() const { return m_sortColumn; }
     bool needToSort() const { return m_needToSort; }
-    void clearNeedToSort() { m_needToSort = false; }
 
     // Commands.
     void makeNewDomain();
@@ -103,7 +89,7 @@ public:
     void moveSelectedToGroup(const QString& groupId);
     // Opens the selected domain in the browser (refuses names that are not host names).
     void launchDomain();
-    // Starts a lookup of the selected domain through startWhois (after the host-name check).
+    // Asks for a lookup of the selected domain (after the host-name check).
     void getWhoIsForSelected();
 
     // The action menu: its items for the current state, showing it (at a screen point), and
@@ -144,7 +130,13 @@ signals:
     void groupCountsChanged();  // redraw the sidebar's badges
     void countsChanged();       // fldDomainCount / fldInactiveDomains need new texts
     void refilled();
-    void whoisRefused(const QString& name);
+    // A lookup of the record at recordIndex is wanted; host already checked, in ASCII form.
+    void whoisRequested(const QString& host, int recordIndex);
+    // A domain's FTP server followed its new name; the detail pane shows the new server.
+    void serverChanged(const QString& server);
+    void csvFileDropped(const QString& path); // a readable file, to import
+    void scanRequested();
+    void changeDnsRequested(); // for the selected domains
 
 private:
     std::vector<const ListBoxRow*> buildRows(const QList<int>& indices) const;

@@ -5,10 +5,10 @@
 #include "domain/GroupOperations.h"
 #include "platform/HostName.h"
 #include "platform/ListBox.h"
+#include "platform/OpenUrl.h"
 #include "platform/UserMessages.h"
 #include "store/DomainLibrary.h"
 
-#include <QDesktopServices>
 #include <QLineEdit>
 #include <QMenu>
 
@@ -208,10 +208,7 @@ void DomainListController::launchDomain()
                            QStringLiteral("\"%1\" is not a domain name that a browser can open.").arg(name));
         return;
     }
-    if (openUrl)
-        openUrl(url);
-    else
-        QDesktopServices::openUrl(url);
+    OpenUrl::open(url);
 }
 
 void DomainListController::getWhoIsForSelected()
@@ -258,8 +255,7 @@ void DomainListController::runAction(DomainActionMenu::Command command)
     case Command::Separator: return;
     case Command::AddDomain: makeNewDomain(); return;
     case Command::ScanDomains:
-        if (scanDomains)
-            scanDomains();
+        emit scanRequested();
         return;
     case Command::SortByName:
     case Command::SortByExpiration:
@@ -270,8 +266,7 @@ void DomainListController::runAction(DomainActionMenu::Command command)
     case Command::MakeInactive:
     case Command::MakeActive: setDomainStatus(); return;
     case Command::ChangeDns:
-        if (changeDnsForSelection)
-            changeDnsForSelection();
+        emit changeDnsRequested();
         return;
     case Command::GetWhoIs: getWhoIsForSelected(); return;
     case Command::Launch: launchDomain(); return;

@@ -4,6 +4,7 @@
 #include "platform/ListBox.h"
 #include "platform/Pictures.h"
 #include "platform/UserMessages.h"
+#include "store/DomainLibrary.h"
 
 #include <QApplication>
 #include <QFile>
@@ -36,7 +37,7 @@ bool DomainListController::isOwnDomainDrag(const QMimeData* data)
 
 bool DomainListController::dragRow(QMimeData* data, int)
 {
-    if (groupSidebarShown && !groupSidebarShown())
+    if (!m_library.showGroupSidebar)
         return false;
     // The marker and the domain IDs only: never a cell, so no password leaves the program.
     data->setText(dragMarker());
@@ -98,6 +99,5 @@ void DomainListController::dropOnList(const QMimeData* data)
         return;
     }
     file.close();
-    if (importCsv)
-        importCsv(path);
+    emit csvFileDropped(path);
 }

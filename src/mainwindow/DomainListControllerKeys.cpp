@@ -96,8 +96,7 @@ void DomainListController::writeServer(int row, const QString& text)
     const int index = DomainRow::recordIndex(*m_list, row);
     if (index > 0 && index < m_library.myDomains.size())
         m_library.myDomains[index].ftpServer = text;
-    if (setServerFieldText)
-        setServerFieldText(text); // the detail pane shows the new server
+    emit serverChanged(text);
 }
 
 void DomainListController::cellTextChange(int row, int column)
@@ -118,9 +117,8 @@ void DomainListController::cellLostFocus(int row, int column)
     m_list->setCell(row, DomainRow::Name, cleaned);
     DomainOperations(m_library).setName(DomainRow::recordIndex(*m_list, row), cleaned);
 
-    const bool autoWhois = autoGetWhoIs ? autoGetWhoIs() : Globals::autoGetWhoIs;
     const bool byName = DomainSort::columnFor(m_library.sortBy) == DomainSort::ByName;
-    if (DomainOperations::shouldStartWhois(autoWhois, cleaned, m_currentCell) && tryStartWhois(row)) {
+    if (DomainOperations::shouldStartWhois(Globals::autoGetWhoIs, cleaned, m_currentCell) && tryStartWhois(row)) {
         if (byName)
             m_needToSort = true; // sorted when the lookup ends
     } else if (byName) {
@@ -134,12 +132,10 @@ bool DomainListController::tryStartWhois(int row)
     const QString name = m_list->Cell(row, DomainRow::Name);
     const std::optional<QString> host = HostName::toAce(name);
     if (!host) {
-        emit whoisRefused(name);
         showNotADomain(m_list ? m_list->window() : nullptr, name);
         return false;
     }
-    if (startWhois)
-        startWhois(*host, DomainRow::recordIndex(*m_list, row));
+    emit whoisRequested(*host, DomainRow::recordIndex(*m_list, row));
     return true;
 }
 

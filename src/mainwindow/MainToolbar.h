@@ -43,7 +43,6 @@ public:
     // window; every call sets whether "Update from WhoIs" and "Visit Domain" are enabled. The
     // hosted controls stay the same objects, so they keep their text, scope and look.
     void build(bool enableWhois, bool enableVisit);
-    bool isBuilt() const { return m_toolbar != nullptr; }
 
     // While a manual lookup runs, "Update from WhoIs" stays dimmed, so a second lookup can't
     // start and land its answer in another domain.
@@ -52,7 +51,6 @@ public:
     // Places the window's scanner button (95 x 22) in its toolbar item; may come before or
     // after the first build.
     void setScannerButton(QWidget* cnvAutoscanButton);
-    QWidget* scannerButton() const { return m_scannerButton; }
 
     WindowToolbar* toolbar() const { return m_toolbar; } // null before the first build
     SearchField* fldSearch() const { return m_fldSearch; }

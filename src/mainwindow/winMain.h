@@ -473,18 +473,11 @@ public:
     bool boxEmails_DragReorderRows(int newPosition, int parentRow);
     void boxEmails_GotFocus();
     void boxEmails_EnableMenuItems();
-    void emailActionBar_Paint(QPainter& g);
     void btnEmailThis_MouseEnter();
     void btnEmailThis_Action();
     void btnEmailThis_MouseExit();
     void btnEmailThis_MouseDown();
     void btnEmailThis_Paint(QPainter& g);
-    bool btnDeleteGroup_MouseDown(int x, int y);
-    void btnDeleteGroup_MouseUp(int x, int y);
-    void btnDeleteGroup_MouseExit();
-    bool btnAddGroup_MouseDown(int x, int y);
-    void btnAddGroup_MouseUp(int x, int y);
-    void btnAddGroup_MouseExit();
     bool boxLogins_KeyDown(const QString& key);
     bool boxLogins_CellBackgroundPaint(ListBoxGraphics& g, int row, int column);
     void boxLogins_CellDoubleClick(int row, int column);
@@ -510,20 +503,6 @@ public:
     bool boxDB_CellKeyDown(int row, int column, const QString& key);
     void boxDB_CellGotFocus(int row, int column);
     void boxDB_CellLostFocus(int row, int column);
-    void loginsActionBar_Paint(QPainter& g);
-    bool btnDeleteLogin_MouseDown(int x, int y);
-    void btnDeleteLogin_MouseUp(int x, int y);
-    void btnDeleteLogin_MouseExit();
-    bool btnAddLogin_MouseDown(int x, int y);
-    void btnAddLogin_MouseUp(int x, int y);
-    void btnAddLogin_MouseExit();
-    void DBActionBar_Paint(QPainter& g);
-    bool btnDeleteDB_MouseDown(int x, int y);
-    void btnDeleteDB_MouseUp(int x, int y);
-    void btnDeleteDB_MouseExit();
-    bool btnAddDB_MouseDown(int x, int y);
-    void btnAddDB_MouseUp(int x, int y);
-    void btnAddDB_MouseExit();
     bool boxDNS_KeyDown(const QString& key);
     bool boxDNS_CellBackgroundPaint(ListBoxGraphics& g, int row, int column);
     void boxDNS_CellDoubleClick(int row, int column);
@@ -554,20 +533,6 @@ public:
     void boxOwner_CellTextChange(int row, int column);
     bool boxOwner_CellKeyDown(int row, int column, const QString& key);
     void boxOwner_CellGotFocus(int row, int column);
-    void subdomainsActionBar_Paint(QPainter& g);
-    bool btnDeleteGroup11_MouseDown(int x, int y);
-    void btnDeleteGroup11_MouseUp(int x, int y);
-    void btnDeleteGroup11_MouseExit();
-    bool btnAddGroup11_MouseDown(int x, int y);
-    void btnAddGroup11_MouseUp(int x, int y);
-    void btnAddGroup11_MouseExit();
-    void DNSActionBar_Paint(QPainter& g);
-    bool btnDeleteDNS_MouseDown(int x, int y);
-    void btnDeleteDNS_MouseUp(int x, int y);
-    void btnDeleteDNS_MouseExit();
-    bool btnAddDNS_MouseDown(int x, int y);
-    void btnAddDNS_MouseUp(int x, int y);
-    void btnAddDNS_MouseExit();
     void tmrSetEmailString_Action();
     void tmrSetLoginsString_Action();
     void tmrSetDBString_Action();
@@ -592,6 +557,8 @@ private:
     friend class winMainLayout;
     void createControls();
     void bindEvents();
+    void bindGridBars();
+    void bindGridLabel(ClickLabel* label, std::function<void()> clicked);
     void watchFocusAndKeys(QWidget* control,
                            std::function<void()> gotFocus,
                            std::function<void()> lostFocus,

@@ -43,6 +43,49 @@ bool winMain::gridLabelMouseDown(QLabel* label)
     return true;
 }
 
+// The bars under the grids and their "+" and "-" labels behave alike for every grid.
+void winMain::bindGridBars()
+{
+    struct GridBar
+    {
+        Canvas* bar;
+        ClickLabel* minus;
+        ClickLabel* plus;
+        DetailGrids::Grid grid;
+    };
+    const GridBar bars[] = {
+        {m_emailActionBar, m_btnDeleteGroup, m_btnAddGroup, DetailGrids::Emails},
+        {m_loginsActionBar, m_btnDeleteLogin, m_btnAddLogin, DetailGrids::Logins},
+        {m_DBActionBar, m_btnDeleteDB, m_btnAddDB, DetailGrids::Databases},
+        {m_subdomainsActionBar, m_btnDeleteGroup11, m_btnAddGroup11, DetailGrids::Subdomains},
+        {m_DNSActionBar, m_btnDeleteDNS, m_btnAddDNS, DetailGrids::Dns},
+    };
+    for (const GridBar& b : bars) {
+        Canvas* bar = b.bar;
+        bar->Paint = [bar](QPainter& g) {
+            g.fillRect(bar->rect(), Globals::isDarkAppearance() ? QColor(Qt::black) : QColor(0x959595));
+        };
+        const DetailGrids::Grid grid = b.grid;
+        bindGridLabel(b.minus, [this, grid] { m_detailGrids->keys()->removeWithMinus(grid); });
+        bindGridLabel(b.plus, [this, grid] { m_detailGrids->addRow(grid); });
+    }
+}
+
+// A grid's "+" or "-": pressed while a domain is shown, clicked by a release over it; the press
+// ends with the release wherever it happens, or as soon as the pointer leaves the label.
+void winMain::bindGridLabel(ClickLabel* label, std::function<void()> clicked)
+{
+    label->MouseDown = [this, label](int, int) {
+        return gridLabelMouseDown(label);
+    };
+    connect(label, &ClickLabel::MouseUp, this, [label, clicked = std::move(clicked)](int x, int y) {
+        if (releaseInside(label, x, y))
+            clicked();
+        setLabelPressed(label, false);
+    });
+    connect(label, &ClickLabel::MouseExit, this, [label] { setLabelPressed(label, false); });
+}
+
 // A click on a row's triangle fills that row: it is selected first, and the menu opens once the
 // click itself is over (a menu inside the press would leave the list mid-click).
 void winMain::openShortcutMenuFor(dclistbox* list, int row, void (winMain::*showMenu)())
@@ -122,11 +165,6 @@ void winMain::boxEmails_EnableMenuItems()
     m_boxEmails->enableEditItems();
 }
 
-void winMain::emailActionBar_Paint(QPainter& g)
-{
-    g.fillRect(m_emailActionBar->rect(), Globals::isDarkAppearance() ? QColor(Qt::black) : QColor(0x959595));
-}
-
 void winMain::btnEmailThis_MouseEnter() {}
 
 
@@ -164,40 +202,6 @@ void winMain::btnEmailThis_Paint(QPainter& g)
     } else {
         g.drawPixmap(0, 0, clickingEmail ? emailButtonhl() : emailButton());
     }
-}
-
-bool winMain::btnDeleteGroup_MouseDown(int, int)
-{
-    return gridLabelMouseDown(m_btnDeleteGroup);
-}
-
-void winMain::btnDeleteGroup_MouseUp(int x, int y)
-{
-    if (releaseInside(m_btnDeleteGroup, x, y))
-        m_detailGrids->keys()->removeWithMinus(DetailGrids::Emails);
-    setLabelPressed(m_btnDeleteGroup, false);
-}
-
-void winMain::btnDeleteGroup_MouseExit()
-{
-    setLabelPressed(m_btnDeleteGroup, false);
-}
-
-bool winMain::btnAddGroup_MouseDown(int, int)
-{
-    return gridLabelMouseDown(m_btnAddGroup);
-}
-
-void winMain::btnAddGroup_MouseUp(int x, int y)
-{
-    if (releaseInside(m_btnAddGroup, x, y))
-        m_detailGrids->addRow(DetailGrids::Emails);
-    setLabelPressed(m_btnAddGroup, false);
-}
-
-void winMain::btnAddGroup_MouseExit()
-{
-    setLabelPressed(m_btnAddGroup, false);
 }
 
 bool winMain::boxLogins_KeyDown(const QString& key)
@@ -333,84 +337,6 @@ void winMain::boxDB_CellGotFocus(int row, int column)
 void winMain::boxDB_CellLostFocus(int row, int column)
 {
     m_detailGrids->cellLostFocus(DetailGrids::Databases, row, column);
-}
-
-void winMain::loginsActionBar_Paint(QPainter& g)
-{
-    g.fillRect(m_loginsActionBar->rect(), Globals::isDarkAppearance() ? QColor(Qt::black) : QColor(0x959595));
-}
-
-bool winMain::btnDeleteLogin_MouseDown(int, int)
-{
-    return gridLabelMouseDown(m_btnDeleteLogin);
-}
-
-void winMain::btnDeleteLogin_MouseUp(int x, int y)
-{
-    if (releaseInside(m_btnDeleteLogin, x, y))
-        m_detailGrids->keys()->removeWithMinus(DetailGrids::Logins);
-    setLabelPressed(m_btnDeleteLogin, false);
-}
-
-void winMain::btnDeleteLogin_MouseExit()
-{
-    setLabelPressed(m_btnDeleteLogin, false);
-}
-
-bool winMain::btnAddLogin_MouseDown(int, int)
-{
-    return gridLabelMouseDown(m_btnAddLogin);
-}
-
-void winMain::btnAddLogin_MouseUp(int x, int y)
-{
-    if (releaseInside(m_btnAddLogin, x, y))
-        m_detailGrids->addRow(DetailGrids::Logins);
-    setLabelPressed(m_btnAddLogin, false);
-}
-
-void winMain::btnAddLogin_MouseExit()
-{
-    setLabelPressed(m_btnAddLogin, false);
-}
-
-void winMain::DBActionBar_Paint(QPainter& g)
-{
-    g.fillRect(m_DBActionBar->rect(), Globals::isDarkAppearance() ? QColor(Qt::black) : QColor(0x959595));
-}
-
-bool winMain::btnDeleteDB_MouseDown(int, int)
-{
-    return gridLabelMouseDown(m_btnDeleteDB);
-}
-
-void winMain::btnDeleteDB_MouseUp(int x, int y)
-{
-    if (releaseInside(m_btnDeleteDB, x, y))
-        m_detailGrids->keys()->removeWithMinus(DetailGrids::Databases);
-    setLabelPressed(m_btnDeleteDB, false);
-}
-
-void winMain::btnDeleteDB_MouseExit()
-{
-    setLabelPressed(m_btnDeleteDB, false);
-}
-
-bool winMain::btnAddDB_MouseDown(int, int)
-{
-    return gridLabelMouseDown(m_btnAddDB);
-}
-
-void winMain::btnAddDB_MouseUp(int x, int y)
-{
-    if (releaseInside(m_btnAddDB, x, y))
-        m_detailGrids->addRow(DetailGrids::Databases);
-    setLabelPressed(m_btnAddDB, false);
-}
-
-void winMain::btnAddDB_MouseExit()
-{
-    setLabelPressed(m_btnAddDB, false);
 }
 
 bool winMain::boxDNS_KeyDown(const QString& key)
@@ -568,84 +494,6 @@ bool winMain::boxOwner_CellKeyDown(int row, int column, const QString& key)
 void winMain::boxOwner_CellGotFocus(int row, int column)
 {
     m_detailGrids->cellGotFocus(DetailGrids::Owner, row, column);
-}
-
-void winMain::subdomainsActionBar_Paint(QPainter& g)
-{
-    g.fillRect(m_subdomainsActionBar->rect(), Globals::isDarkAppearance() ? QColor(Qt::black) : QColor(0x959595));
-}
-
-bool winMain::btnDeleteGroup11_MouseDown(int, int)
-{
-    return gridLabelMouseDown(m_btnDeleteGroup11);
-}
-
-void winMain::btnDeleteGroup11_MouseUp(int x, int y)
-{
-    if (releaseInside(m_btnDeleteGroup11, x, y))
-        m_detailGrids->keys()->removeWithMinus(DetailGrids::Subdomains);
-    setLabelPressed(m_btnDeleteGroup11, false);
-}
-
-void winMain::btnDeleteGroup11_MouseExit()
-{
-    setLabelPressed(m_btnDeleteGroup11, false);
-}
-
-bool winMain::btnAddGroup11_MouseDown(int, int)
-{
-    return gridLabelMouseDown(m_btnAddGroup11);
-}
-
-void winMain::btnAddGroup11_MouseUp(int x, int y)
-{
-    if (releaseInside(m_btnAddGroup11, x, y))
-        m_detailGrids->addRow(DetailGrids::Subdomains);
-    setLabelPressed(m_btnAddGroup11, false);
-}
-
-void winMain::btnAddGroup11_MouseExit()
-{
-    setLabelPressed(m_btnAddGroup11, false);
-}
-
-void winMain::DNSActionBar_Paint(QPainter& g)
-{
-    g.fillRect(m_DNSActionBar->rect(), Globals::isDarkAppearance() ? QColor(Qt::black) : QColor(0x959595));
-}
-
-bool winMain::btnDeleteDNS_MouseDown(int, int)
-{
-    return gridLabelMouseDown(m_btnDeleteDNS);
-}
-
-void winMain::btnDeleteDNS_MouseUp(int x, int y)
-{
-    if (releaseInside(m_btnDeleteDNS, x, y))
-        m_detailGrids->keys()->removeWithMinus(DetailGrids::Dns);
-    setLabelPressed(m_btnDeleteDNS, false);
-}
-
-void winMain::btnDeleteDNS_MouseExit()
-{
-    setLabelPressed(m_btnDeleteDNS, false);
-}
-
-bool winMain::btnAddDNS_MouseDown(int, int)
-{
-    return gridLabelMouseDown(m_btnAddDNS);
-}
-
-void winMain::btnAddDNS_MouseUp(int x, int y)
-{
-    if (releaseInside(m_btnAddDNS, x, y))
-        m_detailGrids->addRow(DetailGrids::Dns);
-    setLabelPressed(m_btnAddDNS, false);
-}
-
-void winMain::btnAddDNS_MouseExit()
-{
-    setLabelPressed(m_btnAddDNS, false);
 }
 
 void winMain::tmrSetEmailString_Action()

@@ -15,6 +15,7 @@
 #include "platform/ProgressWheel.h"
 #include "platform/SearchField.h"
 #include "platform/ShellCommand.h"
+#include "platform/TextColour.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -38,14 +39,6 @@ QFont formFont(int pixels, bool bold = false)
     f.setPixelSize(pixels);
     f.setBold(bold); // explicit, so children of a bold group box stay plain
     return f;
-}
-
-void setTextColour(QWidget* w, const QColor& colour)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, colour);
-    p.setColor(QPalette::Text, colour);
-    w->setPalette(p);
 }
 
 void setTimer(ModeTimer* timer, int mode, int period)
@@ -127,6 +120,7 @@ public:
         l->setText(text);
         l->setFont(formFont(pixels));
         setTextColour(l, colour);
+        setTextColour(l, colour, QPalette::Text);
         l->setAlignment(align | Qt::AlignVCenter);
         l->setTextInteractionFlags(Qt::NoTextInteraction);
         return l;

@@ -1,5 +1,6 @@
 #include "store/Globals.h"
 #include "controls/dclistbox.h"
+#include "mainwindow/DetailGrids.h"
 #include "mainwindow/DomainListController.h"
 #include "mainwindow/DomainNewCommand.h"
 #include "mainwindow/GroupsSidebarController.h"
@@ -12,6 +13,7 @@
 #include "platform/ModeTimer.h"
 #include "platform/Pictures.h"
 #include "platform/SearchField.h"
+#include "platform/TextColour.h"
 
 #include <QAction>
 #include <QCursor>
@@ -36,9 +38,7 @@ void setShowInactiveCaption(const QString& caption)
 
 void winMain::setLabelColour(QLabel* label, const QColor& colour)
 {
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
+    setTextColour(label, colour);
 }
 
 void winMain::setLabelPressed(QLabel* label, bool pressed)
@@ -80,15 +80,16 @@ void winMain::setUpDomainList()
     m_boxGroups->setColumnTextOffset(0, 2);
     applyListColours();
 
-    domains->groupSidebarShown = [this] { return showGroupSidebar; };
-    domains->setServerFieldText = [this](const QString& text) {
+    connect(domains, &DomainListController::serverChanged, this, [this](const QString& text) {
         if (m_boxDomains->SelCount() == 1)
             m_fldServer->setText(text);
-    };
-    domains->startWhois = [this](const QString&, int recordIndex) { startWhoIsLookup(recordIndex); };
-    domains->scanDomains = [this] { _fileScanDomains_Action(); };
-    domains->importCsv = [this](const QString& path) { importCsvFile(path); };
-    domains->changeDnsForSelection = [this] { openBulkChangeDNS(); };
+    });
+    connect(domains, &DomainListController::whoisRequested, this, [this](const QString&, int recordIndex) {
+        startWhoIsLookup(recordIndex);
+    });
+    connect(domains, &DomainListController::scanRequested, this, [this] { _fileScanDomains_Action(); });
+    connect(domains, &DomainListController::csvFileDropped, this, &winMain::importCsvFile);
+    connect(domains, &DomainListController::changeDnsRequested, this, &winMain::openBulkChangeDNS);
     connect(domains, &DomainListController::libraryChanged, this, [this] { changed = true; });
     connect(domains, &DomainListController::groupCountsChanged, this, [this] { m_boxGroups->InvalidateRow(); });
     connect(domains, &DomainListController::countsChanged, this, &winMain::updateDomainCountLabels);
@@ -412,24 +413,18 @@ bool winMain::_FileNewDomain_Action()
     using Target = DomainNewCommand::Target;
     const Target target = DomainNewCommand::target(
         m_boxDomains->SelCount(), m_boxEmails->hasfocus, m_boxEmails->ActiveColumn, m_tabPanel1->currentIndex());
-    dclistbox* grid = nullptr;
+    DetailGrids::Grid grid = DetailGrids::Emails;
     switch (target) {
     case Target::Domain: makeNewDomain(); return true;
-    case Target::EmailRow: grid = m_boxEmails; break;
-    case Target::LoginRow: grid = m_boxLogins; break;
-    case Target::SubdomainRow: grid = m_boxSubDomains; break;
-    case Target::DnsRow: grid = m_boxDNS; break;
-    case Target::DatabaseRow: grid = m_boxDB; break;
+    case Target::EmailRow: grid = DetailGrids::Emails; break;
+    case Target::LoginRow: grid = DetailGrids::Logins; break;
+    case Target::SubdomainRow: grid = DetailGrids::Subdomains; break;
+    case Target::DnsRow: grid = DetailGrids::Dns; break;
+    case Target::DatabaseRow: grid = DetailGrids::Databases; break;
     case Target::Nothing: return true;
     }
-    // An empty row at the end, its first cell open for typing; the grid's own text handling
-    // writes what is typed into the domain.
-    grid->AddRow(QStringList(grid->ColumnCount(), QString()));
-    const int row = grid->LastIndex();
-    grid->setFocus();
-    grid->setListIndex(row); // the list box selects the row whose cell it opens
-    grid->EditCell(row, 0);
-    changed = true;
+    // What is typed into the new row reaches the domain through the grid's own text handling.
+    m_detailGrids->addRow(grid, DetailGrids::RowAddedBy::NewCommand);
     return true;
 }
 

@@ -146,50 +146,11 @@ void winMain::tmrReLogin_Action()
 
 void guardMenuHandlersWhileLocked(winMain& window)
 {
-    using Action = bool (winMain::*)();
-    struct Binding
-    {
-        const char* name;
-        Action action;
-    };
-    // The window's own commands (see winMain::AddMenuHandlers); while locked they are consumed
-    // without doing anything.
-    static const Binding bindings[] = {
-        {"fileClose", &winMain::_fileClose_Action},
-        {"filePullWHOIS", &winMain::_filePullWHOIS_Action},
-        {"helpQuilloryHelp", &winMain::_helpQuilloryHelp_Action},
-        {"fileExportDomainList", &winMain::_fileExportDomainList_Action},
-        {"fileScanDomains", &winMain::_fileScanDomains_Action},
-        {"viewPasswords", &winMain::_viewPasswords_Action},
-        {"fileImport", &winMain::_fileImport_Action},
-        {"SortDomainsbyExpiration", &winMain::_SortDomainsbyExpiration_Action},
-        {"fileSave", &winMain::_fileSave_Action},
-        {"FileNewDomain", &winMain::_FileNewDomain_Action},
-        {"WindowMinimize", &winMain::_WindowMinimize_Action},
-        {"DomainTestDomainsFTPSettings", &winMain::_DomainTestDomainsFTPSettings_Action},
-        {"DomainLaunchDomain", &winMain::_DomainLaunchDomain_Action},
-        {"AppleProvideFeedback", &winMain::_AppleProvideFeedback_Action},
-        {"ViewShowInactiveDomains", &winMain::_ViewShowInactiveDomains_Action},
-        {"SortDomainsbyRegistrar", &winMain::_SortDomainsbyRegistrar_Action},
-        {"SortDomainsbyDNS", &winMain::_SortDomainsbyDNS_Action},
-        {"SortDomainsbyDomainName", &winMain::_SortDomainsbyDomainName_Action},
-        {"EditEditDNSShortcuts", &winMain::_EditEditDNSShortcuts_Action},
-        {"EditEditLoginShortcuts", &winMain::_EditEditLoginShortcuts_Action},
-        {"windowReset", &winMain::_windowReset_Action},
-        {"DomainMakeDomainInactive", &winMain::_DomainMakeDomainInactive_Action},
-        {"FileNewGroup", &winMain::_FileNewGroup_Action},
-        {"ViewShowGroupsSidebar", &winMain::_ViewShowGroupsSidebar_Action},
-        {"SortDomainsbyGroup", &winMain::_SortDomainsbyGroup_Action},
-        {"EditDuplicateDomain", &winMain::_EditDuplicateDomain_Action},
-        {"SortDomainsbyCustomMyOwnOrder", &winMain::_SortDomainsbyCustomMyOwnOrder_Action},
-        {"domainUpdateDomainsfromWhoIs", &winMain::_domainUpdateDomainsfromWhoIs_Action},
-    };
+    // Every command the window serves is consumed without doing anything while it is locked.
     winMain* w = &window;
-    for (const Binding& b : bindings) {
-        const QString name = QString::fromLatin1(b.name);
-        if (!window.hasMenuHandler(name))
-            continue;
-        const Action action = b.action;
-        window.addMenuHandler(name, [w, action] { return w->isLocked() ? true : (w->*action)(); });
-    }
+    window.wrapMenuHandlers([w](CommandTarget::Handler handler) -> CommandTarget::Handler {
+        return [w, handler = std::move(handler)] {
+            return w->isLocked() ? true : handler();
+        };
+    });
 }

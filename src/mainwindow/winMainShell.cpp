@@ -17,7 +17,6 @@
 
 // The main window's handlers for the commands of the application shell that the main window serves, and the
 // windows they open.
-// A handler whose part of the program is not built yet is empty; once it is, it hands its work on.
 
 MainWindowLink mainWindowAppLink()
 {
@@ -62,37 +61,68 @@ void winMain::iCalStuff()
                            UserMessages::Kind::Warning);
 }
 
+namespace {
+
+// The preferences window's way into the main window; a child of the window, so it unregisters
+// when the window goes.
+class PrefsHost : public QObject, public winPrefs::Host
+{
+public:
+    explicit PrefsHost(winMain* window)
+        : QObject(window)
+        , m_window(window)
+    {
+        winPrefs::setHost(this);
+    }
+    ~PrefsHost() override
+    {
+        if (winPrefs::host() == this)
+            winPrefs::setHost(nullptr);
+    }
+
+    QWidget* dialogParent() const override { return m_window; }
+    bool isLocked() const override
+    {
+        return m_window && (m_window->isLocked() || winLogin::current() || m_window->dontSaveData);
+    }
+    bool useDropbox() const override { return m_window && m_window->useDropbox; }
+    void setUseDropbox(bool on) override
+    {
+        if (!m_window)
+            return;
+        m_window->useDropbox = on;
+        m_window->Event_Activate();
+    }
+    bool writePrefs(QString* error) override
+    {
+        if (!m_window)
+            return false;
+        const bool saved = m_window->run().saveLibraryNow(error);
+        if (saved)
+            m_window->changed = false;
+        return saved;
+    }
+    void readPrefs() override
+    {
+        if (m_window)
+            m_window->readPrefs();
+    }
+    void applyIdleLock() override
+    {
+        if (m_window)
+            m_window->run().idleTimer()->applyPreferences();
+    }
+
+private:
+    QPointer<winMain> m_window;
+};
+
+} // namespace
+
 void winMain::linkPreferences()
 {
-    QPointer<winMain> self(this);
-    winPrefs::Host host;
-    host.mainWindow = this;
-    // Locked, or the person at the lock screen chose Quit: the settings are out of reach.
-    host.isLocked = [self] { return self && (self->isLocked() || winLogin::current() || self->dontSaveData); };
-    host.useDropbox = [self] { return self && self->useDropbox; };
-    host.setUseDropbox = [self](bool on) {
-        if (!self)
-            return;
-        self->useDropbox = on;
-        self->Event_Activate();
-    };
-    host.writePrefs = [self](QString* error) {
-        if (!self)
-            return false;
-        const bool saved = self->run().saveLibraryNow(error);
-        if (saved)
-            self->changed = false;
-        return saved;
-    };
-    host.readPrefs = [self] {
-        if (self)
-            self->readPrefs();
-    };
-    host.applyIdleLock = [self] {
-        if (self)
-            self->run().idleTimer()->applyPreferences();
-    };
-    winPrefs::setHost(host);
+    // The window made last is the one the preferences save into.
+    new PrefsHost(this);
 }
 
 QString winMain::returnFormattedTextDate(const QDateTime& date, bool withTime)

@@ -26,10 +26,6 @@
 
 namespace {
 
-const QString NoConnection = QStringLiteral("No Connection");
-const QString NoConnectionText = QStringLiteral("You don't appear to be connected to the internet. "
-                                                "Please check your connection and try again.");
-
 QString failureText(WhoisLookup::Outcome outcome, const QString& name)
 {
     const QString kept = QStringLiteral(" The registrar and expiration date of %1 were left as they were.").arg(name);
@@ -119,7 +115,8 @@ bool winMain::_filePullWHOIS_Action()
 {
     // The toolbar's "Update from WhoIs" comes here too.
     if (!AmIConnected()) {
-        UserMessages::show(this, NoConnection, NoConnectionText, UserMessages::Kind::Error);
+        UserMessages::show(
+            this, ConnectionTest::noConnectionTitle(), ConnectionTest::noConnectionText(), UserMessages::Kind::Error);
         return true;
     }
     startWhoIsLookup(selectedRecordIndex());
@@ -243,7 +240,8 @@ bool winMain::_domainUpdateDomainsfromWhoIs_Action()
     if (m_whoisQueue->isRunning())
         return true;
     if (!AmIConnected()) {
-        UserMessages::show(this, NoConnection, NoConnectionText, UserMessages::Kind::Error);
+        UserMessages::show(
+            this, ConnectionTest::noConnectionTitle(), ConnectionTest::noConnectionText(), UserMessages::Kind::Error);
         return true;
     }
     // Connected a moment ago: no second ping before the queue is built.

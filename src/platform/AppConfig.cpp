@@ -82,11 +82,6 @@ QUrl AppConfig::downloadServer()
     return text.isEmpty() ? makerServer() : QUrl(text);
 }
 
-void AppConfig::setDownloadServer(const QUrl& url)
-{
-    writeValue(DownloadServerName, url.toString());
-}
-
 QString AppConfig::connectionHost()
 {
     return readText(ConnectionHostName, DefaultConnectionHost);

@@ -26,7 +26,6 @@ public:
     // The maker's server for the new version's archive; key downloadServer. When unset the
     // archive comes from makerServer.
     static QUrl downloadServer();
-    static void setDownloadServer(const QUrl& url);
 
     // The public host the connection check pings; key connectionHost.
     static QString connectionHost();

@@ -7,9 +7,12 @@ void CommandTarget::addMenuHandler(const QString& itemName, Handler handler)
     m_handlers.insert(itemName.toLower(), std::move(handler));
 }
 
-void CommandTarget::removeMenuHandler(const QString& itemName)
+void CommandTarget::wrapMenuHandlers(const std::function<Handler(Handler)>& wrap)
 {
-    m_handlers.remove(itemName.toLower());
+    for (Handler& handler : m_handlers) {
+        if (handler)
+            handler = wrap(std::move(handler));
+    }
 }
 
 bool CommandTarget::hasMenuHandler(const QString& itemName) const

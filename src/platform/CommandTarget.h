@@ -33,7 +33,10 @@ public:
         addMenuHandler(itemName, [owner, method] { return (owner->*method)(); });
     }
 
-    void removeMenuHandler(const QString& itemName);
+    // Puts wrap(handler) in the place of every handler bound so far, for a guard that stands in
+    // front of all of a target's commands.
+    void wrapMenuHandlers(const std::function<Handler(Handler)>& wrap);
+
     bool hasMenuHandler(const QString& itemName) const;
 
     // Runs the handler bound to the name: its result, or nothing when no handler is bound.

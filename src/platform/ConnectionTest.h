@@ -23,6 +23,15 @@ public:
         bool connected() const { return outcome == Outcome::Connected; }
     };
 
+    // What the user is told when the check finds no network (the scanner and the WHOIS lookups
+    // say it alike).
+    static QString noConnectionTitle() { return QStringLiteral("No Connection"); }
+    static QString noConnectionText()
+    {
+        return QStringLiteral("You don't appear to be connected to the internet. Please check your connection and "
+                              "try again.");
+    }
+
     // The window waits for the check, so never for more than a few seconds.
     static constexpr int WaitMs = 3000;
 

@@ -11,8 +11,6 @@ class ProgressWheel : public QWidget
 public:
     explicit ProgressWheel(QWidget* parent = nullptr);
 
-    bool isSpinning() const { return m_turn.isActive(); }
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;

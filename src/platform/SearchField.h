@@ -16,7 +16,6 @@ public:
 
     // The typing pause before searchAction, in milliseconds.
     void setTypingPause(int msec) { m_pause.setInterval(msec); }
-    int typingPause() const { return m_pause.interval(); }
 
 signals:
     // The search text is ready to be applied (text() holds it).

@@ -22,7 +22,7 @@ QString defaultFolder()
 SingleInstance::SingleInstance(const QString& folder, QObject* parent)
     : QObject(parent)
     , m_folder(folder.isEmpty() ? defaultFolder() : folder)
-    , m_lock(QDir(m_folder).filePath(QStringLiteral("quillory.lock")))
+    , m_lock(lockFilePath())
 {
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ElidedLabel.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -65,7 +67,7 @@ private:
     QLabel* m_Canvas1;
     QLabel* m_StaticText1;
     editFieldSelector* m_fldPassword;
-    QLabel* m_lblIncorrect;
+    ElidedLabel* m_lblIncorrect;
     QPushButton* m_PushButton2;
     QPushButton* m_btnLogin;
     QTimer* m_Timer1;

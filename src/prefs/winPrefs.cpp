@@ -19,12 +19,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QStackedWidget>
 
 namespace {
 
 QPointer<winPrefs> s_open;
-winPrefs::Host s_host;
+winPrefs::Host* s_host = nullptr;
 
 // The page panel sits at (1, 1) of the content area; the form's places are content coordinates.
 constexpr QPoint PanelOrigin(1, 1);
@@ -71,12 +72,12 @@ QLineEdit* passwordField(QWidget* page, const char* name, QRect place)
 
 } // namespace
 
-void winPrefs::setHost(const Host& host)
+void winPrefs::setHost(Host* host)
 {
     s_host = host;
 }
 
-const winPrefs::Host& winPrefs::host()
+winPrefs::Host* winPrefs::host()
 {
     return s_host;
 }
@@ -97,7 +98,7 @@ winPrefs* winPrefs::current()
 void winPrefs::showWindow()
 {
     // While the library is locked, its settings (and its password) are out of reach.
-    if (s_host.isLocked && s_host.isLocked())
+    if (s_host && s_host->isLocked())
         return;
     winPrefs* prefs = instance();
     prefs->show();
@@ -372,7 +373,7 @@ void winPrefs::btnRestrict_Action()
 
 void winPrefs::btnDropbox_Open()
 {
-    m_btnDropbox->setChecked(s_host.useDropbox && s_host.useDropbox());
+    m_btnDropbox->setChecked(s_host && s_host->useDropbox());
 }
 
 void winPrefs::btnStatusItem_Open()

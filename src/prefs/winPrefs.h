@@ -2,11 +2,8 @@
 
 #include "platform/CommandTarget.h"
 
-#include <QPointer>
 #include <QStringList>
 #include <QWidget>
-
-#include <functional>
 
 class QAction;
 class QCheckBox;
@@ -28,19 +25,24 @@ class winPrefs : public QWidget, public CommandTarget
     Q_OBJECT
 
 public:
-    // What the window needs of the main window; the main window hands it in once it exists.
-    struct Host
+    // What the window needs of the main window, which registers itself as the host while it exists.
+    // Without a host the window still opens, but its close saves and moves nothing.
+    class Host
     {
-        QPointer<QWidget> mainWindow;
-        std::function<bool()> isLocked;
-        std::function<bool()> useDropbox;
-        std::function<void(bool)> setUseDropbox;
-        std::function<bool(QString* error)> writePrefs;
-        std::function<void()> readPrefs;
-        std::function<void()> applyIdleLock; // arms or stops the idle lock from the settings
+    public:
+        virtual ~Host() = default;
+        virtual QWidget* dialogParent() const = 0;
+        // The settings are out of reach: locked, or the person at the lock screen chose Quit.
+        virtual bool isLocked() const = 0;
+        virtual bool useDropbox() const = 0;
+        virtual void setUseDropbox(bool on) = 0;
+        virtual bool writePrefs(QString* error) = 0; // false, with *error filled, when not written
+        virtual void readPrefs() = 0;
+        virtual void applyIdleLock() = 0; // arms or stops the idle lock from the settings
     };
-    static void setHost(const Host& host);
-    static const Host& host();
+    // The main window registers itself; it unregisters (null) before it goes.
+    static void setHost(Host* host);
+    static Host* host();
 
     struct Page
     {

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
 
 // The preferences window's close: the checks that may refuse it, taking the settings over and
 // saving them, then the idle lock and the Dropbox link.
@@ -88,8 +89,8 @@ bool winPrefs::Event_CancelClose(bool)
 {
     // Closed while the library is locked (the person at the lock screen quits): nothing they typed here
     // is taken over.
-    const winPrefs::Host& h = winPrefs::host();
-    if (h.isLocked && h.isLocked()) {
+    winPrefs::Host* h = winPrefs::host();
+    if (h && h->isLocked()) {
         m_discarded = true;
         return false;
     }
@@ -126,10 +127,12 @@ bool winPrefs::Event_CancelClose(bool)
     Globals::restrictAccess = m_btnRestrict->isChecked();
     Globals::checkForUpdate = m_btnAutoUpdate->isChecked();
     Globals::restrictPassword = check.stored;
-    if (h.writePrefs) {
+    if (h) {
         QString error;
-        if (!h.writePrefs(&error))
-            UserMessages::show(h.mainWindow, QStringLiteral("The Preferences Could Not Be Saved"), error,
+        if (!h->writePrefs(&error))
+            UserMessages::show(h->dialogParent(),
+                               QStringLiteral("The Preferences Could Not Be Saved"),
+                               error,
                                UserMessages::Kind::Error);
     }
     m_accepted = true;
@@ -140,17 +143,28 @@ void winPrefs::Event_Close()
 {
     if (m_discarded || !m_accepted)
         return;
-    const winPrefs::Host& h = winPrefs::host();
-    if (h.applyIdleLock)
-        h.applyIdleLock();
-    if (!h.useDropbox || !h.setUseDropbox || !h.writePrefs || !h.readPrefs)
+    winPrefs::Host* h = winPrefs::host();
+    if (!h)
         return;
+    h->applyIdleLock();
     DropboxLink::Hooks hooks;
-    hooks.useDropbox = h.useDropbox;
-    hooks.setUseDropbox = h.setUseDropbox;
-    hooks.writePrefs = h.writePrefs;
-    hooks.readPrefs = h.readPrefs;
-    QWidget* parent = h.mainWindow;
+    // Asked afresh at each step: re-reading the library may show the login window, and the main
+    // window may go while it is up.
+    hooks.useDropbox = [] {
+        return winPrefs::host() && winPrefs::host()->useDropbox();
+    };
+    hooks.setUseDropbox = [](bool on) {
+        if (winPrefs::Host* host = winPrefs::host())
+            host->setUseDropbox(on);
+    };
+    hooks.writePrefs = [](QString* error) {
+        return winPrefs::host() && winPrefs::host()->writePrefs(error);
+    };
+    hooks.readPrefs = [] {
+        if (winPrefs::Host* host = winPrefs::host())
+            host->readPrefs();
+    };
+    QPointer<QWidget> parent = h->dialogParent();
     hooks.askUseExisting = [parent](const QString& folder) {
         return UserMessages::ask(parent,
                                  DropboxLink::existingQuestion(),

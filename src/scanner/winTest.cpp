@@ -76,9 +76,10 @@ void winTest::buildControls()
     at(btnScanA, 20, 214, 103, 20, Left | Bottom);
 
     // Cut short with "…" where the system font needs more than the label's 66 pixels.
-    fldScanning = make<ElidedLabel>(this, "fldScanning");
+    auto* scanning = make<ElidedLabel>(this, "fldScanning");
+    scanning->setElided(true);
+    fldScanning = scanning;
     fldScanning->setText(QStringLiteral("Scanning..."));
-    fldScanning->setElided(true);
     QFont small = fldScanning->font();
     small.setPointSize(11);
     fldScanning->setFont(small);

@@ -43,9 +43,8 @@ void winTest::startRun(bool fromInterval)
     // Bounded on its own, not by the scanner's time-out: the window waits for it.
     const ConnectionTest::Result check = ConnectionTest::run();
     if (!check.connected()) {
-        QString title = QStringLiteral("No Connection");
-        QString explanation = QStringLiteral(
-            "You don't appear to be connected to the internet. Please check your connection and try again.");
+        QString title = ConnectionTest::noConnectionTitle();
+        QString explanation = ConnectionTest::noConnectionText();
         if (check.outcome == ConnectionTest::Outcome::PingMissing) {
             title = QStringLiteral("Ping Could Not Be Started");
             explanation = QStringLiteral("The scanner needs the ping program, which could not be started. Please "

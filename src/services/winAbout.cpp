@@ -5,6 +5,7 @@
 #include "platform/Menu.h"
 #include "platform/OpenUrl.h"
 #include "platform/Pictures.h"
+#include "platform/TextColour.h"
 #include "platform/WindowPlacement.h"
 #include "services/StartupUpdateCheck.h"
 
@@ -17,13 +18,6 @@
 
 namespace {
 QPointer<winAbout> s_open;
-
-void setTextColour(QLabel* label, const QColor& colour)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-}
 } // namespace
 
 winAbout* winAbout::instance()

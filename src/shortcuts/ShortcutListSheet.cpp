@@ -4,6 +4,7 @@
 #include "platform/Anchor.h"
 #include "platform/Canvas.h"
 #include "platform/ClickLabel.h"
+#include "platform/TextColour.h"
 #include "store/Globals.h"
 
 #include <QGuiApplication>
@@ -13,13 +14,6 @@
 namespace {
 const QColor PressedText(0x28, 0xAC, 0xE2);
 const QColor PlainText(Qt::white);
-
-void setTextColour(QLabel* label, const QColor& colour)
-{
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
-}
 } // namespace
 
 ShortcutListSheet::ShortcutListSheet(QWidget* parent,

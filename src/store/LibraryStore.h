@@ -73,7 +73,6 @@ public:
     [[nodiscard]] bool saveCommand(QString* error = nullptr);
 
     bool savingBlocked() const { return m_savingBlocked; }
-    QString blockReason() const { return m_blockReason; }
     // The user chose to replace the unreadable library: saving is on again.
     void allowSaving();
     // Where a library file that could not be read is kept when the user starts a new one: in its

@@ -43,7 +43,6 @@ public:
     // the name is no host name.
     bool start(const WhoisTarget& target);
     bool isRunning() const { return m_running; }
-    const WhoisTarget& target() const { return m_target; }
 
     void shellCompleted();
     void timerFired();

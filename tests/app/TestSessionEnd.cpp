@@ -7,7 +7,6 @@
 #include "support/TempHome.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -46,12 +45,12 @@ bool TestSessionEnd::start(QProcess& app, const TempHome& home)
     if (!app.waitForStarted())
         return false;
     const QString socket = QDir(runtime).filePath(QStringLiteral("quillory.socket"));
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFileInfo::exists(socket) && waited.elapsed() < 20000)
-        QTest::qWait(20);
-    QTest::qWait(500); // the window opens after that
-    return QFileInfo::exists(socket);
+    if (!QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, 20000))
+        return false;
+    // The window opens after that. Nothing outside the program marks the moment, so the test
+    // gives it a while.
+    QTest::qWait(500);
+    return true;
 }
 
 void TestSessionEnd::testSignalSavesBeforeTheEnd_data()

@@ -11,6 +11,7 @@
 #include "platform/UserMessages.h"
 #include "store/Globals.h"
 #include "support/TempHome.h"
+#include "support/TestPython.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,6 +77,8 @@ private slots:
     void testEventDayInTheLocalesOwnForm_data();
     void testEventDayInTheLocalesOwnForm();
     void testFilesReadByAnotherReader();
+    void testReturnFormattedTextDate_data();
+    void testReturnFormattedTextDate();
     void testTarget_data();
     void testTarget();
     void testFailureEndsRunWithMessage();
@@ -221,8 +224,10 @@ void TestCalendarSync::testFilesReadByAnotherReader()
         "        rows.append('%s|%s|%s' % (ev.get('SUMMARY'), ev.decoded('DTSTART').isoformat(),\n"
         "                    ev.decoded('DTEND').isoformat() if end else '-'))\n"
         "print('\\n'.join(sorted(rows)))\n");
+    const QString interpreter = TestPython::find({QStringLiteral("icalendar")});
+    QVERIFY2(!interpreter.isEmpty(), "no python3 on PATH has icalendar (python3-icalendar)");
     QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, calendarDir()});
+    python.start(interpreter, {QStringLiteral("-c"), script, calendarDir()});
     QVERIFY(python.waitForFinished(30000));
     QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
     const QStringList rows = QString::fromUtf8(python.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
@@ -230,6 +235,28 @@ void TestCalendarSync::testFilesReadByAnotherReader()
     QVERIFY(rows[0].startsWith(QStringLiteral("Dentist|2026-07-01T")));
     QCOMPARE(rows[1], QStringLiteral("far-ahead.example Expires|2045-12-31|2046-01-01"));
     QCOMPARE(rows[2], QStringLiteral("soon.example Expires|2027-03-15|2027-03-16"));
+}
+
+void TestCalendarSync::testReturnFormattedTextDate_data()
+{
+    QTest::addColumn<QDateTime>("date");
+    QTest::addColumn<bool>("withTime");
+    QTest::addColumn<QString>("text");
+    const QDateTime morning(QDate(2027, 3, 5), QTime(7, 8, 9));
+    QTest::newRow("date") << morning << false << "20270305";
+    QTest::newRow("date and time") << morning << true << "20270305T070809";
+    QTest::newRow("evening") << QDateTime(QDate(2031, 12, 31), QTime(23, 59, 58)) << true << "20311231T235958";
+    QTest::newRow("year before 1000") << QDateTime(QDate(987, 6, 1), QTime(0, 0)) << false << "9870601";
+    QTest::newRow("no date") << QDateTime() << false << "";
+    QTest::newRow("no date, with time") << QDateTime() << true << "";
+}
+
+void TestCalendarSync::testReturnFormattedTextDate()
+{
+    QFETCH(QDateTime, date);
+    QFETCH(bool, withTime);
+    QFETCH(QString, text);
+    QCOMPARE(winMain::returnFormattedTextDate(date, withTime), text);
 }
 
 void TestCalendarSync::testTarget_data()

@@ -5,6 +5,7 @@
 #include "platform/ALLocalCalendarStore.h"
 #include "platform/Paths.h"
 #include "support/TempHome.h"
+#include "support/TestPython.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +22,10 @@ namespace {
 QStringList eventsOf(ALCalendarStore& store)
 {
     QStringList rows;
-    for (const ALCalendarEventPtr& e : store.Events(QDateTime(), QDateTime()).value_or(QList<ALCalendarEventPtr>()))
+    // One year, so a repeating event shows once.
+    const QDateTime start(QDate(2026, 1, 1), QTime(0, 0));
+    const QDateTime end(QDate(2027, 12, 31), QTime(0, 0));
+    for (const ALCalendarEventPtr& e : store.Events(start, end).value_or(QList<ALCalendarEventPtr>()))
         rows << e->calendar()->uid() + QLatin1Char('|') + e->title() + QLatin1Char('|')
                     + e->startDate().date().toString(Qt::ISODate);
     rows.sort();
@@ -29,7 +33,7 @@ QStringList eventsOf(ALCalendarStore& store)
 }
 
 // A calendar file as another calendar program writes it: its own time zone, our event of an
-// earlier run and a birthday of the user's, in one VCALENDAR.
+// earlier run, a birthday of the user's that repeats and an appointment, in one VCALENDAR.
 const QByteArray ForeignFile = "BEGIN:VCALENDAR\r\n"
                                "VERSION:2.0\r\n"
                                "PRODID:-//Other Vendor//Other Calendar 9.1//EN\r\n"
@@ -64,6 +68,13 @@ const QByteArray ForeignFile = "BEGIN:VCALENDAR\r\n"
                                "RRULE:FREQ=YEARLY\r\n"
                                "SUMMARY:Anna's birthday\r\n"
                                "END:VEVENT\r\n"
+                               "BEGIN:VEVENT\r\n"
+                               "UID:dentist@other\r\n"
+                               "DTSTAMP:20260101T000000Z\r\n"
+                               "DTSTART;TZID=Europe/Berlin:20261103T140000\r\n"
+                               "DTEND;TZID=Europe/Berlin:20261103T150000\r\n"
+                               "SUMMARY:Dentist\r\n"
+                               "END:VEVENT\r\n"
                                "END:VCALENDAR\r\n";
 
 QByteArray singleEvent(const QByteArray& uid, const QByteArray& day, const QByteArray& title)
@@ -71,21 +82,6 @@ QByteArray singleEvent(const QByteArray& uid, const QByteArray& day, const QByte
     return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other Vendor//EN\r\nBEGIN:VEVENT\r\nUID:" + uid
            + "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART;VALUE=DATE:" + day + "\r\nSUMMARY:" + title
            + "\r\nDESCRIPTION:<Created from QVRY>\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
-}
-
-// The first python3 on PATH that has the icalendar module, or an empty text.
-QString pythonWithICalendar()
-{
-    for (const QString& dir : qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
-        const QString python = QDir(dir).filePath(QStringLiteral("python3"));
-        if (!QFileInfo(python).isExecutable())
-            continue;
-        QProcess probe;
-        probe.start(python, {QStringLiteral("-c"), QStringLiteral("import icalendar")});
-        if (probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
-            return python;
-    }
-    return QString();
 }
 
 } // namespace
@@ -175,23 +171,32 @@ void TestCalendarSyncSafety::testForeignFileKeepsItsOtherItems()
     file.close();
     QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                                 | QFileDevice::ReadOther));
-    // Both items of the file are read, each on its own.
+    // Every item of the file is read, each on its own.
     QCOMPARE(eventsOf(*m_store),
-             (QStringList{"quillory|Anna's birthday|2026-09-14", "quillory|old.example Expires|2026-10-01"}));
+             (QStringList{"quillory|Anna's birthday|2026-09-14",
+                          "quillory|Anna's birthday|2027-09-14",
+                          "quillory|Dentist|2026-11-03",
+                          "quillory|old.example Expires|2026-10-01"}));
 
     const ALCalendarEventList readBefore = m_store->Events({}, {});
 
     QCOMPARE(sync(ALCalendarKit::DefaultCalendarFolder), QString());
     QCOMPARE(eventsOf(*m_store),
-             (QStringList{"quillory|Anna's birthday|2026-09-14", "quillory|new.example Expires|2027-03-15"}));
-    // The birthday, read before the sync and saved after it, does not bring our old event back.
+             (QStringList{"quillory|Anna's birthday|2026-09-14",
+                          "quillory|Anna's birthday|2027-09-14",
+                          "quillory|Dentist|2026-11-03",
+                          "quillory|new.example Expires|2027-03-15"}));
+    // An appointment read before the sync and saved after it does not bring our old event back.
     for (const ALCalendarEventPtr& e : *readBefore)
-        if (e->title().startsWith(QStringLiteral("Anna"))) {
-            e->setTitle(QStringLiteral("Anna's 40th"));
+        if (e->title() == QStringLiteral("Dentist")) {
+            e->setTitle(QStringLiteral("Dentist, moved"));
             e->Save();
         }
     QCOMPARE(eventsOf(*m_store),
-             (QStringList{"quillory|Anna's 40th|2026-09-14", "quillory|new.example Expires|2027-03-15"}));
+             (QStringList{"quillory|Anna's birthday|2026-09-14",
+                          "quillory|Anna's birthday|2027-09-14",
+                          "quillory|Dentist, moved|2026-11-03",
+                          "quillory|new.example Expires|2027-03-15"}));
     // The file is still there, rewritten without our event, for the user alone.
     QVERIFY(QFileInfo::exists(path));
     struct stat info{};
@@ -200,7 +205,7 @@ void TestCalendarSyncSafety::testForeignFileKeepsItsOtherItems()
     QVERIFY(QDir(calendarDir()).entryList({QStringLiteral("*.tmp"), QStringLiteral("*~")}, QDir::Files).isEmpty());
 
     // Another reader finds the birthday as written, with its zone and repetition.
-    const QString python = pythonWithICalendar();
+    const QString python = TestPython::find({QStringLiteral("icalendar")});
     if (python.isEmpty())
         QSKIP("No python3 with the icalendar module on PATH");
     const QString script = QStringLiteral(
@@ -218,8 +223,8 @@ void TestCalendarSyncSafety::testForeignFileKeepsItsOtherItems()
     const QStringList lines = QString::fromUtf8(reader.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
     QCOMPARE(lines,
              (QStringList{"-//Other Vendor//Other Calendar 9.1//EN",
-                          "VTIMEZONE,VEVENT",
-                          "Anna's 40th|2026-09-14T09:00:00+02:00|True|FREQ=YEARLY"}));
+                          "VTIMEZONE,VEVENT,VEVENT",
+                          "Anna's birthday|2026-09-14T09:00:00+02:00|True|FREQ=YEARLY"}));
 }
 
 void TestCalendarSyncSafety::testFileOfOurEventsOnlyGoesWithTheLast()

@@ -494,7 +494,9 @@ void TestCsvImport::testCancelWhileImportingAddsNothing()
     QSignalSpy done(&sheet, &winImportDomainList::imported);
     QTest::mouseClick(sheet.PushButton1(), Qt::LeftButton);
     QTest::keyClick(&sheet, Qt::Key_Escape);
-    QTest::qWait(50);
+    // Each step of the reading queues the next; give every step the import had left its turn.
+    for (int step = 0; step < 3; ++step)
+        QCoreApplication::processEvents();
     QCOMPARE(done.count(), 0);
     QCOMPARE(sheet.result(), int(QDialog::Rejected));
     QCOMPARE(lib.count(), 0);

@@ -11,7 +11,9 @@
 #include "support/TempHome.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMimeData>
+#include <QPointer>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QPushButton>
@@ -37,6 +39,7 @@ private slots:
     void testExportFromMenuWritesListedDomains();
     void testExportWritesGridsInTheirPlainForm();
     void testExportChooserClicksTurnBoxesAndNeverScroll();
+    void testTextReportOfListedDomains();
 
 private:
     winImportDomainList* runImport(winMain* w);
@@ -321,6 +324,35 @@ void TestwinMainCsv::testExportChooserClicksTurnBoxesAndNeverScroll()
     QCOMPARE(fields->horizontalScrollBar()->value(), 0);
     QCOMPARE(chooser->chosen(), QList<bool>(14, true));
     QTest::mouseClick(chooser->PushButton2(), Qt::LeftButton);
+    delete w;
+}
+
+void TestwinMainCsv::testTextReportOfListedDomains()
+{
+    // No command of the window runs the text report; a caller passes its two switches.
+    winMain* w = m_start.open();
+    addDomain(w, QStringLiteral("one.com"));
+    qvryDomain& one = w->library().myDomains.last();
+    one.ftpServer = QStringLiteral("ftp.one.com");
+    one.ftpLogin = QStringLiteral("bob");
+    one.ftpPass = QStringLiteral("s3cret");
+    one.emails = QStringLiteral("info@one.com|info|mail-pw");
+    one.notes = QStringLiteral("first<CR>second");
+    w->domainList()->refilter();
+    w->runMenuHandler(QStringLiteral("fileExportDomainList"));
+    QPointer<winExportDomainList> chooser = w->findChild<winExportDomainList*>();
+    QVERIFY(chooser);
+
+    const QString out = m_home->filePath(QStringLiteral("report.txt"));
+    FileDialogs::queueAnswer(out);
+    w->exportDomainList(false, true);
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("ONE.COM\rServer: ftp.one.com\rUsername: bob\rDOMAIN INFO:\rRegistrar: \r"
+                                        "Expires: \rEMAILS:\rEmail: info@one.com\rUsername: info\rNOTES:\r"
+                                        "first\rsecond\r\n"));
+    QCOMPARE(file.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+    QTRY_VERIFY(!chooser); // done: the field chooser goes
     delete w;
 }
 

@@ -236,13 +236,16 @@ void TestDetailFtpTest::testSelectionEndsATest()
     QTcpServer silent;
     QVERIFY(silent.listen(QHostAddress::LocalHost));
     m_window->ftpTest()->port = silent.serverPort();
+    m_window->ftpTest()->timeoutMs = 1000;
     showDomain(QStringLiteral("127.0.0.1"), QStringLiteral("alice"), QStringLiteral("s3cret"));
     m_window->testFTPServer();
     QVERIFY(m_window->ftpTest()->isRunning());
     m_window->boxDomains()->setListIndex(1);
     QVERIFY(!m_window->ftpTest()->isRunning());
     QVERIFY(!m_window->ProgressWheel1()->isVisible());
-    QTest::qWait(2500); // past the test's time-out: nothing more may come of it
+    // Past the test's time-out, shortened here: nothing more may come of it. Nothing marks that
+    // nothing came, so the test waits the time-out out.
+    QTest::qWait(m_window->ftpTest()->timeoutMs + 500);
     QVERIFY(UserMessages::shown().isEmpty());
 }
 

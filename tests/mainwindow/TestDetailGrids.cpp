@@ -11,6 +11,8 @@
 #include "store/LibraryFile.h"
 
 #include <QFile>
+#include <QHash>
+#include <QImage>
 
 #include <QTest>
 
@@ -45,6 +47,8 @@ private slots:
     void testLoginNamesAndDnsServersAreLearned();
     void testPlusAndMinusLabels();
     void testMinusStaysPressedWhileAsking();
+    void testEveryBarServesItsOwnGrid_data();
+    void testEveryBarServesItsOwnGrid();
     void testSendEmailOpensOnlyPlainAddresses();
 
 private:
@@ -342,7 +346,7 @@ void TestDetailGrids::testReorderIsStoredInItsOwnRecord()
     QCOMPARE(f->record(1).logins,
              QStringLiteral("Blog|editor|blog-pw|alpha.com/wp-admin<--==-->cPanel|admin|cp-secret|https://alpha.com:2083"));
     QCOMPARE(f->record(2).logins, QStringLiteral("Panel|beta|beta-pw|beta.org"));
-    QTest::qWait(200);
+    QTRY_COMPARE(f->window->tmrSetLoginsString()->mode(), int(ModeTimer::Off)); // nothing left to store
     QCOMPARE(f->record(2).logins, QStringLiteral("Panel|beta|beta-pw|beta.org"));
 
     // Left alone, the timer stores the new order 120 ms after the drop.
@@ -428,6 +432,66 @@ void TestDetailGrids::testMinusStaysPressedWhileAsking()
     QCoreApplication::sendEvent(minus, &leave);
     QCOMPARE(minus->palette().color(QPalette::WindowText), QColor(Qt::white));
     QTest::mouseRelease(minus, Qt::LeftButton, Qt::NoModifier, QPoint(-5, -5));
+}
+
+void TestDetailGrids::testEveryBarServesItsOwnGrid_data()
+{
+    QTest::addColumn<Grid>("grid");
+    QTest::addColumn<QString>("bar");
+    QTest::addColumn<QString>("plus");
+    QTest::addColumn<QString>("minus");
+    QTest::addColumn<bool>("plusMarksChanged");
+
+    QTest::newRow("e-mails") << DetailGrids::Emails << "emailActionBar" << "btnAddGroup" << "btnDeleteGroup" << true;
+    QTest::newRow("logins") << DetailGrids::Logins << "loginsActionBar" << "btnAddLogin" << "btnDeleteLogin" << true;
+    QTest::newRow("databases") << DetailGrids::Databases << "DBActionBar" << "btnAddDB" << "btnDeleteDB" << false;
+    QTest::newRow("sub-domains") << DetailGrids::Subdomains << "subdomainsActionBar" << "btnAddGroup11"
+                                 << "btnDeleteGroup11" << true;
+    QTest::newRow("DNS") << DetailGrids::Dns << "DNSActionBar" << "btnAddDNS" << "btnDeleteDNS" << true;
+}
+
+// The five bars are bound from one table: each label must reach its own grid and no other.
+void TestDetailGrids::testEveryBarServesItsOwnGrid()
+{
+    QFETCH(Grid, grid);
+    QFETCH(QString, bar);
+    QFETCH(QString, plus);
+    QFETCH(QString, minus);
+    QFETCH(bool, plusMarksChanged);
+
+    f->show(1);
+    f->bringForward(grid);
+    const QList<Grid> all{
+        DetailGrids::Emails, DetailGrids::Logins, DetailGrids::Databases, DetailGrids::Subdomains, DetailGrids::Dns};
+    QHash<Grid, int> counts;
+    for (Grid g : all)
+        counts[g] = f->box(g)->ListCount();
+
+    Canvas* canvas = f->window->findChild<Canvas*>(bar);
+    QVERIFY(canvas);
+    const QImage painted = canvas->grab().toImage();
+    QCOMPARE(painted.pixelColor(painted.width() / 2, painted.height() / 2), QColor(0x959595));
+
+    f->window->changed = false;
+    ClickLabel* plusLabel = f->window->findChild<ClickLabel*>(plus);
+    QVERIFY(plusLabel);
+    QTest::mouseClick(plusLabel, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    ++counts[grid];
+    for (Grid g : all)
+        QCOMPARE(f->box(g)->ListCount(), counts[g]);
+    QVERIFY(f->box(grid)->isEditing());
+    QCOMPARE(f->window->changed, plusMarksChanged);
+    QCOMPARE(plusLabel->palette().color(QPalette::WindowText), QColor(Qt::white));
+    f->finishEdit(grid);
+
+    f->box(grid)->setListIndex(0);
+    UserMessages::queueAnswer(QStringLiteral("&Delete"));
+    ClickLabel* minusLabel = f->window->findChild<ClickLabel*>(minus);
+    QVERIFY(minusLabel);
+    QTest::mouseClick(minusLabel, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    --counts[grid];
+    for (Grid g : all)
+        QCOMPARE(f->box(g)->ListCount(), counts[g]);
 }
 
 void TestDetailGrids::testSendEmailOpensOnlyPlainAddresses()

@@ -30,6 +30,7 @@ struct DomainFixture
     DomainFixture()
     {
         lib.sortBy = QStringLiteral("Domain");
+        lib.showGroupSidebar = true;
         add("alpha.com", true, "20", "2026-06-15", "ns1.a.net", "secret-a");
         add("Beta.org", true, "", "2027-01-01", "ns9.b.net", "secret-b");
         add("gamma.net", false, "20", "", "", "secret-g");

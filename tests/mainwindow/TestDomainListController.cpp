@@ -3,6 +3,7 @@
 #include <QImage>
 
 #include "domain/DomainRow.h"
+#include "platform/OpenUrl.h"
 #include "platform/UserMessages.h"
 #include "store/Globals.h"
 
@@ -159,7 +160,7 @@ private Q_SLOTS:
         DomainFixture f;
         Globals::autoGetWhoIs = true;
         QStringList looked;
-        f.dc->startWhois = [&](const QString& host, int) { looked << host; };
+        QObject::connect(f.dc, &DomainListController::whoisRequested, [&](const QString& host, int) { looked << host; });
         f.groups->setListIndex(1); // Clients
         QCOMPARE(f.names(), (QStringList{"alpha.com", "zeta.com"}));
 
@@ -196,7 +197,7 @@ private Q_SLOTS:
         DomainFixture f;
         Globals::autoGetWhoIs = true;
         QStringList looked;
-        f.dc->startWhois = [&](const QString& host, int) { looked << host; };
+        QObject::connect(f.dc, &DomainListController::whoisRequested, [&](const QString& host, int) { looked << host; });
         const int row = f.rowOf("eta.com");
         f.domains->setListIndex(row);
         f.domains->EditCell(row, 0);
@@ -327,7 +328,7 @@ private Q_SLOTS:
     {
         DomainFixture f;
         QStringList imported;
-        f.dc->importCsv = [&](const QString& path) { imported << path; };
+        QObject::connect(f.dc, &DomainListController::csvFileDropped, [&](const QString& path) { imported << path; });
         const QString csv = f.home.writeFile("list.CSV", "name\nx.com\n");
         auto* data = new QMimeData;
         data->setUrls({QUrl::fromLocalFile(csv), QUrl::fromLocalFile(f.home.filePath("other.csv"))});
@@ -346,14 +347,13 @@ private Q_SLOTS:
     void testLaunchRefusesNonHosts()
     {
         DomainFixture f;
-        QList<QUrl> opened;
-        f.dc->openUrl = [&](const QUrl& url) { opened << url; };
+        OpenUrl::clearOpened();
         f.selectOnly({"eta.com"});
         f.dc->launchDomain();
-        QCOMPARE(opened, QList<QUrl>{QUrl("http://eta.com")});
+        QCOMPARE(OpenUrl::opened(), QList<QUrl>{QUrl("http://eta.com")});
         f.domains->setCell(f.rowOf("eta.com"), 0, "bank.example@evil.example");
         f.dc->launchDomain();
-        QCOMPARE(opened.size(), 1);
+        QCOMPARE(OpenUrl::opened().size(), 1);
     }
 
     void testActionMenuDeleteAsksTwice()

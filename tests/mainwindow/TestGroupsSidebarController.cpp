@@ -205,7 +205,7 @@ private Q_SLOTS:
     void testNoDragWhileSidebarHidden()
     {
         DomainFixture f;
-        f.dc->groupSidebarShown = [] { return false; };
+        f.lib.showGroupSidebar = false;
         f.selectOnly({"Beta.org"});
         QMimeData data;
         QVERIFY(!f.domains->DragRow(&data, 0));

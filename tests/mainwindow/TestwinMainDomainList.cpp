@@ -1,4 +1,5 @@
 #include "platform/CommandRouter.h"
+#include "controls/AKCore.h"
 #include "controls/dclistbox.h"
 #include "csv/winImportDomainList.h"
 #include "mainwindow/DomainListController.h"
@@ -793,7 +794,7 @@ void TestwinMainDomainList::testScreenshot()
     selectGroupRow(qEnvironmentVariableIntValue("QUILLORY_SCREENSHOT_GROUP"));
     if (rowOf(QStringLiteral("site03.io")) >= 0)
         selectOnly({QStringLiteral("site03.io")});
-    QTest::qWait(600); // the sidebar and list settle their animations
+    QTRY_VERIFY(AKCore::Tasks().isEmpty()); // the sidebar and list settle their animations
     QVERIFY(m_window->grab().save(path));
 }
 

@@ -345,7 +345,8 @@ void TestwinMainLock::testRereadLocksAgain()
     }
     bool hidden = false;
     LoginDriver second({[&](winLogin*) {
-                            // Nothing comes back behind the padlock, however long it waits.
+                            // Nothing comes back behind the padlock, however long it waits. No
+                            // event marks that nothing came, so it waits a little.
                             QTest::qWait(150);
                             hidden = contentHidden(w) && w->boxDomains()->ListIndex() == -1;
                         },

@@ -52,7 +52,7 @@ private:
     // Lets queued moves and resizes land, as the event loop does right after a start.
     static void settle()
     {
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
         QTRY_VERIFY(AKCore::Tasks().isEmpty());
     }
     // Moves the splitter under the e-mail group as a drag does, within its limits.

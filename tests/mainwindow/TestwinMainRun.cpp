@@ -474,6 +474,8 @@ void TestwinMainRun::testUpdateCheckSkippedWhenOff()
     m_start.makerServer = [&server] { return server.url(); };
     w = open();
     QVERIFY(!w->run().updateCheck());
+    // A request already sent would still be on its way; nothing marks that none was, so it is
+    // given a moment to arrive.
     QTest::qWait(50);
     QVERIFY(server.request().isEmpty());
 }

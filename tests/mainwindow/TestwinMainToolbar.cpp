@@ -6,6 +6,7 @@
 #include "platform/CommandRouter.h"
 #include "platform/ListBox.h"
 #include "platform/Menu.h"
+#include "platform/OpenUrl.h"
 #include "platform/SearchField.h"
 #include "platform/UserMessages.h"
 #include "platform/WindowToolbar.h"
@@ -56,7 +57,6 @@ private:
     std::unique_ptr<TempHome> m_home;
     RunStart m_start;
     winMain* m_window = nullptr;
-    QList<QUrl> m_opened;
     bool m_scannerSeen = false;
 };
 
@@ -81,8 +81,7 @@ void TestwinMainToolbar::init()
         addDomain(m_window, QString::fromLatin1(name));
     m_window->filterDomains(QString());
     QCOMPARE(m_window->boxDomains()->ListCount(), 3);
-    m_opened.clear();
-    m_window->domainList()->openUrl = [this](const QUrl& url) { m_opened << url; };
+    OpenUrl::clearOpened();
     m_scannerSeen = false;
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window));
@@ -148,7 +147,7 @@ void TestwinMainToolbar::run(const QString& button, Route route)
 QStringList TestwinMainToolbar::effects() const
 {
     QStringList seen;
-    for (const QUrl& url : m_opened)
+    for (const QUrl& url : OpenUrl::opened())
         seen << QStringLiteral("opened ") + url.toString();
     for (const UserMessages::Shown& message : UserMessages::shown())
         seen << QStringLiteral("told ") + message.title;
@@ -184,7 +183,7 @@ void TestwinMainToolbar::testButtonDoesWhatItsMenuItemDoes()
         QTRY_VERIFY2(effects().contains(expected.first()), qPrintable(effects().join(", ")));
         seen << effects();
         // Back to nothing seen before the other route.
-        m_opened.clear();
+        OpenUrl::clearOpened();
         m_scannerSeen = false;
         UserMessages::clearShown();
         winPrefs::instance()->hide();

@@ -170,6 +170,28 @@ private Q_SLOTS:
         QCOMPARE(window.ran, (QStringList{"SortDomainsbyGroup", "domainUpdateDomainsfromWhoIs"}));
     }
 
+    // A guard wrapped around a target's handlers stands in front of every one bound, and of no
+    // name left unbound.
+    void testWrapGuardsEveryBoundHandler()
+    {
+        Window window;
+        window.bind("fileClose", true);
+        window.bind("SortDomainsbyGroup", false);
+        bool guarded = true;
+        window.wrapMenuHandlers([&guarded](CommandTarget::Handler handler) -> CommandTarget::Handler {
+            return [&guarded, handler] {
+                return guarded || handler();
+            };
+        });
+        QCOMPARE(window.runMenuHandler("FileClose"), std::optional(true));
+        QCOMPARE(window.runMenuHandler("SortDomainsbyGroup"), std::optional(true));
+        QVERIFY(window.ran.isEmpty());
+        QVERIFY(!window.runMenuHandler("fileSave").has_value());
+        guarded = false;
+        QCOMPARE(window.runMenuHandler("SortDomainsbyGroup"), std::optional(false));
+        QCOMPARE(window.ran, QStringList{"SortDomainsbyGroup"});
+    }
+
     void testShortcutRunsAfterMenuUpdate()
     {
         // Close Window is off by default: only the front window's enabling makes its shortcut live.

@@ -1,5 +1,7 @@
 #include "platform/SmtpSender.h"
 
+#include "support/TestPython.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -48,6 +50,7 @@ private:
     }
 
     QTemporaryDir m_dir;
+    QString m_python;
     QProcess m_sink;
     int m_tlsPort = 0;
     int m_plainPort = 0;
@@ -55,8 +58,9 @@ private:
 
 void TestSmtpSender::initTestCase()
 {
-    if (QProcess::execute(QStringLiteral("/usr/bin/python3"), {"-c", "import aiosmtpd"}) != 0)
-        QSKIP("python3-aiosmtpd is not installed");
+    m_python = TestPython::find({QStringLiteral("aiosmtpd")});
+    if (m_python.isEmpty())
+        QSKIP("no python3 on PATH has aiosmtpd (python3-aiosmtpd)");
     // A throwaway certificate for 127.0.0.1, trusted by this test alone.
     QCOMPARE(QProcess::execute(QStringLiteral("openssl"),
                                {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", path("key.pem"), "-out",
@@ -95,7 +99,7 @@ for s in servers:
     m_tlsPort = freePort();
     m_plainPort = freePort();
     m_sink.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_sink.start(QStringLiteral("/usr/bin/python3"),
+    m_sink.start(m_python,
                  {path("sink.py"), QString::number(m_tlsPort), QString::number(m_plainPort), path("cert.pem"),
                   path("key.pem"), "alerts@example.com", "right horse", path("mail.jsonl")});
     QVERIFY(m_sink.waitForStarted());

@@ -48,6 +48,7 @@ private slots:
     void testLockOffClosesWithFieldsDiffering();
     void testUnreachableWhileLocked();
     void testQuitFromLockTakesNothingOver();
+    void testCloseAfterMainWindowWentSavesNothing();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -370,6 +371,25 @@ void TestwinPrefs::testQuitFromLockTakesNothingOver()
     QVERIFY(prefs->close());
     QCOMPARE(Globals::restrictPassword, stored);
     QCOMPARE(Globals::restrictAccess, true);
+    QCOMPARE(fileBytes(Paths::libraryFile()), before);
+    QVERIFY(UserMessages::shown().isEmpty());
+}
+
+void TestwinPrefs::testCloseAfterMainWindowWentSavesNothing()
+{
+    // The preferences reach the main window only while it exists: once it is gone, their close has
+    // nowhere to save and nothing to tell.
+    winMain* w = open();
+    winPrefs* prefs = openPrefs(w);
+    QVERIFY(prefs);
+    QVERIFY(winPrefs::host());
+    prefs->btnAutoGet()->setChecked(!Globals::autoGetWhoIs);
+    m_windows.removeAll(w);
+    closeWindow(w);
+    QVERIFY(!winPrefs::host());
+    const QByteArray before = fileBytes(Paths::libraryFile());
+    UserMessages::clearShown();
+    QVERIFY(prefs->close());
     QCOMPARE(fileBytes(Paths::libraryFile()), before);
     QVERIFY(UserMessages::shown().isEmpty());
 }

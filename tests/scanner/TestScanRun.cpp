@@ -9,6 +9,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -119,7 +121,10 @@ private Q_SLOTS:
 
     void testTimedOutPingNeverCountsForTheNextDomain()
     {
-        FakePing ping("slow.example) sleep 2; online 192.0.2.9 ;;\n");
+        // The pause runs apart from the ping, so it marks when the ping would have ended even
+        // after the ping was killed.
+        FakePing ping("slow.example) (: > \"$(dirname \"$0\")/slow.start\"; sleep 2; : > \"$(dirname \"$0\")/slow.end\") & "
+                      "wait $!; online 192.0.2.9 ;;\n");
         Globals::timeOutWait = 0.5;
         Run run({"slow.example", "up.example"});
         QVERIFY(run.scan());
@@ -127,23 +132,32 @@ private Q_SLOTS:
         QVERIFY(run.tip(0).contains(QStringLiteral("Timed out after 0.5 seconds")));
         QCOMPARE(run.log.size(), 1);
         QVERIFY(run.log[0].endsWith(QStringLiteral("slow.example Offline: Timed out after 0.5 seconds")));
-        // The killed ping's end, had it come, changes nothing.
-        QTest::qWait(2500);
+        // The killed ping's end, had it come, changes nothing. (Killed before its pause began, it
+        // has no end to wait for.)
+        const QDir marks(ping.dir());
+        if (QFile::exists(marks.filePath(QStringLiteral("slow.start"))))
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marks.filePath(QStringLiteral("slow.end"))), 20000);
+        QCoreApplication::processEvents();
         QCOMPARE(run.rows().size(), 2);
         QCOMPARE(run.log.size(), 1);
     }
 
     void testNewStartDropsTheRunningPing()
     {
-        FakePing ping("slow.example) sleep 1; lost 192.0.2.9 ;;\n");
+        FakePing ping("slow.example) (: > \"$(dirname \"$0\")/slow.start\"; sleep 2; : > \"$(dirname \"$0\")/slow.end\") & "
+                      "wait $!; lost 192.0.2.9 ;;\n");
         Run run({"slow.example", "up.example"});
         QSignalSpy done(&run.window, &winTest::runFinished);
         run.window.startScan();
         QTRY_VERIFY(run.window.pingShell->isRunning());
+        // Dropped in the middle of its pause, so that its would-be end is marked.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QDir(ping.dir()).filePath(QStringLiteral("slow.start"))), 20000);
         run.names = {"up.example"};
         run.window.startScan();
         QVERIFY(done.wait(10000));
-        QTest::qWait(1500);
+        // Until the dropped ping would have ended.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QDir(ping.dir()).filePath(QStringLiteral("slow.end"))), 20000);
+        QCoreApplication::processEvents();
         QCOMPARE(run.rows(), QStringList{"up.example Online"});
         QCOMPARE(done.count(), 1);
         QVERIFY(run.log.isEmpty());

@@ -4,6 +4,7 @@
 #include "scanner/winTest.h"
 #include "store/Globals.h"
 #include "support/TempHome.h"
+#include "support/TestPython.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,8 +34,9 @@ private Q_SLOTS:
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
         if (daemon.isEmpty())
             QSKIP("dbus-daemon is not installed");
-        if (QProcess::execute(QStringLiteral("/usr/bin/python3"), {"-c", "import aiosmtpd"}) != 0)
-            QSKIP("python3-aiosmtpd is not installed");
+        m_python = TestPython::find({QStringLiteral("aiosmtpd")});
+        if (m_python.isEmpty())
+            QSKIP("no python3 on PATH has aiosmtpd (python3-aiosmtpd)");
         m_bus.start(daemon, {"--session", "--nofork", "--nopidfile", "--print-address"});
         QVERIFY(m_bus.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(m_bus.canReadLine(), 10000);
@@ -78,7 +80,7 @@ c.stop()
         script.close();
         m_port = freePort();
         m_sink.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_sink.start(QStringLiteral("/usr/bin/python3"),
+        m_sink.start(m_python,
                      {path("sink.py"), QString::number(m_port), path("cert.pem"), path("key.pem"), "alerts@example.com",
                       "right horse", path("mail.jsonl")});
         QVERIFY(m_sink.waitForStarted());
@@ -161,7 +163,8 @@ c.stop()
             const qsizetype words = log.first().lastIndexOf(failure, -1, Qt::CaseInsensitive);
             QVERIFY2(words > log.first().indexOf(meaning) + meaning.size(), qPrintable(log.first()));
             QVERIFY(!log.first().contains(password));
-            QTest::qWait(200);
+            // The sink writes a message down before it answers, and the failure came after any
+            // answer, so a message taken would be there now.
             QVERIFY(!QFile::exists(path("mail.jsonl")));
             return;
         }
@@ -254,6 +257,7 @@ private:
 
     QTemporaryDir m_dir;
     QProcess m_bus;
+    QString m_python; // the python3 that has aiosmtpd
     QProcess m_sink;
     int m_port = 0;
     QDBusConnection m_server{QString()};

@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "controls/AKCore.h"
 #include "mainwindow/TestwinMainRunFixture.h"
 #include "platform/FileDialogs.h"
 #include "platform/OpenUrl.h"
@@ -104,7 +105,7 @@ private Q_SLOTS:
         watch.start(2);
         // The logo passes its place once on the way down; the slide is over when it is back there.
         QTRY_VERIFY(lowest > 12 && about->cnvLogo->geometry() == QRect(156, 6, 128, 128));
-        QTest::qWait(50);
+        QTRY_VERIFY(AKCore::Tasks().isEmpty()); // no frame is left to move it on
         QCOMPARE(about->cnvLogo->geometry(), QRect(156, 6, 128, 128));
         watch.stop();
         QVERIFY2(lowest > 12 && lowest < 30, qPrintable(QString::number(lowest)));

@@ -246,7 +246,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(window->fldHeader->text(), QStringLiteral("Downloading. . . 50%"), 3000);
         QTest::mouseClick(window->PushButton1, Qt::LeftButton);
         QTRY_VERIFY(!window);
-        QTest::qWait(1500); // past the end of the transfer
+        QTRY_COMPARE(server().openConnections(), 0); // the transfer is over: nothing more can come
         QVERIFY(UserMessages::shown().isEmpty());
         QCOMPARE(fileBytes(target()), QByteArray("old"));
         QCOMPARE(downloads().entryList(QDir::Files | QDir::Hidden).size(), 1);
@@ -282,6 +282,8 @@ private Q_SLOTS:
         QPointer<winDownload> window = winDownload::instance();
         window->show();
         QTRY_VERIFY(!window);
+        // A request sent before the window went would still be on its way; nothing marks that
+        // none was sent, so it is given a moment to arrive.
         QTest::qWait(100);
         QVERIFY(server().requestedPaths.isEmpty());
         QVERIFY(UserMessages::shown().isEmpty());

@@ -6,12 +6,14 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QNetworkReply>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 #include <QUrlQuery>
 
 namespace {
@@ -64,7 +66,7 @@ private Q_SLOTS:
             if (qobject_cast<winFeedback*>(w))
                 w->close();
         }
-        QTest::qWait(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed forms go now
         m_server = nullptr;
         m_maker.reset();
     }
@@ -138,8 +140,12 @@ private Q_SLOTS:
         QCOMPARE(form->fldMessage->toPlainText(), QStringLiteral("C++ & more = 100%?\nsecond line"));
         QCOMPARE(form->fldEmail->text(), QStringLiteral("ana+test@example.org"));
         QCOMPARE(form->popRegarding->currentIndex(), 3);
-        QTest::qWait(700);
-        QCOMPARE(UserMessages::shown().size(), 1); // no second message for the same send
+        // No second message for the same send: its time-out is disarmed, and an answer still
+        // queued arrives now.
+        for (const QTimer* timer : form->findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
+            QVERIFY(!timer->isActive());
+        QCoreApplication::processEvents();
+        QCOMPARE(UserMessages::shown().size(), 1);
     }
 
     void testEmailWithoutAtSignSendsNothing()
@@ -150,7 +156,7 @@ private Q_SLOTS:
         QCOMPARE(UserMessages::lastShown().title, QStringLiteral("No Email Address"));
         QCOMPARE(UserMessages::beepCount(), 1);
         QVERIFY(form->btnSend->isEnabled());
-        QTest::qWait(200);
+        QVERIFY(form->findChildren<QNetworkReply*>().isEmpty()); // nothing is on its way
         QVERIFY(m_server->requestedPaths.isEmpty());
     }
 
@@ -160,9 +166,14 @@ private Q_SLOTS:
         QPointer<winFeedback> form = filledForm();
         form->setTimeout(300);
         QTest::mouseClick(form->btnSend, Qt::LeftButton);
+        QPointer<QNetworkReply> reply = form->findChild<QNetworkReply*>();
+        QPointer<QTimer> timeout = form->findChild<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(reply && timeout && timeout->isActive());
         QTest::mouseClick(form->PushButton2, Qt::LeftButton);
         QTRY_VERIFY(!form);
-        QTest::qWait(600);
+        // The send's request and time-out went with the form: nothing is left that could speak.
+        QTRY_VERIFY(!reply && !timeout);
+        QCoreApplication::processEvents();
         QVERIFY(UserMessages::shown().isEmpty());
     }
 };

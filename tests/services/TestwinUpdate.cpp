@@ -1,10 +1,12 @@
 #include "platform/FileDialogs.h"
 #include "platform/UserMessages.h"
+#include "services/StartupUpdateCheck.h"
 #include "services/winDownload.h"
 #include "services/winNotes.h"
 #include "services/winUpdate.h"
 #include "support/MakerServerFixture.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -109,10 +111,14 @@ private Q_SLOTS:
     {
         m_server->silent = true;
         QPointer<winUpdate> window = winUpdate::instance();
+        QElapsedTimer open;
+        open.start();
         window->show();
-        QTest::qWait(1000);
+        QTRY_COMPARE(m_server->requestedPaths.size(), 1); // asked; no answer comes
         QVERIFY(window); // still waiting, the bar running
         QTRY_VERIFY_WITH_TIMEOUT(!window, 8000);
+        // It waited out the check's whole time-out (a coarse timer may fire a little early).
+        QVERIFY(open.elapsed() >= StartupUpdateCheck::DefaultTimeout.count() * 9 / 10);
         QTRY_COMPARE(UserMessages::shown().size(), 1);
         QCOMPARE(UserMessages::lastShown().title, QStringLiteral("Unable to check for update"));
     }

@@ -1,5 +1,7 @@
 #include "support/FtpTestServer.h"
 
+#include "support/TestPython.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -88,10 +90,14 @@ bool FtpTestServer::run(const QString& certificate, QString* why)
             "print(s.address[1], flush=True)\n"
             "s.serve_forever()\n");
     f.close();
+    const QString python = TestPython::find({QStringLiteral("pyftpdlib")});
+    if (python.isEmpty()) {
+        *why = QStringLiteral("no python3 on PATH has pyftpdlib (python3-pyftpdlib)");
+        return false;
+    }
     const QString root = m_dir.filePath(QStringLiteral("root"));
     QDir().mkpath(root);
-    m_process.start(QStringLiteral("/usr/bin/python3"),
-                    {script, root, m_dir.filePath(QStringLiteral("received.txt")), certificate});
+    m_process.start(python, {script, root, m_dir.filePath(QStringLiteral("received.txt")), certificate});
     if (!m_process.waitForStarted(5000)) {
         *why = QStringLiteral("python3 is not available");
         return false;

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-// A real FTP server on 127.0.0.1 (pyftpdlib, started with Debian's python3) on a free port.
+// A real FTP server on 127.0.0.1 (pyftpdlib, started with a python3 on PATH that has it) on a free port.
 // Users: "alice" / "s3cret", refused with pyftpdlib's "530 Authentication failed.", and
 // "bob" / "b0b", refused with "530 Login incorrect." as many other servers word it.
 // With a certificate it offers TLS (AUTH TLS) and still takes plain log-ins.

@@ -8,8 +8,10 @@ HttpTestServer::HttpTestServer()
 {
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+            ++m_open;
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
             connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                --m_open;
                 m_pending.remove(socket);
                 socket->deleteLater();
             });

@@ -38,10 +38,13 @@ public:
     ~HttpTestServer() override;
     bool listen();
     QUrl baseUrl() const;
+    // Connections neither side has closed yet.
+    int openConnections() const { return m_open; }
 
 private:
     void serve(QTcpSocket* socket);
 
     QTcpServer m_server;
     QHash<QTcpSocket*, QByteArray> m_pending;
+    int m_open = 0;
 };

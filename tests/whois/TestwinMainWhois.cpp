@@ -11,6 +11,7 @@
 #include "platform/ListBox.h"
 #include "platform/ModeTimer.h"
 #include "platform/ProgressWheel.h"
+#include "platform/ShellCommand.h"
 #include "platform/UserMessages.h"
 #include "store/LibraryData.h"
 #include "store/LibraryFile.h"
@@ -65,6 +66,8 @@ private slots:
     void testPopoverHeadingKeepsItsStart();
     void testPopoverShowsHostileAnswers_data();
     void testPopoverShowsHostileAnswers();
+    void testParseWhoIsResult_data();
+    void testParseWhoIsResult();
 
 private:
     int add(const QString& name, const QString& registrar, const QString& expiry, bool marked = false);
@@ -252,6 +255,8 @@ void TestwinMainWhois::testFailedLookupKeepsStoredValues()
         m_commands->removeWhois();
     else if (mode != QLatin1String("nomatch"))
         m_commands->setWhoisMode(mode);
+    if (mode == QLatin1String("hang"))
+        m_window->tmrWhoIsTimeout()->setPeriod(500); // whois never answers: the time-out may be short
 
     m_window->domainList()->runAction(DomainActionMenu::Command::GetWhoIs);
     QTRY_COMPARE(UserMessages::shown().size(), 1);
@@ -264,11 +269,16 @@ void TestwinMainWhois::testFailedLookupKeepsStoredValues()
     QCOMPARE(m_window->boxDomains()->Cell(0, DomainRow::Expiry), QStringLiteral("1/1/2030"));
     QVERIFY(!m_window->changed);
     QCOMPARE(m_window->whoIsText, storedAnswer);
-    // Exactly one end: nothing more arrives after the first.
-    QTest::qWait(3200);
-    QCOMPARE(UserMessages::shown().size(), 1);
+    // Exactly one end: nothing more arrives after the first. The time-out is disarmed and whois
+    // is over, so neither can end the lookup again; a tick of the timer that comes late anyway
+    // must not either.
+    QCOMPARE(m_window->tmrWhoIsTimeout()->mode(), int(ModeTimer::Off));
+    QVERIFY(!m_window->whoIsShell()->isRunning());
     for (qint64 pid : m_commands->hungWhoisPids())
-        QVERIFY(::kill(pid_t(pid), 0) != 0);
+        QTRY_VERIFY(::kill(pid_t(pid), 0) != 0);
+    emit m_window->tmrWhoIsTimeout()->fired();
+    QCoreApplication::processEvents(); // a completion still queued arrives now
+    QCOMPARE(UserMessages::shown().size(), 1);
 }
 
 void TestwinMainWhois::testHalfAnswerKeepsStoredPart_data()
@@ -635,6 +645,29 @@ void TestwinMainWhois::testPopoverShowsHostileAnswers()
     QCOMPARE(popover->fldWhoIs()->toPlainText().size(), shownChars);
     QCOMPARE(m_window->whoIsText, popover->fldWhoIs()->toPlainText());
     popover->close();
+}
+
+void TestwinMainWhois::testParseWhoIsResult_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QByteArray>("whoisAnswer");
+    QTest::addColumn<QString>("parsed");
+    const QByteArray whole = answer("Example Registrar, Inc.", "2028-03-01");
+    QTest::newRow("month first") << "en_US" << whole << "3/1/2028<-->Example Registrar, Inc.";
+    QTest::newRow("day first") << "en_GB" << whole << "01/03/2028<-->Example Registrar, Inc.";
+    QTest::newRow("no date") << "en_GB" << QByteArray("Domain Name: X\nRegistrar: Only Registrar\n")
+                             << "Not Found<-->Only Registrar";
+    QTest::newRow("nothing") << "en_US" << QByteArray() << "Not Found<-->Not Found";
+}
+
+void TestwinMainWhois::testParseWhoIsResult()
+{
+    // The window's own entry to the parser, in the form its callers split at "<-->".
+    QFETCH(QString, locale);
+    QFETCH(QByteArray, whoisAnswer);
+    QFETCH(QString, parsed);
+    QLocale::setDefault(QLocale(locale));
+    QCOMPARE(m_window->parseWhoIsResult(QString::fromUtf8(whoisAnswer)), parsed);
 }
 
 QTEST_MAIN(TestwinMainWhois)
