@@ -260,19 +260,27 @@ icalcomponent* ICalRecord::sameItemIn(icalcomponent* calendar) const
     return nullptr;
 }
 
-std::optional<QByteArray> ICalRecord::textWithout(const QByteArray& fileText, bool* othersLeft) const
+icalcomponent* ICalRecord::calendarWithoutThis(const QByteArray& fileText) const
 {
-    *othersLeft = false;
     icalcomponent* calendar = asCalendar(icalparser_parse_string(fileText.constData()));
     if (!calendar)
-        return std::nullopt;
+        return nullptr;
     icalcomponent* match = sameItemIn(calendar);
     if (!match) {
         icalcomponent_free(calendar);
-        return std::nullopt;
+        return nullptr;
     }
     icalcomponent_remove_component(calendar, match);
     icalcomponent_free(match);
+    return calendar;
+}
+
+std::optional<QByteArray> ICalRecord::textWithout(const QByteArray& fileText, bool* othersLeft) const
+{
+    *othersLeft = false;
+    icalcomponent* calendar = calendarWithoutThis(fileText);
+    if (!calendar)
+        return std::nullopt;
     for (icalcomponent* c = icalcomponent_get_first_component(calendar, ICAL_ANY_COMPONENT); c;
          c = icalcomponent_get_next_component(calendar, ICAL_ANY_COMPONENT))
         if (isItem(c))
@@ -284,16 +292,9 @@ std::optional<QByteArray> ICalRecord::textWithout(const QByteArray& fileText, bo
 
 std::optional<QByteArray> ICalRecord::textReplacing(const QByteArray& fileText) const
 {
-    icalcomponent* calendar = asCalendar(icalparser_parse_string(fileText.constData()));
+    icalcomponent* calendar = calendarWithoutThis(fileText);
     if (!calendar)
         return std::nullopt;
-    icalcomponent* match = sameItemIn(calendar);
-    if (!match) {
-        icalcomponent_free(calendar);
-        return std::nullopt;
-    }
-    icalcomponent_remove_component(calendar, match);
-    icalcomponent_free(match);
     icalcomponent_add_component(calendar, icalcomponent_new_clone(m_item));
     const QByteArray text = textOf(calendar);
     icalcomponent_free(calendar);

@@ -95,6 +95,9 @@ private:
     ICalRecord(icalcomponent* calendar, icalcomponent* item, Kind kind);
     // This item's component in another parse of its file (same kind, UID and recurrence id).
     icalcomponent* sameItemIn(icalcomponent* calendar) const;
+    // fileText parsed, with this item's component taken out; null when it cannot be read or holds
+    // no such item. The caller frees it.
+    icalcomponent* calendarWithoutThis(const QByteArray& fileText) const;
 
     icalcomponent* m_calendar;
     icalcomponent* m_item; // inside m_calendar
