@@ -1,5 +1,6 @@
 #include "platform/SmtpSender.h"
 
+#include "support/FreePort.h"
 #include "support/TestPython.h"
 
 #include <QElapsedTimer>
@@ -41,12 +42,6 @@ private:
     static QByteArray message(const QByteArray& subject)
     {
         return "From: <alerts@example.com>\r\nTo: <me@example.com>\r\nSubject: " + subject + "\r\n\r\nbody\r\n";
-    }
-    static int freePort()
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        return probe.serverPort();
     }
 
     QTemporaryDir m_dir;

@@ -1,8 +1,9 @@
-#include "support/FakeNotificationServer.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SmtpSender.h"
 #include "scanner/winTest.h"
 #include "store/Globals.h"
+#include "support/FakeNotificationServer.h"
+#include "support/FreePort.h"
 #include "support/TempHome.h"
 #include "support/TestPython.h"
 
@@ -247,12 +248,6 @@ private:
                 bodies << QJsonDocument::fromJson(mail.readLine()).object().value("data").toString();
         }
         return bodies;
-    }
-    static int freePort()
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        return probe.serverPort();
     }
 
     QTemporaryDir m_dir;
