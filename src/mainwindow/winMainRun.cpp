@@ -40,6 +40,28 @@ const QString StartNewCaption = QStringLiteral("Start a New Library…");
 const QString ConfirmNewCaption = QStringLiteral("Start New Library");
 const QString CancelCaption = QStringLiteral("Cancel");
 
+// Keeps the library watcher waiting for as long as it lives: while the library is read, and while
+// the reader waits on a question or the login window, a newer file is left for the first tick after.
+class WatcherHold
+{
+public:
+    explicit WatcherHold(LibraryWatcher* watcher)
+        : m_watcher(watcher)
+    {
+        if (m_watcher)
+            m_watcher->hold();
+    }
+    ~WatcherHold()
+    {
+        if (m_watcher)
+            m_watcher->release();
+    }
+    Q_DISABLE_COPY_MOVE(WatcherHold)
+
+private:
+    QPointer<LibraryWatcher> m_watcher;
+};
+
 } // namespace
 
 winMainRun::winMainRun(winMain& window)
@@ -105,6 +127,7 @@ void winMainRun::installHooks()
 
 void winMainRun::readLibrary()
 {
+    const WatcherHold hold(m_watcher);
     m_lastLoad = m_store.readPrefs();
     if (!m_lastLoad.warning.isEmpty())
         UserMessages::show(&m_window, PartlyReadTitle, m_lastLoad.warning, UserMessages::Kind::Warning);
@@ -149,6 +172,19 @@ void winMainRun::readLibrary()
         UserMessages::Kind::Warning);
     if (confirm != ConfirmNewCaption)
         return;
+    const QFileInfo now(m_lastLoad.path);
+    if (now.exists() && now.lastModified() != m_lastLoad.modified) {
+        // Replaced while the questions were open (another computer's save, brought by a synced
+        // folder): that file was never seen, so it is read rather than set aside.
+        UserMessages::show(&m_window,
+                           UnsavedChangesKeeper::noticeTitle(),
+                           QStringLiteral("The library file “%1” was replaced while you were deciding, so it was not "
+                                          "set aside. It is read again now.")
+                               .arg(QDir::toNativeSeparators(m_lastLoad.path)),
+                           UserMessages::Kind::Information);
+        readLibrary();
+        return;
+    }
     QString error;
     if (!LibraryStore::setAside(m_lastLoad.path, aside, &error)) {
         UserMessages::show(&m_window, UnreadableTitle, error + QStringLiteral(" Nothing was changed."),
@@ -193,6 +229,8 @@ void winMainRun::watch(LibraryWatcher* watcher)
 
 void winMainRun::libraryChangedOnDisk()
 {
+    // The notice about kept changes is part of this read: no other starts while it is open.
+    const WatcherHold hold(m_watcher);
     // The list selects this domain again once the re-read has refilled it.
     m_window.domainList()->selectAgainAfterRefill();
     const bool unsaved = m_window.library().changed;

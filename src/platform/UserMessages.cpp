@@ -11,6 +11,7 @@ namespace {
 bool s_testMode = false;
 QStringList s_answers;
 std::function<void()> s_whileOpen;
+std::function<void()> s_whileMessageOpen;
 QList<UserMessages::Shown> s_shown;
 int s_beeps = 0;
 
@@ -42,8 +43,11 @@ void UserMessages::show(QWidget* parent, const QString& title, const QString& ex
     if (kind == Kind::Error)
         beep();
     s_shown.append({title, explanation, {}, {}});
-    if (s_testMode)
+    if (s_testMode) {
+        if (s_whileMessageOpen)
+            std::exchange(s_whileMessageOpen, {})();
         return;
+    }
     QMessageBox box(parent);
     box.setIcon(kind == Kind::Information ? QMessageBox::Information : QMessageBox::Warning);
     setPlainTexts(box, title, explanation);
@@ -121,6 +125,11 @@ void UserMessages::whileNextQuestionOpen(std::function<void()> work)
     s_whileOpen = std::move(work);
 }
 
+void UserMessages::whileNextMessageOpen(std::function<void()> work)
+{
+    s_whileMessageOpen = std::move(work);
+}
+
 QList<UserMessages::Shown> UserMessages::shown()
 {
     return s_shown;
@@ -136,6 +145,7 @@ void UserMessages::clearShown()
     s_shown.clear();
     s_answers.clear();
     s_whileOpen = {};
+    s_whileMessageOpen = {};
     s_beeps = 0;
 }
 

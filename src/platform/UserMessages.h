@@ -51,6 +51,8 @@ public:
     static void queueAnswer(const QString& caption);
     // Runs once while the next question is open (what happens meanwhile: a re-read, a timer).
     static void whileNextQuestionOpen(std::function<void()> work);
+    // The same for the next plain message.
+    static void whileNextMessageOpen(std::function<void()> work);
     static QList<Shown> shown();
     static Shown lastShown();
     static void clearShown();

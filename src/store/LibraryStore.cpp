@@ -193,7 +193,8 @@ LoadResult LibraryStore::readPrefs()
     }
 
     // Moved even when the file turns out unreadable, so the watcher waits for a newer one.
-    Globals::prefModDate = QFileInfo(result.path).lastModified();
+    result.modified = QFileInfo(result.path).lastModified();
+    Globals::prefModDate = result.modified;
 
     QFile file(result.path);
     QString reason;

@@ -43,6 +43,7 @@ struct LoadResult
     QString error;       // a sentence for the user when something went wrong
     QString warning;     // Loaded, but part of the file could not be read: what, and where it is kept
     QString path;        // the library file looked for
+    QDateTime modified;  // its modification time when it was read (Loaded, Unreadable)
     double version = 0;  // the file's version (Loaded)
     bool converted = false;
 };

@@ -47,8 +47,16 @@ bool LibraryWatcher::needsReread(const QDateTime& fileTime, const QDateTime& kno
     return fileTime.toMSecsSinceEpoch() > known.toMSecsSinceEpoch();
 }
 
+void LibraryWatcher::release()
+{
+    if (m_holds > 0)
+        --m_holds;
+}
+
 void LibraryWatcher::check()
 {
+    if (isHeld())
+        return;
     const QString path = watchedFile();
     if (path.isEmpty())
         return;

@@ -37,6 +37,13 @@ public:
     // unknown date on either side reads nothing.
     static bool needsReread(const QDateTime& fileTime, const QDateTime& known);
 
+    // While the library is being read (and the reader waits on a question or the login window),
+    // ticks report nothing. The first tick after the last release compares afresh: a change made
+    // meanwhile is reported then, unless the read already took the newest file.
+    void hold() { ++m_holds; }
+    void release();
+    bool isHeld() const { return m_holds > 0; }
+
 public Q_SLOTS:
     // One tick: reports libraryChangedOnDisk when the file is newer than Globals.prefModDate.
     // The same file time is reported only once, even when the reader then fails to move
@@ -51,4 +58,5 @@ private:
     QTimer* m_timer;
     QString m_lastReportedPath;
     QDateTime m_lastReportedTime;
+    int m_holds = 0;
 };

@@ -94,7 +94,47 @@ QStringList namesInLibraryFile(const QString& path)
     return names;
 }
 
+// What the library reader may be asking when another computer's library arrives.
+enum class OpenQuestion
+{
+    Conversion, // older data converted: delete the old folder?
+    Login,      // the access lock's login window
+    Unreadable, // the library file cannot be read: keep working read-only or start anew?
+    PartlyRead  // part of the library file cannot be read
+};
+
+// A library file as another computer would have saved it, with one domain.
+QByteArray libraryWith(const QString& name, bool locked)
+{
+    LibraryData data;
+    qvryDomain d;
+    d.name = name;
+    d.id = QStringLiteral("77");
+    d.active = true;
+    data.domains.append(d);
+    data.restrictAccess = locked;
+    data.restrictPassword = QStringLiteral("Secret");
+    return LibraryFile::write(data, BlowfishCipher(AppConfig::libraryKey()));
+}
+
+// Puts bytes in the place of the library file the way a sync client does (a new file renamed over
+// the old one), dated when.
+void replaceLibraryFile(const QByteArray& bytes, const QDateTime& when)
+{
+    const QString incoming = Paths::libraryFile() + QStringLiteral(".incoming");
+    QFile f(incoming);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+    f.flush();
+    QVERIFY(f.setFileTime(when, QFileDevice::FileModificationTime));
+    f.close();
+    QFile::remove(Paths::libraryFile());
+    QVERIFY(QFile::rename(incoming, Paths::libraryFile()));
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(OpenQuestion)
 
 // A whole run of the program around the main window: start, first-run defaults, autosave, close,
 // start again, the library watcher, the start-up update check and a library that cannot be read.
@@ -127,6 +167,8 @@ private slots:
     void testStrayBytesAtTheEndKeepEveryDomain();
     void testConversionQuestion_data();
     void testConversionQuestion();
+    void testWatcherWaitsForTheQuestionsOfARead_data();
+    void testWatcherWaitsForTheQuestionsOfARead();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -644,6 +686,131 @@ void TestwinMainRun::testConversionQuestion()
     QCOMPARE(QFileInfo::exists(Paths::legacyDataDir()), folderRemains);
     QVERIFY(QFileInfo::exists(QDir(Paths::prefsDir()).filePath(QStringLiteral("keep.txt"))));
     QVERIFY(QFileInfo::exists(Paths::libraryFile()));
+}
+
+void TestwinMainRun::testWatcherWaitsForTheQuestionsOfARead_data()
+{
+    QTest::addColumn<OpenQuestion>("question");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<bool>("locked");         // the access lock is on, at start and in the newer file
+    QTest::addColumn<int>("logins");          // login windows shown in the whole run
+    QTest::addColumn<QString>("noticeTitle"); // a message that tells of the newer file, if any
+
+    const QString none;
+    QTest::newRow("conversion question, lock on")
+        << OpenQuestion::Conversion << QStringList{LegacyConverter::KeepButton} << true << 1 << none;
+    // The newer file may hold another password: its own read asks again, after the first login.
+    QTest::newRow("login window") << OpenQuestion::Login << QStringList{} << true << 2 << none;
+    QTest::newRow("unreadable library, kept read-only")
+        << OpenQuestion::Unreadable << QStringList{"Keep Working Read-Only"} << false << 0 << none;
+    QTest::newRow("unreadable library, new library chosen")
+        << OpenQuestion::Unreadable << QStringList{"Start a New Library…", "Start New Library"} << false << 0
+        << UnsavedChangesKeeper::noticeTitle();
+    QTest::newRow("part of the library unreadable") << OpenQuestion::PartlyRead << QStringList{} << false << 0 << none;
+}
+
+void TestwinMainRun::testWatcherWaitsForTheQuestionsOfARead()
+{
+    QFETCH(OpenQuestion, question);
+    QFETCH(QStringList, answers);
+    QFETCH(bool, locked);
+    QFETCH(int, logins);
+    QFETCH(QString, noticeTitle);
+
+    const auto relative = [this](const QString& path) {
+        return QDir(m_home->path()).relativeFilePath(path);
+    };
+    Paths::ensurePrefsDir();
+    switch (question) {
+    case OpenQuestion::Conversion: {
+        const QString base = relative(Paths::legacyDataDir());
+        QByteArray settings;
+        for (int i = 1; i <= 13; ++i)
+            settings += (i == 7 ? "True" : i == 8 ? "Secret" : "") + QByteArray("\n");
+        m_home->writeFile(base + QStringLiteral("/.data"), settings);
+        m_home->writeFile(base + QStringLiteral("/.vxdma"), "header\nold.example\n\n\n\n\n\n\n\n");
+        break;
+    }
+    case OpenQuestion::Login:
+        m_home->writeFile(relative(Paths::libraryFile()), libraryWith(QStringLiteral("mine.example"), true));
+        break;
+    case OpenQuestion::Unreadable:
+        m_home->writeFile(relative(Paths::libraryFile()), "\x05hello this is not a library at all");
+        break;
+    case OpenQuestion::PartlyRead: {
+        // The alert mail account cut off, and a stray byte in its place.
+        QByteArray bytes = libraryWith(QStringLiteral("mine.example"), false);
+        bytes.chop(4 + BlowfishCipher::encryptedSize(0));
+        m_home->writeFile(relative(Paths::libraryFile()), bytes + '\x0a');
+        break;
+    }
+    }
+
+    // The program's own watcher, as the application makes it; its ticks are run by hand here.
+    auto watcher = std::make_unique<LibraryWatcher>([] { return Paths::libraryDir(); }, qApp);
+    watcher->setObjectName(QStringLiteral("prefsCheckTimer"));
+
+    // While the question is open, another computer's save arrives and the watcher ticks.
+    const QByteArray theirs = libraryWith(QStringLiteral("theirs.example"), locked);
+    const QDateTime theirTime = QDateTime::currentDateTime().addSecs(60);
+    bool asked = false;
+    QStringList namesBefore, namesAfter;
+    QDateTime knownBefore, knownAfter;
+    int loginsBefore = -1, loginsAfter = -1;
+    std::unique_ptr<LoginDriver> driver;
+    const auto meanwhile = [&] {
+        asked = true;
+        winMain* w = winMain::existing();
+        namesBefore = domainNames(w);
+        knownBefore = Globals::prefModDate;
+        loginsBefore = driver->loginsSeen;
+        replaceLibraryFile(theirs, theirTime);
+        watcher->check();
+        namesAfter = domainNames(w);
+        knownAfter = Globals::prefModDate;
+        loginsAfter = driver->loginsSeen;
+    };
+    QList<LoginDriver::Step> steps;
+    if (question == OpenQuestion::Login)
+        steps << [&](winLogin*) {
+            meanwhile();
+        };
+    for (int i = 0; i < 3; ++i)
+        steps << LoginDriver::type(QStringLiteral("Secret"));
+    driver = std::make_unique<LoginDriver>(steps);
+    if (question == OpenQuestion::PartlyRead)
+        UserMessages::whileNextMessageOpen(meanwhile);
+    else if (question != OpenQuestion::Login)
+        UserMessages::whileNextQuestionOpen(meanwhile);
+    for (const QString& answer : answers)
+        UserMessages::queueAnswer(answer);
+
+    winMain* w = open();
+    QVERIFY(asked);
+    // Nothing was read while the question was open: no login over it, no library replaced.
+    QCOMPARE(loginsAfter, loginsBefore);
+    QCOMPARE(namesAfter, namesBefore);
+    QCOMPARE(knownAfter, knownBefore);
+
+    // The watcher's next tick reads the newer file unless the read already took it.
+    watcher->check();
+    QTRY_VERIFY(!winLogin::current());
+    QCOMPARE(driver->loginsSeen, logins);
+    QVERIFY(!w->isLocked());
+    QCOMPARE(domainNames(w), QStringList{QStringLiteral("theirs.example")});
+    QCOMPARE(w->run().lastLoad().status, LoadStatus::Loaded);
+    QCOMPARE(Globals::prefModDate, theirTime);
+    // Nothing of the other computer's was saved over, set aside or read twice.
+    QCOMPARE(fileBytes(Paths::libraryFile()), theirs);
+    QCOMPARE(QDir(Paths::prefsDir()).entryList({QStringLiteral("*unreadable*")}, QDir::Files), QStringList{});
+    QStringList titles;
+    for (const UserMessages::Shown& shown : UserMessages::shown())
+        titles << shown.title;
+    QCOMPARE(titles.contains(noticeTitle), !noticeTitle.isEmpty());
+    const int messages = UserMessages::shown().size();
+    watcher->check();
+    QCOMPARE(driver->loginsSeen, logins);
+    QCOMPARE(UserMessages::shown().size(), messages);
 }
 
 int main(int argc, char** argv)

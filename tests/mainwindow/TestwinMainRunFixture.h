@@ -2,8 +2,9 @@
 
 #include "mainwindow/winMain.h"
 #include "mainwindow/winMainRun.h"
-#include "platform/editFieldSelector.h"
+#include "platform/Clock.h"
 #include "platform/Paths.h"
+#include "platform/editFieldSelector.h"
 #include "prefs/winLogin.h"
 #include "store/DomainLibrary.h"
 #include "store/Globals.h"
@@ -28,7 +29,9 @@ struct RunStart
     {
         if (freshProcess) {
             Globals::resetToStartValues();
-            Globals::currentVersion = 3.0; // what the application's open handler sets
+            // What the application's open handler sets, the watcher's date after it.
+            Globals::currentVersion = 3.0;
+            Globals::prefModDate = Clock::instance().now();
         }
         auto* window = new winMain;
         winMainRun& run = window->run();

@@ -101,6 +101,37 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 2);
     }
 
+    void testHeldWatcherReportsAfterTheLastRelease_data()
+    {
+        QTest::addColumn<bool>("readMeanwhile"); // the held read took the newest file itself
+        QTest::newRow("change still unread") << false;
+        QTest::newRow("read took the newest file") << true;
+    }
+
+    void testHeldWatcherReportsAfterTheLastRelease()
+    {
+        QFETCH(bool, readMeanwhile);
+        LibraryWatcher watcher;
+        QSignalSpy changed(&watcher, &LibraryWatcher::libraryChangedOnDisk);
+        Globals::prefModDate = m_base;
+        watcher.hold();
+        watcher.hold(); // a read inside a read
+        const QString path = replaceFromOutside(prefsDir(), "theirs", m_base.addSecs(30));
+        watcher.check();
+        watcher.release();
+        watcher.check();
+        QCOMPARE(changed.count(), 0);
+        if (readMeanwhile)
+            Globals::prefModDate = mtimeOf(path);
+        watcher.release();
+        QVERIFY(!watcher.isHeld());
+        watcher.check();
+        QCOMPARE(changed.count(), readMeanwhile ? 0 : 1);
+        watcher.release(); // one too many changes nothing
+        watcher.check();
+        QCOMPARE(changed.count(), readMeanwhile ? 0 : 1);
+    }
+
     void testTimeComparison_data()
     {
         QTest::addColumn<qint64>("fileOffsetMs");
