@@ -27,9 +27,9 @@ const QString ItemSuffix = QStringLiteral(".ics");
 bool writeAtomically(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
-    // Calendar entries are the user's own business: readable by the user alone, also when the
-    // file replaced was someone else's with wider rights.
-    if (!file.open(QIODevice::WriteOnly) || !PrivateFiles::restrict(file))
+    // Calendar entries are the user's own business: a new file is readable by the user alone. A
+    // file rewritten keeps its rights: it may be another program's, which decides who reads it.
+    if (!file.open(QIODevice::WriteOnly) || !PrivateFiles::keepModeOf(file, path))
         return false;
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
@@ -274,7 +274,8 @@ bool ALLocalCalendarStore::saveRecord(const ICalHandle& record)
     const QString target =
         sameFolder ? record->path
                    : QDir(dir).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + ItemSuffix);
-    if (!writeAtomically(target, sameFolder ? textToSave(*record) : record->serialize()))
+    const std::optional<QByteArray> text = sameFolder ? textToSave(*record) : record->serialize();
+    if (!text || !writeAtomically(target, *text))
         return false;
     noteOwnChange(target);
     if (!isNew && !sameFolder) {
@@ -308,14 +309,16 @@ bool ALLocalCalendarStore::removeRecord(const ICalHandle& record)
     return true;
 }
 
-QByteArray ALLocalCalendarStore::textToSave(const ICalRecord& record)
+std::optional<QByteArray> ALLocalCalendarStore::textToSave(const ICalRecord& record)
 {
-    // The other items of its file as they are now, not as they were when this one was read.
+    // The other items of its file as they are now, not as they were when this one was read; a
+    // file gone since is written anew.
     QFile file(record.path);
-    if (file.open(QIODevice::ReadOnly))
-        if (const std::optional<QByteArray> text = record.textReplacing(file.readAll()))
-            return *text;
-    return record.serialize();
+    if (!file.exists())
+        return record.serialize();
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return record.textReplacing(file.readAll());
 }
 
 bool ALLocalCalendarStore::removeFromFile(const ICalRecord& record)

@@ -71,8 +71,9 @@ private:
     QList<ICalHandle> records(const QString& calendarUid, ICalRecord::Kind kind) const;
     // Takes the record's item out of its file: the file goes when nothing else is left in it.
     bool removeFromFile(const ICalRecord& record);
-    // What saving the record writes over its file: the file's other items are kept.
-    static QByteArray textToSave(const ICalRecord& record);
+    // What saving the record writes over its file: the file's other items are kept byte for byte;
+    // nullopt when the file is there but cannot be read as one calendar, which is then left alone.
+    static std::optional<QByteArray> textToSave(const ICalRecord& record);
     std::shared_ptr<ALLocalCalendarStore> self();
     QStringList chosenCalendars(const QList<ALCalendarPtr>& calendars) const;
     void reportOutsideChanges();

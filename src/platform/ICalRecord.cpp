@@ -1,5 +1,7 @@
 #include "platform/ICalRecord.h"
 
+#include "platform/ICalFileText.h"
+
 #include <QFile>
 #include <QUrl>
 #include <QUuid>
@@ -153,17 +155,10 @@ std::shared_ptr<ICalRecord> ICalRecord::readFile(const QString& path, const QStr
 
 namespace {
 
-bool isItem(icalcomponent* c)
+// What counts as an item of a file beside ours: time zones and unknown components do not.
+bool isItem(const QByteArray& kind)
 {
-    switch (icalcomponent_isa(c)) {
-    case ICAL_VEVENT_COMPONENT:
-    case ICAL_VTODO_COMPONENT:
-    case ICAL_VJOURNAL_COMPONENT:
-    case ICAL_VFREEBUSY_COMPONENT:
-        return true;
-    default:
-        return false;
-    }
+    return kind == "VEVENT" || kind == "VTODO" || kind == "VJOURNAL" || kind == "VFREEBUSY";
 }
 
 // The calendar of a parsed text: a bare event or task gets one around it; nullptr for anything else.
@@ -260,45 +255,56 @@ icalcomponent* ICalRecord::sameItemIn(icalcomponent* calendar) const
     return nullptr;
 }
 
-icalcomponent* ICalRecord::calendarWithoutThis(const QByteArray& fileText) const
+qsizetype ICalRecord::indexIn(const ICalFileText& file) const
 {
-    icalcomponent* calendar = asCalendar(icalparser_parse_string(fileText.constData()));
-    if (!calendar)
-        return nullptr;
-    icalcomponent* match = sameItemIn(calendar);
-    if (!match) {
-        icalcomponent_free(calendar);
-        return nullptr;
+    const QByteArray kind = m_kind == Kind::Event ? "VEVENT" : "VTODO";
+    const QByteArray uid = text(Text::Uid).toUtf8().trimmed();
+    QByteArray zones;
+    for (const ICalFileText::Component& c : file.components())
+        if (c.kind == "VTIMEZONE")
+            zones += file.textOf(c);
+    for (qsizetype i = 0; i < file.components().size(); ++i) {
+        const ICalFileText::Component& c = file.components().at(i);
+        if (c.kind != kind)
+            continue;
+        // A UID written plainly that differs is another item; anything else is left to libical,
+        // which reads escapes, parameters and time zones as it did when the item was read.
+        const QByteArray itsUid = file.value(c, "UID").value_or(QByteArray()).trimmed();
+        if (!itsUid.contains('\\') && itsUid != uid)
+            continue;
+        QByteArray alone = "BEGIN:VCALENDAR\r\n" + zones + file.textOf(c);
+        alone += alone.endsWith('\n') ? "END:VCALENDAR\r\n" : "\r\nEND:VCALENDAR\r\n";
+        icalcomponent* calendar = asCalendar(icalparser_parse_string(alone.constData()));
+        const bool same = calendar && sameItemIn(calendar);
+        if (calendar)
+            icalcomponent_free(calendar);
+        if (same)
+            return i;
     }
-    icalcomponent_remove_component(calendar, match);
-    icalcomponent_free(match);
-    return calendar;
+    return -1;
 }
 
 std::optional<QByteArray> ICalRecord::textWithout(const QByteArray& fileText, bool* othersLeft) const
 {
     *othersLeft = false;
-    icalcomponent* calendar = calendarWithoutThis(fileText);
-    if (!calendar)
+    const std::optional<ICalFileText> file = ICalFileText::read(fileText);
+    const qsizetype at = file ? indexIn(*file) : -1;
+    if (at < 0)
         return std::nullopt;
-    for (icalcomponent* c = icalcomponent_get_first_component(calendar, ICAL_ANY_COMPONENT); c;
-         c = icalcomponent_get_next_component(calendar, ICAL_ANY_COMPONENT))
-        if (isItem(c))
+    for (qsizetype i = 0; i < file->components().size(); ++i)
+        if (i != at && isItem(file->components().at(i).kind))
             *othersLeft = true;
-    const QByteArray rest = textOf(calendar);
-    icalcomponent_free(calendar);
-    return rest;
+    return file->without(file->components().at(at));
 }
 
 std::optional<QByteArray> ICalRecord::textReplacing(const QByteArray& fileText) const
 {
-    icalcomponent* calendar = calendarWithoutThis(fileText);
-    if (!calendar)
+    const std::optional<ICalFileText> file = ICalFileText::read(fileText);
+    if (!file)
         return std::nullopt;
-    icalcomponent_add_component(calendar, icalcomponent_new_clone(m_item));
-    const QByteArray text = textOf(calendar);
-    icalcomponent_free(calendar);
-    return text;
+    const QByteArray mine = textOf(m_item);
+    const qsizetype at = indexIn(*file);
+    return at < 0 ? file->adding(mine) : file->replacing(file->components().at(at), mine);
 }
 
 QByteArray ICalRecord::serialize() const

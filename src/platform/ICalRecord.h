@@ -9,6 +9,7 @@
 #include <optional>
 
 typedef struct icalcomponent_impl icalcomponent;
+class ICalFileText;
 
 // One item of a calendar file in memory: the file's VCALENDAR with the event or task it stands for,
 // the file it was read from and the calendar folder it belongs to. A file written by another
@@ -55,12 +56,14 @@ public:
                                                        const QString& calendarUid);
     static QList<std::shared_ptr<ICalRecord>> readFileAll(const QString& path, const QString& calendarUid);
 
-    // The text of a calendar file with this item taken out (matched by kind, UID and recurrence id),
-    // or nullopt when the text holds no such item. *othersLeft tells whether another item (event,
-    // task, journal, free/busy) is left beside it; time zones alone do not count.
+    // The text of a calendar file with this item's lines cut out (matched by kind, UID and
+    // recurrence id), every other byte as it was; nullopt when the text holds no such item.
+    // *othersLeft tells whether another item (event, task, journal, free/busy) is left beside it;
+    // time zones alone do not count.
     std::optional<QByteArray> textWithout(const QByteArray& fileText, bool* othersLeft) const;
-    // The text of a calendar file with this item put in place of its older version, the file's
-    // other items as they are now; nullopt when the text holds no such item.
+    // The text of a calendar file with this item written in place of its older version (or added
+    // last when the file no longer holds it), every other byte as it is now; nullopt when the text
+    // is not one calendar.
     std::optional<QByteArray> textReplacing(const QByteArray& fileText) const;
 
     Kind kind() const { return m_kind; }
@@ -95,9 +98,8 @@ private:
     ICalRecord(icalcomponent* calendar, icalcomponent* item, Kind kind);
     // This item's component in another parse of its file (same kind, UID and recurrence id).
     icalcomponent* sameItemIn(icalcomponent* calendar) const;
-    // fileText parsed, with this item's component taken out; null when it cannot be read or holds
-    // no such item. The caller frees it.
-    icalcomponent* calendarWithoutThis(const QByteArray& fileText) const;
+    // The index of this item among a file's components; -1 when the file does not hold it.
+    qsizetype indexIn(const ICalFileText& file) const;
 
     icalcomponent* m_calendar;
     icalcomponent* m_item; // inside m_calendar

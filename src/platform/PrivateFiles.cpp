@@ -37,3 +37,11 @@ bool PrivateFiles::restrict(const QString& path)
 {
     return QFile::setPermissions(path, FileMode);
 }
+
+bool PrivateFiles::keepModeOf(QFileDevice& file, const QString& replaced)
+{
+    struct stat info{};
+    if (::stat(QFile::encodeName(replaced).constData(), &info) != 0)
+        return restrict(file);
+    return file.handle() >= 0 && ::fchmod(file.handle(), info.st_mode & 0777) == 0;
+}

@@ -5,7 +5,8 @@
 
 // What this program writes is its user's alone: the folders it makes are 0700 and its files 0600,
 // whatever the umask. A folder that exists already keeps its mode: it may be the user's own
-// (a Dropbox folder, the home folder).
+// (a Dropbox folder, the home folder). So may a calendar file another program wrote, when we
+// rewrite it to take our own event out.
 class PrivateFiles
 {
 public:
@@ -17,4 +18,7 @@ public:
     // Owner read and write only; for an open QSaveFile this is the file that its commit puts in place.
     static bool restrict(QFileDevice& file);
     static bool restrict(const QString& path);
+    // For an open QSaveFile about to take the place of `replaced`: the rights that file has, so a
+    // file another program wrote keeps them; owner read and write only when there is none yet.
+    static bool keepModeOf(QFileDevice& file, const QString& replaced);
 };

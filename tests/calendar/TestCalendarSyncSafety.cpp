@@ -186,6 +186,15 @@ void TestCalendarSyncSafety::testForeignFileKeepsItsOtherItems()
                           "quillory|Anna's birthday|2027-09-14",
                           "quillory|Dentist|2026-11-03",
                           "quillory|new.example Expires|2027-03-15"}));
+    // Exactly the lines of our old event went; every other byte is as the other program wrote it.
+    QByteArray withoutOurs = ForeignFile;
+    const qsizetype ours = withoutOurs.indexOf("BEGIN:VEVENT\r\nUID:old-run-1@other");
+    const QByteArray endLine = "END:VEVENT\r\n";
+    withoutOurs.remove(ours, withoutOurs.indexOf(endLine, ours) + endLine.size() - ours);
+    QFile rewritten(path);
+    QVERIFY(rewritten.open(QIODevice::ReadOnly));
+    QCOMPARE(rewritten.readAll(), withoutOurs);
+    rewritten.close();
     // An appointment read before the sync and saved after it does not bring our old event back.
     for (const ALCalendarEventPtr& e : *readBefore)
         if (e->title() == QStringLiteral("Dentist")) {
@@ -197,11 +206,13 @@ void TestCalendarSyncSafety::testForeignFileKeepsItsOtherItems()
                           "quillory|Anna's birthday|2027-09-14",
                           "quillory|Dentist, moved|2026-11-03",
                           "quillory|new.example Expires|2027-03-15"}));
-    // The file is still there, rewritten without our event, for the user alone.
-    QVERIFY(QFileInfo::exists(path));
+    // The file is still there, the birthday's lines untouched, with the rights its program gave it.
+    QVERIFY(rewritten.open(QIODevice::ReadOnly));
+    const qsizetype dentist = withoutOurs.indexOf("BEGIN:VEVENT\r\nUID:dentist@other");
+    QCOMPARE(rewritten.readAll().left(dentist), withoutOurs.left(dentist));
     struct stat info{};
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
-    QCOMPARE(info.st_mode & 0777, mode_t(0600));
+    QCOMPARE(info.st_mode & 0777, mode_t(0644));
     QVERIFY(QDir(calendarDir()).entryList({QStringLiteral("*.tmp"), QStringLiteral("*~")}, QDir::Files).isEmpty());
 
     // Another reader finds the birthday as written, with its zone and repetition.

@@ -7,10 +7,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <memory>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace {
 
@@ -98,6 +100,74 @@ QByteArray contents(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// "0644": a file's rights as chmod writes them.
+QString modeOf(const QString& path)
+{
+    struct stat info{};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return QString();
+    return QStringLiteral("0%1").arg(info.st_mode & 0777, 0, 8);
+}
+
+// A shared calendar file as a desktop calendar program writes it: CRLF, long lines folded, an
+// alarm inside an event, values with escapes, a task, its own calendar name and time zone.
+const QByteArray DeskHead = "BEGIN:VCALENDAR\r\n"
+                            "PRODID:-//Desk Calendar//Desk Calendar 3.2//EN\r\n"
+                            "VERSION:2.0\r\n"
+                            "X-WR-CALNAME:Personal\r\n" +
+                            Zone +
+                            "BEGIN:VEVENT\r\n"
+                            "CREATED:20260102T101500Z\r\n"
+                            "UID:planning-7f3a@desk\r\n"
+                            "SUMMARY:Planning meeting with a title long enough that the program folds it\r\n"
+                            "  over two lines\r\n"
+                            "DTSTART;TZID=Eastern Standard Time:20260915T100000\r\n"
+                            "DTEND;TZID=Eastern Standard Time:20260915T110000\r\n"
+                            "DESCRIPTION:First line\\nsecond line\\, with a comma\r\n"
+                            "BEGIN:VALARM\r\n"
+                            "ACTION:DISPLAY\r\n"
+                            "TRIGGER;VALUE=DURATION:-PT15M\r\n"
+                            "DESCRIPTION:Reminder\r\n"
+                            "END:VALARM\r\n"
+                            "END:VEVENT\r\n";
+const QByteArray DeskTail = "BEGIN:VTODO\r\n"
+                            "UID:taxes@desk\r\n"
+                            "SUMMARY:File the taxes\r\n"
+                            "DUE;VALUE=DATE:20270531\r\n"
+                            "END:VTODO\r\n"
+                            "END:VCALENDAR\r\n";
+
+// An event of a program that writes what it likes: words for a priority, a URI attachment, a
+// comma list, its own properties with a quoted colon, a line folded with a tab.
+const QByteArray OddEvent = "BEGIN:VEVENT\r\n"
+                            "UID:odd-1@elsewhere\r\n"
+                            "DTSTAMP:20260101T000000Z\r\n"
+                            "DTSTART:20261104T080000Z\r\n"
+                            "SUMMARY:Odd one\r\n"
+                            "PRIORITY:high\r\n"
+                            "ATTACH;VALUE=URI:https://example.org/agenda.pdf\r\n"
+                            "CATEGORIES:a,b,c\r\n"
+                            "CLASS:private\r\n"
+                            "X-ELSEWHERE-COLOUR;X-SHADE=\"dark:blue\":#123456\r\n"
+                            "X-ELSEWHERE-NOTE:folded with\r\n"
+                            "\t a tab\r\n"
+                            "END:VEVENT\r\n";
+
+// Our event as the expiry-date sync writes it.
+const QByteArray OurEvent = "BEGIN:VEVENT\r\n"
+                            "UID:ours-5b1e@quillory\r\n"
+                            "DTSTAMP:20260101T000000Z\r\n"
+                            "DTSTART;VALUE=DATE:20270315\r\n"
+                            "DTEND;VALUE=DATE:20270316\r\n"
+                            "SUMMARY:example.com Expires\r\n"
+                            "DESCRIPTION:<Created from QVRY>\r\n"
+                            "END:VEVENT\r\n";
+
+QByteArray withLf(QByteArray text)
+{
+    return text.replace("\r\n", "\n");
+}
+
 // Every notice an observer gets, in order, in one log.
 struct Log
 {
@@ -169,6 +239,10 @@ private slots:
     void testEndlessRuleIsCapped();
     void testOutsideChangesReachObservers();
     void testOwnSavesAreToldOnce();
+    void testSharedFileKeepsEveryOtherByte_data();
+    void testSharedFileKeepsEveryOtherByte();
+    void testSavingIntoAFileChangedSinceRead_data();
+    void testSavingIntoAFileChangedSinceRead();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -458,6 +532,145 @@ void TestALLocalCalendarStore::testOwnSavesAreToldOnce()
               QStringLiteral("outside.ics"),
               calendarFile(vevent("outside", "Outside", "DTSTART:20260320T090000Z\r\n")));
     QTRY_COMPARE(log->lines, ownNotices + QStringList{"event added outside"});
+}
+
+void TestALLocalCalendarStore::testSharedFileKeepsEveryOtherByte_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("ours");
+    QTest::addColumn<QByteArray>("tail");
+    QTest::addColumn<QStringList>("titles"); // of the file's events, as the store reads them
+    QTest::addColumn<bool>("othersLeft");
+
+    const QString planning =
+        QStringLiteral("Planning meeting with a title long enough that the program folds it over two lines");
+    const QString expires = QStringLiteral("example.com Expires");
+    const QByteArray zoneOnly = DeskHead.left(DeskHead.indexOf("BEGIN:VEVENT"));
+
+    QTest::newRow("CRLF, folded, ours between an event and a task")
+        << DeskHead << OurEvent << DeskTail << QStringList{planning, expires} << true;
+    QTest::newRow("LF, ours first") << withLf(zoneOnly) << withLf(OurEvent)
+                                    << withLf(DeskHead.mid(zoneOnly.size()) + DeskTail)
+                                    << QStringList{planning, expires} << true;
+    QTest::newRow("odd values, ours last") << DeskHead + OddEvent << OurEvent << QByteArray("END:VCALENDAR\r\n")
+                                           << QStringList{planning, expires, QStringLiteral("Odd one")} << true;
+    QTest::newRow("last line without a line ending")
+        << DeskHead << OurEvent << QByteArray("END:VCALENDAR") << QStringList{planning, expires} << true;
+    QByteArray lowerCase = OddEvent;
+    lowerCase.replace("BEGIN:VEVENT", "begin:vevent").replace("END:VEVENT", "end:vevent");
+    QTest::newRow("byte-order mark, names in small letters")
+        << "\xEF\xBB\xBF" + DeskHead << OurEvent << lowerCase + "END:VCALENDAR\r\n"
+        << QStringList{planning, expires, QStringLiteral("Odd one")} << true;
+    QByteArray withAlarm = OurEvent;
+    withAlarm.insert(withAlarm.indexOf("END:VEVENT"),
+                     "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-P1D\r\nDESCRIPTION:Expires\r\nEND:VALARM\r\n");
+    QTest::newRow("ours with an alarm inside")
+        << DeskHead << withAlarm << DeskTail << QStringList{planning, expires} << true;
+    QByteArray folded = OurEvent;
+    folded.replace("UID:ours-5b1e@quillory\r\n", "UID:ours-5b\r\n 1e@quillory\r\n");
+    QTest::newRow("ours folded by a sync tool")
+        << DeskHead << folded << DeskTail << QStringList{planning, expires} << true;
+    QTest::newRow("a task with our UID stays")
+        << DeskHead << OurEvent
+        << QByteArray("BEGIN:VTODO\r\nUID:ours-5b1e@quillory\r\nSUMMARY:Same UID, a task\r\nEND:VTODO\r\n"
+                      "END:VCALENDAR\r\n")
+        << QStringList{planning, expires} << true;
+    QTest::newRow("a journal stays") << zoneOnly << OurEvent
+                                     << QByteArray("BEGIN:VJOURNAL\r\nUID:diary@desk\r\nSUMMARY:Diary\r\n"
+                                                   "END:VJOURNAL\r\nEND:VCALENDAR\r\n")
+                                     << QStringList{expires} << true;
+    // Nothing of anyone else's is left beside ours: the file goes.
+    QTest::newRow("only a time zone beside ours")
+        << zoneOnly << OurEvent << QByteArray("END:VCALENDAR\r\n") << QStringList{expires} << false;
+    QTest::newRow("a bare event, no calendar around it")
+        << QByteArray() << withLf(OurEvent).chopped(1) << QByteArray() << QStringList{expires} << false;
+}
+
+void TestALLocalCalendarStore::testSharedFileKeepsEveryOtherByte()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, ours);
+    QFETCH(QByteArray, tail);
+    QFETCH(QStringList, titles);
+    QFETCH(bool, othersLeft);
+    const auto ourEvent = [this] {
+        return m_store->EventWithUID(QStringLiteral("ours-5b1e@quillory"), QDateTime());
+    };
+    writeCalendar(QStringLiteral("shared"), "Shared");
+    const QString path = writeItem(QStringLiteral("shared"), QStringLiteral("Personal.ics"), head + ours + tail);
+    QVERIFY(QFile::setPermissions(
+        path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    const QList<ALCalendarPtr> shared = calendars({QStringLiteral("shared")});
+    const QDateTime start = utc("2026-01-01T00:00:00Z");
+    const QDateTime end = utc("2027-12-31T00:00:00Z");
+    QStringList read = ::titles(m_store->Events(start, end, shared));
+    read.sort();
+    titles.sort();
+    QCOMPARE(read, titles);
+
+    // Saving ours rewrites its own lines, in the file's line ending, and nothing else.
+    ALCalendarEventPtr event = ourEvent();
+    QVERIFY(event);
+    event->setTitle(QStringLiteral("example.com Expires, renamed"));
+    event->Save();
+    const QByteArray saved = contents(path);
+    QVERIFY2(saved.startsWith(head) && saved.endsWith(tail), saved.constData());
+    const QByteArray written = saved.mid(head.size(), saved.size() - head.size() - tail.size());
+    QVERIFY2(written.startsWith("BEGIN:VEVENT") && written.contains("SUMMARY:example.com Expires\\, renamed"),
+             written.constData());
+    QCOMPARE(written.contains('\r'), ours.contains('\r'));
+    QCOMPARE(written.endsWith('\n'), ours.endsWith('\n'));
+    QCOMPARE(modeOf(path), QStringLiteral("0644"));
+    QCOMPARE(ourEvent()->title(), QStringLiteral("example.com Expires, renamed"));
+
+    // Removing ours cuts exactly its lines; with nothing else left, the file goes.
+    event = ourEvent();
+    event->Delete();
+    QVERIFY(!ourEvent());
+    QCOMPARE(QFileInfo::exists(path), othersLeft);
+    if (othersLeft) {
+        QCOMPARE(contents(path), head + tail);
+        QCOMPARE(modeOf(path), QStringLiteral("0644"));
+    }
+    QVERIFY(QDir(QFileInfo(path).path()).entryList({QStringLiteral("*.ics")}, QDir::Files).size() == int(othersLeft));
+}
+
+void TestALLocalCalendarStore::testSavingIntoAFileChangedSinceRead_data()
+{
+    QTest::addColumn<QByteArray>("changed"); // the file as the other program left it
+    QTest::addColumn<bool>("saved");
+    // Ours is gone from the file: it is written back last, beside the file's items as they are now.
+    QTest::newRow("ours taken out") << DeskHead + DeskTail << true;
+    QTest::newRow("ours taken out, LF") << withLf(DeskHead + DeskTail) << true;
+    // Two calendars in one file: nothing we could change and keep the rest, so nothing is written.
+    QTest::newRow("two calendars") << DeskHead + OurEvent + DeskTail + DeskHead + DeskTail << false;
+}
+
+void TestALLocalCalendarStore::testSavingIntoAFileChangedSinceRead()
+{
+    QFETCH(QByteArray, changed);
+    QFETCH(bool, saved);
+    writeCalendar(QStringLiteral("shared"), "Shared");
+    const QString path =
+        writeItem(QStringLiteral("shared"), QStringLiteral("Personal.ics"), DeskHead + OurEvent + DeskTail);
+    const ALCalendarEventPtr event = m_store->EventWithUID(QStringLiteral("ours-5b1e@quillory"), QDateTime());
+    QVERIFY(event);
+    writeItem(QStringLiteral("shared"), QStringLiteral("Personal.ics"), changed);
+
+    event->setTitle(QStringLiteral("Renamed"));
+    event->Save();
+    const QByteArray now = contents(path);
+    if (!saved) {
+        QCOMPARE(now, changed);
+        return;
+    }
+    const qsizetype end = changed.lastIndexOf("END:VCALENDAR");
+    QVERIFY2(now.startsWith(changed.left(end)) && now.endsWith(changed.mid(end)), now.constData());
+    const QByteArray added = now.mid(end, now.size() - changed.size());
+    QVERIFY2(added.startsWith("BEGIN:VEVENT") && added.contains("SUMMARY:Renamed"), added.constData());
+    QCOMPARE(added.contains('\r'), changed.contains('\r'));
+    QCOMPARE(m_store->EventWithUID(QStringLiteral("ours-5b1e@quillory"), QDateTime())->title(),
+             QStringLiteral("Renamed"));
 }
 
 QTEST_GUILESS_MAIN(TestALLocalCalendarStore)

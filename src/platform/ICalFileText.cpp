@@ -1,0 +1,154 @@
+#include "platform/ICalFileText.h"
+
+namespace {
+
+// The name of a content line: what comes before its parameters or value.
+QByteArrayView nameOf(const QByteArray& content)
+{
+    qsizetype i = 0;
+    while (i < content.size() && content.at(i) != ';' && content.at(i) != ':')
+        ++i;
+    return QByteArrayView(content).first(i).trimmed();
+}
+
+// The value of a content line: what follows the first colon that no quoted parameter holds.
+std::optional<QByteArray> valueOf(const QByteArray& content)
+{
+    bool quoted = false;
+    for (qsizetype i = 0; i < content.size(); ++i) {
+        if (content.at(i) == '"')
+            quoted = !quoted;
+        else if (content.at(i) == ':' && !quoted)
+            return content.mid(i + 1);
+    }
+    return std::nullopt;
+}
+
+bool isNamed(const QByteArray& content, QByteArrayView name)
+{
+    return nameOf(content).compare(name, Qt::CaseInsensitive) == 0;
+}
+
+QByteArray componentKind(const QByteArray& content)
+{
+    return valueOf(content).value_or(QByteArray()).trimmed().toUpper();
+}
+
+// A component's text (as libical writes it, CRLF) in a file's own line ending.
+QByteArray inLineEnding(const QByteArray& componentText, const QByteArray& lineEnding)
+{
+    QByteArray text = componentText;
+    text.replace("\r\n", "\n");
+    if (lineEnding != "\n")
+        text.replace("\n", "\r\n");
+    return text;
+}
+
+} // namespace
+
+std::optional<ICalFileText> ICalFileText::read(const QByteArray& text)
+{
+    ICalFileText file;
+    file.m_text = text;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype newline = text.indexOf('\n', i);
+        const qsizetype next = newline < 0 ? text.size() : newline + 1;
+        qsizetype contentEnd = newline < 0 ? text.size() : newline;
+        if (newline > i && text.at(newline - 1) == '\r')
+            --contentEnd;
+        QByteArray content = text.mid(i, contentEnd - i);
+        if (i == 0 && content.startsWith("\xEF\xBB\xBF")) // a byte-order mark some programs write first
+            content.remove(0, 3);
+        const bool continues = !content.isEmpty() && (content.at(0) == ' ' || content.at(0) == '\t');
+        if (continues && !file.m_lines.isEmpty()) {
+            file.m_lines.last().content += content.mid(1);
+            file.m_lines.last().end = next;
+        } else {
+            file.m_lines.append({i, next, content, text.mid(contentEnd, next - contentEnd)});
+        }
+        i = next;
+    }
+
+    QByteArrayList open; // the kinds of the components begun and not yet ended, outermost first
+    QByteArray outermost;
+    Component current;
+    for (qsizetype n = 0; n < file.m_lines.size(); ++n) {
+        const Line& line = file.m_lines.at(n);
+        const bool begins = isNamed(line.content, "BEGIN");
+        if (!begins && !isNamed(line.content, "END"))
+            continue;
+        const QByteArray kind = componentKind(line.content);
+        if (begins) {
+            if (open.isEmpty()) {
+                if (!outermost.isEmpty())
+                    return std::nullopt; // a second calendar: no single calendar to change
+                outermost = kind;
+                if (kind != "VCALENDAR" && kind != "VEVENT" && kind != "VTODO")
+                    return std::nullopt;
+            }
+            const bool inCalendar = open.size() == 1 && outermost == "VCALENDAR";
+            if (inCalendar || (open.isEmpty() && outermost != "VCALENDAR"))
+                current = {kind, line.begin, 0, n, 0};
+            open.append(kind);
+            continue;
+        }
+        if (open.isEmpty() || open.last() != kind)
+            return std::nullopt;
+        open.removeLast();
+        const bool closesItem =
+            (open.size() == 1 && outermost == "VCALENDAR") || (open.isEmpty() && outermost != "VCALENDAR");
+        if (closesItem) {
+            current.end = line.end;
+            current.lastLine = n;
+            file.m_components.append(current);
+        } else if (open.isEmpty()) {
+            file.m_calendarEndLine = n;
+        }
+    }
+    if (!open.isEmpty() || outermost.isEmpty())
+        return std::nullopt;
+    return file;
+}
+
+QByteArray ICalFileText::textOf(const Component& component) const
+{
+    return m_text.mid(component.begin, component.end - component.begin);
+}
+
+std::optional<QByteArray> ICalFileText::value(const Component& component, QByteArrayView name) const
+{
+    int depth = 0;
+    for (qsizetype n = component.firstLine + 1; n < component.lastLine; ++n) {
+        const QByteArray& content = m_lines.at(n).content;
+        if (isNamed(content, "BEGIN"))
+            ++depth;
+        else if (isNamed(content, "END"))
+            --depth;
+        else if (depth == 0 && isNamed(content, name))
+            return valueOf(content);
+    }
+    return std::nullopt;
+}
+
+QByteArray ICalFileText::without(const Component& component) const
+{
+    return m_text.left(component.begin) + m_text.mid(component.end);
+}
+
+QByteArray ICalFileText::replacing(const Component& component, const QByteArray& componentText) const
+{
+    QByteArray written = inLineEnding(componentText, m_lines.at(component.firstLine).lineEnding);
+    // The file's last line had no line ending: it still has none.
+    if (!m_text.left(component.end).endsWith('\n'))
+        while (written.endsWith('\n') || written.endsWith('\r'))
+            written.chop(1);
+    return m_text.left(component.begin) + written + m_text.mid(component.end);
+}
+
+std::optional<QByteArray> ICalFileText::adding(const QByteArray& componentText) const
+{
+    if (m_calendarEndLine < 1)
+        return std::nullopt;
+    const qsizetype at = m_lines.at(m_calendarEndLine).begin;
+    return m_text.left(at) + inLineEnding(componentText, m_lines.at(m_calendarEndLine - 1).lineEnding) + m_text.mid(at);
+}
