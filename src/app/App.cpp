@@ -32,8 +32,9 @@
 App::App(int& argc, char** argv)
     : QApplication(argc, argv)
 {
+    // The name stands in for a display name too: one set explicitly would be added to every
+    // window's title ("Preferences — Quillory"), where each window shows its own title alone.
     setApplicationName(QStringLiteral("Quillory"));
-    setApplicationDisplayName(QStringLiteral("Quillory"));
     setApplicationVersion(shortVersion());
     // Ties the windows to the installed menu entry (quillory.desktop).
     setDesktopFileName(QStringLiteral("quillory"));

@@ -9,7 +9,21 @@ ClickLabel::ClickLabel(QWidget* parent)
 
 void ClickLabel::mousePressEvent(QMouseEvent* event)
 {
+    m_leftDuringPress = false;
     m_press.press(event, MouseDown);
+}
+
+// The label holds the mouse from a taken press to its release, and no leave comes meanwhile:
+// the move that first takes the pointer off it is the leaving. Coming back brings nothing back.
+void ClickLabel::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_press.active() || m_leftDuringPress)
+        return ElidedLabel::mouseMoveEvent(event);
+    const QPoint p = event->position().toPoint();
+    if (p.x() >= 0 && p.x() <= width() && p.y() >= 0 && p.y() <= height())
+        return;
+    m_leftDuringPress = true;
+    emit MouseExit();
 }
 
 void ClickLabel::mouseReleaseEvent(QMouseEvent* event)

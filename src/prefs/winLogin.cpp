@@ -81,8 +81,9 @@ winLogin::winLogin(QWidget* mainWindow)
     m_lblIncorrect->setObjectName(QStringLiteral("lblIncorrect"));
     m_lblIncorrect->setElided(true);
     m_lblIncorrect->setGeometry(94 - FieldLeft, 61 - 58, 255, 16);
+    // Sized in pixels like the rest of the form, so the wait message fits its 255 pixels whole.
     QFont small = m_lblIncorrect->font();
-    small.setPointSize(11);
+    small.setPixelSize(11);
     small.setBold(true);
     m_lblIncorrect->setFont(small);
     m_lblIncorrect->setAlignment(Qt::AlignCenter);

@@ -98,8 +98,7 @@ private Q_SLOTS:
 
     void testMessagesShowWholeAndRed()
     {
-        // Inside the password field, in its own red, from its first letter on: cut short at the
-        // end with "…" where the label is too narrow, never at the start.
+        // Inside the password field, in its own red, whole: each message fits the label's room.
         QFETCH(QString, text);
         winLogin* login = showLogin();
         QVERIFY(login);
@@ -108,10 +107,11 @@ private Q_SLOTS:
         label->setText(text);
         QCOMPARE(label->geometry(), QRect(7, 3, 255, 16));
         QCOMPARE(label->palette().color(label->foregroundRole()), QColor(0xD8, 0x00, 0x00));
-        const QString shown = label->shownText();
-        QVERIFY2(shown == text || (shown.endsWith(QChar(0x2026)) && text.startsWith(shown.chopped(1))),
-                 qPrintable(shown));
-        QVERIFY(label->fontMetrics().horizontalAdvance(shown) <= label->width());
+        QCOMPARE(label->shownText(), text);
+        const int needed = QFontMetrics(label->font()).horizontalAdvance(text);
+        QVERIFY2(needed <= label->textRoom(),
+                 qPrintable(QStringLiteral("%1 px of %2").arg(needed).arg(label->textRoom())));
+        QCOMPARE(label->textRoom(), 255);
     }
 
     void testRightPasswordUnlocksAndDiscardsTheWindow()
@@ -200,6 +200,7 @@ private Q_SLOTS:
 
         login->tmrWait_Action();
         QCOMPARE(login->lblIncorrect()->text(), QStringLiteral("Too many attempts - please wait\u2026"));
+        QCOMPARE(qobject_cast<ElidedLabel*>(login->lblIncorrect())->shownText(), login->lblIncorrect()->text());
         QVERIFY(login->lblIncorrect()->isVisible());
         for (int i = 1; i < 30; ++i) {
             QVERIFY(!login->btnLogin()->isEnabled());
