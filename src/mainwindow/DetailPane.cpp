@@ -160,7 +160,10 @@ void DetailPane::load(const qvryDomain& r)
     setPaneEnabled(true);
     w->detailGrids()->load(r);
 
-    w->fldServer()->setText(r.ftpServer);
+    // A domain not named yet shows the placeholder its row carries as server; its record's server
+    // stays empty until the name typed into the list is copied there.
+    const int shownRow = rowOfShown();
+    w->fldServer()->setText(shownRow >= 0 ? w->boxDomains()->Cell(shownRow, DomainRow::FtpServer) : r.ftpServer);
     w->fldUsername()->setText(r.ftpLogin);
     w->fldPassword()->setText(r.ftpPass);
     w->fldRegistrar()->setText(r.registrar);
@@ -173,8 +176,7 @@ void DetailPane::load(const qvryDomain& r)
 
     // The label follows the row's expired mark as the list last set it; the expiry display
     // then checks the text against today (a date may have passed since the list was filled).
-    const int row = rowOfShown();
-    const bool expired = row >= 0 && DomainRow::isExpired(*w->boxDomains(), row);
+    const bool expired = shownRow >= 0 && DomainRow::isExpired(*w->boxDomains(), shownRow);
     w->lblExpires()->setText(expired ? QStringLiteral("EXPIRED:") : QStringLiteral("Expires:"));
     setTextColour(w->lblExpires(), expired ? std::optional(alarmColour()) : std::nullopt, QPalette::WindowText);
     updateExpiryDisplay();
