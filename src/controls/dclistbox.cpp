@@ -72,6 +72,8 @@ void dclistbox::keyPressEvent(QKeyEvent* event)
     ListBox::keyPressEvent(event);
 }
 
+void dclistbox::keyboardSearch(const QString&) {}
+
 const QList<QColor>& dclistbox::defaultLabelColors()
 {
     static const QList<QColor> colors{{255, 255, 255}, {255, 40, 20},   {255, 160, 10},  {255, 230, 0},

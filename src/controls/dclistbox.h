@@ -105,6 +105,11 @@ public:
     // (a tab unless the form sets another) and rows by line ends.
     QString copyText(bool* containsSecret = nullptr) const;
 
+    // Finding a row by typing is the host's own type-ahead, over the first column. The item
+    // view's search of the clicked column would select rows the host never matched, so letters
+    // no host claims do nothing; every other key keeps the list's usual handling.
+    void keyboardSearch(const QString& search) override;
+
     static const QList<QColor>& defaultLabelColors();
     static const QList<QColor>& defaultLabelTextColors();
 

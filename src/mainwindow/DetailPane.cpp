@@ -7,6 +7,7 @@
 #include "domain/DomainRow.h"
 #include "mainwindow/DetailGrids.h"
 #include "mainwindow/winMain.h"
+#include "platform/Anchor.h"
 #include "platform/Canvas.h"
 #include "platform/Clock.h"
 #include "platform/DateText.h"
@@ -17,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QTabWidget>
 #include <QTextEdit>
 
 namespace {
@@ -160,21 +162,23 @@ void DetailPane::load(const qvryDomain& r)
     setPaneEnabled(true);
     w->detailGrids()->load(r);
 
-    w->fldServer()->setText(r.ftpServer);
+    // A domain not named yet shows the placeholder its row carries as server; its record's server
+    // stays empty until the name typed into the list is copied there.
+    const int shownRow = rowOfShown();
+    w->fldServer()->setText(shownRow >= 0 ? w->boxDomains()->Cell(shownRow, DomainRow::FtpServer) : r.ftpServer);
     w->fldUsername()->setText(r.ftpLogin);
     w->fldPassword()->setText(r.ftpPass);
     w->fldRegistrar()->setText(r.registrar);
     w->fldExpires()->setText(r.expiration);
 
-    if (const std::optional<int> d = notesSplit(w->fldNotes()->height(), r.horSliderOffset, w->boxEmails()->height()))
+    if (const std::optional<int> d = notesSplit(notesHeight(), r.horSliderOffset, w->boxEmails()->height()))
         w->Splitter2()->HorizontalSplit(*d);
     w->fldNotes()->setPlainText(decodeNotes(r.notes));
     w->btnAutoUpdateDomainInfo()->setChecked(r.autoUpdate);
 
     // The label follows the row's expired mark as the list last set it; the expiry display
     // then checks the text against today (a date may have passed since the list was filled).
-    const int row = rowOfShown();
-    const bool expired = row >= 0 && DomainRow::isExpired(*w->boxDomains(), row);
+    const bool expired = shownRow >= 0 && DomainRow::isExpired(*w->boxDomains(), shownRow);
     w->lblExpires()->setText(expired ? QStringLiteral("EXPIRED:") : QStringLiteral("Expires:"));
     setTextColour(w->lblExpires(), expired ? std::optional(alarmColour()) : std::nullopt, QPalette::WindowText);
     updateExpiryDisplay();
@@ -282,9 +286,23 @@ void DetailPane::writeBack(Field field, const QString& text)
     m_window->changed = true;
 }
 
+int DetailPane::notesHeight() const
+{
+    // The tab panel resizes only the page it shows: while another page is in front, the Notes
+    // page and its notes area keep the size they had when last shown. Bring them to the shown
+    // page's size first, as the tab panel does when it shows the Notes page again.
+    QWidget* notesPage = m_window->fldNotes()->parentWidget();
+    const QWidget* shownPage = m_window->tabPanel1()->currentWidget();
+    if (shownPage && shownPage != notesPage && notesPage->geometry() != shownPage->geometry()) {
+        notesPage->setGeometry(shownPage->geometry());
+        Anchor::sync(notesPage);
+    }
+    return m_window->fldNotes()->height();
+}
+
 void DetailPane::splitterReleased()
 {
-    const QString height = QString::number(m_window->fldNotes()->height());
+    const QString height = QString::number(notesHeight());
     if (qvryDomain* r = record()) {
         r->horSliderOffset = height;
         const int row = rowOfShown();

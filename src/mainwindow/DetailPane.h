@@ -71,6 +71,8 @@ public:
 
 private:
     int rowOfShown() const;
+    // The notes area's height as it is on the Notes page, whichever page the tab panel shows.
+    int notesHeight() const;
     void load(const qvryDomain& record);
     void clear();
     void setPaneEnabled(bool on);

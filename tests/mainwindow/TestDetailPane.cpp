@@ -10,6 +10,7 @@
 #include "mainwindow/GroupsSidebarController.h"
 #include "mainwindow/MainToolbar.h"
 #include "mainwindow/winMain.h"
+#include "platform/ClickLabel.h"
 #include "platform/DateText.h"
 #include "platform/editFieldSelector.h"
 #include "platform/ListBox.h"
@@ -50,6 +51,10 @@ private slots:
     void testEditsGoToTheLoadedRecord();
     void testEditAndReselectWithinOneTurn();
     void testServerFieldFollowsSelection();
+    void testNewDomainShowsPlaceholderServer_data();
+    void testNewDomainShowsPlaceholderServer();
+    void testFocusSelectsPlaceholderServer_data();
+    void testFocusSelectsPlaceholderServer();
     void testKeysStayInTheFields();
     void testExpiryDisplay_data();
     void testExpiryDisplay();
@@ -69,6 +74,8 @@ private:
     qvryDomain& record(const QString& name);
     // Answers the next date picker from inside its modal loop.
     void whenPickerOpens(std::function<void(winCalendar*)> act);
+    // Gives the domain list the keyboard focus in the active window.
+    void focusDomainList();
 
     TempHome* m_home = nullptr;
     FakeClock* m_clock = nullptr;
@@ -163,6 +170,14 @@ void TestDetailPane::whenPickerOpens(std::function<void(winCalendar*)> act)
         QVERIFY(picker);
         act(picker);
     });
+}
+
+void TestDetailPane::focusDomainList()
+{
+    m_window->activateWindow();
+    QTRY_VERIFY(m_window->isActiveWindow());
+    m_window->boxDomains()->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(m_window->boxDomains()->hasFocus());
 }
 
 // Pure rules ------------------------------------------------------------------------------------
@@ -349,6 +364,101 @@ void TestDetailPane::testServerFieldFollowsSelection()
     QCOMPARE(m_window->fldServer()->text(), QString());
     selectOnly({"alpha.com"});
     QCOMPARE(m_window->fldServer()->text(), QStringLiteral("typed.example"));
+}
+
+void TestDetailPane::testNewDomainShowsPlaceholderServer_data()
+{
+    QTest::addColumn<bool>("byPlusButton"); // else Ctrl+N with no domain selected
+    QTest::addColumn<QString>("typed");     // the name typed over the placeholder, if any
+
+    QTest::newRow("plus button, named") << true << "shop.example";
+    QTest::newRow("plus button, left unnamed") << true << "";
+    QTest::newRow("Ctrl+N, named") << false << "shop.example";
+    QTest::newRow("Ctrl+N, left unnamed") << false << "";
+}
+
+void TestDetailPane::testNewDomainShowsPlaceholderServer()
+{
+    QFETCH(bool, byPlusButton);
+    QFETCH(QString, typed);
+
+    ListBox* list = m_window->boxDomains();
+    focusDomainList();
+    QCOMPARE(list->SelCount(), 0);
+    if (byPlusButton)
+        QTest::mouseClick(m_window->btnAddDomain(), Qt::LeftButton, Qt::NoModifier, QPoint(7, 15));
+    else
+        QTest::keyClick(list, Qt::Key_N, Qt::ControlModifier);
+
+    QCOMPARE(m_window->library().count(), 5);
+    const qvryDomain& added = m_window->library().myDomains.last();
+    QCOMPARE(list->ListIndex(), list->LastIndex());
+    QCOMPARE(m_window->fldServer()->text(), QStringLiteral("untitled.com"));
+    // The placeholder is the row's; the record's server stays empty until the domain is named.
+    QCOMPARE(added.ftpServer, QString());
+    QVERIFY(m_window->changed);
+
+    QLineEdit* editor = list->ActiveCell();
+    QVERIFY(editor);
+    QCOMPARE(editor->selectedText(), QStringLiteral("untitled.com"));
+    QTest::keyClicks(editor, typed);
+    list->closeOpenEditor(true);
+
+    const QString name = typed.isEmpty() ? QStringLiteral("untitled.com") : typed;
+    QCOMPARE(added.name, name);
+    QCOMPARE(m_window->fldServer()->text(), name);
+    QCOMPARE(added.ftpServer, typed);
+    QCOMPARE(list->Cell(list->ListIndex(), DomainRow::FtpServer), name);
+
+    // Shown again later, the field reads the same.
+    selectOnly({"alpha.com"});
+    selectOnly({name});
+    QCOMPARE(m_window->fldServer()->text(), name);
+}
+
+void TestDetailPane::testFocusSelectsPlaceholderServer_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<bool>("byClick"); // else Tab from the domain list
+    QTest::addColumn<bool>("replaced");
+
+    QTest::newRow("untitled.com, clicked") << "untitled.com" << true << true;
+    QTest::newRow("UNTITLED.COM, clicked") << "UNTITLED.COM" << true << true;
+    QTest::newRow("untitled.com, Tab") << "untitled.com" << false << true;
+    QTest::newRow("UNTITLED.COM, Tab") << "UNTITLED.COM" << false << true;
+    QTest::newRow("a real server, clicked: typing goes in where clicked") << "ftp.gamma.net" << true << false;
+}
+
+void TestDetailPane::testFocusSelectsPlaceholderServer()
+{
+    QFETCH(QString, server);
+    QFETCH(bool, byClick);
+    QFETCH(bool, replaced);
+
+    ListBox* list = m_window->boxDomains();
+    record("gamma.net").ftpServer = server;
+    list->setCell(rowOf("gamma.net"), DomainRow::FtpServer, server);
+    selectOnly({"gamma.net"});
+    editFieldSelector* field = m_window->fldServer();
+    QCOMPARE(field->text(), server);
+
+    focusDomainList();
+    if (byClick) {
+        QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, field->rect().center());
+    } else {
+        QTest::keyClick(list, Qt::Key_Tab);
+    }
+    QTRY_VERIFY2(field->hasFocus(), qPrintable(QApplication::focusWidget()->objectName()));
+    QCOMPARE(field->selectedText(), replaced ? server : QString());
+
+    QTest::keyClicks(field, QStringLiteral("ftp.new.com"));
+    const QString text = field->text();
+    if (replaced)
+        QCOMPARE(text, QStringLiteral("ftp.new.com"));
+    else
+        QCOMPARE(text.size(), server.size() + 11);
+    QCOMPARE(record("gamma.net").ftpServer, text);
+    QCOMPARE(list->Cell(rowOf("gamma.net"), DomainRow::FtpServer), text);
 }
 
 void TestDetailPane::testKeysStayInTheFields()

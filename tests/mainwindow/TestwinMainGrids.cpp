@@ -71,6 +71,9 @@ private slots:
     void testEditCopyCopiesSelectedRows();
     void testEditItemsFollowTheFocusedGrid();
     void testTypeAhead();
+    void testTypeAheadLooksOnlyAtFirstColumn_data();
+    void testTypeAheadLooksOnlyAtFirstColumn();
+    void testOtherKeysStillMoveAndLeave();
     void testReturnEditsAndCommits();
     void testDeleteKeysAsk_data();
     void testDeleteKeysAsk();
@@ -84,6 +87,8 @@ private slots:
 
 private:
     void focusGrid(Grid grid);
+    // Clicks the cell with the mouse, which selects its row and gives the grid the focus.
+    void clickCell(Grid grid, int row, int column);
     std::unique_ptr<FakeClock> m_clock;
     GridFixture* f = nullptr;
 };
@@ -223,6 +228,77 @@ void TestwinMainGrids::testTypeAhead()
     focusGrid(DetailGrids::Logins);
     QTest::keyClicks(f->box(DetailGrids::Logins), QStringLiteral("bl"));
     QCOMPARE(f->box(DetailGrids::Logins)->ListIndex(), 1);
+}
+
+void TestwinMainGrids::clickCell(Grid grid, int row, int column)
+{
+    focusGrid(grid);
+    dclistbox* list = f->box(grid);
+    const QRect cell = list->visualRect(list->model()->index(row, column));
+    QVERIFY(cell.width() > 0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QCOMPARE(list->ListIndex(), row);
+    QCOMPARE(list->currentIndex().column(), column);
+}
+
+void TestwinMainGrids::testTypeAheadLooksOnlyAtFirstColumn_data()
+{
+    QTest::addColumn<Grid>("grid");
+    QTest::addColumn<int>("row"); // the cell clicked
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("shown"); // passwords shown
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("selected");
+
+    // Logins: cPanel|admin|cp-secret|https://alpha.com:2083, Blog|editor|blog-pw|alpha.com/wp-admin.
+    QTest::newRow("login User cell, a user's letter") << DetailGrids::Logins << 0 << 1 << false << "e" << 0;
+    QTest::newRow("login URL cell, a URL's letter") << DetailGrids::Logins << 0 << 3 << false << "a" << 0;
+    QTest::newRow("login User cell, a name's letter") << DetailGrids::Logins << 0 << 1 << false << "b" << 1;
+    // E-mails: a@alpha.com|ann|mail-pw, b@alpha.com|bob|.
+    QTest::newRow("e-mail Pass cell, passwords shown") << DetailGrids::Emails << 1 << 2 << true << "m" << 1;
+    QTest::newRow("e-mail User cell, an address's letter") << DetailGrids::Emails << 1 << 1 << false << "a" << 0;
+    // Owner: labels Name, Email, Mobile Phone..., contacts Ann Alpha, ann@alpha.com, 555-0100.
+    QTest::newRow("owner Contact cell: no type-ahead at all") << DetailGrids::Owner << 0 << 1 << false << "5" << 0;
+    QTest::newRow("owner Label cell: no type-ahead at all") << DetailGrids::Owner << 0 << 0 << false << "m" << 0;
+    QTest::newRow("database Server cell, no match") << DetailGrids::Databases << 0 << 0 << false << "x" << 0;
+    QTest::newRow("DNS, no match") << DetailGrids::Dns << 1 << 0 << false << "x" << 1;
+}
+
+void TestwinMainGrids::testTypeAheadLooksOnlyAtFirstColumn()
+{
+    QFETCH(Grid, grid);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(bool, shown);
+    QFETCH(QString, typed);
+    QFETCH(int, selected);
+
+    f->show(1);
+    if (shown)
+        f->window->doShowPasswords();
+    clickCell(grid, row, column);
+    QTest::keyClicks(f->box(grid), typed);
+    QCOMPARE(f->box(grid)->ListIndex(), selected);
+    QCOMPARE(f->box(grid)->SelCount(), 1);
+    QVERIFY(!f->box(grid)->isEditing());
+    QCOMPARE(f->window->boxDomains()->ListIndex(), f->rowOf(QStringLiteral("101")));
+    QVERIFY(!f->window->changed);
+}
+
+void TestwinMainGrids::testOtherKeysStillMoveAndLeave()
+{
+    f->show(1);
+    dclistbox* logins = f->box(DetailGrids::Logins);
+    clickCell(DetailGrids::Logins, 0, 1);
+    QTest::keyClick(logins, Qt::Key_Down);
+    QCOMPARE(logins->ListIndex(), 1);
+    QTest::keyClick(logins, Qt::Key_Up);
+    QCOMPARE(logins->ListIndex(), 0);
+    QTest::keyClick(logins, Qt::Key_End);
+    QCOMPARE(logins->ListIndex(), 1);
+    QTest::keyClick(logins, Qt::Key_Tab);
+    QTRY_VERIFY(!logins->hasfocus);
+    QCOMPARE(logins->ListIndex(), 1);
 }
 
 void TestwinMainGrids::testReturnEditsAndCommits()

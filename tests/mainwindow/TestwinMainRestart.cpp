@@ -10,12 +10,14 @@
 #include "store/WindowFile.h"
 #include "support/OffscreenScreen.h"
 #include "support/TempHome.h"
+#include "support/WindowSetUp.h"
 
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextEdit>
 
 #include <memory>
 
@@ -33,6 +35,8 @@ private slots:
     void testFrameAndSplittersComeBack();
     void testResetWindowPlacementIsUsable();
     void testOutsideResizeComesBackEachTime();
+    void testNotesHeightComesBack_data();
+    void testNotesHeightComesBack();
 
 private:
     winMain* open()
@@ -61,6 +65,31 @@ private:
         Splitter* s = w->Splitter2();
         s->HorizontalSplit(Splitter::clampHorizontal(dy, s->y(), s->height(), s->Minimum, s->Maximum,
                                                      w->contentArea()->height()));
+    }
+
+    // Drags the splitter under the e-mail group with the mouse: press, move, release.
+    static void mouseDragEmailSplitter(winMain* w, int dy)
+    {
+        Splitter* s = w->Splitter2();
+        const QPoint grip(s->width() / 2, s->height() / 2);
+        QTest::mousePress(s, Qt::LeftButton, Qt::NoModifier, grip);
+        QTest::mouseMove(s, grip + QPoint(0, dy));
+        QTest::mouseRelease(s, Qt::LeftButton, Qt::NoModifier, grip + QPoint(0, dy));
+    }
+    static void selectDomain(winMain* w, const QString& name)
+    {
+        ListBox* list = w->boxDomains();
+        for (int row = 0; row < list->ListCount(); ++row)
+            if (list->Cell(row, 0) == name)
+                list->setListIndex(row);
+        QCOMPARE(list->Cell(list->ListIndex(), 0), name);
+    }
+    static qvryDomain& record(winMain* w, const QString& name)
+    {
+        for (qvryDomain& r : w->library().myDomains)
+            if (r.name == name)
+                return r;
+        qFatal("no such record");
     }
 
     std::unique_ptr<TempHome> m_home;
@@ -220,6 +249,64 @@ void TestwinMainRestart::testOutsideResizeComesBackEachTime()
     QCOMPARE(last->size(), QSize(1000, 700));
     // Nothing moved since the start: the close leaves the file as it is.
     QVERIFY(!last->changedLocal);
+}
+
+void TestwinMainRestart::testNotesHeightComesBack_data()
+{
+    QTest::addColumn<int>("page"); // the detail tab shown while the splitter is dragged
+    QTest::addColumn<int>("move");
+
+    QTest::newRow("Notes, dragged down") << 0 << 30;
+    QTest::newRow("Notes, dragged up") << 0 << -25;
+    QTest::newRow("Logins") << 1 << 30;
+    QTest::newRow("Subdomains") << 2 << -25;
+    QTest::newRow("DNS, dragged down") << 3 << 30;
+    QTest::newRow("DNS, dragged up") << 3 << -25;
+    QTest::newRow("Owner") << 4 << 30;
+    QTest::newRow("DB") << 5 << -25;
+}
+
+void TestwinMainRestart::testNotesHeightComesBack()
+{
+    QFETCH(int, page);
+    QFETCH(int, move);
+    const QString name = QStringLiteral("notes.example");
+    const QString other = QStringLiteral("other.example");
+
+    winMain* first = open();
+    first->setContentFrame(QRect(60, 120, 1000, 760));
+    addDomain(first, name);
+    addDomain(first, other);
+    record(first, other).horSliderOffset = QStringLiteral("110");
+    WindowSetUp::fillFromLibrary(*first);
+    settle();
+    // The notes field fills the Notes page: it is the tab panel's height less a fixed margin.
+    QCOMPARE(first->tabPanel1()->currentIndex(), 0);
+    const int margin = first->tabPanel1()->height() - first->fldNotes()->height();
+
+    selectDomain(first, name);
+    first->tabPanel1()->setCurrentIndex(page);
+    settle();
+    const int tabsBefore = first->tabPanel1()->height();
+    mouseDragEmailSplitter(first, move);
+    settle();
+    QCOMPARE(first->tabPanel1()->height(), tabsBefore - move);
+    const int notes = first->tabPanel1()->height() - margin;
+    QCOMPARE(record(first, name).horSliderOffset, QString::number(notes));
+    QVERIFY(first->changed);
+    close(first);
+
+    // The next start reads the height from the library file and gives it back on every page.
+    winMain* second = open();
+    QCOMPARE(record(second, name).horSliderOffset, QString::number(notes));
+    second->tabPanel1()->setCurrentIndex(page);
+    selectDomain(second, other);
+    QCOMPARE(second->tabPanel1()->height() - margin, 110);
+    selectDomain(second, name);
+    QCOMPARE(second->tabPanel1()->height() - margin, notes);
+    second->tabPanel1()->setCurrentIndex(0);
+    settle();
+    QCOMPARE(second->fldNotes()->height(), notes);
 }
 
 int main(int argc, char** argv)
