@@ -26,14 +26,35 @@
 
 namespace {
 
-QString failureText(WhoisLookup::Outcome outcome, const QString& name)
+// The last line whois printed, which is where it says why it gave up; cut short when long.
+QString lastWords(const QString& output)
 {
-    const QString kept = QStringLiteral(" The registrar and expiration date of %1 were left as they were.").arg(name);
-    switch (outcome) {
+    constexpr qsizetype Longest = 200;
+    const QStringList lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        const QString line = lines.at(i).trimmed();
+        if (!line.isEmpty())
+            return line.size() > Longest ? line.left(Longest) + QChar(0x2026) : line;
+    }
+    return {};
+}
+
+QString failureText(const WhoisLookup::Result& result)
+{
+    const QString kept =
+        QStringLiteral(" The registrar and expiration date of %1 were left as they were.").arg(result.target.name);
+    switch (result.outcome) {
     case WhoisLookup::Outcome::NotStarted:
         return QStringLiteral("The whois program could not be started. Please make sure it is installed.") + kept;
-    case WhoisLookup::Outcome::ErrorExit:
-        return QStringLiteral("The whois program reported an error; its answer is under WhoIs Results.") + kept;
+    case WhoisLookup::Outcome::ErrorExit: {
+        const QString said = lastWords(result.output);
+        if (said.isEmpty())
+            return QStringLiteral("The whois program ended with an error and printed nothing.") + kept;
+        return QStringLiteral("The whois program ended with an error (\"%1\") and its answer holds no registrar and "
+                              "no expiration date; it is under WhoIs Results.")
+                   .arg(said) +
+               kept;
+    }
     default:
         return QStringLiteral("The answer holds no registrar and no expiration date; it is under WhoIs Results.") +
                kept;
@@ -193,10 +214,7 @@ void winMain::whoisLookupFinished(const WhoisLookup::Result& result)
     if (result.outcome != WhoisLookup::Outcome::Answered) {
         if (sortAfter)
             m_domainList->sortAgain();
-        UserMessages::show(this,
-                           QStringLiteral("WhoIs Lookup Failed"),
-                           failureText(result.outcome, result.target.name),
-                           UserMessages::Kind::Error);
+        UserMessages::show(this, QStringLiteral("WhoIs Lookup Failed"), failureText(result), UserMessages::Kind::Error);
         return;
     }
 

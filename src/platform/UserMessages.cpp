@@ -29,6 +29,19 @@ void setPlainTexts(QMessageBox& box, const QString& text, const QString& explana
     if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
         label->setTextFormat(Qt::PlainText);
 }
+
+// A box opens over its parent's window. A window that is not on screen (the scanner before its
+// sheet is shown) has no place of its own, so the box would open at the screen's corner: it
+// goes over the nearest window above it that is shown instead, or the middle of the screen.
+QWidget* shownWindowOf(QWidget* parent)
+{
+    for (QWidget* w = parent ? parent->window() : nullptr; w;
+         w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+        if (w->isVisible())
+            return w;
+    return nullptr;
+}
+
 } // namespace
 
 void UserMessages::beep()
@@ -48,11 +61,12 @@ void UserMessages::show(QWidget* parent, const QString& title, const QString& ex
             std::exchange(s_whileMessageOpen, {})();
         return;
     }
-    QMessageBox box(parent);
+    QWidget* over = shownWindowOf(parent);
+    QMessageBox box(over);
     box.setIcon(kind == Kind::Information ? QMessageBox::Information : QMessageBox::Warning);
     setPlainTexts(box, title, explanation);
     box.setStandardButtons(QMessageBox::Ok);
-    if (parent)
+    if (over)
         box.setWindowModality(Qt::WindowModal);
     box.exec();
 }
@@ -79,7 +93,8 @@ QString UserMessages::ask(QWidget* parent,
         return answer;
     }
 
-    QMessageBox box(parent);
+    QWidget* over = shownWindowOf(parent);
+    QMessageBox box(over);
     box.setIcon(kind == Kind::Information ? QMessageBox::Question : QMessageBox::Warning);
     setPlainTexts(box, message, explanation);
     QList<QAbstractButton*> made;
@@ -93,7 +108,7 @@ QString UserMessages::ask(QWidget* parent,
         if (i == cancelIndex)
             box.setEscapeButton(button);
     }
-    if (parent)
+    if (over)
         box.setWindowModality(Qt::WindowModal);
     box.exec();
     const int chosen = made.indexOf(box.clickedButton());

@@ -28,7 +28,8 @@ public:
         QString answer;      // the caption chosen, for a question
     };
 
-    // A modal message box: title line, two line ends, explanation.
+    // A modal message box: title line, two line ends, explanation. It opens over the parent's
+    // window, or over the nearest window above it that is on screen when that one is not.
     static void show(QWidget* parent, const QString& title, const QString& explanation, Kind kind = Kind::Information);
 
     // A modal question with named buttons (captions may carry '&' mnemonics). Returns the

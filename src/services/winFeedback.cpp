@@ -3,6 +3,7 @@
 #include "platform/AppConfig.h"
 #include "platform/editFieldSelector.h"
 #include "platform/Menu.h"
+#include "platform/ProgressWheel.h"
 #include "platform/SystemInfo.h"
 #include "platform/UserMessages.h"
 #include "platform/WindowPlacement.h"
@@ -18,7 +19,6 @@
 #include <QNetworkRequest>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
@@ -110,11 +110,9 @@ winFeedback::winFeedback()
     fldMessage->setGeometry(87, 98, 426, 242);
     fldMessage->setTabChangesFocus(true);
 
-    arwSending = new QProgressBar(this);
+    arwSending = new ProgressWheel(this);
     arwSending->setObjectName(QStringLiteral("arwSending"));
     arwSending->setGeometry(12, 345, 27, 24);
-    arwSending->setRange(0, 0);
-    arwSending->setTextVisible(false);
     arwSending->hide();
     fldSending = new QLabel(QStringLiteral("Sending..."), this);
     fldSending->setObjectName(QStringLiteral("fldSending"));

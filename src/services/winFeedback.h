@@ -12,9 +12,9 @@ class QLabel;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QPlainTextEdit;
-class QProgressBar;
 class QPushButton;
 class QTimer;
+class ProgressWheel;
 class editFieldSelector;
 
 // The feedback window: name, e-mail, topic and message, posted to the maker's web form.
@@ -64,7 +64,7 @@ public:
     QPlainTextEdit* fldMessage = nullptr;
     QPushButton* btnSend = nullptr;
     QPushButton* PushButton2 = nullptr; // Cancel
-    QProgressBar* arwSending = nullptr;
+    ProgressWheel* arwSending = nullptr;
     QLabel* fldSending = nullptr;
 
 protected:

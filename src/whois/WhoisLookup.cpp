@@ -35,11 +35,15 @@ void WhoisLookup::shellCompleted()
         return;
     Result result{m_target, Outcome::Answered, m_shell->result(), {}};
     result.answer = WhoisParser::parse(result.output);
-    if (m_shell->exitCode() == -1 && result.output.isEmpty())
+    // What whois printed counts, whatever its exit status: it answers from the registry and then
+    // ends with an error when the registrar's server it was referred to refuses.
+    if (!result.answer.isEmpty())
+        result.outcome = Outcome::Answered;
+    else if (m_shell->exitCode() == -1 && result.output.isEmpty())
         result.outcome = Outcome::NotStarted;
     else if (m_shell->exitCode() != 0)
         result.outcome = Outcome::ErrorExit;
-    else if (result.answer.isEmpty())
+    else
         result.outcome = Outcome::NothingFound;
     finish(result);
 }

@@ -21,9 +21,9 @@ public:
 
     enum class Outcome
     {
-        Answered,     // at least the registrar or the date was found
+        Answered,     // at least the registrar or the date was found, whatever whois's exit status
         NotStarted,   // the whois program is missing or could not run
-        ErrorExit,    // whois ended with an error
+        ErrorExit,    // whois ended with an error and printed neither part
         NothingFound, // an empty answer, or one with neither part
         TimedOut
     };

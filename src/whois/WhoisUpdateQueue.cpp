@@ -56,8 +56,10 @@ void WhoisUpdateQueue::shellCompleted()
     if (!isRunning())
         return;
     const WhoisTarget target = m_entries.takeLast();
+    // Whatever whois's exit status: a referral that failed after the registry had answered
+    // still leaves that answer.
     const WhoisAnswer answer = WhoisParser::parse(m_shell->result());
-    if (m_shell->exitCode() == 0 && !answer.isEmpty())
+    if (!answer.isEmpty())
         emit answered(target, answer);
     startNext();
 }

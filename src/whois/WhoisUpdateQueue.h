@@ -37,7 +37,7 @@ public:
 
 signals:
     void lookingUp(const WhoisTarget& target);
-    // An answer with at least one part, from a whois that ended well.
+    // An answer with at least one part, whatever whois's exit status.
     void answered(const WhoisTarget& target, const WhoisAnswer& answer);
     void finished();
 

@@ -2,8 +2,11 @@
 #include "support/TempHome.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -55,6 +58,51 @@ private Q_SLOTS:
         UserMessages::show(nullptr, name + QStringLiteral(" FTP Problem"), QStringLiteral("Unable to connect to ") + name);
         UserMessages::setTestMode(wasTestMode);
         QCOMPARE(formats, (QStringList{QString::number(int(Qt::PlainText)), QString::number(int(Qt::PlainText))}));
+    }
+
+    void testBoxOpensOverAShownWindow_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<bool>("question");
+        QTest::newRow("the window") << "window" << false;
+        QTest::newRow("a field in it") << "field" << false;
+        // The scanner asks before its sheet is shown: the box goes over the window it belongs to.
+        QTest::newRow("a sheet not shown yet") << "sheet" << false;
+        QTest::newRow("a question from a sheet not shown yet") << "sheet" << true;
+    }
+
+    void testBoxOpensOverAShownWindow()
+    {
+        QFETCH(QString, from);
+        QFETCH(bool, question);
+        const bool wasTestMode = UserMessages::testMode();
+        UserMessages::setTestMode(false);
+        QWidget window;
+        window.setGeometry(300, 200, 400, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QWidget* field = new QLineEdit(&window);
+        QWidget* sheet = new QDialog(&window, Qt::Sheet);
+        sheet->resize(400, 300);
+        QWidget* parent = from == QLatin1String("window") ? &window : from == QLatin1String("field") ? field : sheet;
+
+        QPointer<QWidget> over;
+        QRect frame;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            over = box->parentWidget();
+            frame = box->frameGeometry();
+            box->done(0);
+        });
+        if (question)
+            UserMessages::ask(parent, QStringLiteral("Question"), QStringLiteral("Text"), {QStringLiteral("OK")});
+        else
+            UserMessages::show(parent, QStringLiteral("Ping Could Not Be Started"), QStringLiteral("Text"));
+        UserMessages::setTestMode(wasTestMode);
+        QVERIFY2(window.frameGeometry().contains(frame.center()),
+                 qPrintable(QStringLiteral("box at %1,%2").arg(frame.x()).arg(frame.y())));
+        QCOMPARE(over ? over->window() : nullptr, &window);
     }
 };
 

@@ -15,7 +15,9 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -91,6 +93,57 @@ private Q_SLOTS:
         QCOMPARE(done.count(), 1);
         QCOMPARE(scanner->boxStatus->headerItem()->text(0), QStringLiteral("Domain Library"));
         QCOMPARE(scanner->boxStatus->topLevelItemCount(), 2);
+    }
+
+    void testConnectionMessageOpensOverTheMainWindow_data()
+    {
+        QTest::addColumn<QByteArray>("checkAnswer");
+        QTest::addColumn<bool>("hidePing");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("ping missing") << QByteArray() << true << "Ping Could Not Be Started";
+        QTest::newRow("no connection") << QByteArray("check.example) unknown ;;\n") << false << "No Connection";
+    }
+
+    void testConnectionMessageOpensOverTheMainWindow()
+    {
+        // The scanner checks the connection before its sheet is shown, so its message has no
+        // window of its own to open over: it must not open at the screen's corner.
+        QFETCH(QByteArray, checkAnswer);
+        QFETCH(bool, hidePing);
+        QFETCH(QString, title);
+        m_ping.reset();
+        m_ping = std::make_unique<FakePing>(checkAnswer);
+        if (hidePing)
+            m_ping->hideAllPing();
+        winTest* scanner = m_window->scanner();
+        QVERIFY(!scanner->isVisible());
+        m_window->move(300, 250); // away from the screen's corner, where a lost box would open
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        const bool wasTestMode = UserMessages::testMode();
+        UserMessages::setTestMode(false);
+        QString shownTitle;
+        QPointer<QWidget> over;
+        QRect frame;
+        QTimer::singleShot(0, m_window, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            shownTitle = box->text();
+            over = box->parentWidget();
+            frame = box->frameGeometry();
+            box->done(0);
+        });
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, scanner, [&] {
+            if (scanner->isVisible())
+                scanner->btnClose->click();
+        });
+        closer.start(20);
+        m_window->ToolbarAction(QStringLiteral("Scan"));
+        UserMessages::setTestMode(wasTestMode);
+        QCOMPARE(shownTitle, title);
+        QVERIFY2(m_window->frameGeometry().contains(frame.center()),
+                 qPrintable(QStringLiteral("box at %1,%2").arg(frame.x()).arg(frame.y())));
+        QCOMPARE(over ? over->window() : nullptr, static_cast<QWidget*>(m_window));
     }
 
     void testButtonMenuAndLog()

@@ -1,5 +1,6 @@
 #include "platform/editFieldSelector.h"
 #include "platform/AppConfig.h"
+#include "platform/ProgressWheel.h"
 #include "platform/UserMessages.h"
 #include "services/winFeedback.h"
 #include "support/MakerServerFixture.h"
@@ -9,7 +10,6 @@
 #include <QNetworkReply>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTest>
@@ -88,6 +88,7 @@ private Q_SLOTS:
         QTest::mouseClick(form->btnSend, Qt::LeftButton);
         QVERIFY(!form->btnSend->isEnabled());
         QVERIFY(form->fldSending->isVisible());
+        QVERIFY(form->arwSending->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(!form, 5000);
 
         QCOMPARE(m_server->methods, QStringList{"POST"});
@@ -137,6 +138,7 @@ private Q_SLOTS:
         QVERIFY(form);
         QVERIFY(form->btnSend->isEnabled());
         QVERIFY(!form->fldSending->isVisible());
+        QVERIFY(!form->arwSending->isVisible());
         QCOMPARE(form->fldMessage->toPlainText(), QStringLiteral("C++ & more = 100%?\nsecond line"));
         QCOMPARE(form->fldEmail->text(), QStringLiteral("ana+test@example.org"));
         QCOMPARE(form->popRegarding->currentIndex(), 3);
@@ -158,6 +160,19 @@ private Q_SLOTS:
         QVERIFY(form->btnSend->isEnabled());
         QVERIFY(form->findChildren<QNetworkReply*>().isEmpty()); // nothing is on its way
         QVERIFY(m_server->requestedPaths.isEmpty());
+    }
+
+    void testWheelTurnsWhileSending()
+    {
+        m_server->silent = true;
+        QPointer<winFeedback> form = filledForm();
+        // The program's own wheel, as in its other windows, where it was once a bar.
+        QVERIFY(form->findChild<ProgressWheel*>(QStringLiteral("arwSending")));
+        QCOMPARE(form->arwSending->geometry(), QRect(12, 345, 27, 24));
+        QTest::mouseClick(form->btnSend, Qt::LeftButton);
+        QVERIFY(form->arwSending->isVisible());
+        const QImage first = form->arwSending->grab().toImage();
+        QTRY_VERIFY(form->arwSending->grab().toImage() != first);
     }
 
     void testCancelWhileSendingShowsNothing()

@@ -20,6 +20,7 @@ case "$mode" in
   slow) /bin/sleep 1 ;;
 esac
 if [ -f "$dir/answers/$last.txt" ]; then /bin/cat "$dir/answers/$last.txt"; else echo "No match for \"$last\"."; fi
+if [ "$mode" = refused ]; then echo "connect: Connection refused" >&2; exit 2; fi
 )SH";
 
 const QByteArray PingScript = R"SH(#!/bin/sh
@@ -85,6 +86,11 @@ void FakeCommands::setWhoisMode(const QString& mode)
 void FakeCommands::setWhoisModeFor(const QString& name, const QString& mode)
 {
     write(QStringLiteral("answers/") + name + QStringLiteral(".mode"), mode.toUtf8());
+}
+
+void FakeCommands::useInstalledWhois()
+{
+    QFile::remove(m_dir.filePath(QStringLiteral("whois")));
 }
 
 void FakeCommands::removeWhois()

@@ -10,7 +10,9 @@
 //
 // whois answers with answers/<last argument>.txt, or "No match for ..." when there is none.
 // Per name, a file <name>.hang makes it hang, <name>.fail makes it fail, <name>.slow answers
-// after a moment; setWhoisMode() does the same for every name ("hang", "fail", "empty", "slow").
+// after a moment, <name>.refused answers and then ends as the real whois does when the server
+// it was referred to refuses: "connect: Connection refused" on stderr and status 2;
+// setWhoisMode() does the same for every name ("hang", "fail", "empty", "slow", "refused").
 // ping prints what setPingOutput() gave it (nothing by default), or hangs. Both write each run's
 // arguments, one run per line, each argument in [brackets], to whois.log and ping.log.
 class FakeCommands
@@ -24,8 +26,9 @@ public:
     void setWhoisAnswer(const QString& name, const QByteArray& answer);
     void setWhoisAnswerFromFixture(const QString& name, const QString& fixtureFile);
     void setWhoisMode(const QString& mode);                     // "" answers
-    void setWhoisModeFor(const QString& name, const QString& mode); // "hang", "fail" or "slow"
+    void setWhoisModeFor(const QString& name, const QString& mode); // "hang", "fail", "slow", "refused"
     void removeWhois();                                         // as if it were not installed
+    void useInstalledWhois();                                   // the system's own whois, found further down PATH
 
     // "up": iputils' report of one packet sent and answered; "lost": sent, no answer; "down":
     // the network unreachable; "unknown": the host name not found.

@@ -28,6 +28,10 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <memory>
@@ -58,6 +62,7 @@ private slots:
     void testAnswerGoesToTheRecordLookedUp();
     void testRenamedDomainIsSortedWhenItsLookupEnds();
     void testQueueUpdatesMarkedDomains();
+    void testQueueTakesAnswersOfFailedReferrals();
     void testQueueDropsHungLookupAndGoesOn();
     void testClosingDuringQueueEndsWhois();
     void testAutoUpdateBoxMarksSelectedDomain();
@@ -68,6 +73,8 @@ private slots:
     void testPopoverShowsHostileAnswers();
     void testParseWhoIsResult_data();
     void testParseWhoIsResult();
+    void testInstalledWhoisRefusedReferral_data();
+    void testInstalledWhoisRefusedReferral();
 
 private:
     int add(const QString& name, const QString& registrar, const QString& expiry, bool marked = false);
@@ -235,11 +242,16 @@ void TestwinMainWhois::testFailedLookupKeepsStoredValues_data()
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("storedAnswer"); // what WhoIs Results holds afterwards
-    QTest::newRow("whois missing") << "missing" << "WhoIs Lookup Failed" << "";
-    QTest::newRow("error exit") << "fail" << "WhoIs Lookup Failed" << "fgets: Connection reset by peer\n";
-    QTest::newRow("empty answer") << "empty" << "WhoIs Lookup Failed" << "";
-    QTest::newRow("no match") << "nomatch" << "WhoIs Lookup Failed" << "No match for \"alpha.example.com\".\n";
-    QTest::newRow("time-out") << "hang" << "WhoIs Timeout" << "earlier answer";
+    QTest::addColumn<QString>("quoted");       // what the message quotes of it
+    QTest::newRow("whois missing") << "missing" << "WhoIs Lookup Failed" << "" << "";
+    QTest::newRow("error exit") << "fail" << "WhoIs Lookup Failed" << "fgets: Connection reset by peer\n"
+                                << "\"fgets: Connection reset by peer\"";
+    QTest::newRow("no match, then a refused referral")
+        << "refused" << "WhoIs Lookup Failed" << "No match for \"alpha.example.com\".\nconnect: Connection refused\n"
+        << "\"connect: Connection refused\"";
+    QTest::newRow("empty answer") << "empty" << "WhoIs Lookup Failed" << "" << "";
+    QTest::newRow("no match") << "nomatch" << "WhoIs Lookup Failed" << "No match for \"alpha.example.com\".\n" << "";
+    QTest::newRow("time-out") << "hang" << "WhoIs Timeout" << "earlier answer" << "";
 }
 
 void TestwinMainWhois::testFailedLookupKeepsStoredValues()
@@ -247,6 +259,7 @@ void TestwinMainWhois::testFailedLookupKeepsStoredValues()
     QFETCH(QString, mode);
     QFETCH(QString, title);
     QFETCH(QString, storedAnswer);
+    QFETCH(QString, quoted);
     add(QStringLiteral("alpha.example.com"), QStringLiteral("Good Registrar"), QStringLiteral("1/1/2030"));
     select(QStringLiteral("alpha.example.com"));
     m_window->changed = false;
@@ -261,6 +274,7 @@ void TestwinMainWhois::testFailedLookupKeepsStoredValues()
     m_window->domainList()->runAction(DomainActionMenu::Command::GetWhoIs);
     QTRY_COMPARE(UserMessages::shown().size(), 1);
     QCOMPARE(UserMessages::lastShown().title, title);
+    QVERIFY2(UserMessages::lastShown().explanation.contains(quoted), qPrintable(UserMessages::lastShown().explanation));
     QVERIFY(m_window->boxDomains()->isEnabled());
     const qvryDomain& alpha = m_window->library().myDomains.at(1);
     QCOMPARE(alpha.registrar, QStringLiteral("Good Registrar"));
@@ -289,17 +303,27 @@ void TestwinMainWhois::testHalfAnswerKeepsStoredPart_data()
     QTest::addColumn<QString>("registrar"); // afterwards: record, row, field and file
     QTest::addColumn<QString>("expiry");
     QTest::addColumn<QString>("lacked"); // what the message names; empty: no message
+    QTest::addColumn<QString>("whoisMode");
 
     const QByteArray registrarOnly = "Domain Name: X\nRegistrar: New Registrar\n";
     const QByteArray dateOnly = "Domain Name: X\nRegistry Expiry Date: 2031-02-03T04:00:00Z\n";
-    QTest::newRow("no date keeps the date")
-        << "Old Registrar" << "1/1/2030" << registrarOnly << "New Registrar" << "1/1/2030" << "no expiration date";
+    const QByteArray both = answer("New Registrar", "2031-02-03");
+    QTest::newRow("no date keeps the date") << "Old Registrar" << "1/1/2030" << registrarOnly << "New Registrar"
+                                            << "1/1/2030" << "no expiration date" << "";
     QTest::newRow("no registrar keeps the registrar")
-        << "Old Registrar" << "1/1/2030" << dateOnly << "Old Registrar" << "2/3/2031" << "no registrar";
+        << "Old Registrar" << "1/1/2030" << dateOnly << "Old Registrar" << "2/3/2031" << "no registrar" << "";
     QTest::newRow("no date fills an empty date")
-        << "Old Registrar" << "" << registrarOnly << "New Registrar" << "Not Found" << "";
+        << "Old Registrar" << "" << registrarOnly << "New Registrar" << "Not Found" << "" << "";
     QTest::newRow("no registrar fills an empty registrar")
-        << "" << "1/1/2030" << dateOnly << "Not Found" << "2/3/2031" << "";
+        << "" << "1/1/2030" << dateOnly << "Not Found" << "2/3/2031" << "" << "";
+    // The registry answered, then the registrar's server whois was referred to refused: status 2.
+    QTest::newRow("whole answer, then a refused referral")
+        << "Old Registrar" << "1/1/2030" << both << "New Registrar" << "2/3/2031" << "" << "refused";
+    QTest::newRow("no date, then a refused referral") << "Old Registrar" << "1/1/2030" << registrarOnly
+                                                      << "New Registrar" << "1/1/2030" << "no expiration date"
+                                                      << "refused";
+    QTest::newRow("no registrar fills Not Found, then a refused referral")
+        << "Not Found" << "1/1/2030" << dateOnly << "Not Found" << "2/3/2031" << "" << "refused";
 }
 
 void TestwinMainWhois::testHalfAnswerKeepsStoredPart()
@@ -310,12 +334,16 @@ void TestwinMainWhois::testHalfAnswerKeepsStoredPart()
     QFETCH(QString, registrar);
     QFETCH(QString, expiry);
     QFETCH(QString, lacked);
+    QFETCH(QString, whoisMode);
     add(QStringLiteral("alpha.example.com"), storedRegistrar, storedExpiry);
     m_commands->setWhoisAnswer(QStringLiteral("alpha.example.com"), whoisAnswer);
+    m_commands->setWhoisMode(whoisMode);
     select(QStringLiteral("alpha.example.com"));
 
     m_window->ToolbarAction(QStringLiteral("WhoIs"));
     QTRY_COMPARE(m_window->whoIsTitle, QStringLiteral("WhoIs Results: alpha.example.com"));
+    // WhoIs Results shows all of it, the error too.
+    QCOMPARE(m_window->whoIsText.contains(QLatin1String("connect: Connection refused")), !whoisMode.isEmpty());
     const qvryDomain& alpha = m_window->library().myDomains.at(1);
     QCOMPARE(alpha.registrar, registrar);
     QCOMPARE(alpha.expiration, expiry);
@@ -482,6 +510,36 @@ void TestwinMainWhois::testQueueUpdatesMarkedDomains()
     QVERIFY(DomainRow::isExpired(*m_window->boxDomains(), rowOf(QStringLiteral("two.example.com"))));
     QCOMPARE(m_window->fldRegistrar()->text(), QStringLiteral("New Five"));
     QCOMPARE(m_window->fldExpires()->text(), QStringLiteral("1/1/2030"));
+}
+
+void TestwinMainWhois::testQueueTakesAnswersOfFailedReferrals()
+{
+    // Both whois runs end with status 2 after a refused referral; one had the registry's answer.
+    add(QStringLiteral("answered.example.com"), QStringLiteral("Old"), QStringLiteral("1/1/2030"), true);
+    add(QStringLiteral("unknown.example.com"), QStringLiteral("Kept"), QStringLiteral("1/1/2030"), true);
+    m_commands->setWhoisAnswer(QStringLiteral("answered.example.com"), answer("New Registrar", "2031-02-03"));
+    m_commands->setWhoisMode(QStringLiteral("refused"));
+    m_window->changed = false;
+
+    QVERIFY(m_window->runMenuHandler(QStringLiteral("domainUpdateDomainsfromWhoIs")).value_or(false));
+    QTRY_VERIFY(!m_window->runningAutoUpate);
+    QCOMPARE(m_commands->whoisRuns(), (QStringList{"[--][unknown.example.com]", "[--][answered.example.com]"}));
+    QVERIFY(UserMessages::shown().isEmpty());
+    const DomainLibrary& lib = m_window->library();
+    QCOMPARE(lib.myDomains.at(1).registrar, QStringLiteral("New Registrar"));
+    QCOMPARE(lib.myDomains.at(1).expiration, QStringLiteral("2/3/2031"));
+    QCOMPARE(lib.myDomains.at(2).registrar, QStringLiteral("Kept"));
+    QCOMPARE(lib.myDomains.at(2).expiration, QStringLiteral("1/1/2030"));
+    QCOMPARE(m_window->boxDomains()->Cell(rowOf(QStringLiteral("answered.example.com")), DomainRow::Registrar),
+             QStringLiteral("New Registrar"));
+    QVERIFY(m_window->changed);
+
+    m_window->tmrWrite_Action();
+    const auto stored = LibraryFile::read(fileBytes(Paths::libraryFile()), BlowfishCipher(AppConfig::libraryKey()));
+    QVERIFY(stored);
+    QCOMPARE(stored->domains.at(1).registrar, QStringLiteral("New Registrar"));
+    QCOMPARE(stored->domains.at(1).expiration, QStringLiteral("2/3/2031"));
+    QCOMPARE(stored->domains.at(2).registrar, QStringLiteral("Kept"));
 }
 
 void TestwinMainWhois::testQueueDropsHungLookupAndGoesOn()
@@ -668,6 +726,74 @@ void TestwinMainWhois::testParseWhoIsResult()
     QFETCH(QString, parsed);
     QLocale::setDefault(QLocale(locale));
     QCOMPARE(m_window->parseWhoIsResult(QString::fromUtf8(whoisAnswer)), parsed);
+}
+
+void TestwinMainWhois::testInstalledWhoisRefusedReferral_data()
+{
+    QTest::addColumn<bool>("queue");
+    QTest::newRow("Update from WhoIs") << false;
+    QTest::newRow("automatic update") << true;
+}
+
+void TestwinMainWhois::testInstalledWhoisRefusedReferral()
+{
+    // The system's own whois client, told through WHOIS_OPTIONS to ask a registry on 127.0.0.1.
+    // The registry answers and refers it to a registrar's port that is bound but never listens,
+    // so the client prints the answer, is refused and ends with status 2.
+    QFETCH(bool, queue);
+    m_commands->useInstalledWhois();
+    if (QStandardPaths::findExecutable(QStringLiteral("whois")).isEmpty())
+        QSKIP("No whois client is installed.");
+    QTcpSocket registrar;
+    QVERIFY(registrar.bind(QHostAddress::LocalHost, 0));
+    const QByteArray reply = "   Domain Name: ALPHA.EXAMPLE.COM\r\n"
+                             "   Registrar: Real Client Registrar, LLC\r\n"
+                             "   Registry Expiry Date: 2029-04-05T04:00:00Z\r\n"
+                             "ReferralServer: whois://127.0.0.1:" +
+                             QByteArray::number(registrar.localPort()) + "\r\n";
+    QTcpServer registry;
+    QVERIFY(registry.listen(QHostAddress::LocalHost));
+    QStringList queries;
+    connect(&registry, &QTcpServer::newConnection, &registry, [&] {
+        while (QTcpSocket* client = registry.nextPendingConnection()) {
+            connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+            connect(client, &QTcpSocket::readyRead, client, [&, client] {
+                if (!client->canReadLine())
+                    return;
+                queries << QString::fromLatin1(client->readLine()).trimmed();
+                client->write(reply);
+                client->disconnectFromHost();
+            });
+        }
+    });
+    qputenv("WHOIS_OPTIONS", "-h 127.0.0.1 -p " + QByteArray::number(registry.serverPort()));
+    const auto unset = qScopeGuard([] { qunsetenv("WHOIS_OPTIONS"); });
+
+    add(QStringLiteral("alpha.example.com"), QStringLiteral("Old Registrar"), QStringLiteral("1/1/2030"), queue);
+    select(QStringLiteral("alpha.example.com"));
+    m_window->changed = false;
+    ShellCommand* shell = queue ? m_window->whoIsShellAutoUpdate() : m_window->whoIsShell();
+    if (queue) {
+        QVERIFY(m_window->runMenuHandler(QStringLiteral("domainUpdateDomainsfromWhoIs")).value_or(false));
+        QTRY_VERIFY(!m_window->runningAutoUpate);
+    } else {
+        m_window->ToolbarAction(QStringLiteral("WhoIs"));
+        QTRY_VERIFY(m_window->boxDomains()->isEnabled());
+    }
+    QCOMPARE(queries, QStringList{"alpha.example.com"});
+    QCOMPARE(shell->exitCode(), 2);
+    QVERIFY2(UserMessages::shown().isEmpty(), qPrintable(UserMessages::lastShown().explanation));
+    const qvryDomain& alpha = m_window->library().myDomains.at(1);
+    QCOMPARE(alpha.registrar, QStringLiteral("Real Client Registrar, LLC"));
+    QCOMPARE(alpha.expiration, QStringLiteral("4/5/2029"));
+    QCOMPARE(m_window->fldRegistrar()->text(), alpha.registrar);
+    QCOMPARE(m_window->boxDomains()->Cell(0, DomainRow::Expiry), alpha.expiration);
+
+    m_window->tmrWrite_Action();
+    const auto stored = LibraryFile::read(fileBytes(Paths::libraryFile()), BlowfishCipher(AppConfig::libraryKey()));
+    QVERIFY(stored);
+    QCOMPARE(stored->domains.at(1).registrar, QStringLiteral("Real Client Registrar, LLC"));
+    QCOMPARE(stored->domains.at(1).expiration, QStringLiteral("4/5/2029"));
 }
 
 QTEST_MAIN(TestwinMainWhois)
