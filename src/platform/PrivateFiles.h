@@ -17,4 +17,7 @@ public:
     // Owner read and write only; for an open QSaveFile this is the file that its commit puts in place.
     static bool restrict(QFileDevice& file);
     static bool restrict(const QString& path);
+    // Copies source to target, a name no file has yet, owner-only from the start (QFile::copy
+    // gives the copy the source's mode). False and why when it cannot; no part of a copy is left.
+    static bool copy(const QString& source, const QString& target, QString* error = nullptr);
 };
