@@ -1,6 +1,7 @@
 // Times the CSV import of a generated file against Python's csv module reading the same file in
 // the same run: our parse alone, and the whole import (parse, preparing each line, adding the
-// records and groups to a library). Best of several runs each.
+// records and groups to a library). Best of several runs each. Then the adding alone for a file of
+// 12,000 lines that each name another group, more groups than a library has IDs for.
 // Run by hand: ./bench_csv [rows]   (default 100000)
 
 #include "csv/CSVParser.h"
@@ -108,6 +109,32 @@ int main(int argc, char** argv)
                 added,
                 prepareMs,
                 commitMs);
+
+    // Every line a new group, past the last free group ID: the adding step alone, best of 3.
+    constexpr int groupLines = 12000;
+    int withoutGroup = 0;
+    const double groupsMs = bestMs(3, [&] {
+        QList<CsvImport::Prepared> prepared;
+        prepared.reserve(groupLines);
+        for (int i = 0; i < groupLines; ++i) {
+            CsvImport::Prepared line;
+            line.record.name = QStringLiteral("site%1.example.com").arg(i);
+            line.groupName = QStringLiteral("Group %1").arg(i);
+            line.hasGroup = true;
+            prepared.append(std::move(line));
+        }
+        DomainLibrary library;
+        QElapsedTimer t;
+        t.start();
+        CsvImport::commit(library, std::move(prepared));
+        withoutGroup = 0;
+        for (qsizetype i = 1; i < library.myDomains.size(); ++i)
+            withoutGroup += library.myDomains.at(i).group.isEmpty() ? 1 : 0;
+    });
+    std::printf("adding %d lines that each name another group: %.0f ms, %d domains left without a group\n",
+                groupLines,
+                groupsMs,
+                withoutGroup);
 
     // Python's csv module over the same file, timed inside Python (start-up excluded), best of 5.
     const QString script = QStringLiteral(

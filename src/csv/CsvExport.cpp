@@ -2,7 +2,7 @@
 
 #include "store/GridTexts.h"
 
-#include <QFileInfo>
+#include <QDir>
 #include <QSaveFile>
 
 namespace {
@@ -149,7 +149,8 @@ QString CsvExport::textReport(const QList<Row>& rows, bool includePasswords, boo
 bool CsvExport::writePrivateFile(const QString& path, const QByteArray& bytes, QString* error)
 {
     QSaveFile file(path);
-    const QString name = QFileInfo(path).fileName();
+    // The path as chosen: a chosen folder has no file name to show.
+    const QString name = QDir::toNativeSeparators(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
             *error = QStringLiteral("\"%1\" could not be created: %2").arg(name, file.errorString());

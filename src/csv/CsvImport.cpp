@@ -128,6 +128,7 @@ CsvImport::Committed CsvImport::commit(DomainLibrary& library, QList<Prepared>&&
 {
     Committed result;
     GroupOperations groups(library);
+    groups.keepUsedIds();
     // Group positions by name as the library has them, first match wins, ignoring case.
     QHash<QString, qsizetype> groupByName;
     for (qsizetype k = library.domainGroups.size() - 1; k >= 0; --k)
@@ -148,6 +149,8 @@ CsvImport::Committed CsvImport::commit(DomainLibrary& library, QList<Prepared>&&
             if (found != groupByName.constEnd()) {
                 record.group = library.domainGroupIDs.at(found.value());
                 ++library.domainGroupsCount[found.value()];
+            } else {
+                ++result.withoutGroup;
             }
         }
         library.myDomains.append(std::move(record));
@@ -157,7 +160,12 @@ CsvImport::Committed CsvImport::commit(DomainLibrary& library, QList<Prepared>&&
     return result;
 }
 
-QString CsvImport::finishedText(int added)
+QString CsvImport::finishedText(int added, int withoutGroup)
 {
-    return QStringLiteral("Quillory has imported %1 domain names from your CSV file.").arg(added);
+    QString text = QStringLiteral("Quillory has imported %1 domain names from your CSV file.").arg(added);
+    if (withoutGroup > 0)
+        text += QStringLiteral(" %1 of them could not be put in a group: the library has no room for more groups "
+                               "(9,990 at most).")
+                    .arg(withoutGroup);
+    return text;
 }

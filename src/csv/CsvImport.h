@@ -62,14 +62,17 @@ public:
     {
         QList<int> indices; // of the new records in myDomains
         int groupsCreated = 0;
+        int withoutGroup = 0; // lines whose group was to be created when no group ID was left
     };
     // Appends the records with new IDs, active, and puts each line with a group field into the
     // group of its name (ignoring case; a group the library lacks is created once, an empty name
-    // included). Group counts are kept in step.
+    // included). Group counts are kept in step. Once every group ID is in use, a line naming a
+    // group the library lacks still becomes a domain, in no group.
     static Committed commit(DomainLibrary& library, QList<Prepared>&& lines);
 
-    // "CSV Import Has Finished" message's explanation.
-    static QString finishedText(int added);
+    // "CSV Import Has Finished" message's explanation, which says so when domains were left
+    // out of their groups.
+    static QString finishedText(int added, int withoutGroup = 0);
 };
 
 Q_DECLARE_TYPEINFO(CsvImport::Prepared, Q_RELOCATABLE_TYPE);

@@ -211,6 +211,7 @@ void winImportDomainList::finishImport()
     m_lines.clear();
     howManyAdded = int(done.indices.size());
     groupsCreated = done.groupsCreated;
+    withoutGroup = done.withoutGroup;
     addedIndices = std::move(done.indices);
     accept();
     emit imported();

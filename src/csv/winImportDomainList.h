@@ -34,6 +34,7 @@ public:
     QString theFile;
     int howManyAdded = 0;
     int groupsCreated = 0;
+    int withoutGroup = 0;    // added in no group: their groups could not be created
     QList<int> addedIndices; // the new records in myDomains
 
     ListBox* boxFields() const { return m_boxFields; }

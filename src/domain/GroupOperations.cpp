@@ -3,7 +3,6 @@
 #include "store/DomainLibrary.h"
 
 #include <QRandomGenerator>
-#include <QSet>
 
 namespace {
 constexpr quint32 lowestId = 10;
@@ -55,14 +54,27 @@ void GroupOperations::recount()
     m_library.domainGroupsCount = counts;
 }
 
-std::optional<QString> GroupOperations::drawGroupId() const
+QSet<QString> GroupOperations::usedIds() const
 {
-    QSet<QString> taken;
+    QSet<QString> used;
     for (const QString& id : m_library.domainGroupIDs)
-        taken.insert(id);
+        used.insert(id);
     for (int i = 1; i < m_library.myDomains.size(); ++i)
         if (!m_library.myDomains.at(i).group.isEmpty())
-            taken.insert(m_library.myDomains.at(i).group);
+            used.insert(m_library.myDomains.at(i).group);
+    return used;
+}
+
+void GroupOperations::keepUsedIds()
+{
+    m_keptUsedIds = usedIds();
+    m_noIdLeft = false;
+}
+
+std::optional<QString> GroupOperations::drawGroupId() const
+{
+    const QSet<QString> gathered = m_keptUsedIds ? QSet<QString>() : usedIds();
+    const QSet<QString>& taken = m_keptUsedIds ? *m_keptUsedIds : gathered;
 
     for (int attempt = 0; attempt < drawsBeforeScan; ++attempt) {
         const QString id = QString::number(m_random(lowestId, pastHighestId));
@@ -83,9 +95,16 @@ std::optional<QString> GroupOperations::drawGroupId() const
 
 std::optional<QString> GroupOperations::createGroup(const QString& name)
 {
-    const std::optional<QString> id = drawGroupId();
-    if (!id)
+    if (m_noIdLeft)
         return std::nullopt;
+    const std::optional<QString> id = drawGroupId();
+    if (!id) {
+        // Kept IDs are only ever added to: none will come free while they are kept.
+        m_noIdLeft = m_keptUsedIds.has_value();
+        return std::nullopt;
+    }
+    if (m_keptUsedIds)
+        m_keptUsedIds->insert(*id);
     m_library.domainGroups.append(name);
     m_library.domainGroupsExpired.append(false);
     m_library.domainGroupsCount.append(0);

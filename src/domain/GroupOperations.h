@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +33,10 @@ public:
     std::optional<QString> drawGroupId() const;
     // Appends a group named `name`; its ID, or nothing when no ID is free.
     std::optional<QString> createGroup(const QString& name = QStringLiteral("New Group"));
+    // For many createGroup() calls in a row (an import): the IDs in use are gathered once, here,
+    // and kept up to date with the groups this object creates, instead of being read from every
+    // record for each new group. Only while nothing else changes the groups or the records.
+    void keepUsedIds();
     // False, the name unchanged, for an unknown ID or a name of nothing but blanks.
     bool renameGroup(const QString& groupId, const QString& name);
     // Moves the group at array index `from` to `to` (both array indices, not sidebar rows).
@@ -42,6 +47,10 @@ public:
     static QString deleteQuestion(int selectedRows, const QString& name);
 
 private:
+    QSet<QString> usedIds() const;
+
     DomainLibrary& m_library;
     Random m_random;
+    std::optional<QSet<QString>> m_keptUsedIds;
+    bool m_noIdLeft = false; // while the used IDs are kept: every ID was found taken
 };

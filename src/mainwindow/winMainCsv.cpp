@@ -49,7 +49,8 @@ void winMain::importCsvFile(const QString& path)
         updateDomainCountLabels();
         UserMessages::show(this,
                            QStringLiteral("CSV Import Has Finished"),
-                           CsvImport::finishedText(sheet->howManyAdded));
+                           CsvImport::finishedText(sheet->howManyAdded, sheet->withoutGroup),
+                           sheet->withoutGroup > 0 ? UserMessages::Kind::Warning : UserMessages::Kind::Information);
     });
     sheet->open();
 }

@@ -1,11 +1,15 @@
 #include "platform/FileDialogs.h"
 
 #include "platform/FolderDialog.h"
+#include "platform/Paths.h"
+#include "platform/PrivateFiles.h"
 #include "platform/UserMessages.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStringList>
 
 namespace {
@@ -29,6 +33,7 @@ QString FileDialogs::openFile(QWidget* parent, const QString& caption, const QSt
     QString path;
     if (takeQueued(&path, caption))
         return path;
+    keepHistoryPrivate();
     return QFileDialog::getOpenFileName(parent, caption, QDir::homePath(), filter);
 }
 
@@ -41,6 +46,7 @@ QString FileDialogs::saveFile(QWidget* parent,
     QString path;
     if (takeQueued(&path, caption))
         return path.isEmpty() ? path : withDefaultSuffix(path, defaultSuffix);
+    keepHistoryPrivate();
     if (defaultSuffix.isEmpty())
         return QFileDialog::getSaveFileName(parent, caption, QDir::home().filePath(suggestedName), filter);
     QFileDialog dialog(parent, caption, QDir::homePath(), filter);
@@ -71,6 +77,7 @@ QString FileDialogs::chooseFolder(QWidget* parent, const QString& caption)
     QString path;
     if (takeQueued(&path, caption))
         return path;
+    keepHistoryPrivate();
     return QFileDialog::getExistingDirectory(parent, caption, QDir::homePath());
 }
 
@@ -86,6 +93,19 @@ QString FileDialogs::chooseFolder(QWidget* parent,
     FolderDialog dialog(parent, caption, prompt, startFolder, acceptCaption);
     dialog.exec();
     return dialog.chosenFolder();
+}
+
+void FileDialogs::keepHistoryPrivate()
+{
+    const QString folder = Paths::prefsDir();
+    // Made here, owner-only: QSettings would make a missing folder, and a new file, readable by
+    // all. It replaces a file that is there keeping the file's mode.
+    if (Paths::ensurePrefsDir()) {
+        QFile history(QDir(folder).filePath(HistoryFileName));
+        if (!history.exists())
+            (void)history.open(QIODevice::WriteOnly | QIODevice::NewOnly, PrivateFiles::FileMode);
+    }
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
 }
 
 void FileDialogs::queueAnswer(const QString& path)

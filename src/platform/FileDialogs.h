@@ -29,6 +29,13 @@ public:
                                 const QString& startFolder,
                                 const QString& acceptCaption);
 
+    // Qt's file choosers remember their recent folders in the settings of the "QtProject"
+    // organisation, ~/.config/QtProject.conf, a file every Qt program shares and writes readable
+    // by all. Ours keep them in the preferences folder instead (HistoryFileName), owner-only.
+    // Runs before each chooser is made; QFileDialog writes the file when it goes.
+    static void keepHistoryPrivate();
+    static inline const QString HistoryFileName = QStringLiteral("QtProject.conf");
+
     // Test seam: the next dialog returns this path at once (an empty text means cancel); a save
     // dialog's default suffix is added to it as the dialog would.
     static void queueAnswer(const QString& path);

@@ -1,5 +1,7 @@
 #include "platform/FolderDialog.h"
 
+#include "platform/FileDialogs.h"
+
 #include <QFileDialog>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -11,8 +13,9 @@ FolderDialog::FolderDialog(QWidget* parent,
                            const QString& acceptCaption)
     : QDialog(parent)
     , m_prompt(new QLabel(prompt, this))
-    , m_chooser(new QFileDialog(this, caption, startFolder))
 {
+    FileDialogs::keepHistoryPrivate();
+    m_chooser = new QFileDialog(this, caption, startFolder);
     setObjectName(QStringLiteral("FolderDialog"));
     setWindowTitle(caption);
     m_prompt->setObjectName(QStringLiteral("prompt"));

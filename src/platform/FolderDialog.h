@@ -25,5 +25,5 @@ public:
 
 private:
     QLabel* m_prompt;
-    QFileDialog* m_chooser;
+    QFileDialog* m_chooser = nullptr;
 };

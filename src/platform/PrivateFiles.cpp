@@ -45,3 +45,34 @@ bool PrivateFiles::keepModeOf(QFileDevice& file, const QString& replaced)
         return restrict(file);
     return file.handle() >= 0 && ::fchmod(file.handle(), info.st_mode & 0777) == 0;
 }
+
+bool PrivateFiles::copy(const QString& source, const QString& target, QString* error)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = in.errorString();
+        return false;
+    }
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, FileMode)) {
+        if (error)
+            *error = out.errorString();
+        return false;
+    }
+    QByteArray chunk;
+    bool ok = true;
+    while (ok && !in.atEnd()) {
+        chunk = in.read(1 << 20);
+        ok = !chunk.isEmpty() && out.write(chunk) == chunk.size();
+    }
+    ok = ok && out.flush();
+    if (!ok) {
+        if (error)
+            *error = in.error() != QFileDevice::NoError ? in.errorString() : out.errorString();
+        out.close();
+        out.remove();
+        return false;
+    }
+    return true;
+}

@@ -21,4 +21,7 @@ public:
     // For an open QSaveFile about to take the place of `replaced`: the rights that file has, so a
     // file another program wrote keeps them; owner read and write only when there is none yet.
     static bool keepModeOf(QFileDevice& file, const QString& replaced);
+    // Copies source to target, a name no file has yet, owner-only from the start (QFile::copy
+    // gives the copy the source's mode). False and why when it cannot; no part of a copy is left.
+    static bool copy(const QString& source, const QString& target, QString* error = nullptr);
 };

@@ -6,6 +6,7 @@
 #include "platform/LargeBuffer.h"
 #include "platform/PasswordHash.h"
 #include "platform/Paths.h"
+#include "platform/PrivateFiles.h"
 #include "store/DomainLibrary.h"
 #include "store/Globals.h"
 #include "store/LegacyConverter.h"
@@ -375,12 +376,12 @@ bool LibraryStore::keepPartlyReadFile(const QString& target, QString* error)
     }
     if (QFileInfo::exists(m_partlyReadCopy))
         m_partlyReadCopy = unreadableAsideName(target, Clock::instance().now());
-    QFile file(target);
-    if (!file.copy(m_partlyReadCopy)) {
+    QString why;
+    if (!PrivateFiles::copy(target, m_partlyReadCopy, &why)) {
         if (error)
             *error = QStringLiteral("The library was not saved: the file “%1”, which could be read only in part, "
                                     "could not first be copied to “%2”: %3.")
-                         .arg(nativePath(target), QFileInfo(m_partlyReadCopy).fileName(), file.errorString());
+                         .arg(nativePath(target), QFileInfo(m_partlyReadCopy).fileName(), why);
         return false;
     }
     m_partlyRead.clear();

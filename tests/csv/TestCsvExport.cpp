@@ -169,8 +169,9 @@ void TestCsvExport::testFileIsPrivateAndReplacedWhole()
     QCOMPARE(file.readAll(), QByteArray("short\r\n"));
     QCOMPARE(file.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup | QFileDevice::WriteOther),
              QFileDevice::Permissions());
-    QVERIFY(!CsvExport::writePrivateFile(home.filePath(QStringLiteral("missing/folder/out.csv")), "x", &error));
-    QVERIFY(error.contains(QStringLiteral("\"out.csv\" could not be")));
+    const QString missing = home.filePath(QStringLiteral("missing/folder/out.csv"));
+    QVERIFY(!CsvExport::writePrivateFile(missing, "x", &error));
+    QVERIFY2(error.startsWith(QLatin1Char('"') + missing + QStringLiteral("\" could not be")), qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(TestCsvExport)

@@ -11,10 +11,14 @@
 #include "support/TempHome.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScrollBar>
+#include <QSet>
 #include <QWheelEvent>
 #include <QPushButton>
 #include <QTest>
@@ -36,7 +40,10 @@ private slots:
     void testUnreadableFileIsReported();
     void testVanishedFileIsReportedOnImport();
     void testImportRedrawsSidebarCounts();
+    void testImportPastTheLastGroupIdSaysSo();
     void testExportFromMenuWritesListedDomains();
+    void testExportFailureNamesTheChosenPath_data();
+    void testExportFailureNamesTheChosenPath();
     void testExportWritesGridsInTheirPlainForm();
     void testExportChooserClicksTurnBoxesAndNeverScroll();
     void testTextReportOfListedDomains();
@@ -210,6 +217,84 @@ void TestwinMainCsv::testImportRedrawsSidebarCounts()
     QCOMPARE(w->groupsSidebar()->countForRow(0), 3);
     QCOMPARE(listedNames(w), (QStringList{"one.com", "two.com", "three.com"}));
     delete w;
+}
+
+void TestwinMainCsv::testImportPastTheLastGroupIdSaysSo()
+{
+    winMain* w = m_start.open();
+    const auto closeWindow = qScopeGuard([w] { delete w; });
+    // A library whose groups use every ID but three.
+    DomainLibrary& lib = w->library();
+    for (int id = 10; id < 9997; ++id) {
+        lib.domainGroups << QStringLiteral("Old %1").arg(id);
+        lib.domainGroupIDs << QString::number(id);
+        lib.domainGroupsCount << 0;
+        lib.domainGroupsExpired << false;
+    }
+    w->groupsSidebar()->fillFromLibrary();
+
+    // Five new groups, one old one, one line in no group.
+    FileDialogs::queueAnswer(m_home->writeFile(QStringLiteral("groups.csv"),
+                                               "DomainName,Group\n"
+                                               "a.com,New A\nb.com,New B\nc.com,old 10\nd.com,New C\n"
+                                               "e.com,New D\nf.com,\"new a\"\ng.com,New E\n"));
+    w->runMenuHandler(QStringLiteral("fileImport"));
+    auto* sheet = w->findChild<winImportDomainList*>();
+    QVERIFY(sheet && sheet->isVisible());
+    QTest::mouseClick(sheet->PushButton1(), Qt::LeftButton);
+    QTRY_COMPARE(UserMessages::lastShown().title, QStringLiteral("CSV Import Has Finished"));
+    QCOMPARE(UserMessages::lastShown().explanation,
+             QStringLiteral("Quillory has imported 7 domain names from your CSV file. 2 of them could not be put in a "
+                            "group: the library has no room for more groups (9,990 at most)."));
+
+    // Every line is a domain; the groups made first got the last IDs, the rest are in no group.
+    QCOMPARE(domainNames(w), (QStringList{"a.com", "b.com", "c.com", "d.com", "e.com", "f.com", "g.com"}));
+    QCOMPARE(lib.domainGroupIDs.size(), 9990);
+    QCOMPARE(lib.domainGroups.mid(9987), (QStringList{"New A", "New B", "New C"}));
+    QCOMPARE(QSet<QString>(lib.domainGroupIDs.begin(), lib.domainGroupIDs.end()).size(), 9990);
+    const auto groupOf = [&lib](int record) {
+        const int k = int(lib.domainGroupIDs.indexOf(lib.myDomains[record].group));
+        return k < 0 ? QString() : lib.domainGroups[k];
+    };
+    QCOMPARE(groupOf(1), QStringLiteral("New A"));
+    QCOMPARE(groupOf(3), QStringLiteral("Old 10"));
+    QCOMPARE(groupOf(4), QStringLiteral("New C"));
+    QCOMPARE(lib.myDomains[5].group, QString());
+    QCOMPARE(groupOf(6), QStringLiteral("New A"));
+    QCOMPARE(lib.myDomains[7].group, QString());
+    QCOMPARE(lib.domainGroupsCount.mid(9987), (QList<int>{2, 1, 1}));
+    QCOMPARE(w->boxGroups()->ListCount(), 9991);
+    QCOMPARE(listedNames(w).size(), 7);
+}
+
+void TestwinMainCsv::testExportFailureNamesTheChosenPath_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("a folder") << QStringLiteral("Documents");
+    QTest::newRow("a folder, ending in a slash") << QStringLiteral("Documents/");
+    QTest::newRow("in a missing folder") << QStringLiteral("missing/out.csv");
+}
+
+void TestwinMainCsv::testExportFailureNamesTheChosenPath()
+{
+    QFETCH(QString, chosen);
+    QVERIFY(QDir(m_home->path()).mkpath(QStringLiteral("Documents")));
+    winMain* w = m_start.open();
+    const auto closeWindow = qScopeGuard([w] { delete w; });
+    addDomain(w, QStringLiteral("one.com"));
+    w->domainList()->refilter();
+    w->runMenuHandler(QStringLiteral("fileExportDomainList"));
+    winExportDomainList* chooser = w->findChild<winExportDomainList*>();
+    QVERIFY(chooser && chooser->isVisible());
+    const QString path = m_home->filePath(chosen);
+    FileDialogs::queueAnswer(path);
+    QTest::mouseClick(chooser->PushButton1(), Qt::LeftButton);
+
+    QCOMPARE(UserMessages::lastShown().title, QStringLiteral("The export failed."));
+    QVERIFY2(
+        UserMessages::lastShown().explanation.startsWith(QLatin1Char('"') + path + QStringLiteral("\" could not be")),
+        qPrintable(UserMessages::lastShown().explanation));
+    QVERIFY(QFileInfo(m_home->filePath(QStringLiteral("Documents"))).isDir());
 }
 
 void TestwinMainCsv::testExportFromMenuWritesListedDomains()

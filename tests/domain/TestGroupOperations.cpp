@@ -1,6 +1,7 @@
 #include "domain/GroupOperations.h"
 #include "store/DomainLibrary.h"
 
+#include <QSet>
 #include <QTest>
 
 namespace {
@@ -23,6 +24,18 @@ void addGroup(DomainLibrary& lib, const QString& name, const QString& id)
     lib.domainGroupsExpired << false;
 }
 
+// The group "Clients" (20), and a record that still carries 30 from a deleted group: a new
+// group must not inherit it.
+DomainLibrary libraryWithStrayId()
+{
+    DomainLibrary lib;
+    addGroup(lib, "Clients", "20");
+    qvryDomain stray;
+    stray.group = "30";
+    lib.myDomains << stray;
+    return lib;
+}
+
 bool aligned(const DomainLibrary& lib)
 {
     const auto n = lib.domainGroups.size();
@@ -39,12 +52,7 @@ class TestGroupOperations : public QObject
 private Q_SLOTS:
     void testCreateDrawsAFreshId()
     {
-        DomainLibrary lib;
-        addGroup(lib, "Clients", "20");
-        // A record still carries 30 from a deleted group: a new group must not inherit it.
-        qvryDomain stray;
-        stray.group = "30";
-        lib.myDomains << stray;
+        DomainLibrary lib = libraryWithStrayId();
         GroupOperations groups(lib, sequence({20, 30, 20, 4711}));
         QCOMPARE(groups.createGroup(), std::optional<QString>("4711"));
         QCOMPARE(lib.domainGroups.last(), QStringLiteral("New Group"));
@@ -52,21 +60,56 @@ private Q_SLOTS:
         QVERIFY(aligned(lib));
     }
 
+    void testCreateWhenCrowdedAndWhenFull_data()
+    {
+        QTest::addColumn<bool>("keepUsedIds");
+        QTest::newRow("IDs in use read for each group") << false;
+        QTest::newRow("IDs in use kept across creates") << true;
+    }
+
     void testCreateWhenCrowdedAndWhenFull()
     {
+        QFETCH(bool, keepUsedIds);
         DomainLibrary lib;
         for (int n = 10; n < 10000; ++n)
-            if (n != 5000)
+            if (n != 5000 && n != 5001)
                 lib.domainGroupIDs << QString::number(n);
         lib.domainGroups = QStringList(lib.domainGroupIDs.size(), "g");
         lib.domainGroupsCount = QList<int>(lib.domainGroupIDs.size(), 0);
         lib.domainGroupsExpired = QList<bool>(lib.domainGroupIDs.size(), false);
+        // 5001 is left in a record by a deleted group: only 5000 is free.
+        qvryDomain stray;
+        stray.group = "5001";
+        lib.myDomains << stray;
         // A generator that keeps hitting taken numbers still ends with the one free ID.
         GroupOperations groups(lib, sequence({10}));
+        if (keepUsedIds)
+            groups.keepUsedIds();
         QCOMPARE(groups.createGroup("Last"), std::optional<QString>("5000"));
-        // Now every ID is taken: the add is refused instead of drawing forever.
+        // Now every ID is taken: the add is refused instead of drawing forever, again and again.
         QCOMPARE(groups.createGroup("Too many"), std::optional<QString>());
-        QCOMPARE(lib.domainGroups.size(), 9990);
+        QCOMPARE(groups.createGroup("Still too many"), std::optional<QString>());
+        QCOMPARE(lib.domainGroups.size(), 9989);
+        QVERIFY(aligned(lib));
+    }
+
+    void testKeptIdsNeverRepeat()
+    {
+        // Many groups in a row with the IDs kept: each new one is fresh, also against the groups
+        // made before it in the same row, until none is left.
+        DomainLibrary lib = libraryWithStrayId();
+        GroupOperations groups(lib);
+        groups.keepUsedIds();
+        QSet<QString> seen{"20", "30"};
+        int made = 0;
+        while (const std::optional<QString> id = groups.createGroup(QString::number(made))) {
+            QVERIFY2(!seen.contains(*id), qPrintable(*id));
+            QVERIFY(id->toInt() >= 10 && id->toInt() <= 9999);
+            seen.insert(*id);
+            ++made;
+        }
+        QCOMPARE(made, 9990 - 2);
+        QCOMPARE(lib.domainGroupIDs.size(), 9990 - 1);
         QVERIFY(aligned(lib));
     }
 

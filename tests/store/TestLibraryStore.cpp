@@ -13,10 +13,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -349,6 +351,10 @@ void TestLibraryStore::testPartlyReadLibraryIsCopiedBeforeTheNextSave()
     bytes.chop(4 + BlowfishCipher::encryptedSize(0));
     bytes += QByteArray("\x08\0\0\0abcdefgh", 12);
     const QString path = home.writeFile(QStringLiteral(".config/Quillory/com.fernwick.qvry.db"), bytes);
+    // Readable by all, as a file another program wrote under the common umask may be.
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    const mode_t oldMask = ::umask(022);
+    const auto restoreMask = qScopeGuard([oldMask] { ::umask(oldMask); });
 
     Globals::resetToStartValues();
     Globals::alertMailHost = QStringLiteral("left.over.example");
@@ -378,6 +384,12 @@ void TestLibraryStore::testPartlyReadLibraryIsCopiedBeforeTheNextSave()
     QCOMPARE(copies().size(), 1);
     QVERIFY(result.warning.contains(copies().first()));
     QCOMPARE(readAll(QDir(Paths::prefsDir()).filePath(copies().first())), bytes);
+    // The copy is the user's alone, whatever the original's mode.
+    struct stat copy
+    {
+    };
+    QCOMPARE(::stat(QFile::encodeName(QDir(Paths::prefsDir()).filePath(copies().first())).constData(), &copy), 0);
+    QCOMPARE(copy.st_mode & 0777, mode_t(0600));
     const auto saved = LibraryFile::read(readAll(path), cipher, &error);
     QVERIFY2(saved.has_value(), qPrintable(error));
     QCOMPARE(saved->alertMailProblem, QString());
