@@ -78,6 +78,9 @@ void winPrefs::closeEvent(QCloseEvent* event)
 
 void winPrefs::refuseClose(const QString& itemName, const QString& title, const QString& text, QLineEdit* field)
 {
+    // A quit asked for in another window may have left these preferences behind it.
+    raise();
+    activateWindow();
     UserMessages::beep();
     UserMessages::show(this, title, text, UserMessages::Kind::Warning);
     showPage(itemName);
