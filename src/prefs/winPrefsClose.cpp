@@ -73,6 +73,9 @@ void winPrefs::closeEvent(QCloseEvent* event)
     }
     event->accept();
     m_closed = true;
+    // Gone from the screen before the close handler runs: re-reading the library there may lock
+    // the main window, and the login window must not have these preferences waiting behind it.
+    hide();
     Event_Close();
 }
 
