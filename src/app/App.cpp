@@ -179,48 +179,78 @@ bool App::requestQuit()
         return false;
     m_quitting = true;
     m_sessionCommitted = false;
-    if (!closeMainWindowAsQuit()) {
-        m_quitting = false;
+    if (!closeWindowsAsQuit()) {
+        quitCalledOff();
         return false;
     }
+    m_quitGoesAhead = true;
     quit();
-    return true;
+    return m_quitting; // cleared when a window still open refused Qt's quit
 }
 
-// True when the main window's close request lets the quit go ahead.
+bool App::closeOtherWindows()
+{
+    // The preferences check their fields as they close; a refusal keeps them open on the page to
+    // put right.
+    winPrefs* prefs = winPrefs::current();
+    return !prefs || prefs->close();
+}
+
+// True when every window lets the quit go ahead: the preferences first, so that a quit they
+// refuse leaves the main window unsaved, unsynced and open; then the main window's close request.
+bool App::closeWindowsAsQuit()
+{
+    return closeOtherWindows() && closeMainWindowAsQuit();
+}
+
 bool App::closeMainWindowAsQuit()
 {
     QWidget* window = m_main.window;
     if (!window)
         return true;
     // A window still open, visible or hidden, hears the quit as its close request.
-    if (const QWindow* handle = window->windowHandle(); handle && handle->handle())
+    if (!mainWindowClosed())
         return window->close();
     // One that has closed (its close box asked for this quit) gets no second close event.
-    if (!m_main.closeRequest || !m_main.closeRequest(true))
-        return true;
-    // Called off: the program must not run on with no window to reach it.
-    window->show();
-    return false;
+    return !m_main.closeRequest || !m_main.closeRequest(true);
+}
+
+bool App::mainWindowClosed() const
+{
+    const QWindow* handle = m_main.window ? m_main.window->windowHandle() : nullptr;
+    return m_main.window && !(handle && handle->handle());
+}
+
+void App::quitCalledOff()
+{
+    m_quitting = false;
+    m_quitGoesAhead = false;
+    // The program must not run on with no window to reach it. (A window only hidden while the
+    // interval scanner runs is reached through the tray icon.)
+    if (mainWindowClosed())
+        m_main.window->show();
 }
 
 bool App::commitSession(bool mayAsk)
 {
-    if (m_quitting)
-        return true; // a quit under way decides, and runs the steps once
-    // With someone to ask, logging out is a quit like any other; Qt's own session handling once
-    // closed every window here too.
-    if (mayAsk)
+    if (mayAsk) {
+        if (m_quitting)
+            return true; // a quit under way decides, and runs the steps once
+        // With someone to ask, logging out is a quit like any other; Qt's own session handling once
+        // closed every window here too.
         return requestQuit();
-    if (m_main.endSession)
-        m_main.endSession();
-    m_sessionCommitted = true;
+    }
+    // Nobody may be asked, not even by a quit being decided: the steps run now, and the session's
+    // quit ends every running loop, a question's too. While a quit is in its calendar sync already,
+    // that quit ends the program.
+    if (!m_main.endSession || m_main.endSession())
+        m_sessionCommitted = true;
     return true;
 }
 
 bool App::event(QEvent* event)
 {
-    if (event->type() != QEvent::Quit || m_quitting)
+    if (event->type() != QEvent::Quit)
         return QApplication::event(event);
     if (m_sessionCommitted) {
         // The session's steps have run (saves, calendar sync); its quit only ends the program.
@@ -228,15 +258,27 @@ bool App::event(QEvent* event)
         QCoreApplication::exit(0);
         return true;
     }
-    // A quit asked for from outside the program goes through the main window's close request,
-    // as File > Quit does.
-    m_quitting = true;
-    if (!closeMainWindowAsQuit()) {
-        m_quitting = false;
+    if (m_quitting && !m_quitGoesAhead) {
+        // A quit is being decided, maybe in a question: it ends the program itself, or is called off.
         event->ignore();
         return true;
     }
-    return QApplication::event(event);
+    if (!m_quitting) {
+        // A quit asked for from outside the program goes through the windows' close requests, as
+        // File > Quit does.
+        m_quitting = true;
+        if (!closeWindowsAsQuit()) {
+            quitCalledOff();
+            event->ignore();
+            return true;
+        }
+        m_quitGoesAhead = true;
+    }
+    // Qt closes the windows still open; should one refuse, the quit is off and the next may run.
+    const bool handled = QApplication::event(event);
+    if (!event->isAccepted())
+        quitCalledOff();
+    return handled;
 }
 
 void App::watchTerminationSignals()
@@ -247,19 +289,19 @@ void App::watchTerminationSignals()
 
 void App::terminationRequested()
 {
-    if (m_main.window) {
-        // Called off ("Keep Scanning"), or dropped while another quit is being decided.
-        requestQuit();
-        return;
+    // A signal comes from a service stop or a shutdown, which wait for nobody: no question is asked
+    // (not the preferences', whose unconfirmed changes are dropped, not "Auto Scanner is On"), and
+    // one already up is left unanswered. What a quit saves and syncs is done here, once.
+    if (m_main.endSession && !m_main.endSession())
+        return; // a quit under way is in its calendar sync and ends the program itself
+    if (!m_main.window) {
+        // The window's open is still running, and the program's own loop has not started: the
+        // timer ends that loop too, and any dialog the open shows afterwards.
+        auto* ending = new QTimer(this);
+        connect(ending, &QTimer::timeout, [] { QCoreApplication::exit(0); });
+        ending->start(0);
     }
-    // The window's open is still running, maybe in a question: nobody can be asked yet. Save
-    // what there is and leave every running loop, the question's too, before the program's own
-    // loop runs: the timer ends that one, and any dialog the open shows afterwards, as well.
-    if (m_main.endSession)
-        m_main.endSession();
-    auto* ending = new QTimer(this);
-    connect(ending, &QTimer::timeout, [] { QCoreApplication::exit(0); });
-    ending->start(0);
+    // Every running loop ends, a question's too.
     QCoreApplication::exit(0);
 }
 

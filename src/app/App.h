@@ -66,19 +66,27 @@ public:
     void setMainWindow(const MainWindowLink& link);
     const MainWindowLink& mainWindow() const { return m_main; }
 
-    // Asks the main window to close as a quit (File > Quit, Ctrl+Q, the tray's Quit, the quit that
-    // closing the window asks for, a signal); the window's close request decides, asking its
-    // question and running the calendar sync. Answers whether the quit goes ahead. A request
-    // while another quit is being decided is dropped, so the quit steps run once.
+    // A quit that may ask (File > Quit, Ctrl+Q, the tray's Quit, the quit that closing the window
+    // asks for, a logout that may ask): the preferences close first and may refuse; then the main
+    // window's close request decides, asking its question and running the calendar sync. Answers
+    // whether the quit goes ahead; one called off leaves the main window open and the next quit
+    // free to run. A request while another quit is being decided is dropped, so the quit steps
+    // run once.
     bool requestQuit() override;
+    bool closeOtherWindows() override;
     // The desktop session ends (logout). With someone to ask it is a quit; otherwise the saves
-    // and the calendar sync run without a question and the session's own quit then ends the
-    // program. False: the user called it off.
+    // and the calendar sync run without a question (the preferences' unconfirmed changes are
+    // dropped) and the session's own quit then ends the program. False: the user called it off.
     bool commitSession(bool mayAsk);
-    // SIGTERM and SIGHUP end the program as a quit does.
+    // SIGTERM and SIGHUP end the program without asking anything, as a session end that may not
+    // ask does: saves, calendar sync, then every running loop ends.
     void watchTerminationSignals();
     bool isQuitting() const override { return m_quitting; }
-    void setQuitting(bool on) { m_quitting = on; }
+    void setQuitting(bool on)
+    {
+        m_quitting = on;
+        m_quitGoesAhead = m_quitGoesAhead && on;
+    }
 
     // The notification centre, made by Event_Open; the scanner's alerts go through it.
     MyNotificationCenter* m = nullptr;
@@ -97,12 +105,16 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    bool closeWindowsAsQuit();
     bool closeMainWindowAsQuit();
+    bool mainWindowClosed() const;
+    void quitCalledOff();
     void terminationRequested();
 
     MainWindowLink m_main;
     TrayIcon* m_tray = nullptr;
     bool m_quitting = false;
+    bool m_quitGoesAhead = false;    // every window agreed; Qt's quit now ends the loop
     bool m_sessionCommitted = false; // the session's steps ran without asking; its quit only ends the run
     int m_reporting = 0;
 };

@@ -15,8 +15,9 @@ struct MainWindowLink
     // winMain.Event_CancelClose: the close request (true answers "cancel"). Run here for a
     // window that has closed already, which Qt sends no second close event.
     std::function<bool(bool quitting)> closeRequest;
-    // The saves (and calendar sync) of a quit that cannot ask anything.
-    std::function<void()> endSession;
+    // The saves (and calendar sync) of a quit that cannot ask anything. False, doing nothing,
+    // while a quit is in its calendar sync already: that quit ends the program itself.
+    std::function<bool()> endSession;
 };
 
 // The link to the main window of the moment, each answer taken from the window that exists then

@@ -267,9 +267,9 @@ bool winMainRun::closeRequest(bool quitting)
     return m_close.handle(quitting);
 }
 
-void winMainRun::endSession()
+bool winMainRun::endSession()
 {
-    m_close.endSession();
+    return m_close.endSession();
 }
 
 // ---- CloseRequest::Host ----
@@ -323,12 +323,15 @@ void winMainRun::hideWindow()
     m_window.hide();
 }
 
-void winMainRun::requestQuit()
+bool winMainRun::requestQuit()
 {
     if (quitApplication) {
         quitApplication();
-        return;
+        return true;
     }
+    // The preferences decide before this window closes: a quit they refuse leaves it open.
+    if (ApplicationQuit* application = ApplicationQuit::instance(); application && !application->closeOtherWindows())
+        return false;
     // Later, from the event loop: the close request that asks is still running.
     QMetaObject::invokeMethod(
         qApp,
@@ -339,6 +342,7 @@ void winMainRun::requestQuit()
                 QCoreApplication::quit();
         },
         Qt::QueuedConnection);
+    return true;
 }
 
 void winMainRun::runCalendarSync()

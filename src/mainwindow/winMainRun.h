@@ -72,8 +72,9 @@ public:
     // The close request of the window.
     bool closeRequest(bool quitting);
     // The desktop session ends or a signal asks the program to stop: save and restore the
-    // clipboard as a quit does, without asking anything.
-    void endSession();
+    // clipboard as a quit does, without asking anything. False while a quit is in its calendar
+    // sync already (it ends the program itself).
+    bool endSession();
 
     // CloseRequest::Host
     void stopIdleTimer() override;
@@ -85,7 +86,7 @@ public:
     bool clipboardRestorePending() const override;
     void restoreClipboard() override;
     void hideWindow() override;
-    void requestQuit() override;
+    bool requestQuit() override;
     void runCalendarSync() override;
     void closeCancelled(bool windowHidden) override;
     QWidget* dialogParent() const override;

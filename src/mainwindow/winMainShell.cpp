@@ -38,8 +38,8 @@ MainWindowLink mainWindowAppLink()
         return window && window->Event_CancelClose(quitting);
     };
     link.endSession = [] {
-        if (winMain* window = winMain::existing())
-            window->run().endSession();
+        winMain* window = winMain::existing();
+        return !window || window->run().endSession();
     };
     return link;
 }

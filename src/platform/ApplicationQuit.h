@@ -11,6 +11,10 @@ public:
     virtual bool isQuitting() const = 0;
     // Asks for a quit the way File > Quit does; answers whether it goes ahead.
     virtual bool requestQuit() = 0;
+    // At a quit the windows other than the main window close first, before the main window saves,
+    // asks and syncs: the preferences check their fields as they close and may refuse. False when
+    // one refused; it stays open, and so must the main window.
+    virtual bool closeOtherWindows() = 0;
 
 protected:
     ~ApplicationQuit() = default;

@@ -73,11 +73,17 @@ void winPrefs::closeEvent(QCloseEvent* event)
     }
     event->accept();
     m_closed = true;
+    // Gone from the screen before the close handler runs: re-reading the library there may lock
+    // the main window, and the login window must not have these preferences waiting behind it.
+    hide();
     Event_Close();
 }
 
 void winPrefs::refuseClose(const QString& itemName, const QString& title, const QString& text, QLineEdit* field)
 {
+    // A quit asked for in another window may have left these preferences behind it.
+    raise();
+    activateWindow();
     UserMessages::beep();
     UserMessages::show(this, title, text, UserMessages::Kind::Warning);
     showPage(itemName);

@@ -3,6 +3,8 @@
 #include "platform/UserMessages.h"
 #include "store/Globals.h"
 
+#include <QScopeGuard>
+
 CloseRequest::CloseRequest(Host& host)
     : m_host(host)
 {}
@@ -76,8 +78,13 @@ bool CloseRequest::saveAll(bool runEnds)
     return true;
 }
 
-void CloseRequest::endSession()
+bool CloseRequest::endSession()
 {
+    if (m_finishing)
+        return false;
+    m_finishing = true;
+    const auto finished = qScopeGuard([this] { m_finishing = false; });
+    ++m_sessionEnds;
     m_host.stopIdleTimer();
     if (!m_host.dontSaveData()) {
         QString error;
@@ -90,10 +97,15 @@ void CloseRequest::endSession()
         m_host.runCalendarSync();
     if (m_host.clipboardRestorePending())
         m_host.restoreClipboard();
+    return true;
 }
 
 bool CloseRequest::handle(bool quitting)
 {
+    // The program is ending, its last steps running: nothing more to save, ask or sync.
+    if (m_finishing)
+        return false;
+    const int sessionEnds = m_sessionEnds;
     m_host.stopIdleTimer();
     const bool runEnds = quitting || !Globals::autoScan;
     if (!saveAll(runEnds))
@@ -108,7 +120,8 @@ bool CloseRequest::handle(bool quitting)
             m_host.closeCancelled(true);
             return true;
         }
-        m_host.requestQuit();
+        if (!m_host.requestQuit())
+            return cancel();
         return false;
     }
 
@@ -128,6 +141,11 @@ bool CloseRequest::handle(bool quitting)
         }
     }
 
+    // The session ended while a question was up: its steps have run, and the program is ending.
+    if (m_sessionEnds != sessionEnds)
+        return false;
+    m_finishing = true;
+    const auto finished = qScopeGuard([this] { m_finishing = false; });
     // The person at the lock screen has not proved who they are: no calendar export for them.
     if (Globals::iCalSync && !m_host.dontSaveData())
         m_host.runCalendarSync();

@@ -25,7 +25,9 @@ public:
         virtual bool clipboardRestorePending() const = 0;
         virtual void restoreClipboard() = 0; // puts the earlier contents back and stops its timer
         virtual void hideWindow() = 0;
-        virtual void requestQuit() = 0;     // asks the application to quit, later, with exit code 0
+        // Asks the application to quit, later, with exit code 0. False when another window refused
+        // the quit at once (the preferences, their fields not agreeing): this window stays open.
+        virtual bool requestQuit() = 0;
         virtual void runCalendarSync() = 0; // returns when the calendar sync has finished
         // The close or quit was cancelled, or the window hidden instead: re-arm the idle lock.
         // When still locked (a login Quit called off), show the login window again; when
@@ -40,8 +42,10 @@ public:
     // window is being closed. Returns true to cancel the close (or the whole quit).
     bool handle(bool quitting);
     // The session ends and nobody may be asked: the saves, the calendar sync and the clipboard
-    // restore of a quit, without a question. The caller ends the program.
-    void endSession();
+    // restore of a quit, without a question. The caller ends the program. False, doing nothing,
+    // while the last steps of a quit or of another session end are running (a second signal
+    // during the calendar sync): they end the program themselves.
+    bool endSession();
 
     static QString scannerQuestion(); // "Auto Scanner is On"
     static QString scannerExplanation();
@@ -57,4 +61,6 @@ private:
 
     Host& m_host;
     bool m_lossAccepted = false; // "Quit Anyway" already chosen in this close sequence
+    bool m_finishing = false;    // the last steps (calendar sync, clipboard) are running
+    int m_sessionEnds = 0;       // endSession runs so far, to notice one during a question
 };

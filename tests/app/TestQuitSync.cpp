@@ -1,27 +1,36 @@
 #include "app/App.h"
 #include "calendar/CalendarSync.h"
+#include "mainwindow/MainWindowLink.h"
 #include "mainwindow/TestwinMainRunFixture.h"
 #include "mainwindow/winMain.h"
-#include "mainwindow/MainWindowLink.h"
 #include "mainwindow/winMainRun.h"
 #include "platform/ALCalendarItem.h"
 #include "platform/ALCalendarKit.h"
 #include "platform/ALLocalCalendarStore.h"
+#include "platform/AppConfig.h"
+#include "platform/BlowfishCipher.h"
 #include "platform/Menu.h"
+#include "platform/PasswordHash.h"
 #include "platform/Paths.h"
 #include "platform/UserMessages.h"
+#include "prefs/winPrefs.h"
 #include "store/CloseRequest.h"
 #include "store/Globals.h"
+#include "store/LibraryFile.h"
 #include "support/TempHome.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -67,12 +76,17 @@ private Q_SLOTS:
     void cleanup();
     void testEveryWayOfEndingSyncsOnce_data();
     void testEveryWayOfEndingSyncsOnce();
-    void testKeepScanningCallsTheSignalOff();
+    void testSignalEndsTheScannerQuestion();
+    void testPreferencesRefuseTheQuit_data();
+    void testPreferencesRefuseTheQuit();
+    void testEndWithoutAskingDropsThePreferences_data();
+    void testEndWithoutAskingDropsThePreferences();
 
 private:
     std::unique_ptr<TempHome> m_home;
     QPointer<winMain> m_window;
     SheetCounter m_sheets;
+    bool m_logoutAgreed = false; // what the last logout that may ask answered
 
     static App* app() { return App::instance(); }
     // The real main window with two dated domains and one without a date, linked to the App as
@@ -81,8 +95,21 @@ private:
     // Runs the program's own loop until the quit ends it; answers the exit code (GaveUp: stopped).
     static int runUntilQuit(const std::function<void()>& trigger);
     static constexpr int GaveUp = 7;
-    static constexpr int RanOn = 5;
     static QStringList eventTitles();
+    // What one sync of the window's library leaves: the two dated domains, not the undated one.
+    static QStringList syncedTitles()
+    {
+        return {QStringLiteral("one.example Expires|2027-05-01"), QStringLiteral("two.example Expires|2028-01-31")};
+    }
+    // Runs one way of ending the program from inside its loop.
+    void endBy(Way way);
+    // Preferences open, the lock ticked with a password and a confirmation that differ.
+    static winPrefs* openPrefsWithPasswordsDiffering();
+    // The library file as the next start reads it.
+    static std::optional<LibraryData> savedLibrary();
+    int questionsShown(const QString& title) const;
+    // The program's loop ended with exit code 0 after one calendar sync of the library.
+    void verifyEndedSyncedOnce(int code) const;
 };
 
 void TestQuitSync::init()
@@ -96,6 +123,8 @@ void TestQuitSync::init()
 void TestQuitSync::cleanup()
 {
     // The next row is the next run of the program.
+    if (winPrefs* prefs = winPrefs::current())
+        delete prefs;
     app()->setQuitting(false);
     app()->setMainWindow({});
     delete m_window.data();
@@ -161,7 +190,9 @@ void TestQuitSync::testEveryWayOfEndingSyncsOnce_data()
     QTest::newRow("Ctrl+Q") << Way::CtrlQ << false << false;
     QTest::newRow("tray Quit, scanner on") << Way::TrayQuit << true << true;
     QTest::newRow("SIGTERM") << Way::Term << false << false;
-    QTest::newRow("SIGTERM, scanner on") << Way::Term << true << true;
+    // A service stop or a shutdown waits for nobody: no question, and the calendar sync runs.
+    QTest::newRow("SIGTERM, scanner on") << Way::Term << true << false;
+    QTest::newRow("SIGHUP, scanner on") << Way::Hup << true << false;
     QTest::newRow("SIGHUP") << Way::Hup << false << false;
     QTest::newRow("logout") << Way::Logout << false << false;
     QTest::newRow("logout, scanner on") << Way::Logout << true << true;
@@ -178,84 +209,196 @@ void TestQuitSync::testEveryWayOfEndingSyncsOnce()
         UserMessages::queueAnswer(CloseRequest::quitCaption());
     app()->installEventFilter(&m_sheets);
 
-    const int code = runUntilQuit([this, way] {
-        switch (way) {
-        case Way::CloseBox:
-            // As a window manager closes it: the platform window's close, one close event.
-            m_window->windowHandle()->close();
-            break;
-        case Way::FileQuit:
-            Menu::instance()->item(QStringLiteral("FileQuit"))->trigger();
-            break;
-        case Way::CtrlQ:
-            m_window->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(m_window));
-            QTest::keyClick(m_window, Qt::Key_Q, Qt::ControlModifier);
-            break;
-        case Way::TrayQuit:
-            // With the scanner on the close box only hides the window; the tray's menu, which
-            // carries the application's Quit item, then ends the program.
+    const int code = runUntilQuit([this, way] { endBy(way); });
+    app()->removeEventFilter(&m_sheets);
+    verifyEndedSyncedOnce(code);
+    QCOMPARE(questionsShown(CloseRequest::scannerQuestion()), asked ? 1 : 0);
+    QVERIFY(QFileInfo::exists(Paths::libraryFile()));
+    if (way == Way::Logout)
+        QVERIFY(m_logoutAgreed);
+    // An end that may not ask (a signal, such a session end) ends the program without closing
+    // the window first.
+    QCOMPARE(m_window->isVisible(), way == Way::LogoutUnasked || way == Way::Term || way == Way::Hup);
+}
+
+void TestQuitSync::endBy(Way way)
+{
+    switch (way) {
+    case Way::CloseBox:
+        // As a window manager closes it: the platform window's close, one close event.
+        m_window->windowHandle()->close();
+        break;
+    case Way::FileQuit:
+        Menu::instance()->item(QStringLiteral("FileQuit"))->trigger();
+        break;
+    case Way::CtrlQ:
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QTest::keyClick(m_window, Qt::Key_Q, Qt::ControlModifier);
+        break;
+    case Way::TrayQuit:
+        // With the scanner on the close box only hides the window; the tray's menu, which
+        // carries the application's Quit item, then ends the program.
+        if (m_window->isVisible()) {
             m_window->windowHandle()->close();
             QVERIFY(m_window->isHidden());
             QCOMPARE(m_sheets.shown, 0);
-            Menu::instance()->item(QStringLiteral("FileQuit"))->trigger();
-            break;
-        case Way::Term:
-            ::raise(SIGTERM);
-            break;
-        case Way::Hup:
-            ::raise(SIGHUP);
-            break;
-        case Way::Logout:
-            QVERIFY(app()->commitSession(true));
-            break;
-        case Way::LogoutUnasked:
-            // Nobody may be asked: the session has the data saved, then ends the program with its quit.
-            QVERIFY(app()->commitSession(false));
-            QCoreApplication::quit();
-            break;
         }
-    });
-    app()->removeEventFilter(&m_sheets);
-    QCOMPARE(code, 0);
-
-    QCOMPARE(m_sheets.shown, 1);
-    QCOMPARE(eventTitles(),
-             (QStringList{"one.example Expires|2027-05-01", "two.example Expires|2028-01-31"}));
-    int questions = 0;
-    for (const UserMessages::Shown& shown : UserMessages::shown())
-        questions += shown.title == CloseRequest::scannerQuestion();
-    QCOMPARE(questions, asked ? 1 : 0);
-    QVERIFY(QFileInfo::exists(Paths::libraryFile()));
-    // The session that may not ask ends the program without closing the window first.
-    QCOMPARE(m_window->isVisible(), way == Way::LogoutUnasked);
+        Menu::instance()->item(QStringLiteral("FileQuit"))->trigger();
+        break;
+    case Way::Term:
+        ::raise(SIGTERM);
+        break;
+    case Way::Hup:
+        ::raise(SIGHUP);
+        break;
+    case Way::Logout:
+        m_logoutAgreed = app()->commitSession(true);
+        break;
+    case Way::LogoutUnasked:
+        // Nobody may be asked: the session has the data saved, then ends the program with its quit.
+        QVERIFY(app()->commitSession(false));
+        QCoreApplication::quit();
+        break;
+    }
 }
 
-void TestQuitSync::testKeepScanningCallsTheSignalOff()
+winPrefs* TestQuitSync::openPrefsWithPasswordsDiffering()
 {
-    // "Keep Scanning" answers a SIGTERM as it answers File > Quit: the program runs on, unsynced.
+    App::instance()->_applePreferences_Action();
+    winPrefs* prefs = winPrefs::current();
+    if (!prefs)
+        return nullptr;
+    prefs->btnRestrict()->setChecked(true);
+    QTest::keyClicks(prefs->fldPassword(), QStringLiteral("abc"));
+    QTest::keyClicks(prefs->fldPasswordConfirm(), QStringLiteral("abd"));
+    return prefs;
+}
+
+std::optional<LibraryData> TestQuitSync::savedLibrary()
+{
+    QFile file(Paths::libraryFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return LibraryFile::read(file.readAll(), BlowfishCipher(AppConfig::libraryKey()));
+}
+
+int TestQuitSync::questionsShown(const QString& title) const
+{
+    int count = 0;
+    for (const UserMessages::Shown& shown : UserMessages::shown())
+        count += shown.title == title;
+    return count;
+}
+
+void TestQuitSync::verifyEndedSyncedOnce(int code) const
+{
+    QCOMPARE(code, 0);
+    QCOMPARE(m_sheets.shown, 1);
+    QCOMPARE(eventTitles(), syncedTitles());
+}
+
+void TestQuitSync::testSignalEndsTheScannerQuestion()
+{
+    // File > Quit with the scanner on asks; a SIGTERM comes while the question is up. The program
+    // ends without waiting for the answer (the question's loop ends unanswered, as "Keep
+    // Scanning"), and the calendar sync runs once.
     openWindow(true);
+    UserMessages::whileNextQuestionOpen([this] {
+        ::raise(SIGTERM);
+        QVERIFY(QTest::qWaitFor([this] { return m_sheets.shown > 0; }, 20000));
+    });
     UserMessages::queueAnswer(CloseRequest::keepScanningCaption());
     app()->installEventFilter(&m_sheets);
-    QTimer watch;
-    const int code = runUntilQuit([&watch] {
-        ::raise(SIGTERM);
-        // Once the question has been answered, the program should still be running.
-        QObject::connect(&watch, &QTimer::timeout, [&watch] {
-            if (UserMessages::shown().isEmpty())
-                return;
-            watch.stop();
-            QTimer::singleShot(0, [] { QCoreApplication::exit(RanOn); });
-        });
-        watch.start(5);
+    const int code = runUntilQuit([] { Menu::instance()->item(QStringLiteral("FileQuit"))->trigger(); });
+    app()->removeEventFilter(&m_sheets);
+    verifyEndedSyncedOnce(code);
+    QCOMPARE(questionsShown(CloseRequest::scannerQuestion()), 1);
+}
+
+void TestQuitSync::testPreferencesRefuseTheQuit_data()
+{
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<bool>("scannerOn");
+    QTest::newRow("File > Quit") << Way::FileQuit << false;
+    QTest::newRow("File > Quit, scanner on") << Way::FileQuit << true;
+    QTest::newRow("Ctrl+Q") << Way::CtrlQ << false;
+    QTest::newRow("close box") << Way::CloseBox << false;
+    QTest::newRow("tray Quit, scanner on") << Way::TrayQuit << true;
+    QTest::newRow("logout that may ask") << Way::Logout << false;
+}
+
+void TestQuitSync::testPreferencesRefuseTheQuit()
+{
+    // The preferences hold a lock password and a confirmation that differ: the quit stops there,
+    // before the main window saves, asks or syncs. Put right, the next quit ends the program.
+    QFETCH(Way, way);
+    QFETCH(bool, scannerOn);
+    openWindow(scannerOn);
+    QPointer<winPrefs> prefs = openPrefsWithPasswordsDiffering();
+    QVERIFY(prefs && prefs->isVisible());
+    app()->installEventFilter(&m_sheets);
+
+    const int code = runUntilQuit([&] {
+        endBy(way);
+        QVERIFY(!app()->isQuitting());
+        QCOMPARE(prefs.data(), winPrefs::current());
+        QVERIFY(prefs->isVisible());
+        QCOMPARE(prefs->currentPage(), 3);
+        QCOMPARE(UserMessages::lastShown().title, winPrefs::passwordProblemTitle());
+        QCOMPARE(questionsShown(CloseRequest::scannerQuestion()), 0);
+        QCOMPARE(m_sheets.shown, 0);
+        QVERIFY(eventTitles().isEmpty());
+        QVERIFY(!Globals::restrictAccess);
+        // The main window stays as it was: open, or hidden with its tray icon while scanning.
+        QCOMPARE(m_window->isVisible(), way != Way::TrayQuit);
+        QVERIFY(m_window->windowHandle()->handle());
+        if (way == Way::Logout)
+            QVERIFY(!m_logoutAgreed);
+
+        prefs->fldPasswordConfirm()->setText(QStringLiteral("abc"));
+        if (scannerOn)
+            UserMessages::queueAnswer(CloseRequest::quitCaption());
+        endBy(way);
     });
     app()->removeEventFilter(&m_sheets);
-    QCOMPARE(code, int(RanOn));
-    QCOMPARE(UserMessages::lastShown().title, CloseRequest::scannerQuestion());
-    QCOMPARE(m_sheets.shown, 0);
-    QVERIFY(eventTitles().isEmpty());
-    QVERIFY(m_window->isVisible());
-    QVERIFY(!app()->isQuitting());
+    verifyEndedSyncedOnce(code);
+    QCOMPARE(questionsShown(winPrefs::passwordProblemTitle()), 1);
+    QCOMPARE(questionsShown(CloseRequest::scannerQuestion()), scannerOn ? 1 : 0);
+    const std::optional<LibraryData> saved = savedLibrary();
+    QVERIFY(saved);
+    QVERIFY(saved->restrictAccess);
+    QVERIFY(PasswordHash::verify(QStringLiteral("abc"), saved->restrictPassword));
+}
+
+void TestQuitSync::testEndWithoutAskingDropsThePreferences_data()
+{
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<bool>("scannerOn");
+    QTest::newRow("SIGTERM") << Way::Term << false;
+    QTest::newRow("SIGTERM, scanner on") << Way::Term << true;
+    QTest::newRow("SIGHUP") << Way::Hup << false;
+    QTest::newRow("logout that may not ask") << Way::LogoutUnasked << false;
+}
+
+void TestQuitSync::testEndWithoutAskingDropsThePreferences()
+{
+    // Nobody can be asked to put the preferences right: the program ends all the same, saved and
+    // synced, with the lock settings as they were stored.
+    QFETCH(Way, way);
+    QFETCH(bool, scannerOn);
+    openWindow(scannerOn);
+    QVERIFY(openPrefsWithPasswordsDiffering());
+    app()->installEventFilter(&m_sheets);
+    const int code = runUntilQuit([this, way] { endBy(way); });
+    app()->removeEventFilter(&m_sheets);
+    verifyEndedSyncedOnce(code);
+    QVERIFY(UserMessages::shown().isEmpty());
+    const std::optional<LibraryData> saved = savedLibrary();
+    QVERIFY(saved);
+    QCOMPARE(saved->domains.size(), 4); // written at this end
+    QVERIFY(!saved->restrictAccess);
+    QVERIFY(saved->restrictPassword.isEmpty());
 }
 
 int main(int argc, char* argv[])

@@ -1,9 +1,13 @@
+#include "calendar/CalendarSync.h"
+#include "platform/ALCalendarItem.h"
+#include "platform/ALCalendarKit.h"
+#include "platform/ALLocalCalendarStore.h"
 #include "platform/AppConfig.h"
 #include "platform/BlowfishCipher.h"
 #include "platform/Paths.h"
 #include "store/LegacyConverter.h"
 #include "store/LibraryFile.h"
-
+#include "support/FakePing.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -24,11 +28,14 @@ private Q_SLOTS:
     void testSignalSavesBeforeTheEnd_data();
     void testSignalSavesBeforeTheEnd();
     void testSignalEndsTheStartUpQuestion();
+    void testSignalWithTheScannerOnAsksNothing();
 
 private:
     // The real program in the temporary HOME, without a display; returns once it listens for
     // later starts, which it does after its signal handling is in place.
     static bool start(QProcess& app, const TempHome& home);
+    // Sends the signal; true when the program then ends by itself, normally, with exit code 0.
+    static bool endsOn(QProcess& app, int signalNumber);
 };
 
 bool TestSessionEnd::start(QProcess& app, const TempHome& home)
@@ -53,6 +60,12 @@ bool TestSessionEnd::start(QProcess& app, const TempHome& home)
     return true;
 }
 
+bool TestSessionEnd::endsOn(QProcess& app, int signalNumber)
+{
+    return ::kill(pid_t(app.processId()), signalNumber) == 0 && app.waitForFinished(20000) &&
+           app.exitStatus() == QProcess::NormalExit && app.exitCode() == 0;
+}
+
 void TestSessionEnd::testSignalSavesBeforeTheEnd_data()
 {
     QTest::addColumn<int>("signalNumber");
@@ -75,10 +88,7 @@ void TestSessionEnd::testSignalSavesBeforeTheEnd()
     QProcess app;
     QVERIFY(start(app, home));
 
-    QCOMPARE(::kill(pid_t(app.processId()), signalNumber), 0);
-    QVERIFY(app.waitForFinished(20000));
-    QCOMPARE(app.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(app.exitCode(), 0);
+    QVERIFY(endsOn(app, signalNumber));
 
     QFile file(Paths::libraryFile());
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -101,13 +111,42 @@ void TestSessionEnd::testSignalEndsTheStartUpQuestion()
     home.writeFile(QDir(home.path()).relativeFilePath(Paths::libraryFile()), damaged);
     QProcess app;
     QVERIFY(start(app, home));
-    QCOMPARE(::kill(pid_t(app.processId()), SIGTERM), 0);
-    QVERIFY(app.waitForFinished(20000));
-    QCOMPARE(app.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(app.exitCode(), 0);
+    QVERIFY(endsOn(app, SIGTERM));
     QFile file(Paths::libraryFile());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), damaged);
+}
+
+void TestSessionEnd::testSignalWithTheScannerOnAsksNothing()
+{
+    // Interval scanning and the calendar sync on: a quit would ask "Auto Scanner is On", but a
+    // service stop or a shutdown waits for nobody. The program ends at once, synced.
+    TempHome home;
+    FakePing ping("*) online ;;");
+    LibraryData data;
+    data.autoScan = true;
+    data.autoScanMinutes = 60;
+    data.iCalSync = true;
+    data.theCalendar = ALCalendarKit::DefaultCalendarFolder;
+    qvryDomain domain;
+    domain.name = QStringLiteral("one.example");
+    domain.expiration = QStringLiteral("2027-05-01");
+    domain.active = true;
+    domain.id = QStringLiteral("1");
+    data.domains.append(domain);
+    home.writeFile(QDir(home.path()).relativeFilePath(Paths::libraryFile()),
+                   LibraryFile::write(data, BlowfishCipher(AppConfig::DefaultLibraryKey)));
+
+    QProcess app;
+    QVERIFY(start(app, home));
+    QVERIFY(endsOn(app, SIGTERM));
+
+    const auto store = ALLocalCalendarStore::create(Paths::calendarsDir());
+    QStringList titles;
+    for (const ALCalendarEventPtr& e : store->Events({}, {}).value_or(QList<ALCalendarEventPtr>()))
+        if (CalendarSync::isOurs(e->notes()))
+            titles << e->title();
+    QCOMPARE(titles, QStringList{QStringLiteral("one.example Expires")});
 }
 
 QTEST_GUILESS_MAIN(TestSessionEnd)

@@ -1,7 +1,7 @@
 #include "mainwindow/TestwinMainRunFixture.h"
-
 #include "mainwindow/winMain.h"
 #include "platform/ALCalendarKit.h"
+#include "platform/PasswordHash.h"
 #include "platform/Paths.h"
 #include "platform/UserMessages.h"
 #include "prefs/DropboxLink.h"
@@ -33,6 +33,8 @@ private slots:
     void testExistingLibraryAskedFirst_data();
     void testExistingLibraryAskedFirst();
     void testUnlinkKeepsChangesMadeWhileLinked();
+    void testLoginHasNoPreferencesBehindIt_data();
+    void testLoginHasNoPreferencesBehindIt();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -204,6 +206,46 @@ void TestDropboxLink::testUnlinkKeepsChangesMadeWhileLinked()
     m_window = again;
     QVERIFY(!again->useDropbox);
     QCOMPARE(domainNames(again), (QStringList{"first.example", "while-linked.example"}));
+}
+
+void TestDropboxLink::testLoginHasNoPreferencesBehindIt_data()
+{
+    QTest::addColumn<bool>("link");
+    QTest::newRow("link to the library in Dropbox") << true;
+    QTest::newRow("unlink") << false;
+}
+
+void TestDropboxLink::testLoginHasNoPreferencesBehindIt()
+{
+    // With the lock on, reading the library again as the preferences close locks the main window:
+    // by the time the login window asks, the preferences are off the screen.
+    QFETCH(bool, link);
+    QVERIFY(QDir().mkpath(m_home->filePath(QStringLiteral("Dropbox"))));
+    winMain* w = openWith(QStringLiteral("locked.example"));
+    Globals::restrictAccess = true;
+    Globals::restrictPassword = PasswordHash::hash(QStringLiteral("Secret"));
+    w->writePrefs();
+    if (link) {
+        // The same library, locked as well, there already from another computer.
+        QVERIFY(QDir().mkpath(Paths::dropboxLibraryDir()));
+        QVERIFY(QFile::copy(Paths::libraryFile(), dropboxFile()));
+        UserMessages::queueAnswer(DropboxLink::useExistingCaption());
+    } else {
+        closePrefsLinked(true); // copied: nothing is read again, nothing locks
+        QVERIFY(w->useDropbox && !w->isLocked());
+    }
+
+    QPointer<winPrefs> prefs = winPrefs::instance();
+    prefs->show();
+    QVERIFY(QTest::qWaitForWindowExposed(prefs));
+    bool prefsOnScreen = true;
+    LoginDriver driver(
+        {[&](winLogin*) { prefsOnScreen = prefs && prefs->isVisible(); }, LoginDriver::type(QStringLiteral("Secret"))});
+    closePrefsLinked(link);
+    QCOMPARE(driver.loginsSeen, 1);
+    QVERIFY(!prefsOnScreen);
+    QVERIFY(!w->isLocked());
+    QCOMPARE(w->useDropbox, link);
 }
 
 QTEST_MAIN(TestDropboxLink)

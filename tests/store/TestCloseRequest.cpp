@@ -1,9 +1,12 @@
-#include "store/Globals.h"
 #include "platform/UserMessages.h"
 #include "store/CloseRequest.h"
+#include "store/Globals.h"
 #include "support/TempHome.h"
 
 #include <QTest>
+
+#include <functional>
+#include <utility>
 
 namespace {
 // Records what the close request asked of the window, in order.
@@ -15,6 +18,8 @@ public:
     bool changed = false;
     bool clipboardPending = false;
     bool saveWorks = true;
+    bool quitRefused = false;         // another window refuses the quit
+    std::function<void()> duringSync; // what happens meanwhile
 
     void stopIdleTimer() override { log << QStringLiteral("stop idle"); }
     bool dontSaveData() const override { return dontSave; }
@@ -39,8 +44,17 @@ public:
         clipboardPending = false;
     }
     void hideWindow() override { log << QStringLiteral("hide"); }
-    void requestQuit() override { log << QStringLiteral("quit"); }
-    void runCalendarSync() override { log << QStringLiteral("calendar sync"); }
+    bool requestQuit() override
+    {
+        log << QStringLiteral("quit");
+        return !quitRefused;
+    }
+    void runCalendarSync() override
+    {
+        log << QStringLiteral("calendar sync");
+        if (duringSync)
+            std::exchange(duringSync, {})();
+    }
     void closeCancelled(bool windowHidden) override
     {
         log << (windowHidden ? QStringLiteral("cancelled, hidden") : QStringLiteral("cancelled"));
@@ -224,6 +238,78 @@ private Q_SLOTS:
         CloseRequest(window).endSession();
         QCOMPARE(window.log, expected);
         QVERIFY(UserMessages::shown().isEmpty());
+    }
+
+    void testQuitRefusedElsewhereKeepsTheWindow()
+    {
+        // Closing the window asks for a quit, which the preferences refuse: the window stays, saved,
+        // with the idle lock armed again, and nothing is exported.
+        Globals::autoScan = false;
+        Globals::iCalSync = true;
+        FakeWindow window;
+        window.quitRefused = true;
+        CloseRequest request(window);
+        QCOMPARE(request.handle(false), true);
+        QCOMPARE(window.log, (QStringList{"stop idle", "save library", "quit", "cancelled"}));
+    }
+
+    void testSessionEndDuringAQuit_data()
+    {
+        QTest::addColumn<bool>("inQuestion"); // the session ends while "Auto Scanner is On" is up
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<bool>("endRan");
+        const QString idle = QStringLiteral("stop idle");
+        const QString save = QStringLiteral("save library");
+        const QString sync = QStringLiteral("calendar sync");
+        // Its steps run then; the answer that follows adds nothing.
+        QTest::newRow("during the question") << true << QStringList{idle, save, idle, save, sync} << true;
+        // The quit is syncing already: it finishes, and the session end does nothing.
+        QTest::newRow("during the calendar sync") << false << QStringList{idle, save, sync} << false;
+    }
+
+    void testSessionEndDuringAQuit()
+    {
+        QFETCH(bool, inQuestion);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, endRan);
+        Globals::autoScan = true;
+        Globals::iCalSync = true;
+        FakeWindow window;
+        CloseRequest request(window);
+        bool ran = !endRan;
+        const auto endSession = [&] {
+            ran = request.endSession();
+        };
+        if (inQuestion)
+            UserMessages::whileNextQuestionOpen(endSession);
+        else
+            window.duringSync = endSession;
+        UserMessages::queueAnswer(CloseRequest::quitCaption());
+        QCOMPARE(request.handle(true), false);
+        QCOMPARE(window.log, expected);
+        QCOMPARE(ran, endRan);
+        // A later session end runs its steps again.
+        window.log.clear();
+        QVERIFY(request.endSession());
+        QCOMPARE(window.log, (QStringList{"stop idle", "save library", "calendar sync"}));
+    }
+
+    void testSecondEndDuringTheEndDoesNothing()
+    {
+        // A second signal while the first one's calendar sync runs: one save, one sync.
+        Globals::iCalSync = true;
+        FakeWindow window;
+        CloseRequest request(window);
+        bool secondRan = true;
+        bool quitGoesOn = false;
+        window.duringSync = [&] {
+            secondRan = request.endSession();
+            quitGoesOn = !request.handle(true); // a quit then asks and syncs nothing either
+        };
+        QVERIFY(request.endSession());
+        QVERIFY(!secondRan);
+        QVERIFY(quitGoesOn);
+        QCOMPARE(window.log, (QStringList{"stop idle", "save library", "calendar sync"}));
     }
 
     void testFailedSaveWhileHidingAsksNothing()
