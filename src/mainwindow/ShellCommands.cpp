@@ -73,7 +73,7 @@ bool ShellCommands::backupDomainLibrary(QWidget* parent,
     // Copy beside the target first, so an older backup survives a failed copy.
     const QString partial = target + QStringLiteral(".tmp");
     QFile::remove(partial);
-    bool ok = QFile::copy(source, partial) && PrivateFiles::restrict(partial);
+    bool ok = PrivateFiles::copy(source, partial);
     if (ok)
         ok = std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) == 0;
     if (!ok) {

@@ -20,12 +20,11 @@ QByteArray contents(const QString& path)
 // Copies source to target (which must not exist yet) and reads both back; a copy that differs is removed.
 bool copyChecked(const QString& source, const QString& target, QString* error)
 {
-    QFile from(source);
-    if (!from.copy(target)) {
-        *error = QStringLiteral("%1 could not be copied to %2: %3.").arg(source, target, from.errorString());
+    QString why;
+    if (!PrivateFiles::copy(source, target, &why)) {
+        *error = QStringLiteral("%1 could not be copied to %2: %3.").arg(source, target, why);
         return false;
     }
-    PrivateFiles::restrict(target);
     if (contents(source) != contents(target)) {
         QFile::remove(target);
         *error = QStringLiteral("The copy of %1 in %2 does not match the original.").arg(source, target);
