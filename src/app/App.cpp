@@ -188,6 +188,17 @@ bool App::requestQuit()
     return m_quitting; // cleared when a window still open refused Qt's quit
 }
 
+void App::setQuitting(bool on)
+{
+    m_quitting = on;
+    m_quitGoesAhead = m_quitGoesAhead && on;
+    if (!on && m_ending) {
+        // A run that was ending starts afresh (tests run one program after another).
+        delete m_ending;
+        m_ending = nullptr;
+    }
+}
+
 bool App::closeOtherWindows()
 {
     // The preferences check their fields as they close; a refusal keeps them open on the page to
@@ -243,8 +254,13 @@ bool App::commitSession(bool mayAsk)
     // Nobody may be asked, not even by a quit being decided: the steps run now, and the session's
     // quit ends every running loop, a question's too. While a quit is in its calendar sync already,
     // that quit ends the program.
-    if (!m_main.endSession || m_main.endSession())
+    if (!m_main.endSession || m_main.endSession()) {
         m_sessionCommitted = true;
+        // While the window's open still runs (a question of the library's read is up), the
+        // session's quit would find no loop of the program's to end: the program ends now.
+        if (!m_main.window)
+            endEveryLoop();
+    }
     return true;
 }
 
@@ -283,7 +299,7 @@ bool App::event(QEvent* event)
 
 void App::watchTerminationSignals()
 {
-    auto* stop = new TerminationSignals({SIGTERM, SIGHUP}, this);
+    auto* stop = new TerminationSignals({SIGTERM, SIGHUP, SIGINT}, this);
     connect(stop, &TerminationSignals::received, this, &App::terminationRequested);
 }
 
@@ -294,12 +310,17 @@ void App::terminationRequested()
     // one already up is left unanswered. What a quit saves and syncs is done here, once.
     if (m_main.endSession && !m_main.endSession())
         return; // a quit under way is in its calendar sync and ends the program itself
-    if (!m_main.window) {
+    endEveryLoop();
+}
+
+void App::endEveryLoop()
+{
+    if (!m_main.window && !m_ending) {
         // The window's open is still running, and the program's own loop has not started: the
-        // timer ends that loop too, and any dialog the open shows afterwards.
-        auto* ending = new QTimer(this);
-        connect(ending, &QTimer::timeout, [] { QCoreApplication::exit(0); });
-        ending->start(0);
+        // timer ends that loop too, and any question or login window the open shows afterwards.
+        m_ending = new QTimer(this);
+        connect(m_ending, &QTimer::timeout, [] { QCoreApplication::exit(0); });
+        m_ending->start(0);
     }
     // Every running loop ends, a question's too.
     QCoreApplication::exit(0);

@@ -12,6 +12,7 @@
 
 class MyNotificationCenter;
 class TrayIcon;
+class QTimer;
 class QWidget;
 
 // The application object: start-up and quit, the application's five menu commands, its part of
@@ -78,15 +79,12 @@ public:
     // and the calendar sync run without a question (the preferences' unconfirmed changes are
     // dropped) and the session's own quit then ends the program. False: the user called it off.
     bool commitSession(bool mayAsk);
-    // SIGTERM and SIGHUP end the program without asking anything, as a session end that may not
-    // ask does: saves, calendar sync, then every running loop ends.
+    // SIGTERM, SIGHUP and SIGINT end the program without asking anything, as a session end that
+    // may not ask does: saves, calendar sync, then every running loop ends. While the library is
+    // still being read (its questions up) nothing is saved or synced: the files stay as they are.
     void watchTerminationSignals();
     bool isQuitting() const override { return m_quitting; }
-    void setQuitting(bool on)
-    {
-        m_quitting = on;
-        m_quitGoesAhead = m_quitGoesAhead && on;
-    }
+    void setQuitting(bool on);
 
     // The notification centre, made by Event_Open; the scanner's alerts go through it.
     MyNotificationCenter* m = nullptr;
@@ -110,6 +108,8 @@ private:
     bool mainWindowClosed() const;
     void quitCalledOff();
     void terminationRequested();
+    // Ends every running loop; while the window's open still runs, each loop it starts later too.
+    void endEveryLoop();
 
     MainWindowLink m_main;
     TrayIcon* m_tray = nullptr;
@@ -117,4 +117,5 @@ private:
     bool m_quitGoesAhead = false;    // every window agreed; Qt's quit now ends the loop
     bool m_sessionCommitted = false; // the session's steps ran without asking; its quit only ends the run
     int m_reporting = 0;
+    QTimer* m_ending = nullptr; // ends each loop as it starts, once the program ends during the open
 };

@@ -30,6 +30,8 @@
 #include <QGuiApplication>
 #include <QTimer>
 
+#include <optional>
+
 namespace {
 
 const QString UnreadableTitle = QStringLiteral("The Domain Library Could Not Be Read");
@@ -128,6 +130,9 @@ void winMainRun::installHooks()
 void winMainRun::readLibrary()
 {
     const WatcherHold hold(m_watcher);
+    // Until its questions are answered the read goes on: a signal or a session end meanwhile
+    // ends the program without saving the library half read over the file.
+    std::optional<LibraryStore::ReadHold> reading(std::in_place, m_store);
     m_lastLoad = m_store.readPrefs();
     if (!m_lastLoad.warning.isEmpty())
         UserMessages::show(&m_window, PartlyReadTitle, m_lastLoad.warning, UserMessages::Kind::Warning);
@@ -192,6 +197,7 @@ void winMainRun::readLibrary()
         return;
     }
     m_lastLoad = m_store.readPrefs(); // no library file now: a new one
+    reading.reset(); // started afresh by the user's choice: this library is the one to save
     const bool saved = saveLibraryNow(&error);
     UserMessages::show(&m_window,
                        QStringLiteral("A New Library Was Started"),
@@ -281,7 +287,8 @@ void winMainRun::stopIdleTimer()
 
 bool winMainRun::dontSaveData() const
 {
-    return m_window.dontSaveData;
+    // A library still being read is not the user's yet: an end meanwhile saves and syncs nothing.
+    return m_window.dontSaveData || m_store.readInProgress();
 }
 
 void winMainRun::setDontSaveData(bool on)

@@ -153,6 +153,7 @@ void LibraryStore::addDefaultLogins()
 
 LoadResult LibraryStore::readPrefs()
 {
+    const ReadHold reading(*this);
     LoadResult result;
     m_partlyRead.clear();
     m_library.useDropbox = Paths::dropboxMarkerExists();
@@ -343,6 +344,11 @@ void LibraryStore::finish(bool before30)
 
 bool LibraryStore::writePrefs(QString* error)
 {
+    if (readInProgress()) {
+        if (error)
+            *error = QStringLiteral("The library was not saved: it is still being read.");
+        return false;
+    }
     if (m_savingBlocked) {
         if (error)
             *error = m_blockReason;
@@ -411,6 +417,8 @@ bool LibraryStore::buildLibraryBytes(QByteArray& bytes, QString* error)
 
 bool LibraryStore::autosaveTick(QString* error)
 {
+    if (readInProgress())
+        return true; // the tick after the read saves what there is then
     bool ok = true;
     QString libraryError, windowError;
     if (m_library.changed)

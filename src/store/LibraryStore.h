@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QtGlobal>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -74,6 +75,25 @@ public:
     [[nodiscard]] bool saveCommand(QString* error = nullptr);
 
     bool savingBlocked() const { return m_savingBlocked; }
+    // While a read runs, with the questions asked inside it (the conversion's, the login at start,
+    // the reader's own about what it found), the library in memory is not the file's yet: no save
+    // writes it (writePrefs fails, the autosave waits). readPrefs holds itself; a caller that asks
+    // its questions afterwards holds the store until they are answered.
+    class ReadHold
+    {
+    public:
+        explicit ReadHold(LibraryStore& store)
+            : m_store(store)
+        {
+            ++m_store.m_reads;
+        }
+        ~ReadHold() { --m_store.m_reads; }
+        Q_DISABLE_COPY_MOVE(ReadHold)
+
+    private:
+        LibraryStore& m_store;
+    };
+    bool readInProgress() const { return m_reads > 0; }
     // The user chose to replace the unreadable library: saving is on again.
     void allowSaving();
     // Where a library file that could not be read is kept when the user starts a new one: in its
@@ -120,6 +140,7 @@ private:
 
     DomainLibrary& m_library;
     bool m_savingBlocked = false;
+    int m_reads = 0;
     QString m_blockReason;
     // A library file read only in part, and the name its copy gets before a save replaces it.
     QString m_partlyRead;

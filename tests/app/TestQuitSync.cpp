@@ -16,7 +16,9 @@
 #include "prefs/winPrefs.h"
 #include "store/CloseRequest.h"
 #include "store/Globals.h"
+#include "store/LegacyConverter.h"
 #include "store/LibraryFile.h"
+#include "support/ReadQuestions.h"
 #include "support/TempHome.h"
 
 #include <QAction>
@@ -57,6 +59,7 @@ enum class Way
     TrayQuit,
     Term,
     Hup,
+    Int,
     Logout,
     LogoutUnasked,
 };
@@ -81,6 +84,8 @@ private Q_SLOTS:
     void testPreferencesRefuseTheQuit();
     void testEndWithoutAskingDropsThePreferences_data();
     void testEndWithoutAskingDropsThePreferences();
+    void testSessionEndDuringAReadQuestionLeavesTheLibrary_data();
+    void testSessionEndDuringAReadQuestionLeavesTheLibrary();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -89,6 +94,8 @@ private:
     bool m_logoutAgreed = false; // what the last logout that may ask answered
 
     static App* app() { return App::instance(); }
+    // The start of the program as main() runs it: the real main window opened, then linked.
+    void startProgram();
     // The real main window with two dated domains and one without a date, linked to the App as
     // the program links it.
     void openWindow(bool scannerOn);
@@ -133,10 +140,11 @@ void TestQuitSync::cleanup()
     m_home.reset();
 }
 
-void TestQuitSync::openWindow(bool scannerOn)
+void TestQuitSync::startProgram()
 {
     Globals::resetToStartValues();
     Globals::currentVersion = 3.0;
+    // Linked as the program links it: the window is not there for the application until it is open.
     App::MainWindowLink link = mainWindowAppLink();
     app()->setMainWindow(link);
     m_window = new winMain;
@@ -145,7 +153,11 @@ void TestQuitSync::openWindow(bool scannerOn)
     m_window->Event_Open();
     link.window = m_window;
     app()->setMainWindow(link);
+}
 
+void TestQuitSync::openWindow(bool scannerOn)
+{
+    startProgram();
     addDomain(m_window, QStringLiteral("one.example"));
     addDomain(m_window, QStringLiteral("two.example"));
     addDomain(m_window, QStringLiteral("undated.example"));
@@ -194,6 +206,7 @@ void TestQuitSync::testEveryWayOfEndingSyncsOnce_data()
     QTest::newRow("SIGTERM, scanner on") << Way::Term << true << false;
     QTest::newRow("SIGHUP, scanner on") << Way::Hup << true << false;
     QTest::newRow("SIGHUP") << Way::Hup << false << false;
+    QTest::newRow("SIGINT, scanner on") << Way::Int << true << false;
     QTest::newRow("logout") << Way::Logout << false << false;
     QTest::newRow("logout, scanner on") << Way::Logout << true << true;
     QTest::newRow("logout that may not ask, scanner on") << Way::LogoutUnasked << true << false;
@@ -218,7 +231,8 @@ void TestQuitSync::testEveryWayOfEndingSyncsOnce()
         QVERIFY(m_logoutAgreed);
     // An end that may not ask (a signal, such a session end) ends the program without closing
     // the window first.
-    QCOMPARE(m_window->isVisible(), way == Way::LogoutUnasked || way == Way::Term || way == Way::Hup);
+    QCOMPARE(m_window->isVisible(),
+             way == Way::LogoutUnasked || way == Way::Term || way == Way::Hup || way == Way::Int);
 }
 
 void TestQuitSync::endBy(Way way)
@@ -251,6 +265,9 @@ void TestQuitSync::endBy(Way way)
         break;
     case Way::Hup:
         ::raise(SIGHUP);
+        break;
+    case Way::Int:
+        ::raise(SIGINT);
         break;
     case Way::Logout:
         m_logoutAgreed = app()->commitSession(true);
@@ -399,6 +416,59 @@ void TestQuitSync::testEndWithoutAskingDropsThePreferences()
     QCOMPARE(saved->domains.size(), 4); // written at this end
     QVERIFY(!saved->restrictAccess);
     QVERIFY(saved->restrictPassword.isEmpty());
+}
+
+void TestQuitSync::testSessionEndDuringAReadQuestionLeavesTheLibrary_data()
+{
+    QTest::addColumn<OpenQuestion>("question");
+    QTest::newRow("conversion") << OpenQuestion::Conversion;
+    QTest::newRow("login at start") << OpenQuestion::Login;
+    QTest::newRow("could not be read") << OpenQuestion::Unreadable;
+    QTest::newRow("read only in part") << OpenQuestion::PartlyRead;
+}
+
+void TestQuitSync::testSessionEndDuringAReadQuestionLeavesTheLibrary()
+{
+    // The session ends, with nobody to ask, while the open waits in a question of the library's
+    // read. The library in memory is not the file's yet: nothing is saved over it and nothing is
+    // synced from it, and the program ends instead of carrying on with it.
+    QFETCH(OpenQuestion, question);
+    prepareOpenQuestion(*m_home, question);
+
+    QByteArray before;
+    bool ended = false;
+    const auto endSession = [&] {
+        before = fileBytes(Paths::libraryFile());
+        QVERIFY(!before.isEmpty());
+        // Were anything synced now, it would be from the library half read.
+        Globals::iCalSync = true;
+        Globals::theCalendar = ALCalendarKit::DefaultCalendarFolder;
+        QVERIFY(app()->commitSession(false));
+        QCoreApplication::quit();
+        ended = true;
+    };
+    std::unique_ptr<LoginDriver> driver;
+    if (question == OpenQuestion::Login)
+        driver = std::make_unique<LoginDriver>(QList<LoginDriver::Step>{[&](winLogin*) { endSession(); }});
+    else if (question == OpenQuestion::PartlyRead)
+        UserMessages::whileNextMessageOpen(endSession);
+    else
+        UserMessages::whileNextQuestionOpen(endSession);
+    // A question whose loop ends unanswered gives its cancel answer.
+    if (question == OpenQuestion::Conversion)
+        UserMessages::queueAnswer(LegacyConverter::KeepButton);
+    if (question == OpenQuestion::Unreadable)
+        UserMessages::queueAnswer(QStringLiteral("Keep Working Read-Only"));
+    app()->installEventFilter(&m_sheets);
+    startProgram();
+
+    const int code = runUntilQuit([] {});
+    app()->removeEventFilter(&m_sheets);
+    QVERIFY(ended);
+    QCOMPARE(code, 0);
+    QCOMPARE(fileBytes(Paths::libraryFile()), before);
+    QCOMPARE(m_sheets.shown, 0);
+    QVERIFY(!QFileInfo::exists(Paths::calendarsDir()) || eventTitles().isEmpty());
 }
 
 int main(int argc, char* argv[])

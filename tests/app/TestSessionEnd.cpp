@@ -8,6 +8,7 @@
 #include "store/LegacyConverter.h"
 #include "store/LibraryFile.h"
 #include "support/FakePing.h"
+#include "support/ReadQuestions.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -28,6 +29,8 @@ private Q_SLOTS:
     void testSignalSavesBeforeTheEnd_data();
     void testSignalSavesBeforeTheEnd();
     void testSignalEndsTheStartUpQuestion();
+    void testSignalDuringAReadQuestionLeavesTheLibrary_data();
+    void testSignalDuringAReadQuestionLeavesTheLibrary();
     void testSignalWithTheScannerOnAsksNothing();
 
 private:
@@ -71,6 +74,7 @@ void TestSessionEnd::testSignalSavesBeforeTheEnd_data()
     QTest::addColumn<int>("signalNumber");
     QTest::newRow("TERM") << int(SIGTERM);
     QTest::newRow("HUP") << int(SIGHUP);
+    QTest::newRow("INT") << int(SIGINT); // Ctrl+C in the terminal that started it
 }
 
 void TestSessionEnd::testSignalSavesBeforeTheEnd()
@@ -115,6 +119,49 @@ void TestSessionEnd::testSignalEndsTheStartUpQuestion()
     QFile file(Paths::libraryFile());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), damaged);
+}
+
+void TestSessionEnd::testSignalDuringAReadQuestionLeavesTheLibrary_data()
+{
+    QTest::addColumn<OpenQuestion>("question");
+    QTest::addColumn<int>("signalNumber");
+    const QList<std::pair<const char*, OpenQuestion>> questions = {
+        {"conversion", OpenQuestion::Conversion},
+        {"login at start", OpenQuestion::Login},
+        {"could not be read", OpenQuestion::Unreadable},
+        {"read only in part", OpenQuestion::PartlyRead},
+    };
+    const QList<std::pair<const char*, int>> signalNumbers = {{"TERM", SIGTERM}, {"HUP", SIGHUP}, {"INT", SIGINT}};
+    for (const auto& [questionName, question] : questions)
+        for (const auto& [signalName, signalNumber] : signalNumbers)
+            QTest::addRow("%s, %s", questionName, signalName) << question << signalNumber;
+}
+
+void TestSessionEnd::testSignalDuringAReadQuestionLeavesTheLibrary()
+{
+    // The open waits in a question of the library's read when the signal comes: the library in
+    // memory is not the file's yet. The program ends, the file as it was and nothing beside it.
+    QFETCH(OpenQuestion, question);
+    QFETCH(int, signalNumber);
+    TempHome home;
+    prepareOpenQuestion(home, question);
+    QProcess app;
+    QVERIFY(start(app, home));
+    // The conversion writes the library file before it asks about the older folder.
+    QVERIFY(QTest::qWaitFor([] { return QFileInfo::exists(Paths::libraryFile()); }, 10000));
+    QFile file(Paths::libraryFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    const QStringList filesBefore = QDir(Paths::prefsDir()).entryList(QDir::Files);
+
+    QVERIFY(endsOn(app, signalNumber));
+
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    QCOMPARE(QDir(Paths::prefsDir()).entryList(QDir::Files), filesBefore);
+    if (question == OpenQuestion::Conversion) // the question left unanswered keeps the older data
+        QVERIFY(QFileInfo::exists(Paths::legacyDataDir()));
 }
 
 void TestSessionEnd::testSignalWithTheScannerOnAsksNothing()

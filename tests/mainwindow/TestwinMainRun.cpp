@@ -21,6 +21,7 @@
 #include "store/UnsavedChangesKeeper.h"
 #include "store/WindowFile.h"
 #include "support/FakeClock.h"
+#include "support/ReadQuestions.h"
 #include "support/OffscreenScreen.h"
 #include "support/TempHome.h"
 
@@ -94,29 +95,6 @@ QStringList namesInLibraryFile(const QString& path)
     return names;
 }
 
-// What the library reader may be asking when another computer's library arrives.
-enum class OpenQuestion
-{
-    Conversion, // older data converted: delete the old folder?
-    Login,      // the access lock's login window
-    Unreadable, // the library file cannot be read: keep working read-only or start anew?
-    PartlyRead  // part of the library file cannot be read
-};
-
-// A library file as another computer would have saved it, with one domain.
-QByteArray libraryWith(const QString& name, bool locked)
-{
-    LibraryData data;
-    qvryDomain d;
-    d.name = name;
-    d.id = QStringLiteral("77");
-    d.active = true;
-    data.domains.append(d);
-    data.restrictAccess = locked;
-    data.restrictPassword = QStringLiteral("Secret");
-    return LibraryFile::write(data, BlowfishCipher(AppConfig::libraryKey()));
-}
-
 // Puts bytes in the place of the library file the way a sync client does (a new file renamed over
 // the old one), dated when.
 void replaceLibraryFile(const QByteArray& bytes, const QDateTime& when)
@@ -134,7 +112,6 @@ void replaceLibraryFile(const QByteArray& bytes, const QDateTime& when)
 
 } // namespace
 
-Q_DECLARE_METATYPE(OpenQuestion)
 
 // A whole run of the program around the main window: start, first-run defaults, autosave, close,
 // start again, the library watcher, the start-up update check and a library that cannot be read.
@@ -717,34 +694,7 @@ void TestwinMainRun::testWatcherWaitsForTheQuestionsOfARead()
     QFETCH(int, logins);
     QFETCH(QString, noticeTitle);
 
-    const auto relative = [this](const QString& path) {
-        return QDir(m_home->path()).relativeFilePath(path);
-    };
-    Paths::ensurePrefsDir();
-    switch (question) {
-    case OpenQuestion::Conversion: {
-        const QString base = relative(Paths::legacyDataDir());
-        QByteArray settings;
-        for (int i = 1; i <= 13; ++i)
-            settings += (i == 7 ? "True" : i == 8 ? "Secret" : "") + QByteArray("\n");
-        m_home->writeFile(base + QStringLiteral("/.data"), settings);
-        m_home->writeFile(base + QStringLiteral("/.vxdma"), "header\nold.example\n\n\n\n\n\n\n\n");
-        break;
-    }
-    case OpenQuestion::Login:
-        m_home->writeFile(relative(Paths::libraryFile()), libraryWith(QStringLiteral("mine.example"), true));
-        break;
-    case OpenQuestion::Unreadable:
-        m_home->writeFile(relative(Paths::libraryFile()), "\x05hello this is not a library at all");
-        break;
-    case OpenQuestion::PartlyRead: {
-        // The alert mail account cut off, and a stray byte in its place.
-        QByteArray bytes = libraryWith(QStringLiteral("mine.example"), false);
-        bytes.chop(4 + BlowfishCipher::encryptedSize(0));
-        m_home->writeFile(relative(Paths::libraryFile()), bytes + '\x0a');
-        break;
-    }
-    }
+    prepareOpenQuestion(*m_home, question);
 
     // The program's own watcher, as the application makes it; its ticks are run by hand here.
     auto watcher = std::make_unique<LibraryWatcher>([] { return Paths::libraryDir(); }, qApp);

@@ -495,11 +495,24 @@ void TestLibraryStore::testConversionOnFirstStart()
     DomainLibrary lib;
     LibraryStore store(lib);
     int asked = 0;
+    QByteArray converted;
+    bool savedWhileAsked = true, autosavedWhileAsked = false;
     store.hooks.askDeleteOldData = [&] {
         ++asked;
+        // The question is part of the read: the library in memory is still the empty one, and
+        // nothing saves it over the file just converted.
+        converted = readAll(Paths::libraryFile());
+        lib.changed = true;
+        QString error;
+        savedWhileAsked = store.writePrefs(&error);
+        autosavedWhileAsked = store.autosaveTick() && readAll(Paths::libraryFile()) != converted;
         return deleteOld;
     };
     const LoadResult result = store.readPrefs();
+    QVERIFY(!savedWhileAsked);
+    QVERIFY(!autosavedWhileAsked);
+    QVERIFY(!converted.isEmpty());
+    QCOMPARE(readAll(result.path), converted);
     QCOMPARE(result.status, LoadStatus::Loaded);
     QVERIFY(result.converted);
     QCOMPARE(result.version, 1.7);
