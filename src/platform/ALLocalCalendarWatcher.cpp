@@ -1,6 +1,7 @@
 #include "platform/ALLocalCalendarWatcher.h"
 
 #include "platform/ALLocalCalendarStore.h"
+#include "platform/ICalFileText.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,7 +65,7 @@ ALLocalCalendarWatcher::FileState ALLocalCalendarWatcher::readFile(const QString
     QFile file(path);
     if (state.size > MaxFileSize || !file.open(QIODevice::ReadOnly))
         return state;
-    icalcomponent* root = icalparser_parse_string(file.readAll().constData());
+    icalcomponent* root = icalparser_parse_string(ICalFileText::withCrLf(file.readAll()).constData());
     if (!root)
         return state;
     const auto collect = [&state](icalcomponent* c) {

@@ -2,6 +2,27 @@
 
 namespace {
 
+// Where the first line starts: after the byte-order mark some programs write first, which stays
+// in the file but is part of no line.
+qsizetype firstLineStart(const QByteArray& text)
+{
+    constexpr QByteArrayView ByteOrderMark("\xEF\xBB\xBF");
+    return text.startsWith(ByteOrderMark) ? ByteOrderMark.size() : 0;
+}
+
+// The line that starts at `from`: its content stops at *contentEnd, and the next line starts at
+// the position returned. CR LF, LF and CR alone each end a line; the last line may have no ending.
+qsizetype lineAt(const QByteArray& text, qsizetype from, qsizetype* contentEnd)
+{
+    qsizetype i = from;
+    while (i < text.size() && text.at(i) != '\r' && text.at(i) != '\n')
+        ++i;
+    *contentEnd = i;
+    if (i == text.size())
+        return i;
+    return text.at(i) == '\r' && i + 1 < text.size() && text.at(i + 1) == '\n' ? i + 2 : i + 1;
+}
+
 // The name of a content line: what comes before its parameters or value.
 QByteArrayView nameOf(const QByteArray& content)
 {
@@ -34,31 +55,41 @@ QByteArray componentKind(const QByteArray& content)
     return valueOf(content).value_or(QByteArray()).trimmed().toUpper();
 }
 
-// A component's text (as libical writes it, CRLF) in a file's own line ending.
+// A component's text (as libical writes it, CRLF) in a file's own line ending: CR LF, LF or CR.
 QByteArray inLineEnding(const QByteArray& componentText, const QByteArray& lineEnding)
 {
     QByteArray text = componentText;
     text.replace("\r\n", "\n");
     if (lineEnding != "\n")
-        text.replace("\n", "\r\n");
+        text.replace("\n", lineEnding.isEmpty() ? QByteArrayView("\r\n") : QByteArrayView(lineEnding));
     return text;
 }
 
 } // namespace
 
+QByteArray ICalFileText::withCrLf(const QByteArray& text)
+{
+    QByteArray result;
+    result.reserve(text.size() + text.size() / 32);
+    qsizetype contentEnd = 0;
+    for (qsizetype i = firstLineStart(text); i < text.size();) {
+        const qsizetype next = lineAt(text, i, &contentEnd);
+        result.append(QByteArrayView(text).sliced(i, contentEnd - i));
+        if (next > contentEnd)
+            result += "\r\n";
+        i = next;
+    }
+    return result;
+}
+
 std::optional<ICalFileText> ICalFileText::read(const QByteArray& text)
 {
     ICalFileText file;
     file.m_text = text;
-    for (qsizetype i = 0; i < text.size();) {
-        const qsizetype newline = text.indexOf('\n', i);
-        const qsizetype next = newline < 0 ? text.size() : newline + 1;
-        qsizetype contentEnd = newline < 0 ? text.size() : newline;
-        if (newline > i && text.at(newline - 1) == '\r')
-            --contentEnd;
-        QByteArray content = text.mid(i, contentEnd - i);
-        if (i == 0 && content.startsWith("\xEF\xBB\xBF")) // a byte-order mark some programs write first
-            content.remove(0, 3);
+    qsizetype contentEnd = 0;
+    for (qsizetype i = firstLineStart(text); i < text.size();) {
+        const qsizetype next = lineAt(text, i, &contentEnd);
+        const QByteArray content = text.mid(i, contentEnd - i);
         const bool continues = !content.isEmpty() && (content.at(0) == ' ' || content.at(0) == '\t');
         if (continues && !file.m_lines.isEmpty()) {
             file.m_lines.last().content += content.mid(1);
@@ -139,7 +170,7 @@ QByteArray ICalFileText::replacing(const Component& component, const QByteArray&
 {
     QByteArray written = inLineEnding(componentText, m_lines.at(component.firstLine).lineEnding);
     // The file's last line had no line ending: it still has none.
-    if (!m_text.left(component.end).endsWith('\n'))
+    if (const char last = m_text.at(component.end - 1); last != '\n' && last != '\r')
         while (written.endsWith('\n') || written.endsWith('\r'))
             written.chop(1);
     return m_text.left(component.begin) + written + m_text.mid(component.end);

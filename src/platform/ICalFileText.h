@@ -9,7 +9,9 @@
 // A calendar file's text read as its lines, for changes that must leave every byte outside one
 // component as it was: the line endings and folding another program chose, and values that a
 // parser would rewrite in its own way (a PRIORITY of "high", an ATTACH's VALUE parameter).
-// Folded lines are read as one; a last line without a line ending counts like any other.
+// CR LF, LF and CR alone each end a line, mixed as a file has them; folded lines (a line ending
+// followed by a space or tab) are read as one; a last line without a line ending counts like any
+// other. A byte-order mark before the first line stays in the text but is part of no line.
 class ICalFileText
 {
 public:
@@ -25,6 +27,9 @@ public:
     // nullopt unless the text is one calendar, or one bare event or task, whose BEGIN and END
     // lines pair up.
     static std::optional<ICalFileText> read(const QByteArray& text);
+    // The text as libical reads it alike whatever the file mixes: every line ending CR LF, no
+    // byte-order mark.
+    static QByteArray withCrLf(const QByteArray& text);
 
     // The components directly inside the calendar, in the file's order; a bare event or task is
     // the one component of its file.
@@ -49,7 +54,7 @@ private:
         qsizetype begin = 0;
         qsizetype end = 0;     // past its line ending
         QByteArray content;    // unfolded, without the line ending
-        QByteArray lineEnding; // of its first physical line: "\r\n", "\n" or none
+        QByteArray lineEnding; // of its first physical line: "\r\n", "\n", "\r" or none
     };
 
     ICalFileText() = default;

@@ -12,6 +12,12 @@
 
 namespace {
 
+// libical reads a file whose lines all end alike, but not one that mixes CR alone with LF.
+icalcomponent* parsed(const QByteArray& text)
+{
+    return icalparser_parse_string(ICalFileText::withCrLf(text).constData());
+}
+
 icalproperty_kind textProperty(ICalRecord::Text which)
 {
     switch (which) {
@@ -116,7 +122,7 @@ std::shared_ptr<ICalRecord> ICalRecord::create(Kind kind, const QString& calenda
 
 std::shared_ptr<ICalRecord> ICalRecord::parse(const QByteArray& text, const QString& path, const QString& calendarUid)
 {
-    icalcomponent* root = icalparser_parse_string(text.constData());
+    icalcomponent* root = parsed(text);
     if (!root)
         return nullptr;
     icalcomponent* calendar = root;
@@ -206,7 +212,7 @@ QList<std::shared_ptr<ICalRecord>> ICalRecord::parseAll(const QByteArray& text,
                                                         const QString& calendarUid)
 {
     QList<std::shared_ptr<ICalRecord>> records;
-    icalcomponent* calendar = asCalendar(icalparser_parse_string(text.constData()));
+    icalcomponent* calendar = asCalendar(parsed(text));
     if (!calendar)
         return records;
     const qsizetype count = eventsAndTasks(calendar).size();
@@ -273,8 +279,8 @@ qsizetype ICalRecord::indexIn(const ICalFileText& file) const
         if (!itsUid.contains('\\') && itsUid != uid)
             continue;
         QByteArray alone = "BEGIN:VCALENDAR\r\n" + zones + file.textOf(c);
-        alone += alone.endsWith('\n') ? "END:VCALENDAR\r\n" : "\r\nEND:VCALENDAR\r\n";
-        icalcomponent* calendar = asCalendar(icalparser_parse_string(alone.constData()));
+        alone += alone.endsWith('\n') || alone.endsWith('\r') ? "END:VCALENDAR\r\n" : "\r\nEND:VCALENDAR\r\n";
+        icalcomponent* calendar = asCalendar(parsed(alone));
         const bool same = calendar && sameItemIn(calendar);
         if (calendar)
             icalcomponent_free(calendar);

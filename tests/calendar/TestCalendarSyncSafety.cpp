@@ -100,6 +100,8 @@ private slots:
     void testChosenCalendar();
     void testForeignFileKeepsItsOtherItems();
     void testFileOfOurEventsOnlyGoesWithTheLast();
+    void testRenewalInAFileOfAnyLineEnding_data();
+    void testRenewalInAFileOfAnyLineEnding();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -259,6 +261,68 @@ void TestCalendarSyncSafety::testFileOfOurEventsOnlyGoesWithTheLast()
     events->at(1)->Delete();
     QVERIFY(!QFileInfo::exists(path));
     QVERIFY(eventsOf(*m_store).isEmpty());
+}
+
+void TestCalendarSyncSafety::testRenewalInAFileOfAnyLineEnding_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("ours");
+    QTest::addColumn<QByteArray>("tail");
+
+    // The other program's file, with our event of an earlier run for the domain renewed since.
+    const qsizetype at = ForeignFile.indexOf("BEGIN:VEVENT\r\nUID:old-run-1@other");
+    const qsizetype past = ForeignFile.indexOf("END:VEVENT\r\n", at) + qsizetype(qstrlen("END:VEVENT\r\n"));
+    const QByteArray head = ForeignFile.left(at);
+    const QByteArray ours = ForeignFile.mid(at, past - at).replace("old.example", "new.example");
+    const QByteArray tail = ForeignFile.mid(past);
+    const auto cr = [](QByteArray text) { return text.replace("\r\n", "\r"); };
+    const auto lf = [](QByteArray text) { return text.replace("\r\n", "\n"); };
+    const QByteArray mark = "\xEF\xBB\xBF";
+
+    QTest::newRow("CR alone") << cr(head) << cr(ours) << cr(tail);
+    QTest::newRow("byte-order mark, CR alone, no line ending at the end")
+        << mark + cr(head) << cr(ours) << cr(tail).chopped(1);
+    QTest::newRow("mixed: CRLF, ours CR alone, LF") << head << cr(ours) << lf(tail);
+    QTest::newRow("a bare event with a byte-order mark") << mark << ours << QByteArray();
+    QTest::newRow("a bare event with a byte-order mark, CR alone, no line ending at the end")
+        << mark << cr(ours).chopped(1) << QByteArray();
+}
+
+void TestCalendarSyncSafety::testRenewalInAFileOfAnyLineEnding()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, ours);
+    QFETCH(QByteArray, tail);
+    const QString path = QDir(calendarDir()).filePath(QStringLiteral("Other-Program-Export.ics"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(head + ours + tail);
+    file.close();
+    const bool othersInFile = tail.contains("BEGIN:VEVENT");
+    const QStringList others = othersInFile ? QStringList{"quillory|Anna's birthday|2026-09-14",
+                                                          "quillory|Anna's birthday|2027-09-14",
+                                                          "quillory|Dentist|2026-11-03"}
+                                            : QStringList();
+    QStringList before = QStringList(others) << "quillory|new.example Expires|2026-10-01";
+    before.sort();
+    QCOMPARE(eventsOf(*m_store), before);
+
+    // The event of the earlier run goes, the renewed date is written once; so does each later run.
+    for (int run = 0; run < 2; ++run) {
+        QCOMPARE(sync(ALCalendarKit::DefaultCalendarFolder), QString());
+        QStringList expected = QStringList(others) << "quillory|new.example Expires|2027-03-15";
+        expected.sort();
+        QCOMPARE(eventsOf(*m_store), expected);
+    }
+    // Of the other program's file, exactly our event's lines went.
+    if (othersInFile) {
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), head + tail);
+    } else {
+        QVERIFY(!QFileInfo::exists(path));
+    }
+    QCOMPARE(QDir(calendarDir()).entryList({QStringLiteral("*")}, QDir::Files | QDir::Hidden).size(),
+             othersInFile ? 3 : 2); // the title, the new event's file and the other program's file
 }
 
 QTEST_MAIN(TestCalendarSyncSafety)

@@ -168,6 +168,19 @@ QByteArray withLf(QByteArray text)
     return text.replace("\r\n", "\n");
 }
 
+// As a program writes it that ends its lines with CR alone.
+QByteArray withCr(QByteArray text)
+{
+    return text.replace("\r\n", "\r");
+}
+
+const QByteArray ByteOrderMark = "\xEF\xBB\xBF";
+
+bool endsLine(const QByteArray& text)
+{
+    return text.endsWith('\n') || text.endsWith('\r');
+}
+
 // Every notice an observer gets, in order, in one log.
 struct Log
 {
@@ -584,6 +597,28 @@ void TestALLocalCalendarStore::testSharedFileKeepsEveryOtherByte_data()
         << zoneOnly << OurEvent << QByteArray("END:VCALENDAR\r\n") << QStringList{expires} << false;
     QTest::newRow("a bare event, no calendar around it")
         << QByteArray() << withLf(OurEvent).chopped(1) << QByteArray() << QStringList{expires} << false;
+    // Lines ended by CR alone, folding included; a byte-order mark, which the file keeps but which is
+    // no part of the first item; line endings mixed, as a file edited by several programs has them.
+    QTest::newRow("CR alone, ours between an event and a task")
+        << withCr(DeskHead) << withCr(OurEvent) << withCr(DeskTail) << QStringList{planning, expires} << true;
+    QTest::newRow("CR alone, last line without a line ending")
+        << withCr(DeskHead) << withCr(OurEvent) << QByteArray("END:VCALENDAR") << QStringList{planning, expires}
+        << true;
+    QTest::newRow("byte-order mark, CR alone, ours first")
+        << ByteOrderMark + withCr(zoneOnly) << withCr(OurEvent) << withCr(DeskHead.mid(zoneOnly.size()) + DeskTail)
+        << QStringList{planning, expires} << true;
+    QTest::newRow("a bare event with a byte-order mark")
+        << ByteOrderMark << OurEvent << QByteArray() << QStringList{expires} << false;
+    QTest::newRow("a bare event with a byte-order mark, CR alone, no line ending at the end")
+        << ByteOrderMark << withCr(OurEvent).chopped(1) << QByteArray() << QStringList{expires} << false;
+    QByteArray mixed = OurEvent;
+    mixed.replace("UID:ours-5b1e@quillory\r\n", "UID:ours-5b\r 1e@quillory\n")
+        .replace("END:VEVENT\r\n", "END:VEVENT\r");
+    QTest::newRow("mixed: CRLF before ours, LF after, ours CR LF, LF and CR alone")
+        << DeskHead + withCr(OddEvent) << mixed << withLf(DeskTail)
+        << QStringList{planning, expires, QStringLiteral("Odd one")} << true;
+    QTest::newRow("mixed: ours CR alone between LF lines")
+        << withLf(DeskHead) << withCr(OurEvent) << withLf(DeskTail) << QStringList{planning, expires} << true;
 }
 
 void TestALLocalCalendarStore::testSharedFileKeepsEveryOtherByte()
@@ -618,8 +653,12 @@ void TestALLocalCalendarStore::testSharedFileKeepsEveryOtherByte()
     const QByteArray written = saved.mid(head.size(), saved.size() - head.size() - tail.size());
     QVERIFY2(written.startsWith("BEGIN:VEVENT") && written.contains("SUMMARY:example.com Expires\\, renamed"),
              written.constData());
-    QCOMPARE(written.contains('\r'), ours.contains('\r'));
-    QCOMPARE(written.endsWith('\n'), ours.endsWith('\n'));
+    // Every line of it ends as the first line of the older version did.
+    const qsizetype firstEnd = ours.indexOf("BEGIN:VEVENT") + qsizetype(qstrlen("BEGIN:VEVENT"));
+    const QByteArray lineEnding = ours.mid(firstEnd, ours.mid(firstEnd, 2) == "\r\n" ? 2 : 1);
+    const QByteArray otherEndings = QByteArray(written).replace(lineEnding, "");
+    QVERIFY2(!otherEndings.contains('\r') && !otherEndings.contains('\n'), written.constData());
+    QCOMPARE(endsLine(written), endsLine(ours));
     QCOMPARE(modeOf(path), QStringLiteral("0644"));
     QCOMPARE(ourEvent()->title(), QStringLiteral("example.com Expires, renamed"));
 
@@ -642,6 +681,9 @@ void TestALLocalCalendarStore::testSavingIntoAFileChangedSinceRead_data()
     // Ours is gone from the file: it is written back last, beside the file's items as they are now.
     QTest::newRow("ours taken out") << DeskHead + DeskTail << true;
     QTest::newRow("ours taken out, LF") << withLf(DeskHead + DeskTail) << true;
+    QTest::newRow("ours taken out, CR alone") << withCr(DeskHead + DeskTail) << true;
+    QTest::newRow("ours taken out, byte-order mark, CR alone, no line ending at the end")
+        << ByteOrderMark + withCr(DeskHead + DeskTail).chopped(1) << true;
     // Two calendars in one file: nothing we could change and keep the rest, so nothing is written.
     QTest::newRow("two calendars") << DeskHead + OurEvent + DeskTail + DeskHead + DeskTail << false;
 }
@@ -669,6 +711,7 @@ void TestALLocalCalendarStore::testSavingIntoAFileChangedSinceRead()
     const QByteArray added = now.mid(end, now.size() - changed.size());
     QVERIFY2(added.startsWith("BEGIN:VEVENT") && added.contains("SUMMARY:Renamed"), added.constData());
     QCOMPARE(added.contains('\r'), changed.contains('\r'));
+    QCOMPARE(added.contains('\n'), changed.contains('\n'));
     QCOMPARE(m_store->EventWithUID(QStringLiteral("ours-5b1e@quillory"), QDateTime())->title(),
              QStringLiteral("Renamed"));
 }
