@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QStringList>
@@ -34,6 +35,16 @@ NotificationCenter::NotificationCenter(const QDBusConnection& bus, QObject* pare
     if (m_bus.isConnected()) {
         m_bus.connect(
             Service, Path, Interface, QStringLiteral("ActionInvoked"), this, SLOT(onActionInvoked(uint, QString)));
+        m_bus.connect(Service,
+                      Path,
+                      Interface,
+                      QStringLiteral("NotificationClosed"),
+                      this,
+                      SLOT(onNotificationClosed(uint, uint)));
+        // A server that ends takes its notifications with it, and the next one counts its ids
+        // anew: an id we kept would then name some other program's notification.
+        auto* watcher = new QDBusServiceWatcher(Service, m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+        connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &NotificationCenter::onServerChanged);
     }
 }
 
@@ -80,13 +91,43 @@ bool NotificationCenter::DeliverNotification(const Notification& notification)
         if (reply.isError())
             emit failed(reply.error().message());
         else {
-            m_ours.insert(reply.value(), notification);
+            keep(reply.value(), notification);
             DidDeliverNotification(notification);
             emit delivered(reply.value());
         }
         w->deleteLater();
     });
     return true;
+}
+
+int NotificationCenter::keptCount() const
+{
+    return m_ours.size();
+}
+
+void NotificationCenter::keep(uint id, const Notification& notification)
+{
+    // A server may hand out an id again (after it wrapped around); the newer notification wins.
+    if (m_ours.contains(id))
+        m_oursInOrder.removeOne(id);
+    m_ours.insert(id, notification);
+    m_oursInOrder.append(id);
+    while (m_oursInOrder.size() > MaxKept)
+        m_ours.remove(m_oursInOrder.takeFirst());
+}
+
+void NotificationCenter::onNotificationClosed(uint id, uint reason)
+{
+    Q_UNUSED(reason); // expired, dismissed, closed by a call or by the server: gone all the same
+    // Broadcast for every program's notifications too.
+    if (m_ours.remove(id))
+        m_oursInOrder.removeOne(id);
+}
+
+void NotificationCenter::onServerChanged()
+{
+    m_ours.clear();
+    m_oursInOrder.clear();
 }
 
 void NotificationCenter::onActionInvoked(uint id, const QString& actionKey)

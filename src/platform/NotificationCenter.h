@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -24,6 +25,11 @@ public:
     static const QString Service;   // "org.freedesktop.Notifications"
     static const QString Path;      // "/org/freedesktop/Notifications"
     static const QString Interface; // "org.freedesktop.Notifications"
+
+    // How many delivered notifications are remembered for their clicks: the most recent ones.
+    // Servers that keep notifications in a tray never say they closed, and an interval scan may
+    // deliver one a minute for as long as the program runs.
+    static constexpr int MaxKept = 200;
 
     // bus: the bus to talk on; tests hand in a private one.
     explicit NotificationCenter(const QDBusConnection& bus = QDBusConnection::sessionBus(), QObject* parent = nullptr);
@@ -49,6 +55,9 @@ public:
     static QString summaryOf(const Notification& notification);
     static QString bodyOf(const Notification& notification);
 
+    // How many delivered notifications are remembered now; at most MaxKept.
+    int keptCount() const;
+
 signals:
     // The server showed the notification under id.
     void delivered(uint id);
@@ -59,10 +68,15 @@ signals:
 
 private slots:
     void onActionInvoked(uint id, const QString& actionKey);
+    void onNotificationClosed(uint id, uint reason);
+    void onServerChanged();
 
 private:
+    void keep(uint id, const Notification& notification);
+
     QDBusConnection m_bus;
     QHash<uint, Notification> m_ours; // our notifications by the server's ids
+    QList<uint> m_oursInOrder;        // the same ids, oldest first
 };
 
 // The program's one notification centre: every notification is shown, also while the program

@@ -50,6 +50,9 @@ private Q_SLOTS:
 
     void init() { m_server.calls.clear(); }
 
+    // A test that took the server off the bus and failed half-way leaves it there for the next.
+    void cleanup() { m_serverBus.registerService(NotificationCenter::Service); }
+
     void testNotificationReachesTheServer()
     {
         MyNotificationCenter centre(m_clientBus);
@@ -126,17 +129,121 @@ private Q_SLOTS:
         QVERIFY(delivered.wait());
         const uint mine = delivered.first().first().toUInt();
 
-        auto click = [this](uint id) {
-            QDBusMessage signal = QDBusMessage::createSignal(
-                NotificationCenter::Path, NotificationCenter::Interface, QStringLiteral("ActionInvoked"));
-            signal << id << QStringLiteral("default");
-            QVERIFY(m_serverBus.send(signal));
-        };
         click(mine + 1000);
         click(mine);
         QVERIFY(activated.wait());
         QCOMPARE(activated.count(), 1);
         QCOMPARE(activated.first().first().toUInt(), mine);
+    }
+
+    void testClosedNotificationIsForgotten_data()
+    {
+        QTest::addColumn<uint>("reason");
+        QTest::newRow("expired") << 1u;
+        QTest::newRow("dismissed by the user") << 2u;
+        QTest::newRow("closed by a call") << 3u;
+        QTest::newRow("undefined") << 4u;
+    }
+
+    void testClosedNotificationIsForgotten()
+    {
+        QFETCH(uint, reason);
+        MyNotificationCenter centre(m_clientBus);
+        QSignalSpy activated(&centre, &NotificationCenter::activated);
+        QList<uint> ids;
+        QVERIFY(deliver(centre, 2, ids));
+        QCOMPARE(centre.keptCount(), 2);
+
+        closed(ids.at(0), reason);
+        closed(ids.at(1) + 1000, reason); // another program's
+        // A click that comes after the close (or crosses it) is no longer one of ours.
+        click(ids.at(0));
+        click(ids.at(1));
+        QVERIFY(activated.wait());
+        QCOMPARE(activated.count(), 1);
+        QCOMPARE(activated.first().first().toUInt(), ids.at(1));
+        QCOMPARE(centre.keptCount(), 1);
+
+        closed(ids.at(1), reason);
+        QTRY_COMPARE(centre.keptCount(), 0);
+        // Still delivers and still answers clicks after everything closed.
+        QVERIFY(deliver(centre, 1, ids));
+        click(ids.first());
+        QVERIFY(activated.wait());
+        QCOMPARE(activated.last().first().toUInt(), ids.first());
+    }
+
+    void testManyDeliveriesKeepOnlyTheLatest()
+    {
+        MyNotificationCenter centre(m_clientBus);
+        QSignalSpy activated(&centre, &NotificationCenter::activated);
+        const int dropped = 50;
+        QList<uint> ids;
+        QVERIFY(deliver(centre, NotificationCenter::MaxKept + dropped, ids));
+        QCOMPARE(m_server.calls.size(), NotificationCenter::MaxKept + dropped); // every one was shown
+        QCOMPARE(centre.keptCount(), NotificationCenter::MaxKept);
+
+        const uint oldestKept = ids.at(dropped);
+        click(ids.first());
+        click(ids.at(dropped - 1));
+        click(oldestKept);
+        click(ids.last());
+        QTRY_COMPARE(activated.count(), 2);
+        QCOMPARE(activated.at(0).first().toUInt(), oldestKept);
+        QCOMPARE(activated.at(1).first().toUInt(), ids.last());
+
+        // Closing one of the kept makes room without dropping another.
+        closed(ids.last(), 2);
+        QTRY_COMPARE(centre.keptCount(), NotificationCenter::MaxKept - 1);
+        QList<uint> more;
+        QVERIFY(deliver(centre, 1, more));
+        QCOMPARE(centre.keptCount(), NotificationCenter::MaxKept);
+        activated.clear();
+        click(oldestKept);
+        QVERIFY(activated.wait());
+        QCOMPARE(activated.first().first().toUInt(), oldestKept);
+    }
+
+    void testIdHandedOutAgainCountsAsTheNewest()
+    {
+        MyNotificationCenter centre(m_clientBus);
+        QSignalSpy activated(&centre, &NotificationCenter::activated);
+        QList<uint> ids;
+        QVERIFY(deliver(centre, 1, ids));
+        const uint first = ids.first();
+        m_server.nextId = first - 1; // the server wrapped around
+        QVERIFY(deliver(centre, 1, ids));
+        QCOMPARE(ids.first(), first);
+        QCOMPARE(centre.keptCount(), 1);
+
+        // Its second delivery is among the latest ones, so a full run of others keeps it.
+        m_server.nextId = first + 1000;
+        QVERIFY(deliver(centre, NotificationCenter::MaxKept - 1, ids));
+        QCOMPARE(centre.keptCount(), NotificationCenter::MaxKept);
+        click(first);
+        QVERIFY(activated.wait());
+        QCOMPARE(activated.first().first().toUInt(), first);
+    }
+
+    void testNewServerForgetsTheOldOnesIds()
+    {
+        MyNotificationCenter centre(m_clientBus);
+        QSignalSpy activated(&centre, &NotificationCenter::activated);
+        QList<uint> ids;
+        QVERIFY(deliver(centre, 1, ids));
+        const uint before = ids.first();
+
+        QVERIFY(m_serverBus.unregisterService(NotificationCenter::Service));
+        QTRY_COMPARE(centre.keptCount(), 0);
+        QVERIFY(m_serverBus.registerService(NotificationCenter::Service));
+
+        QVERIFY(deliver(centre, 1, ids));
+        const uint after = ids.first();
+        click(before);
+        click(after);
+        QVERIFY(activated.wait());
+        QCOMPARE(activated.count(), 1);
+        QCOMPARE(activated.first().first().toUInt(), after);
     }
 
     void testNoServerReportsFailure()
@@ -194,6 +301,33 @@ private Q_SLOTS:
     }
 
 private:
+    // The server's signals, sent the way a notification server sends them.
+    void click(uint id) { serverSignal(QStringLiteral("ActionInvoked"), {id, QStringLiteral("default")}); }
+    void closed(uint id, uint reason) { serverSignal(QStringLiteral("NotificationClosed"), {id, reason}); }
+
+    void serverSignal(const QString& name, const QVariantList& arguments)
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(NotificationCenter::Path, NotificationCenter::Interface, name);
+        signal.setArguments(arguments);
+        QVERIFY(m_serverBus.send(signal));
+    }
+
+    // Delivers count notifications and waits until the server has shown each; ids gets theirs in
+    // order.
+    bool deliver(NotificationCenter& centre, int count, QList<uint>& ids)
+    {
+        QSignalSpy delivered(&centre, &NotificationCenter::delivered);
+        for (int i = 0; i < count; ++i)
+            if (!centre.DeliverNotification({QStringLiteral("Outage %1").arg(i), {}, {}}))
+                return false;
+        if (!QTest::qWaitFor([&] { return delivered.count() == count; }, 10000))
+            return false;
+        ids.clear();
+        for (const auto& arguments : delivered)
+            ids << arguments.first().toUInt();
+        return true;
+    }
+
     QProcess m_daemon;
     QString m_address;
     QDBusConnection m_serverBus{QString()};
