@@ -8,10 +8,13 @@
 #include "platform/FileTypes.h"
 #include "platform/ListBox.h"
 #include "platform/SingleInstance.h"
+#include "platform/UserMessages.h"
 #include "store/Globals.h"
 
 #include <QSessionManager>
 #include <QTabWidget>
+
+#include <cstdio>
 
 
 namespace {
@@ -61,6 +64,13 @@ int main(int argc, char* argv[])
 
     SingleInstance single;
     if (!single.start()) {
+        if (!single.failure().isEmpty()) {
+            // No lock and no other copy: starting without one could let two copies save over each other.
+            std::fprintf(stderr, "%s\n", qPrintable(single.failure()));
+            UserMessages::show(nullptr, QStringLiteral("Quillory Could Not Start"), single.failure(),
+                               UserMessages::Kind::Error);
+            return 1;
+        }
         // Another copy runs: bring its window forward instead of opening the library twice.
         single.activateRunning();
         return 0;

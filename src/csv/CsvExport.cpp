@@ -1,9 +1,9 @@
 #include "csv/CsvExport.h"
 
+#include "platform/SafeFileWriter.h"
 #include "store/GridTexts.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 namespace {
 
@@ -148,19 +148,13 @@ QString CsvExport::textReport(const QList<Row>& rows, bool includePasswords, boo
 
 bool CsvExport::writePrivateFile(const QString& path, const QByteArray& bytes, QString* error)
 {
-    QSaveFile file(path);
     // The path as chosen: a chosen folder has no file name to show.
-    const QString name = QDir::toNativeSeparators(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = QStringLiteral("\"%1\" could not be created: %2").arg(name, file.errorString());
-        return false;
-    }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("\"%1\" could not be written: %2").arg(name, file.errorString());
-        return false;
-    }
-    return true;
+    SafeFileWriter file(path);
+    if (file.open())
+        file.write(bytes);
+    if (file.commit())
+        return true;
+    if (error)
+        *error = QStringLiteral("\"%1\" could not be written: %2.").arg(QDir::toNativeSeparators(path), file.cause());
+    return false;
 }

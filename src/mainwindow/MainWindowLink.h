@@ -10,7 +10,8 @@ struct MainWindowLink
 {
     QPointer<QWidget> window;
     std::function<bool()> hasUnsavedChanges; // winMain.changed
-    std::function<void()> saveLibrary;       // winMain.writePrefs
+    // winMain.writePrefs without its message: false and why when the library could not be saved.
+    std::function<bool(QString* error)> saveLibrary;
     std::function<bool()> isLocked;          // the access lock is showing
     // winMain.Event_CancelClose: the close request (true answers "cancel"). Run here for a
     // window that has closed already, which Qt sends no second close event.

@@ -11,12 +11,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QWidget>
 
-#include <cstdio>
 
 QString ShellCommands::backupDialogTitle()
 {
@@ -28,16 +26,31 @@ QString ShellCommands::backupDialogPrompt()
     return QStringLiteral("Please choose a location to create your QVRY Data Backup.");
 }
 
+QString ShellCommands::backupLacksChangesTitle()
+{
+    return QStringLiteral("The Backup Lacks Your Latest Changes");
+}
+
 bool ShellCommands::backupDomainLibrary(QWidget* parent,
                                         bool hasUnsavedChanges,
-                                        const std::function<void()>& saveLibrary)
+                                        const std::function<bool(QString* error)>& saveLibrary)
 {
-    if (hasUnsavedChanges && saveLibrary)
-        saveLibrary();
+    // The save's own message may have been shown already by the autosave, and is then not shown
+    // again: the backup says itself what a failed save means for it.
+    QString saveError;
+    const bool saved = !hasUnsavedChanges || !saveLibrary || saveLibrary(&saveError);
 
     const QString source = Paths::libraryFile();
-    if (!QFileInfo::exists(source))
+    if (!QFileInfo::exists(source)) {
+        if (!saved)
+            UserMessages::show(parent,
+                               QStringLiteral("Backup Failed"),
+                               QStringLiteral("The domain library could not be saved, so there is no file to back "
+                                              "up.\n\n%1")
+                                   .arg(saveError),
+                               UserMessages::Kind::Error);
         return false;
+    }
 
     const QString folder =
         FileDialogs::chooseFolder(parent,
@@ -70,22 +83,25 @@ bool ShellCommands::backupDomainLibrary(QWidget* parent,
             return false;
     }
 
-    // Copy beside the target first, so an older backup survives a failed copy.
-    const QString partial = target + QStringLiteral(".tmp");
-    QFile::remove(partial);
-    bool ok = PrivateFiles::copy(source, partial);
-    if (ok)
-        ok = std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) == 0;
-    if (!ok) {
-        QFile::remove(partial);
+    // An older backup survives a failed copy.
+    QString why;
+    if (!PrivateFiles::copyOver(source, target, &why)) {
         UserMessages::show(parent,
                            QStringLiteral("Backup Failed"),
-                           QStringLiteral("The domain library could not be copied to \"%1\". Please check that the "
-                                          "folder can be written to and has space left.")
-                               .arg(QDir::toNativeSeparators(folder)),
+                           QStringLiteral("The domain library could not be copied to \"%1\" (%2). Please check that "
+                                          "the folder can be written to and has space left.")
+                               .arg(QDir::toNativeSeparators(folder), why),
                            UserMessages::Kind::Error);
+        return false;
     }
-    return ok;
+    if (!saved)
+        UserMessages::show(parent,
+                           backupLacksChangesTitle(),
+                           QStringLiteral("The backup in \"%1\" holds the domain library as it was last saved. "
+                                          "Your latest changes could not be saved first, so they are not in it.\n\n%2")
+                               .arg(QDir::toNativeSeparators(folder), saveError),
+                           UserMessages::Kind::Warning);
+    return true;
 }
 
 QString ShellCommands::manualFileName()

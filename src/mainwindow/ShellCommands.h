@@ -23,11 +23,13 @@ public:
     // Backup Domain Library: saves first when there are unsaved changes, then copies the library
     // file (from the folder the Dropbox marker decides now) into a folder the user chooses,
     // under its own name. No library file: nothing happens. Cancel: nothing happens. A copy that
-    // would replace another file asks first; a failed copy is reported. Returns true when a
-    // backup was written.
+    // would replace another file asks first; a failed copy is reported. A save that fails
+    // leaves the copy to be made from the file as last saved, and the user is told the backup
+    // lacks the latest changes. Returns true when a backup was written.
     static bool backupDomainLibrary(QWidget* parent,
                                     bool hasUnsavedChanges,
-                                    const std::function<void()>& saveLibrary);
+                                    const std::function<bool(QString* error)>& saveLibrary);
+    static QString backupLacksChangesTitle(); // "The Backup Lacks Your Latest Changes"
     static QString backupDialogTitle();  // "QVRY Data Backup"
     static QString backupDialogPrompt(); // "Please choose a location to create your QVRY Data Backup."
 

@@ -25,9 +25,9 @@ MainWindowLink mainWindowAppLink()
         winMain* window = winMain::existing();
         return window && window->changed;
     };
-    link.saveLibrary = [] {
-        if (winMain* window = winMain::existing())
-            window->writePrefs();
+    link.saveLibrary = [](QString* error) {
+        winMain* window = winMain::existing();
+        return !window || window->run().saveLibraryNow(error);
     };
     link.isLocked = [] {
         winMain* window = winMain::existing();

@@ -7,12 +7,12 @@
 #include "platform/Clock.h"
 #include "platform/ICalSeries.h"
 #include "platform/PrivateFiles.h"
+#include "platform/SafeFileWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QThread>
 #include <QUuid>
@@ -26,16 +26,13 @@ const QString ItemSuffix = QStringLiteral(".ics");
 
 bool writeAtomically(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
     // Calendar entries are the user's own business: a new file is readable by the user alone. A
     // file rewritten keeps its rights: it may be another program's, which decides who reads it.
-    if (!file.open(QIODevice::WriteOnly) || !PrivateFiles::keepModeOf(file, path))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    QString error;
+    if (SafeFileWriter::writeFile(path, bytes, &error, SafeFileWriter::Rights::KeepReplaced))
+        return true;
+    qWarning("%s", qPrintable(error));
+    return false;
 }
 
 } // namespace

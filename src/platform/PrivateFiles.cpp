@@ -1,5 +1,7 @@
 #include "platform/PrivateFiles.h"
 
+#include "platform/SafeFileWriter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -38,15 +40,9 @@ bool PrivateFiles::restrict(const QString& path)
     return QFile::setPermissions(path, FileMode);
 }
 
-bool PrivateFiles::keepModeOf(QFileDevice& file, const QString& replaced)
-{
-    struct stat info{};
-    if (::stat(QFile::encodeName(replaced).constData(), &info) != 0)
-        return restrict(file);
-    return file.handle() >= 0 && ::fchmod(file.handle(), info.st_mode & 0777) == 0;
-}
+namespace {
 
-bool PrivateFiles::copy(const QString& source, const QString& target, QString* error)
+bool copyThrough(const QString& source, const QString& target, QString* error, SafeFileWriter::Existing existing)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
@@ -54,25 +50,25 @@ bool PrivateFiles::copy(const QString& source, const QString& target, QString* e
             *error = in.errorString();
         return false;
     }
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, FileMode)) {
-        if (error)
-            *error = out.errorString();
-        return false;
-    }
-    QByteArray chunk;
-    bool ok = true;
-    while (ok && !in.atEnd()) {
-        chunk = in.read(1 << 20);
-        ok = !chunk.isEmpty() && out.write(chunk) == chunk.size();
-    }
-    ok = ok && out.flush();
-    if (!ok) {
-        if (error)
-            *error = in.error() != QFileDevice::NoError ? in.errorString() : out.errorString();
-        out.close();
-        out.remove();
-        return false;
-    }
-    return true;
+    // Made beside the target and given its name only when whole, so no one ever reads part of a copy.
+    SafeFileWriter out(target, SafeFileWriter::Rights::OwnerOnly, existing);
+    if (out.open())
+        out.writeFrom(in);
+    if (out.commit())
+        return true;
+    if (error)
+        *error = out.cause();
+    return false;
+}
+
+} // namespace
+
+bool PrivateFiles::copy(const QString& source, const QString& target, QString* error)
+{
+    return copyThrough(source, target, error, SafeFileWriter::Existing::Refuse);
+}
+
+bool PrivateFiles::copyOver(const QString& source, const QString& target, QString* error)
+{
+    return copyThrough(source, target, error, SafeFileWriter::Existing::Replace);
 }

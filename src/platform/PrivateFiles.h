@@ -15,13 +15,13 @@ public:
     // Makes path and every missing folder above it, each new one owner-only. True when path is a
     // folder afterwards, also when it was one before.
     static bool makeFolder(const QString& path);
-    // Owner read and write only; for an open QSaveFile this is the file that its commit puts in place.
+    // Owner read and write only.
     static bool restrict(QFileDevice& file);
     static bool restrict(const QString& path);
-    // For an open QSaveFile about to take the place of `replaced`: the rights that file has, so a
-    // file another program wrote keeps them; owner read and write only when there is none yet.
-    static bool keepModeOf(QFileDevice& file, const QString& replaced);
     // Copies source to target, a name no file has yet, owner-only from the start (QFile::copy
-    // gives the copy the source's mode). False and why when it cannot; no part of a copy is left.
+    // gives the copy the source's mode). The copy gets its name only once it is whole on disk.
+    // False and the system's cause when it cannot; no part of a copy is left.
     static bool copy(const QString& source, const QString& target, QString* error = nullptr);
+    // The same over a file that may be there already, which stays as it was when the copy fails.
+    static bool copyOver(const QString& source, const QString& target, QString* error = nullptr);
 };

@@ -1,8 +1,10 @@
 #include "platform/SingleInstance.h"
 
 #include "platform/PrivateFiles.h"
+#include "platform/SafeFileWriter.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -40,11 +42,15 @@ QString SingleInstance::serverPath() const
 
 bool SingleInstance::start()
 {
-    PrivateFiles::makeFolder(m_folder);
+    m_failure.clear();
+    const bool folder = PrivateFiles::makeFolder(m_folder);
     // A lock left by a copy that died is taken over by QLockFile itself.
     m_lock.setStaleLockTime(0);
-    if (!m_lock.tryLock(0))
+    if (!m_lock.tryLock(0)) {
+        if (!folder || m_lock.error() != QLockFile::LockFailedError)
+            m_failure = whyNoLock();
         return false;
+    }
     PrivateFiles::restrict(lockFilePath());
     m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
@@ -53,6 +59,21 @@ bool SingleInstance::start()
         qWarning("Cannot listen for later starts: %s", qPrintable(m_server->errorString()));
     connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstance::acceptConnection);
     return true;
+}
+
+QString SingleInstance::whyNoLock() const
+{
+    // QLockFile keeps the system's reason to itself; a small file written there brings it out.
+    const QString probePath = QDir(m_folder).filePath(QStringLiteral("quillory.probe"));
+    SafeFileWriter probe(probePath);
+    if (probe.open())
+        probe.write(QByteArray(256, '\n'));
+    const bool written = probe.commit();
+    if (written)
+        QFile::remove(probePath);
+    return QStringLiteral("Quillory could not start: the lock file that keeps a second copy from opening the library "
+                          "could not be made in the folder “%1” (%2).")
+        .arg(QDir::toNativeSeparators(m_folder), written ? QStringLiteral("the lock was refused") : probe.cause());
 }
 
 void SingleInstance::acceptConnection()

@@ -21,7 +21,11 @@ public:
     ~SingleInstance() override;
 
     // True when no other copy runs: this one then holds the lock and listens for later starts.
+    // False when another copy holds the lock, or when none could be taken (failure() says why).
     bool start();
+    // Why the last start took no lock although no other copy holds it (the runtime folder is
+    // full, read-only or not a folder); empty when another copy runs or the start succeeded.
+    QString failure() const { return m_failure; }
     // Asks the running copy to show its window; false when it did not take the request.
     bool activateRunning(int timeoutMs = 2000);
 
@@ -34,8 +38,10 @@ Q_SIGNALS:
 
 private:
     void acceptConnection();
+    QString whyNoLock() const;
 
     QString m_folder;
     QLockFile m_lock;
     std::unique_ptr<QLocalServer> m_server;
+    QString m_failure;
 };

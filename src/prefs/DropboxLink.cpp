@@ -2,12 +2,12 @@
 
 #include "platform/Paths.h"
 #include "platform/PrivateFiles.h"
+#include "platform/SafeFileWriter.h"
 #include "store/Globals.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -35,12 +35,12 @@ bool copyChecked(const QString& source, const QString& target, QString* error)
 
 bool writeMarker(QString* error)
 {
-    QSaveFile marker(Paths::dropboxMarkerFile());
-    if (marker.open(QIODevice::WriteOnly) && PrivateFiles::restrict(marker) && marker.write("True\n") == 5
-        && marker.commit())
+    SafeFileWriter marker(Paths::dropboxMarkerFile());
+    if (marker.open())
+        marker.write("True\n");
+    if (marker.commit())
         return true;
-    *error = QStringLiteral("The link file %1 could not be written: %2.")
-                 .arg(Paths::dropboxMarkerFile(), marker.errorString());
+    *error = QStringLiteral("The link file %1 could not be written: %2.").arg(Paths::dropboxMarkerFile(), marker.cause());
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "services/UpdateDownload.h"
 
 #include "platform/PrivateFiles.h"
+#include "platform/SafeFileWriter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -8,7 +9,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QTimer>
 
@@ -205,25 +205,18 @@ bool UpdateDownload::copyToDestination(QString* error)
 {
     // Written beside the destination and renamed over it at the end, so a file the user chose to
     // replace stays whole until the new one is complete.
+    if (!m_file->seek(0)) {
+        *error = m_file->errorString();
+        return false;
+    }
     PrivateFiles::makeFolder(QFileInfo(m_destination).absolutePath()); // a Downloads folder not made yet
-    QSaveFile out(m_destination);
-    if (!m_file->seek(0) || !out.open(QIODevice::WriteOnly) || !PrivateFiles::restrict(out)) {
-        *error = out.errorString();
-        return false;
-    }
-    while (!m_file->atEnd()) {
-        const QByteArray chunk = m_file->read(1 << 20);
-        if (chunk.isEmpty() || out.write(chunk) != chunk.size()) {
-            *error = chunk.isEmpty() ? m_file->errorString() : out.errorString();
-            out.cancelWriting();
-            return false;
-        }
-    }
-    if (!out.commit()) {
-        *error = out.errorString();
-        return false;
-    }
-    return true;
+    SafeFileWriter out(m_destination);
+    if (out.open())
+        out.writeFrom(*m_file);
+    if (out.commit())
+        return true;
+    *error = out.cause();
+    return false;
 }
 
 void UpdateDownload::onStalled()

@@ -6,7 +6,7 @@
 #include "platform/Paths.h"
 #include "store/DomainRecordsText.h"
 #include "store/LibraryFile.h"
-#include "store/SafeFileWriter.h"
+#include "platform/SafeFileWriter.h"
 #include "store/TextPieces.h"
 
 #include <QDir>

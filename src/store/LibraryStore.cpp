@@ -13,7 +13,7 @@
 #include "store/LibraryData.h"
 #include "store/LibraryFile.h"
 #include "store/ReLoginInterval.h"
-#include "store/SafeFileWriter.h"
+#include "platform/SafeFileWriter.h"
 #include "store/WindowFile.h"
 
 #include <QDir>

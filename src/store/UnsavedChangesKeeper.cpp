@@ -3,11 +3,11 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/PrivateFiles.h"
+#include "platform/SafeFileWriter.h"
 #include "platform/UserMessages.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 UnsavedChangesKeeper::UnsavedChangesKeeper(QString folder)
     : m_folder(folder.isEmpty() ? Paths::prefsDir() : std::move(folder))
@@ -39,13 +39,10 @@ QString UnsavedChangesKeeper::keep(const QByteArray& libraryBytes, QString* erro
         path = dir.filePath(base + QLatin1Char('-') + QString::number(n));
     }
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("“%1” could not be created: %2").arg(path, file.errorString()));
-    // It holds the same enciphered passwords as the library.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(libraryBytes) != libraryBytes.size() || !file.commit())
-        return fail(QStringLiteral("“%1” could not be written: %2").arg(path, file.errorString()));
+    // It holds the same enciphered passwords as the library; never written over another file.
+    if (!SafeFileWriter::writeFile(path, libraryBytes, error, SafeFileWriter::Rights::OwnerOnly,
+                                   SafeFileWriter::Existing::Refuse))
+        return QString();
     return path;
 }
 
@@ -83,7 +80,7 @@ QString UnsavedChangesKeeper::keptExplanation(const QString& sideFile)
 
 QString UnsavedChangesKeeper::notKeptExplanation(const QString& error)
 {
-    return QStringLiteral("Your unsaved changes could not be kept aside (%1), so the library was not read again. "
-                          "Your changes stay open here and will be saved over the other computer's copy.")
+    return QStringLiteral("Your unsaved changes could not be kept aside, so the library was not read again. "
+                          "Your changes stay open here and will be saved over the other computer's copy.\n\n%1")
         .arg(error);
 }

@@ -4,7 +4,7 @@
 #include "platform/Paths.h"
 #include "store/DomainLibrary.h"
 #include "store/Globals.h"
-#include "store/SafeFileWriter.h"
+#include "platform/SafeFileWriter.h"
 
 #include <QFile>
 

@@ -300,7 +300,7 @@ private Q_SLOTS:
         UserMessages::queueAnswer(kDontSend);
         QMainWindow window;
         window.setMenuBar(Menu::instance()->createMenuBar());
-        app()->setMainWindow({&window, [] { return false; }, [] {}, {}, {}, {}});
+        app()->setMainWindow({&window, [] { return false; }, [](QString*) { return true; }, {}, {}, {}});
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));

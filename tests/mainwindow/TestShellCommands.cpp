@@ -2,8 +2,10 @@
 #include "platform/FileDialogs.h"
 #include "platform/OpenUrl.h"
 #include "platform/Paths.h"
+#include "platform/SafeFileWriter.h"
 #include "platform/UserMessages.h"
 #include "scanner/winTest.h"
+#include "support/SmallDisk.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -12,6 +14,10 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
 
 namespace {
 QByteArray readAll(const QString& path)
@@ -43,9 +49,10 @@ private Q_SLOTS:
         QDir().mkpath(folder);
         FileDialogs::queueAnswer(folder);
         int saves = 0;
-        const auto save = [&] {
+        const auto save = [&](QString*) {
             ++saves;
             home.writeFile(".config/Quillory/com.fernwick.qvry.db", "after");
+            return true;
         };
         QVERIFY(ShellCommands::backupDomainLibrary(nullptr, changed, save));
         QCOMPARE(saves, changed ? 1 : 0);
@@ -128,6 +135,81 @@ private Q_SLOTS:
         QVERIFY(!ShellCommands::backupDomainLibrary(nullptr, false, {}));
         QCOMPARE(UserMessages::lastShown().title, QStringLiteral("Backup Failed"));
         QCOMPARE(UserMessages::beepCount(), 1);
+    }
+
+    void testBackupAfterAFailedSave_data()
+    {
+        QTest::addColumn<bool>("libraryThere");
+        QTest::addColumn<bool>("backedUp");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("the file as last saved is copied") << true << true << "The Backup Lacks Your Latest Changes";
+        QTest::newRow("no file to copy") << false << false << "Backup Failed";
+    }
+
+    void testBackupAfterAFailedSave()
+    {
+        // The save's own message may have been held back (the autosave showed the same text a
+        // moment ago): the backup says itself what the failed save means for it.
+        QFETCH(bool, libraryThere);
+        QFETCH(bool, backedUp);
+        QFETCH(QString, title);
+        TempHome home;
+        if (libraryThere)
+            home.writeFile(".config/Quillory/com.fernwick.qvry.db", "as last saved");
+        const QString folder = home.filePath("Backups");
+        QDir().mkpath(folder);
+        FileDialogs::queueAnswer(folder);
+        const QString saveError = QStringLiteral("The file “x” could not be written (write: No space left on device).");
+        const auto save = [&](QString* error) {
+            *error = saveError;
+            return false;
+        };
+        QCOMPARE(ShellCommands::backupDomainLibrary(nullptr, true, save), backedUp);
+        QCOMPARE(readAll(folder + "/com.fernwick.qvry.db"), backedUp ? QByteArray("as last saved") : QByteArray());
+        QCOMPARE(UserMessages::shown().size(), 1);
+        QCOMPARE(UserMessages::lastShown().title, title);
+        QVERIFY2(UserMessages::lastShown().explanation.contains(saveError),
+                 qPrintable(UserMessages::lastShown().explanation));
+        if (backedUp)
+            QVERIFY(UserMessages::lastShown().explanation.contains("latest changes"));
+    }
+
+    void testBackupOnAFullDiskKeepsTheOlderBackup_data()
+    {
+        QTest::addColumn<int>("step"); // of the writer that fails; -1: a full tmpfs under the backup folder
+        QTest::newRow("write fails") << int(SafeFileWriter::Step::Write);
+        QTest::newRow("flush fails") << int(SafeFileWriter::Step::Flush);
+        QTest::newRow("full tmpfs") << -1;
+    }
+
+    void testBackupOnAFullDiskKeepsTheOlderBackup()
+    {
+        QFETCH(int, step);
+        TempHome home;
+        home.writeFile(".config/Quillory/com.fernwick.qvry.db", QByteArray(20000, 'n'));
+        const QString folder = home.filePath("Backups");
+        QDir().mkpath(folder);
+        std::unique_ptr<SmallDisk> disk;
+        if (step < 0) {
+            disk = std::make_unique<SmallDisk>(folder, 64 * 1024);
+            if (!disk->mounted())
+                QSKIP(qPrintable(disk->error()));
+        }
+        const QString older = home.writeFile("Backups/com.fernwick.qvry.db", "older backup");
+        if (disk)
+            QVERIFY(disk->fill());
+        else
+            SafeFileWriter::failNextForTests(SafeFileWriter::Step(step), ENOSPC);
+        FileDialogs::queueAnswer(folder);
+        UserMessages::queueAnswer("&Replace");
+        QVERIFY(!ShellCommands::backupDomainLibrary(nullptr, false, {}));
+        SafeFileWriter::failNextForTests(SafeFileWriter::Step::Write, 0);
+        QCOMPARE(UserMessages::lastShown().title, QStringLiteral("Backup Failed"));
+        QVERIFY2(UserMessages::lastShown().explanation.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))),
+                 qPrintable(UserMessages::lastShown().explanation));
+        QCOMPARE(readAll(older), QByteArray("older backup"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase),
+                 disk ? QStringList({"com.fernwick.qvry.db", "filler"}) : QStringList{"com.fernwick.qvry.db"});
     }
 
     void testMissingManual()

@@ -1,11 +1,17 @@
 #include "platform/SingleInstance.h"
+#include "support/SmallDisk.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <memory>
 #include <thread>
 
 // A second start of the program finds the first and asks it for its window.
@@ -23,6 +29,7 @@ private Q_SLOTS:
 
         SingleInstance second(dir.path());
         QVERIFY(!second.start());
+        QVERIFY2(second.failure().isEmpty(), qPrintable(second.failure())); // another copy runs: no fault
         // The second start waits for an answer, so it runs beside this thread's event loop.
         std::atomic<int> answered{-1};
         std::thread later([&] { answered = second.activateRunning(5000) ? 1 : 0; });
@@ -50,6 +57,41 @@ private Q_SLOTS:
         }
         SingleInstance next(dir.path());
         QVERIFY(next.start());
+    }
+
+    void testNoLockWithoutAnotherCopy_data()
+    {
+        QTest::addColumn<QString>("folder"); // below the temporary folder
+        QTest::addColumn<bool>("fullDisk");
+        QTest::addColumn<int>("cause");
+        QTest::newRow("a file where the folder should be") << "file" << false << int(ENOTDIR);
+        QTest::newRow("a folder below a file") << "file/run" << false << int(ENOTDIR);
+        QTest::newRow("a full runtime folder") << "small" << true << int(ENOSPC);
+    }
+
+    void testNoLockWithoutAnotherCopy()
+    {
+        // Only a lock held by a running copy means "another copy runs"; any other reason is told.
+        QFETCH(QString, folder);
+        QFETCH(bool, fullDisk);
+        QFETCH(int, cause);
+        QTemporaryDir dir;
+        QFile file(dir.filePath("file"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const QString path = dir.filePath(folder);
+        std::unique_ptr<SmallDisk> disk;
+        if (fullDisk) {
+            QVERIFY(QDir().mkpath(path));
+            disk = std::make_unique<SmallDisk>(path, 16 * 1024);
+            if (!disk->mounted())
+                QSKIP(qPrintable(disk->error()));
+            QVERIFY(disk->fill());
+        }
+        SingleInstance single(path);
+        QVERIFY(!single.start());
+        QVERIFY2(single.failure().contains(path) && single.failure().contains(QString::fromLocal8Bit(std::strerror(cause))),
+                 qPrintable(single.failure()));
     }
 
     void testOtherRequestsAreIgnored()

@@ -1,9 +1,11 @@
 #include "platform/FileDialogs.h"
 #include "platform/OpenUrl.h"
+#include "platform/SafeFileWriter.h"
 #include "platform/UserMessages.h"
 #include "services/UpdateDownload.h"
 #include "services/winDownload.h"
 #include "support/MakerServerFixture.h"
+#include "support/SmallDisk.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -13,6 +15,10 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
 
 using namespace std::chrono_literals;
 
@@ -193,6 +199,49 @@ private Q_SLOTS:
         // No digest, no download.
         QCOMPARE(server().requestedPaths.contains(ArchivePath), digestStatus == 200);
         QCOMPARE(server().requestedPaths.first(), DigestPath);
+    }
+
+    void testFullDiskKeepsTheOldFile_data()
+    {
+        QTest::addColumn<int>("step"); // of the writer that fails; -1: a full tmpfs under Downloads
+        QTest::newRow("write fails") << int(SafeFileWriter::Step::Write);
+        QTest::newRow("flush fails") << int(SafeFileWriter::Step::Flush);
+        QTest::newRow("close fails") << int(SafeFileWriter::Step::Close);
+        QTest::newRow("full tmpfs") << -1;
+    }
+
+    void testFullDiskKeepsTheOldFile()
+    {
+        QFETCH(int, step);
+        const QByteArray archive = archiveBytes(50000);
+        server().byPath[ArchivePath] = {200, archive};
+        server().byPath[DigestPath] = {200, sha256Line(archive)};
+        QVERIFY(downloads().mkpath(QStringLiteral(".")));
+        std::unique_ptr<SmallDisk> disk;
+        if (step < 0) {
+            disk = std::make_unique<SmallDisk>(downloads().path(), 64 * 1024);
+            if (!disk->mounted())
+                QSKIP(qPrintable(disk->error()));
+        }
+        const QByteArray before = archiveBytes(3000) + "old";
+        m_maker->home().writeFile(QStringLiteral("Downloads/Quillory.zip"), before);
+        if (disk)
+            QVERIFY(disk->fill());
+        else
+            SafeFileWriter::failNextForTests(SafeFileWriter::Step(step), ENOSPC);
+
+        QPointer<winDownload> window = startDownload();
+        QTRY_VERIFY_WITH_TIMEOUT(!window, 5000);
+        SafeFileWriter::failNextForTests(SafeFileWriter::Step::Write, 0);
+
+        QCOMPARE(UserMessages::lastShown().title, QStringLiteral("Download Failed"));
+        QVERIFY2(UserMessages::lastShown().explanation.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))),
+                 qPrintable(UserMessages::lastShown().explanation));
+        QCOMPARE(fileBytes(target()), before);
+        QCOMPARE(downloads().entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase),
+                 disk ? QStringList({"filler", "Quillory.zip"}) : QStringList{"Quillory.zip"});
+        QVERIFY(scratch().isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        QVERIFY(OpenUrl::opened().isEmpty());
     }
 
     void testProgressIsShown_data()

@@ -1,0 +1,306 @@
+#include "platform/SafeFileWriter.h"
+
+#include "platform/PrivateFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<int> s_failStep{-1};
+std::atomic<int> s_failCode{0};
+
+// The error a test asked for at this step, once; 0 when none.
+int injectedFailure(SafeFileWriter::Step step)
+{
+    int expected = int(step);
+    if (!s_failStep.compare_exchange_strong(expected, -1))
+        return 0;
+    return s_failCode.exchange(0);
+}
+
+QString systemError(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+QString native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QByteArray encoded(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+// Puts from in place of to, refusing when to exists. Where the file system has no such rename,
+// a hard link does the same; where it has no links either, a check just before.
+int renameNoReplace(const QByteArray& from, const QByteArray& to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    if (::link(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData());
+        return 0;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOTSUP)
+        return errno;
+    struct stat info{};
+    if (::lstat(to.constData(), &info) == 0)
+        return EEXIST;
+    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+}
+
+} // namespace
+
+SafeFileWriter::SafeFileWriter(QString targetPath, Rights rights, Existing existing, QString tmpPath)
+    : m_target(std::move(targetPath))
+    , m_tmp(std::move(tmpPath))
+    , m_rights(rights)
+    , m_existing(existing)
+{}
+
+SafeFileWriter::~SafeFileWriter()
+{
+    cancel();
+}
+
+void SafeFileWriter::failNextForTests(Step step, int code)
+{
+    s_failCode = code;
+    s_failStep = code == 0 ? -1 : int(step);
+}
+
+bool SafeFileWriter::open(QString* error)
+{
+    const auto refuse = [&](const QString& what, int code) {
+        fail(what, code);
+        if (error)
+            *error = message();
+        return false;
+    };
+    if (m_fd >= 0 || !m_cause.isEmpty())
+        return m_fd >= 0;
+    // A link is followed, so it stays a link to the file written (where the temporary file is
+    // ours to place).
+    const QFileInfo link(m_target);
+    if (m_tmp.isEmpty() && link.isSymLink() && link.exists())
+        m_target = link.canonicalFilePath();
+    const QString dir = QFileInfo(m_target).absolutePath();
+    struct stat replaced{};
+    m_existed = ::stat(encoded(m_target).constData(), &replaced) == 0;
+    if (m_existed && m_existing == Existing::Refuse)
+        return refuse(QStringLiteral("exists"), EEXIST);
+
+    // Made owner-only (mkstemp and the mode below), whatever the umask.
+    QString tmp = m_tmp;
+    if (tmp.isEmpty()) {
+        QByteArray pattern =
+            encoded(QDir(dir).filePath(QLatin1Char('.') + QFileInfo(m_target).fileName() + QStringLiteral(".XXXXXX")));
+        m_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+        tmp = QFile::decodeName(pattern);
+    } else {
+        ::unlink(encoded(tmp).constData()); // a leftover of an earlier run would keep its own rights
+        m_fd = ::open(encoded(tmp).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    }
+    if (m_fd < 0) {
+        const int code = errno;
+        m_tmp.clear(); // none was made: nothing to remove
+        return refuse(QStringLiteral("create"), code);
+    }
+    m_tmp = tmp;
+    const mode_t mode = m_rights == Rights::KeepReplaced && m_existed ? (replaced.st_mode & 0777) : 0600;
+    if (::fchmod(m_fd, mode) != 0)
+        return refuse(QStringLiteral("set rights"), errno);
+    return true;
+}
+
+QString SafeFileWriter::message() const
+{
+    const QString target = native(m_target);
+    if (m_what == QLatin1String("exists"))
+        return QStringLiteral("The file “%1” was not written: %2.").arg(target, m_cause);
+    QString text;
+    if (m_what == QLatin1String("create"))
+        text = QStringLiteral("The file “%1” could not be written: no file could be made in its folder (%2).")
+                   .arg(target, m_cause);
+    else if (m_what == QLatin1String("rename"))
+        text = QStringLiteral("The file “%1” could not be put in place: %2.").arg(target, m_cause);
+    else if (m_what == QLatin1String("read"))
+        text = QStringLiteral("The file “%1” could not be written: what goes into it could not be read (%2).")
+                   .arg(target, m_cause);
+    else
+        text = QStringLiteral("The file “%1” could not be written (%2: %3).").arg(target, m_what, m_cause);
+    if (m_existed)
+        text += QStringLiteral(" The previous file is unchanged.");
+    return text;
+}
+
+bool SafeFileWriter::fail(const QString& what, int code)
+{
+    if (m_cause.isEmpty()) {
+        m_what = what;
+        m_cause = systemError(code);
+    }
+    cancel();
+    return false;
+}
+
+bool SafeFileWriter::failRead(const QString& why)
+{
+    const bool first = m_cause.isEmpty();
+    fail(QStringLiteral("read"), EIO);
+    if (first)
+        m_cause = why;
+    return false;
+}
+
+bool SafeFileWriter::write(QByteArrayView bytes)
+{
+    if (m_fd < 0)
+        return false;
+    const char* data = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        if (const int code = injectedFailure(Step::Write))
+            return fail(QStringLiteral("write"), code);
+        const ssize_t n = ::write(m_fd, data, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(QStringLiteral("write"), errno);
+        }
+        if (n == 0)
+            return fail(QStringLiteral("write"), EIO);
+        data += n;
+        left -= n;
+    }
+    return true;
+}
+
+bool SafeFileWriter::writeFrom(QIODevice& source)
+{
+    while (m_fd >= 0 && !source.atEnd()) {
+        const QByteArray chunk = source.read(1 << 20);
+        if (chunk.isEmpty())
+            return failRead(source.errorString());
+        if (!write(chunk))
+            return false;
+    }
+    return m_fd >= 0;
+}
+
+bool SafeFileWriter::commit(QString* error, QDateTime* modified)
+{
+    const auto report = [&] {
+        if (error)
+            *error = message();
+        return false;
+    };
+    if (m_fd < 0) {
+        if (m_cause.isEmpty())
+            fail(QStringLiteral("write"), EBADF); // never opened
+        return report();
+    }
+
+    int code = injectedFailure(Step::Flush);
+    if (code || ::fsync(m_fd) != 0) {
+        fail(QStringLiteral("flush"), code ? code : errno);
+        return report();
+    }
+    struct stat info{};
+    const bool haveInfo = ::fstat(m_fd, &info) == 0;
+    code = injectedFailure(Step::Close);
+    const int closed = ::close(m_fd);
+    m_fd = -1;
+    if (code || closed != 0) {
+        fail(QStringLiteral("close"), code ? code : errno);
+        return report();
+    }
+
+    const QByteArray tmp = encoded(m_tmp);
+    const QByteArray target = encoded(m_target);
+    code = m_existing == Existing::Refuse ? renameNoReplace(tmp, target)
+                                          : (::rename(tmp.constData(), target.constData()) == 0 ? 0 : errno);
+    if (code != 0) {
+        fail(code == EEXIST ? QStringLiteral("exists") : QStringLiteral("rename"), code);
+        return report();
+    }
+    m_tmp.clear();
+    // Make the rename itself durable.
+    const int dirFd = ::open(encoded(QFileInfo(m_target).absolutePath()).constData(),
+                             O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    if (modified) {
+        // The temporary file's own date; renaming keeps it.
+        *modified = haveInfo ? QDateTime::fromMSecsSinceEpoch(qint64(info.st_mtim.tv_sec) * 1000
+                                                              + info.st_mtim.tv_nsec / 1000000)
+                             : QFileInfo(m_target).lastModified();
+    }
+    return true;
+}
+
+void SafeFileWriter::cancel()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_tmp.isEmpty()) {
+        ::unlink(encoded(m_tmp).constData());
+        m_tmp.clear();
+    }
+}
+
+bool SafeFileWriter::write(const QString& targetPath,
+                           const QString& tmpPath,
+                           QByteArrayView bytes,
+                           QString* error,
+                           QDateTime* modified)
+{
+    const QString dir = QFileInfo(targetPath).absolutePath();
+    if (!PrivateFiles::makeFolder(dir)) {
+        if (error)
+            *error = QStringLiteral("The folder “%1” could not be created.").arg(native(dir));
+        return false;
+    }
+    SafeFileWriter file(targetPath, Rights::OwnerOnly, Existing::Replace, tmpPath);
+    if (!file.open(error))
+        return false;
+    file.write(bytes);
+    return file.commit(error, modified);
+}
+
+bool SafeFileWriter::write(const QString& targetPath, QByteArrayView bytes, QString* error)
+{
+    return write(targetPath, targetPath + QStringLiteral(".tmp"), bytes, error);
+}
+
+bool SafeFileWriter::writeFile(const QString& targetPath,
+                               QByteArrayView bytes,
+                               QString* error,
+                               Rights rights,
+                               Existing existing)
+{
+    SafeFileWriter file(targetPath, rights, existing);
+    if (!file.open(error))
+        return false;
+    file.write(bytes);
+    return file.commit(error);
+}

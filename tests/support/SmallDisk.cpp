@@ -1,0 +1,44 @@
+#include "support/SmallDisk.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+SmallDisk::SmallDisk(const QString& folder, qint64 size, bool readOnly)
+    : m_folder(folder)
+{
+    const QByteArray options = "size=" + QByteArray::number(size) + ",mode=0700";
+    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", readOnly ? MS_RDONLY : 0, options.constData()) == 0)
+        m_mounted = true;
+    else
+        m_error = QStringLiteral("no tmpfs could be mounted on %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+SmallDisk::~SmallDisk()
+{
+    if (m_mounted)
+        ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+}
+
+bool SmallDisk::fill()
+{
+    if (!m_mounted)
+        return false;
+    const QByteArray path = QFile::encodeName(QDir(m_folder).filePath(QStringLiteral("filler")));
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const QByteArray block(4096, 'f');
+    for (qsizetype size : {block.size(), qsizetype(1)})
+        while (::write(fd, block.constData(), size_t(size)) > 0) {
+        }
+    const bool full = errno == ENOSPC;
+    ::close(fd);
+    return full;
+}

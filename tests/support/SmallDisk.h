@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+// A small file system (a tmpfs) mounted over a folder for as long as it lives, which a test then
+// fills up to see what a full disk does. Mounting needs the right to; where a test has none,
+// mounted() is false and error() says why, and the test skips what needs it.
+class SmallDisk
+{
+public:
+    // readOnly: mounted so that nothing can be written there at all.
+    explicit SmallDisk(const QString& folder, qint64 size = 1 << 20, bool readOnly = false);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool mounted() const { return m_mounted; }
+    QString error() const { return m_error; }
+
+    // Takes every byte still free with a filler file, so the next write of any file fails with
+    // "No space left on device". True when the disk is full afterwards.
+    bool fill();
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+    QString m_error;
+};
