@@ -1,11 +1,12 @@
 #include "platform/AppConfig.h"
 
 #include "platform/Paths.h"
-#include "platform/PrivateFiles.h"
+#include "platform/SafeFileWriter.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryFile>
 
 namespace {
 
@@ -26,24 +27,46 @@ QString readText(const QString& key, const QString& fallback)
     return text.isEmpty() ? fallback : text;
 }
 
-// The file holds the library key: it is made owner-only before the first value goes in (QSettings
-// keeps the mode of the file it replaces), and a file an older version left readable is closed up.
-void writeValue(const QString& key, const QString& value)
+// The file holds the library key, so it is never left half written: QSettings replaces its file
+// through a QSaveFile, which puts an empty file in place when a full disk stops its last write.
+// The settings are changed in a scratch copy beside it (owner-only), read back, and only then put
+// in place through the checked writer, owner-only (a file an older version left readable is
+// closed up). False when the file is as it was; the cause goes to the log.
+bool writeValue(const QString& key, const QString& value)
 {
-    if (!Paths::ensurePrefsDir())
-        return;
     const QString path = Paths::configFile();
-    if (!QFileInfo::exists(path)) {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || !PrivateFiles::restrict(file))
-            return;
+    const auto failed = [&path](const QString& why) {
+        qWarning("The settings file “%s” was not changed: %s", qPrintable(path), qPrintable(why));
+        return false;
+    };
+    if (!Paths::ensurePrefsDir())
+        return failed(QStringLiteral("its folder could not be made"));
+    QByteArray bytes;
+    if (QFile current(path); current.exists()) {
+        if (!current.open(QIODevice::ReadOnly))
+            return failed(current.errorString());
+        bytes = current.readAll();
     }
+    QTemporaryFile scratch(QFileInfo(path).absolutePath() + QStringLiteral("/.quillory.conf.scratch-XXXXXX"));
+    if (!scratch.open() || scratch.write(bytes) != bytes.size() || !scratch.flush())
+        return failed(scratch.errorString());
+    scratch.close();
     {
-        QSettings settings(path, QSettings::IniFormat);
+        QSettings settings(scratch.fileName(), QSettings::IniFormat);
         settings.setValue(key, value);
         settings.sync();
+        if (settings.status() != QSettings::NoError)
+            return failed(QStringLiteral("the new value could not be written"));
     }
-    PrivateFiles::restrict(path);
+    if (QSettings(scratch.fileName(), QSettings::IniFormat).value(key).toString() != value)
+        return failed(QStringLiteral("the new value could not be written"));
+    QFile changed(scratch.fileName());
+    if (!changed.open(QIODevice::ReadOnly))
+        return failed(changed.errorString());
+    QString error;
+    if (!SafeFileWriter::writeFile(path, changed.readAll(), &error))
+        return failed(error);
+    return true;
 }
 
 } // namespace
@@ -57,9 +80,9 @@ QByteArray AppConfig::libraryKey()
     return DefaultLibraryKey;
 }
 
-void AppConfig::setLibraryKey(const QByteArray& key)
+bool AppConfig::setLibraryKey(const QByteArray& key)
 {
-    writeValue(LibraryKeyName, QString::fromUtf8(key));
+    return writeValue(LibraryKeyName, QString::fromUtf8(key));
 }
 
 QUrl AppConfig::makerServer()
@@ -71,9 +94,9 @@ QUrl AppConfig::makerServer()
     return QUrl(DefaultMakerServer);
 }
 
-void AppConfig::setMakerServer(const QUrl& url)
+bool AppConfig::setMakerServer(const QUrl& url)
 {
-    writeValue(MakerServerName, url.toString());
+    return writeValue(MakerServerName, url.toString());
 }
 
 QUrl AppConfig::downloadServer()
@@ -87,9 +110,9 @@ QString AppConfig::connectionHost()
     return readText(ConnectionHostName, DefaultConnectionHost);
 }
 
-void AppConfig::setConnectionHost(const QString& host)
+bool AppConfig::setConnectionHost(const QString& host)
 {
-    writeValue(ConnectionHostName, host);
+    return writeValue(ConnectionHostName, host);
 }
 
 QString AppConfig::redirectAddress()

@@ -12,14 +12,14 @@ public:
     // The key the library file is enciphered with. Written to the file with its default the
     // first time it is asked for, so the user can see where it lives.
     static QByteArray libraryKey();
-    static void setLibraryKey(const QByteArray& key);
+    static bool setLibraryKey(const QByteArray& key);
 
     static inline const QByteArray DefaultLibraryKey = QByteArrayLiteral("ZQKTRW7BNHLPY2G5");
 
     // The maker's web server (scheme and host) that serves the version file; key makerServer.
     // HTTPS unless the user writes otherwise.
     static QUrl makerServer();
-    static void setMakerServer(const QUrl& url);
+    static bool setMakerServer(const QUrl& url);
 
     static inline const QString DefaultMakerServer = QStringLiteral("https://www.fernwick.com");
 
@@ -29,7 +29,7 @@ public:
 
     // The public host the connection check pings; key connectionHost.
     static QString connectionHost();
-    static void setConnectionHost(const QString& host);
+    static bool setConnectionHost(const QString& host);
     static inline const QString DefaultConnectionHost = QStringLiteral("one.one.one.one");
 
     // The address a public DNS resolver answers with for names that do not exist; a ping that

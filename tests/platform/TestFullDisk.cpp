@@ -26,7 +26,17 @@
 
 namespace {
 
-enum class Writer { LibrarySave, CalendarDelete, CalendarNewEvent, SideFile, CsvExport, DropboxMarker, DropboxCopy };
+enum class Writer
+{
+    LibrarySave,
+    CalendarDelete,
+    CalendarNewEvent,
+    SideFile,
+    CsvExport,
+    DropboxMarker,
+    DropboxCopy,
+    Settings
+};
 enum class Fault { AtWrite, AtFlush, AtClose, FullDisk };
 
 const QByteArray TheirFile = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Another Program//EN\r\n"
@@ -95,7 +105,8 @@ void TestFullDisk::testEveryWriterLeavesTheOldFile_data()
                                                         {"side file of unsaved changes", Writer::SideFile},
                                                         {"CSV export over an older one", Writer::CsvExport},
                                                         {"Dropbox marker", Writer::DropboxMarker},
-                                                        {"library copied into Dropbox", Writer::DropboxCopy}};
+                                                        {"library copied into Dropbox", Writer::DropboxCopy},
+                                                        {"settings file with the library key", Writer::Settings}};
     const QList<std::pair<const char*, Fault>> faults{{"write fails", Fault::AtWrite},
                                                       {"flush fails", Fault::AtFlush},
                                                       {"close fails", Fault::AtClose},
@@ -127,6 +138,7 @@ void TestFullDisk::testEveryWriterLeavesTheOldFile()
     const QString csv = home.writeFile("Documents/domains.csv", QByteArray(6000, 'c'));
     QDir().mkpath(home.filePath("Dropbox"));
     AppConfig::libraryKey(); // the key the library is enciphered with, made on first use
+    AppConfig::makerServer(); // and the update check's server, beside it in the settings file
     if (writer == Writer::DropboxMarker)
         home.writeFile("Dropbox/Quillory Library/com.fernwick.qvry.db", "the library of another computer");
     std::shared_ptr<ALLocalCalendarStore> store = ALLocalCalendarStore::create(Paths::calendarsDir());
@@ -200,6 +212,16 @@ void TestFullDisk::testEveryWriterLeavesTheOldFile()
         QCOMPARE(result.outcome, DropboxLink::Outcome::Failed);
         QVERIFY(!used);
         error = result.error;
+        break;
+    }
+    case Writer::Settings: {
+        // The library key must survive whatever happens to the file that holds it.
+        const QString key = QString::fromLatin1(AppConfig::libraryKey());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("quillory\\.conf")));
+        QVERIFY(!AppConfig::setMakerServer(QUrl(QStringLiteral("https://makers.example"))));
+        QCOMPARE(QString::fromLatin1(AppConfig::libraryKey()), key);
+        QCOMPARE(AppConfig::makerServer(), QUrl(AppConfig::DefaultMakerServer));
+        error = cause;
         break;
     }
     }
