@@ -352,6 +352,7 @@ void ListBox::reportSelection()
     m_reportedSelection.reserve(now.size());
     for (int row : now)
         m_reportedSelection.append(QPersistentModelIndex(m_model->index(row, 0)));
+    anchorAtSingleRow(now);
     emit Change();
 }
 
@@ -443,6 +444,7 @@ void ListBox::setListIndex(int row)
     }
     const QModelIndex index = m_model->index(row, 0);
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    anchorAtSingleRow({row}); // also when the row was selected already
 }
 
 int ListBox::SelCount() const
@@ -498,6 +500,7 @@ void ListBox::selectRows(const QList<int>& rows)
             selection.select(m_model->index(row, 0), m_model->index(row, last));
     }
     selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    anchorAtSingleRow(selectedRowNumbers());
 }
 
 int ListBox::SelectionType() const
@@ -792,7 +795,17 @@ void ListBox::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    currentToAnchor();
+    const QPersistentModelIndex before = currentIndex();
+    const bool extending = extendsSelection(before, event);
+    const int moves = m_anchorMoves;
+    m_extending = extending ? Extension::ToCurrent : Extension::None;
     QTreeView::keyPressEvent(event);
+    m_extending = Extension::None;
+    // A plain or Ctrl arrow that moved on without leaving one row selected: the item view's
+    // anchor (the new current row) leads.
+    if (!extending && m_anchorMoves == moves && before != currentIndex())
+        m_anchor = QPersistentModelIndex();
 }
 
 QPoint ListBox::toControl(const QPoint& viewportPos) const
@@ -822,14 +835,14 @@ void ListBox::mousePressEvent(QMouseEvent* event)
     }
     if (m_editor && !(index.isValid() && index.row() == m_editRow && index.column() == m_editColumn))
         closeOpenEditor(true);
-    QTreeView::mousePressEvent(event);
+    pressInView(event);
 }
 
 void ListBox::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const QPoint pos = toControl(event->position().toPoint());
     // Keep the base's selection handling, but not its item activation (which could edit).
-    QTreeView::mousePressEvent(event);
+    pressInView(event);
     doubleClickNotification(pos);
     event->accept();
 }

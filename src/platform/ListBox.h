@@ -247,6 +247,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -258,6 +260,7 @@ protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
 
     bool hasOpenEditor() const { return m_editRow >= 0; }
     int editRow() const { return m_editRow; }
@@ -277,6 +280,11 @@ private:
     void reportSelection();
     // Replaces the rows through `replace` and selects `selected`, reporting one change at most.
     void replaceRows(const std::function<void()>& replace, const QList<int>& selected);
+    // Shift extension (ListBoxAnchor.cpp).
+    void anchorAtSingleRow(const QList<int>& selected);
+    bool extendsSelection(const QModelIndex& index, const QEvent* event) const;
+    void pressInView(QMouseEvent* event);
+    void currentToAnchor();
 
     ListBoxModel* m_model = nullptr;
     ListBoxDelegate* m_delegate = nullptr;
@@ -306,4 +314,14 @@ private:
     QList<QPersistentModelIndex> m_reportedSelection;
     int m_changeHeld = 0;
     bool m_contextualPress = false;
+    // Where a Shift click or arrow extends the selection from: the row last made the only
+    // selected row, by the user or the program. Invalid while the item view's own anchor leads
+    // (the user's last plain or Ctrl click or arrow that left more than one row, or none).
+    QPersistentModelIndex m_anchor;
+    int m_anchorMoves = 0;
+    // The item view is extending the selection just now: to the current row (a Shift press or
+    // arrow) or to the row under the pointer (a drag after a Shift press).
+    enum class Extension { None, ToCurrent, ToPointer };
+    Extension m_extending = Extension::None;
+    bool m_extendingPress = false; // the left button went down with Shift and is still down
 };

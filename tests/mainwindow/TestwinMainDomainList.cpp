@@ -53,6 +53,8 @@ private slots:
     void testSearchAndScope();
     void testEverySelectionChangeIsReported_data();
     void testEverySelectionChangeIsReported();
+    void testShiftExtendsFromTheRowLastSelectedAlone_data();
+    void testShiftExtendsFromTheRowLastSelectedAlone();
     void testNewCommandFollowsAttention_data();
     void testNewCommandFollowsAttention();
     void testSidebarToggleAndSplitterLimits();
@@ -70,6 +72,8 @@ private slots:
 
 private:
     QStringList names() const;
+    QStringList selectedNames() const;
+    QPoint rowPoint(ListBox* list, int row) const { return list->visualRect(list->model()->index(row, 0)).center(); }
     int rowOf(const QString& name) const { return int(names().indexOf(name)); }
     void selectOnly(const QStringList& which);
     void clickLabel(QWidget* label, QPoint at = QPoint(7, 15));
@@ -139,6 +143,15 @@ QStringList TestwinMainDomainList::names() const
     QStringList out;
     for (int row = 0; row < m_window->boxDomains()->ListCount(); ++row)
         out << m_window->boxDomains()->Cell(row, 0);
+    return out;
+}
+
+QStringList TestwinMainDomainList::selectedNames() const
+{
+    QStringList out;
+    for (int row = 0; row < m_window->boxDomains()->ListCount(); ++row)
+        if (m_window->boxDomains()->Selected(row))
+            out << m_window->boxDomains()->Cell(row, 0);
     return out;
 }
 
@@ -580,6 +593,102 @@ void TestwinMainDomainList::testEverySelectionChangeIsReported()
     const int row = list->ListIndex();
     QCOMPARE(row < 0 ? QString() : list->Cell(row, 0), selectedAfter);
     QCOMPARE(list->SelCount(), selectedAfter.isEmpty() ? 0 : 1);
+}
+
+void TestwinMainDomainList::testShiftExtendsFromTheRowLastSelectedAlone_data()
+{
+    QTest::addColumn<QString>("making");    // how a row becomes the only selected one
+    QTest::addColumn<QString>("alone");     // that row
+    QTest::addColumn<QString>("extending"); // "click <name>", "down" or "up", with Shift
+    QTest::addColumn<QStringList>("expected");
+
+    // The first row clicked, then type-ahead to the fifth (site05 is inactive, out of the list).
+    const QStringList sixSeven{"site06.org", "site07.net"};
+    QTest::newRow("type-ahead, shift+click") << "type site06" << "site06.org" << "click site07.net" << sixSeven;
+    QTest::newRow("type-ahead, shift+down") << "type site06" << "site06.org" << "down" << sixSeven;
+    QTest::newRow("type-ahead, shift+up") << "type site06" << "site06.org" << "up"
+                                          << QStringList{"site04.dev", "site06.org"};
+    QTest::newRow("type-ahead, shift+click above") << "type site06" << "site06.org" << "click site03.io"
+                                                   << QStringList{"site03.io", "site04.dev", "site06.org"};
+    // A new or duplicated domain is the last row; site28 and site29 are the two above it.
+    QTest::newRow("plus button, shift+click") << "plus" << "untitled.com" << "click site28.io"
+                                              << QStringList{"site28.io", "site29.dev", "untitled.com"};
+    QTest::newRow("new domain command, shift+click") << "new" << "untitled.com" << "click site28.io"
+                                                     << QStringList{"site28.io", "site29.dev", "untitled.com"};
+    QTest::newRow("new domain command, shift+up") << "new" << "untitled.com" << "up"
+                                                  << QStringList{"site29.dev", "untitled.com"};
+    QTest::newRow("duplicate, shift+click") << "duplicate" << "site01.org" << "click site28.io"
+                                            << QStringList{"site28.io", "site29.dev", "site01.org"};
+    QTest::newRow("duplicate, shift+up") << "duplicate" << "site01.org" << "up"
+                                         << QStringList{"site29.dev", "site01.org"};
+    // The refill after a search holds site01 to site09; after the group change, site01 to site08.
+    QTest::newRow("search, type-ahead, shift+click") << "search" << "site07.net" << "click site09.dev"
+                                                     << QStringList{"site07.net", "site08.io", "site09.dev"};
+    QTest::newRow("search, type-ahead, shift+down") << "search" << "site07.net" << "down"
+                                                    << QStringList{"site07.net", "site08.io"};
+    QTest::newRow("group change, type-ahead, shift+click") << "group" << "site04.dev" << "click site06.org"
+                                                           << QStringList{"site04.dev", "site06.org"};
+    QTest::newRow("group change, type-ahead, shift+down") << "group" << "site04.dev" << "down"
+                                                          << QStringList{"site04.dev", "site06.org"};
+}
+
+void TestwinMainDomainList::testShiftExtendsFromTheRowLastSelectedAlone()
+{
+    // The user clicks the first row; then a row becomes the only selected one by the program's
+    // doing; a Shift click or arrow then stretches from that row, not from the one clicked.
+    QFETCH(QString, making);
+    QFETCH(QString, alone);
+    QFETCH(QString, extending);
+    QFETCH(QStringList, expected);
+    ListBox* list = m_window->boxDomains();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(list, 0));
+    QCOMPARE(selectedNames(), QStringList{"site01.org"});
+    QTRY_VERIFY(list->hasFocus());
+    // Typing a second after the last key starts a new type-ahead.
+    auto typeAhead = [this, list](const QString& text) {
+        list->setFocus();
+        m_clock->advance(std::chrono::milliseconds(1500));
+        QTest::keyClicks(list, text);
+    };
+
+    if (making.startsWith(QStringLiteral("type "))) {
+        typeAhead(making.mid(5));
+    } else if (making == "plus" || making == "new") {
+        if (making == "plus")
+            clickLabel(m_window->btnAddDomain());
+        else
+            QVERIFY(m_window->_FileNewDomain_Action());
+        QVERIFY(list->isEditing());
+        list->closeOpenEditor(true);
+        list->setFocus();
+    } else if (making == "duplicate") {
+        QVERIFY(m_window->_EditDuplicateDomain_Action());
+        QCOMPARE(list->ListIndex(), list->LastIndex());
+    } else if (making == "search") {
+        m_window->fldSearch()->setText(QStringLiteral("site0"));
+        m_window->fldSearch_Action();
+        QCOMPARE(list->ListCount(), 8);
+        typeAhead(QStringLiteral("site07"));
+    } else if (making == "group") {
+        ListBox* groups = m_window->boxGroups();
+        QTest::mouseClick(groups->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(groups, 1));
+        QCOMPARE(m_window->library().selectedGroup, QStringLiteral("20"));
+        typeAhead(QStringLiteral("site04"));
+    }
+    QCOMPARE(selectedNames(), QStringList{alone});
+    QTRY_VERIFY(list->hasFocus());
+
+    if (extending.startsWith(QStringLiteral("click "))) {
+        const int row = rowOf(extending.mid(6));
+        QVERIFY(row >= 0);
+        list->scrollTo(list->model()->index(row, 0)); // as the wheel would, if it is out of view
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ShiftModifier, rowPoint(list, row));
+    } else {
+        QTest::keyClick(list, extending == "down" ? Qt::Key_Down : Qt::Key_Up, Qt::ShiftModifier);
+    }
+    QCOMPARE(selectedNames(), expected);
 }
 
 void TestwinMainDomainList::testNewCommandFollowsAttention_data()

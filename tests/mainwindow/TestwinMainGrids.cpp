@@ -74,6 +74,8 @@ private slots:
     void testTypeAheadLooksOnlyAtFirstColumn_data();
     void testTypeAheadLooksOnlyAtFirstColumn();
     void testOtherKeysStillMoveAndLeave();
+    void testShiftExtendsFromTypedRow_data();
+    void testShiftExtendsFromTypedRow();
     void testReturnEditsAndCommits();
     void testDeleteKeysAsk_data();
     void testDeleteKeysAsk();
@@ -299,6 +301,43 @@ void TestwinMainGrids::testOtherKeysStillMoveAndLeave()
     QTest::keyClick(logins, Qt::Key_Tab);
     QTRY_VERIFY(!logins->hasfocus);
     QCOMPARE(logins->ListIndex(), 1);
+}
+
+void TestwinMainGrids::testShiftExtendsFromTypedRow_data()
+{
+    QTest::addColumn<QString>("extending"); // with Shift: "click <row>", "down" or "up"
+    QTest::addColumn<QList<int>>("expected");
+    QTest::newRow("shift+click below") << "click 3" << QList<int>{2, 3};
+    QTest::newRow("shift+click above") << "click 1" << QList<int>{1, 2};
+    QTest::newRow("shift+down") << "down" << QList<int>{2, 3};
+    QTest::newRow("shift+up") << "up" << QList<int>{1, 2};
+}
+
+void TestwinMainGrids::testShiftExtendsFromTypedRow()
+{
+    // The first DNS server clicked, the third found by typing: Shift stretches from the third.
+    QFETCH(QString, extending);
+    QFETCH(QList<int>, expected);
+    f->record(3).DNS = QStringLiteral("ns1.a.net[.DNS.]ns2.b.net[.DNS.]ns3.c.net[.DNS.]ns4.d.net");
+    f->show(3);
+    dclistbox* dns = f->box(DetailGrids::Dns);
+    clickCell(DetailGrids::Dns, 0, 0);
+    m_clock->advance(std::chrono::milliseconds(1100));
+    QTest::keyClicks(dns, QStringLiteral("ns3"));
+    QCOMPARE(dns->ListIndex(), 2);
+    QCOMPARE(dns->SelCount(), 1);
+
+    if (extending.startsWith(QStringLiteral("click "))) {
+        const QRect cell = dns->visualRect(dns->model()->index(extending.mid(6).toInt(), 0));
+        QTest::mouseClick(dns->viewport(), Qt::LeftButton, Qt::ShiftModifier, cell.center());
+    } else {
+        QTest::keyClick(dns, extending == "down" ? Qt::Key_Down : Qt::Key_Up, Qt::ShiftModifier);
+    }
+    QList<int> selected;
+    for (int row = 0; row < dns->ListCount(); ++row)
+        if (dns->Selected(row))
+            selected << row;
+    QCOMPARE(selected, expected);
 }
 
 void TestwinMainGrids::testReturnEditsAndCommits()

@@ -21,6 +21,8 @@ private slots:
     void testBulkRefillSendsOneReset();
     void testLentRowsStayWithTheirOwner();
     void testSelection();
+    void testShiftExtendsFromLastSingleRow_data();
+    void testShiftExtendsFromLastSingleRow();
     void testSortByHeadingWithCompareHook();
     void testSortColumnHookClaimsHeadingClick();
     void testColumnWidths_data();
@@ -40,6 +42,8 @@ private slots:
     void testFocusCountsEditorAsInside();
 
 private:
+    QPoint rowPoint(int row) const;
+    QList<int> selectedRows() const;
     void sendDrop(const QMimeData* data, const QPoint& pos, Qt::DropAction action = Qt::CopyAction);
 
     QWidget* m_window = nullptr;
@@ -198,6 +202,122 @@ void TestListBox::testSelection()
 
     m_list->setListIndex(-1);
     QCOMPARE(m_list->SelCount(), 0);
+}
+
+QPoint TestListBox::rowPoint(int row) const
+{
+    return m_list->visualRect(m_list->listModel()->index(row, 0)).center();
+}
+
+QList<int> TestListBox::selectedRows() const
+{
+    QList<int> rows;
+    for (int row = 0; row < m_list->ListCount(); ++row)
+        if (m_list->Selected(row))
+            rows << row;
+    return rows;
+}
+
+void TestListBox::testShiftExtendsFromLastSingleRow_data()
+{
+    // Row 1 is clicked first; then `making` leaves row 4 the only selected row (the user or the
+    // program, by any means); then `extending` stretches the selection with Shift.
+    QTest::addColumn<QString>("making");
+    QTest::addColumn<QString>("extending");
+    QTest::addColumn<QList<int>>("expected");
+
+    QTest::newRow("click, shift+click") << "click" << "shift-click 6" << QList<int>{4, 5, 6};
+    QTest::newRow("setListIndex, shift+click below") << "setListIndex" << "shift-click 6" << QList<int>{4, 5, 6};
+    QTest::newRow("setListIndex, shift+click above") << "setListIndex" << "shift-click 2" << QList<int>{2, 3, 4};
+    QTest::newRow("setListIndex, shift+down") << "setListIndex" << "shift-down" << QList<int>{4, 5};
+    QTest::newRow("setListIndex, shift+up") << "setListIndex" << "shift-up" << QList<int>{3, 4};
+    QTest::newRow("setListIndex, shift+end") << "setListIndex" << "shift-end" << QList<int>{4, 5, 6, 7, 8, 9};
+    QTest::newRow("setListIndex, shift+down twice") << "setListIndex" << "shift-down shift-down" << QList<int>{4, 5, 6};
+    QTest::newRow("setListIndex, shift+click twice") << "setListIndex" << "shift-click 7 shift-click 2"
+                                                    << QList<int>{2, 3, 4};
+    QTest::newRow("setListIndex, shift+press and drag") << "setListIndex" << "shift-drag 6 7" << QList<int>{4, 5, 6, 7};
+    QTest::newRow("selectRows, shift+click") << "selectRows" << "shift-click 6" << QList<int>{4, 5, 6};
+    QTest::newRow("selectRows, shift+down") << "selectRows" << "shift-down" << QList<int>{4, 5};
+    QTest::newRow("selectRows, down") << "selectRows" << "down" << QList<int>{5};
+    QTest::newRow("refill, shift+click") << "setRows" << "shift-click 6" << QList<int>{4, 5, 6};
+    QTest::newRow("refill, shift+up") << "setRows" << "shift-up" << QList<int>{3, 4};
+    QTest::newRow("refill, then selectRows, shift+click") << "setRows, selectRows" << "shift-click 6"
+                                                          << QList<int>{4, 5, 6};
+    QTest::newRow("refill, then selectRows, shift+up") << "setRows, selectRows" << "shift-up" << QList<int>{3, 4};
+    QTest::newRow("removal, shift+click") << "remove" << "shift-click 6" << QList<int>{4, 5, 6};
+    QTest::newRow("ctrl+click off, shift+click") << "ctrl-click" << "shift-click 6" << QList<int>{4, 5, 6};
+    // The user's own anchors stay as they were.
+    QTest::newRow("ctrl+click on, shift+click") << "ctrl-click-add" << "shift-click 6" << QList<int>{1, 4, 5, 6};
+}
+
+void TestListBox::testShiftExtendsFromLastSingleRow()
+{
+    QFETCH(QString, making);
+    QFETCH(QString, extending);
+    QFETCH(QList<int>, expected);
+
+    std::vector<ListBoxRow> rows;
+    for (int i = 0; i < 10; ++i)
+        rows.emplace_back(QStringList{QStringLiteral("row %1").arg(i)});
+    m_list->setRows(std::vector<ListBoxRow>(rows));
+    m_list->setSelectionType(1);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    m_list->setFocus();
+    auto click = [this](int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::mouseClick(m_list->viewport(), Qt::LeftButton, modifiers, rowPoint(row));
+    };
+    click(1);
+    QCOMPARE(selectedRows(), QList<int>{1});
+
+    if (making == "click") {
+        click(4);
+    } else if (making == "setListIndex") {
+        m_list->setListIndex(4);
+    } else if (making == "selectRows") {
+        m_list->selectRows({4});
+    } else if (making == "setRows") {
+        m_list->setRows(std::move(rows), {4});
+    } else if (making == "setRows, selectRows") {
+        m_list->setRows(std::move(rows));
+        m_list->selectRows({4});
+    } else if (making == "remove") {
+        // A row put in above moves the clicked row to 2; with it and row 5 selected, removing
+        // it leaves row 5 alone, now row 4.
+        m_list->InsertRow(0, QStringList{QStringLiteral("extra")});
+        m_list->selectRows({2, 5});
+        m_list->RemoveRow(2);
+    } else if (making == "ctrl-click") {
+        click(4, Qt::ControlModifier); // 1 and 4
+        click(1, Qt::ControlModifier); // 4 alone
+    } else if (making == "ctrl-click-add") {
+        click(4, Qt::ControlModifier); // 1 and 4: the last row clicked is where Shift starts
+    }
+    if (making != "ctrl-click-add")
+        QCOMPARE(selectedRows(), QList<int>{4});
+
+    const QStringList steps = extending.split(QLatin1Char(' '));
+    for (int i = 0; i < steps.size(); ++i) {
+        const QString& step = steps.at(i);
+        if (step == "shift-click") {
+            click(steps.at(++i).toInt(), Qt::ShiftModifier);
+        } else if (step == "shift-drag") {
+            const int from = steps.at(++i).toInt();
+            const int to = steps.at(++i).toInt();
+            QTest::mousePress(m_list->viewport(), Qt::LeftButton, Qt::ShiftModifier, rowPoint(from));
+            QTest::mouseMove(m_list->viewport(), rowPoint(to));
+            QTest::mouseRelease(m_list->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(to));
+        } else if (step == "shift-down") {
+            QTest::keyClick(m_list, Qt::Key_Down, Qt::ShiftModifier);
+        } else if (step == "shift-up") {
+            QTest::keyClick(m_list, Qt::Key_Up, Qt::ShiftModifier);
+        } else if (step == "shift-end") {
+            QTest::keyClick(m_list, Qt::Key_End, Qt::ShiftModifier);
+        } else if (step == "down") {
+            QTest::keyClick(m_list, Qt::Key_Down);
+        }
+    }
+    QCOMPARE(selectedRows(), expected);
 }
 
 void TestListBox::testSortByHeadingWithCompareHook()
