@@ -4,6 +4,7 @@
 #include "platform/ALCalendarItem.h"
 #include "platform/DateText.h"
 
+#include <algorithm>
 #include <exception>
 
 std::pair<QDateTime, QDateTime> CalendarSync::searchWindow(const QDateTime& now, const QList<QDate>& dates)
@@ -58,6 +59,7 @@ QString CalendarSync::run(const std::shared_ptr<ALCalendarStore>& store, const I
         const auto [from, to] = searchWindow(input.now, validDates);
 
         const ALCalendarPtr target = findTarget(*store, input.theCalendar);
+        const int failedAtStart = store->failedChanges();
         if (const ALCalendarEventList events = store->Events(from, to)) {
             for (const ALCalendarEventPtr& event : *events) {
                 ++progress;
@@ -65,13 +67,28 @@ QString CalendarSync::run(const std::shared_ptr<ALCalendarStore>& store, const I
                     event->Delete();
             }
         }
+        // A delete the store could not carry out leaves the older date in the calendar.
+        const int notRemoved = store->failedChanges() - failedAtStart;
+        const auto withLeftovers = [&](QString text) {
+            if (notRemoved > 0)
+                text += (text.isEmpty() ? QString() : QStringLiteral(" "))
+                        + (notRemoved == 1 ? QStringLiteral("1 expiration date of an earlier sync could not be taken "
+                                                            "out of the calendar and is still there.")
+                                           : QStringLiteral("%1 expiration dates of an earlier sync could not be "
+                                                            "taken out of the calendar and are still there.")
+                                                 .arg(notRemoved));
+            if (store->failedChanges() > failedAtStart && !store->lastFailure().isEmpty())
+                text += QStringLiteral(" (%1)").arg(store->lastFailure());
+            return text;
+        };
         if (!target)
-            return QStringLiteral("The calendar chosen in Preferences could not be found, so no expiration dates "
-                                  "were written. Please choose a calendar again.");
+            return withLeftovers(QStringLiteral("The calendar chosen in Preferences could not be found, so no "
+                                                "expiration dates were written. Please choose a calendar again."));
         if (!target->isEditable())
-            return QStringLiteral("The calendar \u201C%1\u201D cannot be written to, so no expiration dates were "
-                                  "written.")
-                .arg(target->title());
+            return withLeftovers(QStringLiteral("The calendar \u201C%1\u201D cannot be written to, so no expiration "
+                                                "dates were written.")
+                                     .arg(target->title()));
+        const int failedBeforeWriting = store->failedChanges();
 
         qint64 written = 0;
         for (qsizetype i = 0; i < input.domains.size(); ++i) {
@@ -91,18 +108,21 @@ QString CalendarSync::run(const std::shared_ptr<ALCalendarStore>& store, const I
             ++written;
         }
 
-        // Saving tells nothing of its own; count what reached the calendar instead.
+        // Saving tells nothing of its own; count what reached the calendar instead, less the saves
+        // the store says failed (an older date it could not take out is found there too).
         qint64 found = 0;
         if (const ALCalendarEventList events = target->Events(from, to))
             for (const ALCalendarEventPtr& event : *events)
                 if (event && isOurs(event->notes()))
                     ++found;
-        if (found < written)
-            return QStringLiteral("Only %1 of %2 expiration dates could be written to the calendar \u201C%3\u201D.")
-                .arg(found)
-                .arg(written)
-                .arg(target->title());
-        return QString();
+        const qint64 reached = std::min(found, written - (store->failedChanges() - failedBeforeWriting));
+        if (reached < written)
+            return withLeftovers(
+                QStringLiteral("Only %1 of %2 expiration dates could be written to the calendar \u201C%3\u201D.")
+                    .arg(reached)
+                    .arg(written)
+                    .arg(target->title()));
+        return withLeftovers(QString());
     } catch (const std::exception& e) {
         return QStringLiteral("The calendar sync stopped: %1").arg(QString::fromLocal8Bit(e.what()));
     }

@@ -74,6 +74,12 @@ public:
     virtual ALCalendarTaskList Tasks();
     virtual ALCalendarTaskPtr TaskWithUID(const QString& uid);
 
+    // The saves and deletes of events and tasks that the store could not carry out (each left its
+    // item as it was), counted since the store was made, and the system's words for the last one
+    // ("No space left on device"). A store that tells nothing of them answers 0 and nothing.
+    virtual int failedChanges() const { return 0; }
+    virtual QString lastFailure() const { return QString(); }
+
 protected:
     ALCalendarStore() = default;
 

@@ -24,18 +24,43 @@ namespace {
 const QString DisplayNameFile = QStringLiteral("displayname");
 const QString ItemSuffix = QStringLiteral(".ics");
 
-bool writeAtomically(const QString& path, const QByteArray& bytes)
+} // namespace
+
+bool ALLocalCalendarStore::writeAtomically(const QString& path, const QByteArray& bytes)
 {
     // Calendar entries are the user's own business: a new file is readable by the user alone. A
     // file rewritten keeps its rights: it may be another program's, which decides who reads it.
+    SafeFileWriter file(path, SafeFileWriter::Rights::KeepReplaced);
     QString error;
-    if (SafeFileWriter::writeFile(path, bytes, &error, SafeFileWriter::Rights::KeepReplaced))
-        return true;
+    if (file.open(&error)) {
+        file.write(bytes); // a failure here is told by the commit
+        if (file.commit(&error))
+            return true;
+    }
     qWarning("%s", qPrintable(error));
+    m_lastWriteError = file.cause();
     return false;
 }
 
-} // namespace
+void ALLocalCalendarStore::noteFailedChange(const QString& fallbackCause)
+{
+    std::lock_guard lock(m_mutex);
+    ++m_failedChanges;
+    m_lastFailure = m_lastWriteError.isEmpty() ? fallbackCause : m_lastWriteError;
+    m_lastWriteError.clear();
+}
+
+int ALLocalCalendarStore::failedChanges() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_failedChanges;
+}
+
+QString ALLocalCalendarStore::lastFailure() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lastFailure;
+}
 
 ALLocalCalendarStore::ALLocalCalendarStore(const QString& root)
     : m_root(root)
@@ -361,15 +386,16 @@ void ALLocalCalendarStore::saveItem(const std::shared_ptr<ALCalendarStore>& stor
     if (const auto local = std::dynamic_pointer_cast<ALLocalCalendarStore>(store);
         local && record && !record->isOccurrence()) {
         record->touch(Clock::instance().now());
-        local->saveRecord(record);
+        if (!local->saveRecord(record))
+            local->noteFailedChange(QStringLiteral("the calendar file could not be written"));
     }
 }
 
 void ALLocalCalendarStore::deleteItem(const std::shared_ptr<ALCalendarStore>& store, const ICalHandle& record)
 {
     if (const auto local = std::dynamic_pointer_cast<ALLocalCalendarStore>(store);
-        local && record && !record->isOccurrence())
-        local->removeRecord(record);
+        local && record && !record->isOccurrence() && !local->removeRecord(record))
+        local->noteFailedChange(QStringLiteral("the calendar file could not be changed"));
 }
 
 QStringList ALLocalCalendarStore::chosenCalendars(const QList<ALCalendarPtr>& calendars) const

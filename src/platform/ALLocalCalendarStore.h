@@ -61,6 +61,9 @@ public:
     static void saveItem(const std::shared_ptr<ALCalendarStore>& store, const ICalHandle& record);
     static void deleteItem(const std::shared_ptr<ALCalendarStore>& store, const ICalHandle& record);
 
+    int failedChanges() const override;
+    QString lastFailure() const override;
+
     // A calendar uid that can safely name a folder under the root.
     static bool isCalendarName(const QString& uid);
 
@@ -79,10 +82,17 @@ private:
     void reportOutsideChanges();
     // Our own write or removal at path: known to the watcher, so it is not told a second time.
     void noteOwnChange(const QString& path);
+    // Writes bytes over path through the checked writer; a failure's cause is kept for lastFailure.
+    bool writeAtomically(const QString& path, const QByteArray& bytes);
+    // A save or delete that left its item as it was.
+    void noteFailedChange(const QString& fallbackCause);
 
     QString m_root;
     // The sync's thread and the window may use one store; every file operation is one step.
-    std::recursive_mutex m_mutex;
+    mutable std::recursive_mutex m_mutex;
     // Lives in the thread that started it and goes with the application if that ends first.
     QPointer<ALLocalCalendarWatcher> m_watcher;
+    int m_failedChanges = 0;
+    QString m_lastFailure;
+    QString m_lastWriteError; // of the last write that failed, until a failed change takes it
 };

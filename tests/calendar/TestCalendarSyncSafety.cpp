@@ -4,6 +4,7 @@
 #include "platform/ALCalendarKit.h"
 #include "platform/ALLocalCalendarStore.h"
 #include "platform/Paths.h"
+#include "platform/SafeFileWriter.h"
 #include "support/TempHome.h"
 #include "support/TestPython.h"
 
@@ -11,8 +12,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <sys/stat.h>
 
@@ -102,6 +106,8 @@ private slots:
     void testFileOfOurEventsOnlyGoesWithTheLast();
     void testRenewalInAFileOfAnyLineEnding_data();
     void testRenewalInAFileOfAnyLineEnding();
+    void testFailedWritesAreReported_data();
+    void testFailedWritesAreReported();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -323,6 +329,60 @@ void TestCalendarSyncSafety::testRenewalInAFileOfAnyLineEnding()
     }
     QCOMPARE(QDir(calendarDir()).entryList({QStringLiteral("*")}, QDir::Files | QDir::Hidden).size(),
              othersInFile ? 3 : 2); // the title, the new event's file and the other program's file
+}
+
+void TestCalendarSyncSafety::testFailedWritesAreReported_data()
+{
+    QTest::addColumn<bool>("inForeignFile"); // our older event shares another program's file
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QStringList>("eventsAfter");
+    // Taking our older event out of the other program's file means rewriting that file: on a
+    // full disk it stays as it was, and the older date with it.
+    QTest::newRow("older date not taken out")
+        << true << QStringLiteral("1 expiration date of an earlier sync could not be taken out of the calendar")
+        << QStringList{"quillory|Anna's birthday|2026-09-14", "quillory|Anna's birthday|2027-09-14",
+                       "quillory|Dentist|2026-11-03", "quillory|new.example Expires|2027-03-15",
+                       "quillory|old.example Expires|2026-10-01"};
+    // Our older event alone in its file goes with the file; the new one cannot be written.
+    QTest::newRow("new date not written")
+        << false << QStringLiteral("Only 0 of 1 expiration dates could be written to the calendar")
+        << QStringList{};
+}
+
+void TestCalendarSyncSafety::testFailedWritesAreReported()
+{
+    QFETCH(bool, inForeignFile);
+    QFETCH(QString, expected);
+    QFETCH(QStringList, eventsAfter);
+    const QByteArray ourOldEvent = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Quillory//EN\r\nBEGIN:VEVENT\r\n"
+                                   "UID:old-run-1@quillory\r\nDTSTAMP:20260101T000000Z\r\n"
+                                   "DTSTART;VALUE=DATE:20261001\r\nDTEND;VALUE=DATE:20261002\r\n"
+                                   "SUMMARY:old.example Expires\r\nDESCRIPTION:<Created from QVRY>\r\n"
+                                   "END:VEVENT\r\nEND:VCALENDAR\r\n";
+    const QByteArray before = inForeignFile ? ForeignFile : ourOldEvent;
+    const QString path = QDir(calendarDir()).filePath(QStringLiteral("Earlier.ics"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(before);
+    file.close();
+
+    // The disk is full at the first file written.
+    const QString cause = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    SafeFileWriter::failNextForTests(SafeFileWriter::Step::Write, ENOSPC);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(cause)));
+    const QString message = sync(ALCalendarKit::DefaultCalendarFolder);
+    SafeFileWriter::failNextForTests(SafeFileWriter::Step::Write, 0);
+
+    QVERIFY2(message.contains(expected), qPrintable(message));
+    QVERIFY2(message.contains(cause), qPrintable(message));
+    QCOMPARE(eventsOf(*m_store), eventsAfter);
+    if (inForeignFile) {
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+    }
+    // No file of a write that failed is left behind.
+    QCOMPARE(QDir(calendarDir()).entryList(QDir::Files | QDir::Hidden).size(),
+             inForeignFile ? 3 : 1); // displayname, the other program's file, the new event
 }
 
 QTEST_MAIN(TestCalendarSyncSafety)
