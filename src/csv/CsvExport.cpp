@@ -150,9 +150,7 @@ bool CsvExport::writePrivateFile(const QString& path, const QByteArray& bytes, Q
 {
     // The path as chosen: a chosen folder has no file name to show.
     SafeFileWriter file(path);
-    if (file.open())
-        file.write(bytes);
-    if (file.commit())
+    if (file.writeAll(bytes))
         return true;
     if (error)
         *error = QStringLiteral("\"%1\" could not be written: %2.").arg(QDir::toNativeSeparators(path), file.cause());

@@ -32,11 +32,8 @@ bool ALLocalCalendarStore::writeAtomically(const QString& path, const QByteArray
     // file rewritten keeps its rights: it may be another program's, which decides who reads it.
     SafeFileWriter file(path, SafeFileWriter::Rights::KeepReplaced);
     QString error;
-    if (file.open(&error)) {
-        file.write(bytes); // a failure here is told by the commit
-        if (file.commit(&error))
-            return true;
-    }
+    if (file.writeAll(bytes, &error))
+        return true;
     qWarning("%s", qPrintable(error));
     m_lastWriteError = file.cause();
     return false;

@@ -52,9 +52,7 @@ bool copyThrough(const QString& source, const QString& target, QString* error, S
     }
     // Made beside the target and given its name only when whole, so no one ever reads part of a copy.
     SafeFileWriter out(target, SafeFileWriter::Rights::OwnerOnly, existing);
-    if (out.open())
-        out.writeFrom(in);
-    if (out.commit())
+    if (out.writeAll(in))
         return true;
     if (error)
         *error = out.cause();

@@ -268,6 +268,20 @@ void SafeFileWriter::cancel()
     }
 }
 
+bool SafeFileWriter::writeAll(QByteArrayView bytes, QString* error)
+{
+    if (open(error))
+        write(bytes); // a failure here is told by the commit
+    return commit(error);
+}
+
+bool SafeFileWriter::writeAll(QIODevice& source, QString* error)
+{
+    if (open(error))
+        writeFrom(source);
+    return commit(error);
+}
+
 bool SafeFileWriter::write(const QString& targetPath,
                            const QString& tmpPath,
                            QByteArrayView bytes,
@@ -283,7 +297,7 @@ bool SafeFileWriter::write(const QString& targetPath,
     SafeFileWriter file(targetPath, Rights::OwnerOnly, Existing::Replace, tmpPath);
     if (!file.open(error))
         return false;
-    file.write(bytes);
+    file.write(bytes); // a failure here is told by the commit
     return file.commit(error, modified);
 }
 
@@ -298,9 +312,5 @@ bool SafeFileWriter::writeFile(const QString& targetPath,
                                Rights rights,
                                Existing existing)
 {
-    SafeFileWriter file(targetPath, rights, existing);
-    if (!file.open(error))
-        return false;
-    file.write(bytes);
-    return file.commit(error);
+    return SafeFileWriter(targetPath, rights, existing).writeAll(bytes, error);
 }

@@ -44,6 +44,10 @@ public:
     bool commit(QString* error = nullptr, QDateTime* modified = nullptr);
     // Drops the temporary file; the target stays as it was.
     void cancel();
+    // The whole write in one: open, write bytes (or what is left to read of source), commit.
+    // False, with a sentence in error and the cause in cause(), when any step failed.
+    bool writeAll(QByteArrayView bytes, QString* error = nullptr);
+    bool writeAll(QIODevice& source, QString* error = nullptr);
 
     // The system's own words for the first failure ("No space left on device"), or the source's
     // for a failed read; empty while nothing failed.

@@ -66,9 +66,7 @@ QString SingleInstance::whyNoLock() const
     // QLockFile keeps the system's reason to itself; a small file written there brings it out.
     const QString probePath = QDir(m_folder).filePath(QStringLiteral("quillory.probe"));
     SafeFileWriter probe(probePath);
-    if (probe.open())
-        probe.write(QByteArray(256, '\n'));
-    const bool written = probe.commit();
+    const bool written = probe.writeAll(QByteArray(256, '\n'));
     if (written)
         QFile::remove(probePath);
     return QStringLiteral("Quillory could not start: the lock file that keeps a second copy from opening the library "

@@ -36,9 +36,7 @@ bool copyChecked(const QString& source, const QString& target, QString* error)
 bool writeMarker(QString* error)
 {
     SafeFileWriter marker(Paths::dropboxMarkerFile());
-    if (marker.open())
-        marker.write("True\n");
-    if (marker.commit())
+    if (marker.writeAll("True\n"))
         return true;
     *error = QStringLiteral("The link file %1 could not be written: %2.").arg(Paths::dropboxMarkerFile(), marker.cause());
     return false;

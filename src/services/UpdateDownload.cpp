@@ -211,9 +211,7 @@ bool UpdateDownload::copyToDestination(QString* error)
     }
     PrivateFiles::makeFolder(QFileInfo(m_destination).absolutePath()); // a Downloads folder not made yet
     SafeFileWriter out(m_destination);
-    if (out.open())
-        out.writeFrom(*m_file);
-    if (out.commit())
+    if (out.writeAll(*m_file))
         return true;
     *error = out.cause();
     return false;

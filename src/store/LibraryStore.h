@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QByteArray>
-#include <QtGlobal>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 #include <functional>
 
