@@ -187,6 +187,9 @@ void winMainRun::readLibrary()
                                           "set aside. It is read again now.")
                                .arg(QDir::toNativeSeparators(m_lastLoad.path)),
                            UserMessages::Kind::Information);
+        // The read that starts over holds the store itself; this one is over, so that a new
+        // library the user chooses there is saved.
+        reading.reset();
         readLibrary();
         return;
     }
