@@ -78,13 +78,6 @@ private:
     QByteArray m_request;
 };
 
-QString sideFileIn(const QString& dir)
-{
-    const QStringList found =
-        QDir(dir).entryList({Paths::LibraryFileName + QStringLiteral(".unsaved-*")}, QDir::Files);
-    return found.isEmpty() ? QString() : QDir(dir).filePath(found.first());
-}
-
 QStringList namesInLibraryFile(const QString& path)
 {
     const auto data = LibraryFile::read(fileBytes(path), BlowfishCipher(AppConfig::libraryKey()));
@@ -93,21 +86,6 @@ QStringList namesInLibraryFile(const QString& path)
         for (qsizetype i = 1; i < data->domains.size(); ++i)
             names << data->domains[i].name;
     return names;
-}
-
-// Puts bytes in the place of the library file the way a sync client does (a new file renamed over
-// the old one), dated when.
-void replaceLibraryFile(const QByteArray& bytes, const QDateTime& when)
-{
-    const QString incoming = Paths::libraryFile() + QStringLiteral(".incoming");
-    QFile f(incoming);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-    f.flush();
-    QVERIFY(f.setFileTime(when, QFileDevice::FileModificationTime));
-    f.close();
-    QFile::remove(Paths::libraryFile());
-    QVERIFY(QFile::rename(incoming, Paths::libraryFile()));
 }
 
 } // namespace
