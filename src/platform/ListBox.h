@@ -339,7 +339,7 @@ private:
         QPersistentModelIndex record;
     };
     std::vector<RowInView> m_rowsAtEditEnd;
-    // How far the last press was moved down to land on the record it was meant for (0: not at
-    // all); its moves, release and double click follow.
+    // How many pixels down (or up, below 0) the last press was moved to land on the record it
+    // was meant for; its moves, release and double click follow it.
     int m_pressShift = 0;
 };
