@@ -9,8 +9,8 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -71,8 +71,8 @@ int renameNoReplace(const QByteArray& from, const QByteArray& to)
 QString realFolder(const QString& path)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const QByteArray folder = encoded(slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash));
-    char* real = ::realpath(folder.constData(), nullptr);
+    const QString folder = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
+    char* real = ::realpath(encoded(folder).constData(), nullptr);
     if (!real)
         return QString();
     const QString result = QFile::decodeName(real);
