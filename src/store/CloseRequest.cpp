@@ -40,6 +40,11 @@ QString CloseRequest::windowFileFailedTitle()
     return QStringLiteral("The Window's Place and Size Could Not Be Saved");
 }
 
+QString CloseRequest::windowFileFailedExplanation()
+{
+    return QStringLiteral("Your domains and settings are saved. This file holds only the window's place and size.");
+}
+
 QString CloseRequest::quitAnywayCaption()
 {
     return QStringLiteral("Quit Anyway");
@@ -72,11 +77,10 @@ bool CloseRequest::saveAll(bool runEnds)
     const QString answer =
         UserMessages::ask(m_host.dialogParent(),
                           librarySaved ? windowFileFailedTitle() : saveFailedTitle(),
-                          error
-                              + (librarySaved ? QStringLiteral("\n\nYour domains and settings are saved. This file "
-                                                               "holds only the window's place and size: if you "
-                                                               "quit now, they are lost.")
-                                              : QStringLiteral("\n\nIf you quit now, your latest changes are lost.")),
+                          error + QStringLiteral("\n\n")
+                              + (librarySaved
+                                     ? windowFileFailedExplanation() + QStringLiteral(" If you quit now, they are lost.")
+                                     : QStringLiteral("If you quit now, your latest changes are lost.")),
                           {quitAnywayCaption(), cancelCaption()},
                           1,
                           1,

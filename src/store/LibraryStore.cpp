@@ -415,28 +415,26 @@ bool LibraryStore::buildLibraryBytes(QByteArray& bytes, QString* error)
     return true;
 }
 
-bool LibraryStore::autosaveTick(QString* error)
+bool LibraryStore::autosaveTick(QString* error, bool* windowFileOnly)
 {
     if (readInProgress())
         return true; // the tick after the read saves what there is then
-    bool ok = true;
-    QString libraryError, windowError;
-    if (m_library.changed)
-        ok = writePrefs(&libraryError);
-    if (m_library.changedLocal && !WindowFile::writeLocalPrefs(m_library, &windowError))
-        ok = false;
-    if (error)
-        *error = joinErrors(libraryError, windowError);
-    return ok;
+    return saveBoth(m_library.changed, error, windowFileOnly);
 }
 
-bool LibraryStore::saveCommand(QString* error)
+bool LibraryStore::saveCommand(QString* error, bool* windowFileOnly)
+{
+    return saveBoth(true, error, windowFileOnly);
+}
+
+bool LibraryStore::saveBoth(bool library, QString* error, bool* windowFileOnly)
 {
     QString libraryError, windowError;
-    bool ok = writePrefs(&libraryError);
-    if (m_library.changedLocal && !WindowFile::writeLocalPrefs(m_library, &windowError))
-        ok = false;
+    const bool librarySaved = !library || writePrefs(&libraryError);
+    const bool windowSaved = !m_library.changedLocal || WindowFile::writeLocalPrefs(m_library, &windowError);
     if (error)
         *error = joinErrors(libraryError, windowError);
-    return ok;
+    if (windowFileOnly)
+        *windowFileOnly = librarySaved && !windowSaved;
+    return librarySaved && windowSaved;
 }

@@ -69,10 +69,11 @@ public:
     // key is not usable. Stores a plain access-lock password hashed from here on.
     QByteArray currentLibraryBytes(QString* error = nullptr);
     // The autosave tick: saves when there are unsaved changes, then writes the window file
-    // when the frame changed. False when either failed.
-    [[nodiscard]] bool autosaveTick(QString* error = nullptr);
+    // when the frame changed. False when either failed; windowFileOnly is then set when the
+    // library is saved and only the window file was not written.
+    [[nodiscard]] bool autosaveTick(QString* error = nullptr, bool* windowFileOnly = nullptr);
     // The Save command: always saves, then the window file when the frame changed.
-    [[nodiscard]] bool saveCommand(QString* error = nullptr);
+    [[nodiscard]] bool saveCommand(QString* error = nullptr, bool* windowFileOnly = nullptr);
 
     bool savingBlocked() const { return m_savingBlocked; }
     // While a read runs, with the questions asked inside it (the conversion's, the login at start,
@@ -128,6 +129,8 @@ public:
                                                      QStringLiteral("CPanel")};
 
 private:
+    // Writes the library (when library is true), then the window file when the frame changed.
+    bool saveBoth(bool library, QString* error, bool* windowFileOnly);
     void apply(LibraryData& data);
     // The lock, the adjustments of files before 3.0, and the scanner set-up.
     void finish(bool before30);

@@ -483,8 +483,8 @@ void TestQuitSync::testFailedSaveAtQuitNamesWhatIsLost_data()
                                          << QStringLiteral("If you quit now, your latest changes are lost.");
     QTest::newRow("only the window file not written")
         << true << CloseRequest::windowFileFailedTitle()
-        << QStringLiteral("Your domains and settings are saved. This file holds only the window's place and size: "
-                          "if you quit now, they are lost.");
+        << QStringLiteral("Your domains and settings are saved. This file holds only the window's place and size. "
+                          "If you quit now, they are lost.");
 }
 
 void TestQuitSync::testFailedSaveAtQuitNamesWhatIsLost()

@@ -11,6 +11,7 @@
 #include "platform/Paths.h"
 #include "platform/UserMessages.h"
 #include "services/StartupUpdateCheck.h"
+#include "store/CloseRequest.h"
 #include "store/Globals.h"
 #include "store/LegacyConverter.h"
 #include "store/LibraryData.h"
@@ -125,6 +126,8 @@ private slots:
 
     void testWholeRun();
     void testAutosaveAndSaveCommand();
+    void testFailedSaveNamesTheFileNotWritten_data();
+    void testFailedSaveNamesTheFileNotWritten();
     void testStoredGroupAndSortOrder();
     void testCloseRequest_data();
     void testCloseRequest();
@@ -253,6 +256,48 @@ void TestwinMainRun::testAutosaveAndSaveCommand()
     QFile::remove(Paths::libraryFile());
     w->tmrWrite_Action();
     QVERIFY(!QFileInfo::exists(Paths::libraryFile()));
+}
+
+void TestwinMainRun::testFailedSaveNamesTheFileNotWritten_data()
+{
+    QTest::addColumn<bool>("saveCommand"); // else the autosave tick
+    QTest::addColumn<bool>("libraryBlocked");
+    QTest::addColumn<bool>("windowFileBlocked");
+    QTest::newRow("autosave, only the window file") << false << false << true;
+    QTest::newRow("Save command, only the window file") << true << false << true;
+    QTest::newRow("Save command, the library") << true << true << false;
+    QTest::newRow("autosave, both files") << false << true << true;
+}
+
+void TestwinMainRun::testFailedSaveNamesTheFileNotWritten()
+{
+    // A folder where a file should be: it cannot be put in place. The message names each file that
+    // was not written; when the library was saved, it says that only the window's place is lost.
+    QFETCH(bool, saveCommand);
+    QFETCH(bool, libraryBlocked);
+    QFETCH(bool, windowFileBlocked);
+    winMain* w = open();
+    addDomain(w, QStringLiteral("one.example"));
+    w->changedLocal = true;
+    if (libraryBlocked)
+        QVERIFY(QDir().mkpath(Paths::libraryFile()));
+    if (windowFileBlocked)
+        QVERIFY(QDir().mkpath(Paths::windowFile()));
+    UserMessages::clearShown();
+
+    if (saveCommand)
+        QVERIFY(w->runMenuHandler(QStringLiteral("fileSave")).value_or(false));
+    else
+        w->tmrWrite_Action();
+    QCOMPARE(UserMessages::shown().size(), 1);
+    const UserMessages::Shown shown = UserMessages::lastShown();
+    const QString& text = shown.explanation;
+    QCOMPARE(shown.title, libraryBlocked ? CloseRequest::saveFailedTitle() : CloseRequest::windowFileFailedTitle());
+    QCOMPARE(text.contains(QDir::toNativeSeparators(Paths::libraryFile())), libraryBlocked);
+    QCOMPARE(text.contains(QDir::toNativeSeparators(Paths::windowFile())), windowFileBlocked);
+    QCOMPARE(text.endsWith(QStringLiteral("\n\n") + CloseRequest::windowFileFailedExplanation()), !libraryBlocked);
+    if (!libraryBlocked)
+        QCOMPARE(namesInLibraryFile(Paths::libraryFile()), QStringList{QStringLiteral("one.example")});
 }
 
 void TestwinMainRun::testStoredGroupAndSortOrder()
@@ -577,23 +622,36 @@ void TestwinMainRun::testDamagedLibraryWayOut_data()
 {
     QTest::addColumn<QStringList>("answers");
     QTest::addColumn<bool>("startsNew");
-    QTest::newRow("keep working read-only") << QStringList{"Keep Working Read-Only"} << false;
-    QTest::newRow("new library, called off") << QStringList{"Start a New Library…", "Cancel"} << false;
-    QTest::newRow("new library") << QStringList{"Start a New Library…", "Start New Library"} << true;
+    QTest::addColumn<QString>("linkedFrom"); // the folder of the file the library links to; empty: no link
+    QTest::newRow("keep working read-only") << QStringList{"Keep Working Read-Only"} << false << QString();
+    QTest::newRow("new library, called off") << QStringList{"Start a New Library…", "Cancel"} << false << QString();
+    QTest::newRow("new library") << QStringList{"Start a New Library…", "Start New Library"} << true << QString();
+    QTest::newRow("new library, the file a link")
+        << QStringList{"Start a New Library…", "Start New Library"} << true << QStringLiteral("Synced");
+    QTest::newRow("new library, the file a link, called off")
+        << QStringList{"Start a New Library…", "Cancel"} << false << QStringLiteral("Synced");
 }
 
 void TestwinMainRun::testDamagedLibraryWayOut()
 {
     QFETCH(QStringList, answers);
     QFETCH(bool, startsNew);
+    QFETCH(QString, linkedFrom);
     Paths::ensurePrefsDir();
     const QByteArray damaged("\x05hello this is not a library at all");
     const auto relative = [this](const QString& path) { return QDir(m_home->path()).relativeFilePath(path); };
-    m_home->writeFile(relative(Paths::libraryFile()), damaged);
+    // The library file itself, or the file in another folder that it links to: that one is set aside,
+    // in its own folder, and the link stays.
+    const QString folder = linkedFrom.isEmpty() ? Paths::prefsDir() : QDir(m_home->path()).filePath(linkedFrom);
+    const QString file = QDir(folder).filePath(QFileInfo(Paths::libraryFile()).fileName());
+    m_home->writeFile(relative(file), damaged);
+    if (!linkedFrom.isEmpty())
+        QVERIFY(QFile::link(file, Paths::libraryFile()));
     // A file already under the first name the unreadable one would get: it is never replaced.
-    const QString taken = QDir(Paths::prefsDir()).filePath("com.fernwick.qvry unreadable 2026-06-15 12.00.00.db");
+    const QString taken = QDir(folder).filePath("com.fernwick.qvry unreadable 2026-06-15 12.00.00.db");
     m_home->writeFile(relative(taken), "someone else's");
-    const QString aside = QDir(Paths::prefsDir()).filePath("com.fernwick.qvry unreadable 2026-06-15 12.00.00 (2).db");
+    const QString aside = QDir(folder).filePath("com.fernwick.qvry unreadable 2026-06-15 12.00.00 (2).db");
+    const QString realFolder = QDir::toNativeSeparators(QFileInfo(folder).canonicalFilePath());
 
     for (const QString& answer : answers)
         UserMessages::queueAnswer(answer);
@@ -602,11 +660,14 @@ void TestwinMainRun::testDamagedLibraryWayOut()
     QCOMPARE(UserMessages::shown().first().buttons,
              (QStringList{"Keep Working Read-Only", "Start a New Library…"}));
     QCOMPARE(fileBytes(taken), QByteArray("someone else's"));
-    if (answers.size() > 1) // the confirmation names the file it will keep
+    if (answers.size() > 1) { // the confirmation names the file it will keep, and where
         QVERIFY(UserMessages::shown().at(1).explanation.contains(QFileInfo(aside).fileName()));
+        QVERIFY(UserMessages::shown().at(1).explanation.contains(realFolder));
+    }
+    QCOMPARE(QFileInfo(Paths::libraryFile()).isSymLink(), !linkedFrom.isEmpty());
     if (!startsNew) {
         QCOMPARE(w->run().lastLoad().status, LoadStatus::Unreadable);
-        QCOMPARE(fileBytes(Paths::libraryFile()), damaged);
+        QCOMPARE(fileBytes(file), damaged);
         QVERIFY(!QFileInfo::exists(aside));
         QVERIFY(w->run().store().savingBlocked());
         // The empty library shown read-only keeps its sidebar, with its one row selected.
@@ -621,6 +682,9 @@ void TestwinMainRun::testDamagedLibraryWayOut()
     QCOMPARE(fileBytes(aside), damaged);
     QCOMPARE(UserMessages::lastShown().title, QStringLiteral("A New Library Was Started"));
     QVERIFY(UserMessages::lastShown().explanation.contains(QFileInfo(aside).fileName()));
+    QVERIFY(UserMessages::lastShown().explanation.contains(realFolder));
+    // The new, empty library, written through the link.
+    QVERIFY(LibraryFile::read(fileBytes(file), BlowfishCipher(AppConfig::libraryKey())).has_value());
     QCOMPARE(w->run().lastLoad().status, LoadStatus::FirstRun);
     QVERIFY(!w->run().store().savingBlocked());
     addDomain(w, QStringLiteral("fresh.example"));
@@ -629,6 +693,8 @@ void TestwinMainRun::testDamagedLibraryWayOut()
     w = open();
     QCOMPARE(w->run().lastLoad().status, LoadStatus::Loaded);
     QCOMPARE(domainNames(w), QStringList{"fresh.example"});
+    QCOMPARE(namesInLibraryFile(file), QStringList{"fresh.example"});
+    QCOMPARE(QFileInfo(Paths::libraryFile()).isSymLink(), !linkedFrom.isEmpty());
     QCOMPARE(fileBytes(aside), damaged);
 }
 
