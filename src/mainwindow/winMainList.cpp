@@ -116,6 +116,15 @@ void winMain::setUpDomainList()
     setShowInactiveCaption(domains->showInactiveCaption());
 }
 
+void winMain::endOpenEdits(bool programEnding)
+{
+    if (m_domainList)
+        m_domainList->endRename(!programEnding);
+    if (m_boxGroups->isEditing())
+        m_boxGroups->closeOpenEditor(true);
+    m_detailGrids->finishPendingWork();
+}
+
 void winMain::applyListColours()
 {
     // The room below the last row shows the rows' own colour, not the list's white.
@@ -269,6 +278,7 @@ void winMain::tmrShowPopup_Action()
 
 void winMain::showPopup()
 {
+    endOpenEdits();
     domainList()->showActionMenu(QCursor::pos());
 }
 
@@ -359,11 +369,13 @@ void winMain::filterDomains(const QString& searchText)
 
 void winMain::makeNewDomain()
 {
+    endOpenEdits();
     domainList()->makeNewDomain();
 }
 
 void winMain::deleteDomain()
 {
+    endOpenEdits();
     domainList()->deleteDomain();
 }
 

@@ -270,11 +270,14 @@ void winMainRun::startUpdateCheck()
 
 bool winMainRun::closeRequest(bool quitting)
 {
+    // What is still being typed in belongs to the library that the close saves.
+    m_window.endOpenEdits(true);
     return m_close.handle(quitting);
 }
 
 bool winMainRun::endSession()
 {
+    m_window.endOpenEdits(true);
     return m_close.endSession();
 }
 
