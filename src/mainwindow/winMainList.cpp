@@ -122,7 +122,11 @@ void winMain::endOpenEdits(bool programEnding)
         m_domainList->endRename(!programEnding);
     if (m_boxGroups->isEditing())
         m_boxGroups->closeOpenEditor(true);
-    m_detailGrids->finishPendingWork();
+    // A grid stores its typing as it comes, and its cell stays open through a command (Show
+    // Passwords shows the password being typed); the end of the program and the lock close it,
+    // and store the reorders still waiting.
+    if (programEnding)
+        m_detailGrids->finishPendingWork();
 }
 
 void winMain::applyListColours()
