@@ -119,7 +119,8 @@ void DomainListController::cellLostFocus(int row, int column)
     const QString cleaned = DomainOperations::stripWww(typed);
     m_list->setCell(row, DomainRow::Name, cleaned);
     const int index = DomainRow::recordIndex(*m_list, row);
-    const bool renamed = index > 0 && index < m_library.myDomains.size() && m_library.myDomains.at(index).name != cleaned;
+    const bool renamed =
+        index > 0 && index < m_library.myDomains.size() && m_library.myDomains.at(index).name != cleaned;
     DomainOperations(m_library).setName(index, cleaned);
     // The typing marked the library changed, but a save since the last keystroke (the autosave)
     // has taken that mark away: a typed name that changes the record marks it again.

@@ -198,9 +198,8 @@ void TestwinMainListEdits::testCommandKeepsTheNameBeingTyped_data()
     QTest::newRow("action menu, Add New Domain") << Command::NewFromActionMenu << "new.example" << added << true;
     QTest::newRow("Ctrl+- (Make Inactive)") << Command::MakeInactiveByKey << "" << renamed << true;
     QTest::newRow("Ctrl+Alt+I (Show Inactive)") << Command::ShowInactiveByKey << "" << renamed << true;
-    QTest::newRow("Edit > Duplicate Domain")
-        << Command::DuplicateFromMenu << "" << QStringList{"mike.example", "papa.example", "papa.example", "zulu.example"}
-        << true;
+    const QStringList duplicated{"mike.example", "papa.example", "papa.example", "zulu.example"};
+    QTest::newRow("Edit > Duplicate Domain") << Command::DuplicateFromMenu << "" << duplicated << true;
     QTest::newRow("Ctrl+S") << Command::SaveByKey << "" << renamed << false;
     // The autosave takes the mark the typing set; the edit that ends after it sets it again.
     QTest::newRow("autosave, then Return") << Command::AutosaveThenReturn << "" << renamed << true;
