@@ -104,6 +104,11 @@ public:
     QList<int> selectedRows() const;
     int firstSelectedRow() const;
 
+    // Ends an open rename as a click elsewhere does: the typed name goes through the edit-end
+    // handling into its own record. mayLookUp false: no WHOIS lookup starts and nothing is asked
+    // (the program is ending or the window is being locked).
+    void endRename(bool mayLookUp);
+
     // The list's events, which the host binds.
     bool keyDown(const QString& key);
     bool doubleClick();
@@ -168,6 +173,7 @@ private:
     qint64 m_lastKeyMs = 0;
     QString m_currentCell;
     bool m_hasNoName = false;
+    bool m_lookupsHeld = false; // an edit ended by endRename(false)
 
     QTimer m_sortOrderTimer; // record the custom order after a drag
 };

@@ -35,6 +35,10 @@ void DomainListController::makeNewDomain()
 {
     if (!m_list || !m_list->isEnabled())
         return;
+    // A rename still open ends first: its sort must not move the rows under the new one.
+    endRename(true);
+    if (!m_list->isEnabled())
+        return; // the rename started a lookup
     const DomainFilter::GroupSelection group = currentGroup();
     const QString groupId = group.kind == DomainFilter::GroupSelection::Group ? group.groupId : QString();
     const int index = DomainOperations(m_library).addDomain(groupId);

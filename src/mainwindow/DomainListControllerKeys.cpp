@@ -12,6 +12,8 @@
 
 #include <QLineEdit>
 
+#include <utility>
+
 // The domain list's keys (type-ahead, Return, Backspace) and renaming a domain in place.
 
 namespace {
@@ -113,18 +115,36 @@ void DomainListController::cellLostFocus(int row, int column)
 {
     if (column != DomainRow::Name || row < 0 || row >= m_list->ListCount())
         return;
-    const QString cleaned = DomainOperations::stripWww(m_list->Cell(row, DomainRow::Name));
+    const QString typed = m_list->Cell(row, DomainRow::Name);
+    const QString cleaned = DomainOperations::stripWww(typed);
     m_list->setCell(row, DomainRow::Name, cleaned);
-    DomainOperations(m_library).setName(DomainRow::recordIndex(*m_list, row), cleaned);
+    const int index = DomainRow::recordIndex(*m_list, row);
+    const bool renamed =
+        index > 0 && index < m_library.myDomains.size() && m_library.myDomains.at(index).name != cleaned;
+    DomainOperations(m_library).setName(index, cleaned);
+    // The typing marked the library changed, but a save since the last keystroke (the autosave)
+    // has taken that mark away: a typed name that changes the record marks it again.
+    if (renamed && typed != m_currentCell)
+        emit libraryChanged();
 
     const bool byName = DomainSort::columnFor(m_library.sortBy) == DomainSort::ByName;
-    if (DomainOperations::shouldStartWhois(Globals::autoGetWhoIs, cleaned, m_currentCell) && tryStartWhois(row)) {
+    if (!m_lookupsHeld && DomainOperations::shouldStartWhois(Globals::autoGetWhoIs, cleaned, m_currentCell)
+        && tryStartWhois(row)) {
         if (byName)
             m_needToSort = true; // sorted when the lookup ends
     } else if (byName) {
         sortAgain();
     }
     m_list->setFocus();
+}
+
+void DomainListController::endRename(bool mayLookUp)
+{
+    if (!m_list || !m_list->isEditing())
+        return;
+    const bool held = std::exchange(m_lookupsHeld, !mayLookUp);
+    m_list->closeOpenEditor(true);
+    m_lookupsHeld = held;
 }
 
 bool DomainListController::tryStartWhois(int row)

@@ -416,4 +416,10 @@ void winMain::AddMenuHandlers()
     addMenuHandler(QStringLiteral("SortDomainsbyCustomMyOwnOrder"), this, &winMain::_SortDomainsbyCustomMyOwnOrder_Action);
     addMenuHandler(QStringLiteral("domainUpdateDomainsfromWhoIs"), this, &winMain::_domainUpdateDomainsfromWhoIs_Action);
     // clang-format on
+
+    // Whichever window is in front, a command acts on the library with the name being typed in.
+    CommandRouter::setBeforeCommand([window = QPointer<winMain>(this)] {
+        if (window)
+            window->endOpenEdits();
+    });
 }

@@ -266,6 +266,13 @@ public:
     QString generateDomainID() { return m_library.generateDomainID(); }
     void AddMenuHandlers();
 
+    // Ends an open in-place edit of the domain list or the groups sidebar as a click elsewhere
+    // does, so that the name typed is in its own record, marked changed, before a command, a
+    // save, the lock or the end of the program acts. programEnding: the program ends or the
+    // window locks; the rename then starts no WHOIS lookup and asks nothing, and the grids' open
+    // cells and waiting reorders are finished too.
+    void endOpenEdits(bool programEnding = false);
+
     // ---- The run: library store, autosave, access lock, watcher, update check (winMainRun) ----
     winMainRun& run();
     // The access lock is showing: the list is hidden until the password is given.

@@ -116,6 +116,19 @@ void winMain::setUpDomainList()
     setShowInactiveCaption(domains->showInactiveCaption());
 }
 
+void winMain::endOpenEdits(bool programEnding)
+{
+    if (m_domainList)
+        m_domainList->endRename(!programEnding);
+    if (m_boxGroups->isEditing())
+        m_boxGroups->closeOpenEditor(true);
+    // A grid stores its typing as it comes, and its cell stays open through a command (Show
+    // Passwords shows the password being typed); the end of the program and the lock close it,
+    // and store the reorders still waiting.
+    if (programEnding)
+        m_detailGrids->finishPendingWork();
+}
+
 void winMain::applyListColours()
 {
     // The room below the last row shows the rows' own colour, not the list's white.
@@ -269,6 +282,7 @@ void winMain::tmrShowPopup_Action()
 
 void winMain::showPopup()
 {
+    endOpenEdits();
     domainList()->showActionMenu(QCursor::pos());
 }
 
@@ -359,11 +373,13 @@ void winMain::filterDomains(const QString& searchText)
 
 void winMain::makeNewDomain()
 {
+    endOpenEdits();
     domainList()->makeNewDomain();
 }
 
 void winMain::deleteDomain()
 {
+    endOpenEdits();
     domainList()->deleteDomain();
 }
 

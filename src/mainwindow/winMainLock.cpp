@@ -132,6 +132,8 @@ void winMain::tmrReLogin_Action()
     // The window is locked and asking already; the count goes on.
     if (isLocked() && winLogin::current())
         return;
+    // A name still being typed is saved with the library before the lock hides it.
+    endOpenEdits(true);
     winMainRun& r = run();
     QString error;
     // Only a changed library is written: a window hidden for hours would otherwise rewrite the

@@ -347,6 +347,8 @@ void winMainRun::startUpdateCheck()
 
 bool winMainRun::closeRequest(bool quitting)
 {
+    // What is still being typed in belongs to the library that the close saves.
+    m_window.endOpenEdits(true);
     return m_close.handle(quitting);
 }
 
@@ -354,6 +356,7 @@ bool winMainRun::endSession()
 {
     m_endingSession = true;
     const auto ended = qScopeGuard([this] { m_endingSession = false; });
+    m_window.endOpenEdits(true);
     return m_close.endSession();
 }
 

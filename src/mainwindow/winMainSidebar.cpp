@@ -252,11 +252,13 @@ void winMain::showGroupsPopup()
 
 void winMain::makeNewGroup()
 {
+    endOpenEdits();
     groupsSidebar()->makeNewGroup();
 }
 
 void winMain::deleteGroup()
 {
+    endOpenEdits();
     groupsSidebar()->deleteGroup();
 }
 

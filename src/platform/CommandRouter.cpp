@@ -19,6 +19,7 @@ namespace {
 
 CommandTarget* s_appTarget = nullptr;
 int s_updates = 0;
+std::function<void()> s_beforeCommand;
 
 QObject* asObject(CommandTarget* target)
 {
@@ -171,6 +172,12 @@ bool standardEdit(const QString& name, bool run, bool* enabled)
     return false;
 }
 
+void runBeforeCommand(const QString& itemName)
+{
+    if (s_beforeCommand && !editItemNamed(itemName))
+        s_beforeCommand();
+}
+
 } // namespace
 
 CommandRouter::CommandRouter(QObject* parent)
@@ -212,8 +219,14 @@ CommandTarget* CommandRouter::frontTarget()
     return dynamic_cast<CommandTarget*>(QApplication::activeWindow());
 }
 
+void CommandRouter::setBeforeCommand(std::function<void()> hook)
+{
+    s_beforeCommand = std::move(hook);
+}
+
 bool CommandRouter::dispatch(const QString& itemName)
 {
+    runBeforeCommand(itemName);
     // A command may be chosen before any menu opened (e.g. from a test or the tray).
     bool ran = false;
     const bool consumed = forEachLevel({focusTarget(), frontTarget(), s_appTarget}, [&](CommandTarget* target) {
@@ -233,6 +246,7 @@ bool CommandRouter::dispatch(const QString& itemName)
 
 bool CommandRouter::dispatchFrom(CommandTarget* window, const QString& itemName)
 {
+    runBeforeCommand(itemName);
     bool ran = false;
     forEachLevel({nullptr, window, s_appTarget}, [&](CommandTarget* target) {
         const std::optional<bool> result = target->runMenuHandler(itemName);

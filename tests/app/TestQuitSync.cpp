@@ -9,6 +9,7 @@
 #include "platform/ALLocalCalendarStore.h"
 #include "platform/AppConfig.h"
 #include "platform/BlowfishCipher.h"
+#include "platform/ListBox.h"
 #include "platform/Menu.h"
 #include "platform/PasswordHash.h"
 #include "platform/Paths.h"
@@ -90,6 +91,8 @@ private Q_SLOTS:
     void testSessionEndDuringAReadQuestionLeavesTheLibrary();
     void testFailedSaveAtQuitNamesWhatIsLost_data();
     void testFailedSaveAtQuitNamesWhatIsLost();
+    void testEveryWayOfEndingKeepsTheNameBeingTyped_data();
+    void testEveryWayOfEndingKeepsTheNameBeingTyped();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -548,6 +551,43 @@ void TestQuitSync::testFailedSaveAtQuitNamesWhatIsLost()
     QCOMPARE(questionsShown(title), 2);
     if (windowFileOnly)
         QCOMPARE(savedLibrary()->domains.size(), 4);
+}
+
+void TestQuitSync::testEveryWayOfEndingKeepsTheNameBeingTyped_data()
+{
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<bool>("group"); // a new group named in the sidebar, else a domain renamed
+    QTest::newRow("close box") << Way::CloseBox << false;
+    QTest::newRow("File > Quit") << Way::FileQuit << false;
+    QTest::newRow("Ctrl+Q") << Way::CtrlQ << false;
+    QTest::newRow("SIGTERM") << Way::Term << false;
+    QTest::newRow("SIGHUP") << Way::Hup << false;
+    QTest::newRow("logout that may not ask") << Way::LogoutUnasked << false;
+    QTest::newRow("group, File > Quit") << Way::FileQuit << true;
+    QTest::newRow("group, Ctrl+Q") << Way::CtrlQ << true;
+    QTest::newRow("group, SIGTERM") << Way::Term << true;
+}
+
+void TestQuitSync::testEveryWayOfEndingKeepsTheNameBeingTyped()
+{
+    QFETCH(Way, way);
+    QFETCH(bool, group);
+    openWindow(false);
+    const QString typed = group ? QStringLiteral("Clients") : QStringLiteral("typed.example");
+    ListBox* list = typeNameLeftOpen(m_window, group, typed);
+    QVERIFY(list);
+    // The editor's text is not in the cell yet.
+    const QString before = group ? QStringLiteral("New Group") : list->Cell(0, 0);
+
+    const int code = runUntilQuit([this, way] { endBy(way); });
+    QCOMPARE(code, 0);
+    const std::optional<LibraryData> saved = savedLibrary();
+    QVERIFY(saved);
+    QStringList names = saved->groupNames;
+    for (qsizetype i = 1; i < saved->domains.size(); ++i)
+        names << saved->domains[i].name;
+    QVERIFY2(names.contains(typed), qPrintable(names.join(QLatin1Char(','))));
+    QVERIFY(!names.contains(before));
 }
 
 int main(int argc, char* argv[])

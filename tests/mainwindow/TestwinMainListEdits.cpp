@@ -2,15 +2,39 @@
 
 #include "mainwindow/DomainListController.h"
 #include "mainwindow/winMain.h"
+#include "platform/ClickLabel.h"
 #include "platform/ListBox.h"
+#include "platform/Menu.h"
 #include "platform/UserMessages.h"
+#include "store/Globals.h"
 #include "support/FakeClock.h"
 #include "support/TempHome.h"
 
+#include <QAction>
 #include <QLineEdit>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
+
+namespace {
+
+// Ways a command reaches the window while a domain's name is being typed.
+enum class Command
+{
+    NewByKey,
+    NewByButton,
+    NewFromActionMenu,
+    MakeInactiveByKey,
+    ShowInactiveByKey,
+    DuplicateFromMenu,
+    SaveByKey,
+    AutosaveThenReturn,
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Command)
 
 // Edits in the domain list of the real window that must reach the saved library intact: a
 // rename, and a delete whose question stays open while the library is re-read.
@@ -24,6 +48,8 @@ private slots:
     void testRenameKeepsOrFollowsServer_data();
     void testRenameKeepsOrFollowsServer();
     void testDeleteActsOnTheDomainsAskedAbout();
+    void testCommandKeepsTheNameBeingTyped_data();
+    void testCommandKeepsTheNameBeingTyped();
 
 private:
     // A saved library with these domains (name, FTP server), then a fresh start over it.
@@ -154,6 +180,95 @@ void TestwinMainListEdits::testDeleteActsOnTheDomainsAskedAbout()
     // Every row still points at its own record.
     for (int row = 0; row < list->ListCount(); ++row)
         QCOMPARE(w->library().myDomains.at(list->CellTag(row, 8).toInt()).name, list->Cell(row, 0));
+    w->Event_CancelClose(true);
+    delete w;
+}
+
+void TestwinMainListEdits::testCommandKeepsTheNameBeingTyped_data()
+{
+    QTest::addColumn<Command>("command");
+    // Typed into the editor the command opens (none: the command opens none), then Return.
+    QTest::addColumn<QString>("nextName");
+    QTest::addColumn<QStringList>("names"); // the library's names afterwards, sorted
+    QTest::addColumn<bool>("changedAfter");
+    const QStringList renamed{"mike.example", "papa.example", "zulu.example"};
+    const QStringList added{"mike.example", "new.example", "papa.example", "zulu.example"};
+    QTest::newRow("Ctrl+N") << Command::NewByKey << "new.example" << added << true;
+    QTest::newRow("+ under the list") << Command::NewByButton << "new.example" << added << true;
+    QTest::newRow("action menu, Add New Domain") << Command::NewFromActionMenu << "new.example" << added << true;
+    QTest::newRow("Ctrl+- (Make Inactive)") << Command::MakeInactiveByKey << "" << renamed << true;
+    QTest::newRow("Ctrl+Alt+I (Show Inactive)") << Command::ShowInactiveByKey << "" << renamed << true;
+    const QStringList duplicated{"mike.example", "papa.example", "papa.example", "zulu.example"};
+    QTest::newRow("Edit > Duplicate Domain") << Command::DuplicateFromMenu << "" << duplicated << true;
+    QTest::newRow("Ctrl+S") << Command::SaveByKey << "" << renamed << false;
+    // The autosave takes the mark the typing set; the edit that ends after it sets it again.
+    QTest::newRow("autosave, then Return") << Command::AutosaveThenReturn << "" << renamed << true;
+}
+
+void TestwinMainListEdits::testCommandKeepsTheNameBeingTyped()
+{
+    QFETCH(Command, command);
+    QFETCH(QString, nextName);
+    QFETCH(QStringList, names);
+    QFETCH(bool, changedAfter);
+    winMain* w = startWith({{QStringLiteral("alpha.example"), QString()},
+                            {QStringLiteral("mike.example"), QString()},
+                            {QStringLiteral("zulu.example"), QString()}});
+    w->domainList()->sortDomainsBy(QStringLiteral("Domain"));
+    Globals::autoGetWhoIs = false;
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    ListBox* list = w->boxDomains();
+    list->setListIndex(rowOf(w, QStringLiteral("alpha.example")));
+    QVERIFY(w->boxDomains_DoubleClick());
+    QLineEdit* editor = list->ActiveCell();
+    QVERIFY(editor);
+    QTest::keyClicks(editor, QStringLiteral("papa.example"));
+
+    switch (command) {
+    case Command::NewByKey: QTest::keyClick(editor, Qt::Key_N, Qt::ControlModifier); break;
+    case Command::NewByButton: QTest::mouseClick(w->btnAddDomain(), Qt::LeftButton); break;
+    case Command::NewFromActionMenu:
+        w->domainList()->chooseAction = [](const QList<DomainActionMenu::Item>&) {
+            return DomainActionMenu::Command::AddDomain;
+        };
+        w->showPopup();
+        break;
+    case Command::MakeInactiveByKey: QTest::keyClick(editor, Qt::Key_Minus, Qt::ControlModifier); break;
+    case Command::ShowInactiveByKey: QTest::keyClick(editor, Qt::Key_I, Qt::ControlModifier | Qt::AltModifier); break;
+    case Command::DuplicateFromMenu: Menu::instance()->item(QStringLiteral("EditDuplicateDomain"))->trigger(); break;
+    case Command::SaveByKey: QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier); break;
+    case Command::AutosaveThenReturn:
+        w->tmrWrite_Action();
+        QTest::keyClick(editor, Qt::Key_Return);
+        break;
+    }
+
+    if (!nextName.isEmpty()) {
+        // The command's new row is the one being edited, and the one selected.
+        QLineEdit* next = list->ActiveCell();
+        QVERIFY(next);
+        QCOMPARE(list->ListIndex(), list->LastIndex());
+        QCOMPARE(list->Cell(list->ListIndex(), 0), QStringLiteral("untitled.com"));
+        next->selectAll();
+        QTest::keyClicks(next, nextName);
+        QTest::keyClick(next, Qt::Key_Return);
+    }
+    QTRY_VERIFY(!list->ActiveCell());
+    QStringList now = domainNames(w);
+    std::sort(now.begin(), now.end());
+    QCOMPARE(now, names);
+    QCOMPARE(w->changed, changedAfter);
+    if (!changedAfter) {
+        // Saved as it was typed.
+        const std::optional<LibraryData> onDisk = libraryOnDisk();
+        QVERIFY(onDisk);
+        QStringList saved;
+        for (qsizetype i = 1; i < onDisk->domains.size(); ++i)
+            saved << onDisk->domains[i].name;
+        std::sort(saved.begin(), saved.end());
+        QCOMPARE(saved, names);
+    }
     w->Event_CancelClose(true);
     delete w;
 }

@@ -50,6 +50,8 @@ private slots:
     void testRereadLocksAgain();
     void testLoginLeavesThePadlockInSight_data();
     void testLoginLeavesThePadlockInSight();
+    void testIdleLockKeepsTheNameBeingTyped_data();
+    void testIdleLockKeepsTheNameBeingTyped();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -414,6 +416,49 @@ void TestwinMainLock::testLoginLeavesThePadlockInSight()
     // It hangs inside the window, under the toolbar.
     QVERIFY(login.top() >= w->contentFrame().top());
     QVERIFY(login.left() >= w->contentFrame().left());
+}
+
+void TestwinMainLock::testIdleLockKeepsTheNameBeingTyped_data()
+{
+    QTest::addColumn<bool>("group"); // a new group named in the sidebar, else a domain renamed
+    QTest::addColumn<bool>("unlock"); // the login window's Unlock, else its Quit
+    QTest::newRow("domain, Unlock") << false << true;
+    QTest::newRow("domain, Quit") << false << false;
+    QTest::newRow("group, Unlock") << true << true;
+    QTest::newRow("group, Quit") << true << false;
+}
+
+void TestwinMainLock::testIdleLockKeepsTheNameBeingTyped()
+{
+    QFETCH(bool, group);
+    QFETCH(bool, unlock);
+    writeLockedLibrary(true, QStringLiteral("1 Minute"));
+    LoginDriver first({LoginDriver::type(QStringLiteral("Secret"))});
+    winMain* w = open();
+    const QString typed = group ? QStringLiteral("Clients") : QStringLiteral("typed.example");
+    ListBox* list = typeNameLeftOpen(w, group, typed);
+    QVERIFY(list);
+
+    m_clock->advance(61s);
+    LoginDriver second({unlock ? LoginDriver::type(QStringLiteral("Secret"))
+                               : LoginDriver::Step([](winLogin* login) { login->PushButton2_Action(); })});
+    w->run().idleTimer()->check();
+    QCOMPARE(second.loginsSeen, 1);
+    QCOMPARE(m_start.quits, unlock ? 0 : 1);
+
+    // The lock's save holds the name: after a Quit nothing is saved again.
+    const std::optional<LibraryData> saved = libraryOnDisk();
+    QVERIFY(saved);
+    if (group) {
+        QCOMPARE(saved->groupNames, QStringList{typed});
+    } else {
+        QCOMPARE(saved->domains.size(), 2);
+        QCOMPARE(saved->domains[1].name, typed);
+    }
+    if (unlock) {
+        QCOMPARE(list->Cell(group ? 1 : 0, 0), typed);
+        QVERIFY(!w->changed);
+    }
 }
 
 QTEST_MAIN(TestwinMainLock)

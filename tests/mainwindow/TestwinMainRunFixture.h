@@ -1,22 +1,29 @@
 #pragma once
 
+#include "mainwindow/DomainListController.h"
 #include "mainwindow/winMain.h"
 #include "mainwindow/winMainRun.h"
+#include "platform/AppConfig.h"
+#include "platform/BlowfishCipher.h"
 #include "platform/Clock.h"
+#include "platform/ListBox.h"
 #include "platform/Paths.h"
 #include "platform/editFieldSelector.h"
 #include "prefs/winLogin.h"
 #include "store/DomainLibrary.h"
 #include "store/Globals.h"
+#include "store/LibraryFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QObject>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 // One start of the program as the tests see it: a fresh main window over the temporary HOME,
 // with the settings back at their start values as in a new process, and no network unless a
@@ -96,6 +103,33 @@ inline void replaceLibraryFile(const QByteArray& bytes, const QDateTime& when)
     f.close();
     QFile::remove(Paths::libraryFile());
     QVERIFY(QFile::rename(incoming, Paths::libraryFile()));
+}
+
+// The library file as the next start reads it; nothing when it is missing or unreadable.
+inline std::optional<LibraryData> libraryOnDisk()
+{
+    return LibraryFile::read(fileBytes(Paths::libraryFile()), BlowfishCipher(AppConfig::libraryKey()));
+}
+
+// Types a name in place and leaves its editor open, as a user still typing does: a new group's
+// name in the sidebar (group), else a new name for the first domain listed. Returns the list
+// being edited, null when no editor opened.
+inline ListBox* typeNameLeftOpen(winMain* window, bool group, const QString& typed)
+{
+    ListBox* list = group ? window->boxGroups() : window->boxDomains();
+    if (group) {
+        window->makeNewGroup(); // opens "New Group" for its name
+    } else {
+        window->domainList()->refilter();
+        list->setListIndex(0);
+        window->boxDomains_DoubleClick();
+    }
+    QLineEdit* editor = list->ActiveCell();
+    if (!editor)
+        return nullptr;
+    editor->selectAll();
+    QTest::keyClicks(editor, typed);
+    return list;
 }
 
 // Works the login window while a lock waits in its modal loop: each step runs once the login
