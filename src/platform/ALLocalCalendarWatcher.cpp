@@ -2,6 +2,7 @@
 
 #include "platform/ALLocalCalendarStore.h"
 #include "platform/ICalFileText.h"
+#include "platform/ICalRecord.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,10 +61,9 @@ ALLocalCalendarWatcher::FileState ALLocalCalendarWatcher::readFile(const QString
     state.size = info.size();
     if (known && known->modified == state.modified && known->size == state.size)
         return *known;
-    // Calendar files are small; anything larger is not read by the store either.
-    constexpr qint64 MaxFileSize = 4 * 1024 * 1024;
+    // A file the store does not read is not read here either.
     QFile file(path);
-    if (state.size > MaxFileSize || !file.open(QIODevice::ReadOnly))
+    if (state.size > ICalRecord::MaxFileSize || !file.open(QIODevice::ReadOnly))
         return state;
     icalcomponent* root = icalparser_parse_string(ICalFileText::withCrLf(file.readAll()).constData());
     if (!root)
