@@ -241,14 +241,22 @@ QByteArray uidOf(icalcomponent* item)
 
 } // namespace
 
-icalcomponent* ICalRecord::frameOf(icalcomponent* calendar)
+QList<icalcomponent*> ICalRecord::zonesOf(icalcomponent* calendar)
+{
+    QList<icalcomponent*> zones;
+    for (icalcomponent* zone = icalcomponent_get_first_component(calendar, ICAL_VTIMEZONE_COMPONENT); zone;
+         zone = icalcomponent_get_next_component(calendar, ICAL_VTIMEZONE_COMPONENT))
+        zones << zone;
+    return zones;
+}
+
+icalcomponent* ICalRecord::frameOf(icalcomponent* calendar, const QList<icalcomponent*>& zones)
 {
     icalcomponent* frame = icalcomponent_new(ICAL_VCALENDAR_COMPONENT);
     for (icalproperty* p = icalcomponent_get_first_property(calendar, ICAL_ANY_PROPERTY); p;
          p = icalcomponent_get_next_property(calendar, ICAL_ANY_PROPERTY))
         icalcomponent_add_property(frame, icalproperty_new_clone(p));
-    for (icalcomponent* zone = icalcomponent_get_first_component(calendar, ICAL_VTIMEZONE_COMPONENT); zone;
-         zone = icalcomponent_get_next_component(calendar, ICAL_VTIMEZONE_COMPONENT))
+    for (icalcomponent* zone : zones)
         icalcomponent_add_component(frame, icalcomponent_new_clone(zone));
     return frame;
 }
@@ -262,6 +270,7 @@ QList<std::shared_ptr<ICalRecord>> ICalRecord::parseAll(const QByteArray& text,
     if (!calendar)
         return records;
     const QList<icalcomponent*> items = eventsAndTasks(calendar);
+    const QList<icalcomponent*> zones = zonesOf(calendar);
     QHash<QByteArray, QList<icalcomponent*>> byUid;
     for (icalcomponent* item : items)
         byUid[uidOf(item)] << item;
@@ -269,7 +278,7 @@ QList<std::shared_ptr<ICalRecord>> ICalRecord::parseAll(const QByteArray& text,
         // A record's own calendar: the file's calendar properties and time zones, and of its items
         // only those of its UID (a repeating event and its moved days), each a copy. The file's
         // other items stay out: a large file holds them by the thousand.
-        icalcomponent* copy = frameOf(calendar);
+        icalcomponent* copy = frameOf(calendar, zones);
         icalcomponent* copied = nullptr;
         for (icalcomponent* same : byUid.value(uidOf(item))) {
             icalcomponent* clone = icalcomponent_new_clone(same);

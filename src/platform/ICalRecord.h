@@ -108,8 +108,10 @@ private:
     ICalRecord(icalcomponent* calendar, icalcomponent* item, Kind kind);
     // This item's component in another parse of its file (same kind, UID and recurrence id).
     icalcomponent* sameItemIn(icalcomponent* calendar) const;
-    // A new calendar with copies of calendar's properties and time zones, and no items.
-    static icalcomponent* frameOf(icalcomponent* calendar);
+    // The time zones of a calendar.
+    static QList<icalcomponent*> zonesOf(icalcomponent* calendar);
+    // A new calendar with copies of calendar's properties and of the zones, and no items.
+    static icalcomponent* frameOf(icalcomponent* calendar, const QList<icalcomponent*>& zones);
     // The index of this item among a file's components; -1 when the file does not hold it.
     qsizetype indexIn(const ICalFileText& file) const;
     // The calendar of a text as libical reads it, with this item taken out; nullptr when the text

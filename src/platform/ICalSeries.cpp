@@ -197,7 +197,7 @@ QList<ICalHandle> ICalSeries::occurrences(const ICalRecord& record, const QDateT
 
     // Each occurrence is the series' event alone in a calendar with the file's time zones.
     const auto cut = [&](icalcomponent* source) {
-        icalcomponent* copy = ICalRecord::frameOf(calendar);
+        icalcomponent* copy = ICalRecord::frameOf(calendar, ICalRecord::zonesOf(calendar));
         icalcomponent* item = icalcomponent_new_clone(source);
         icalcomponent_add_component(copy, item);
         ICalHandle occurrence(new ICalRecord(copy, item, ICalRecord::Kind::Event));
