@@ -277,6 +277,7 @@ private slots:
     void testSavingIntoAFileChangedSinceRead();
     void testCutKeepsTheLinesAroundIt_data();
     void testCutKeepsTheLinesAroundIt();
+    void testMovedEventLeavesTheOthersOfItsFile();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -790,6 +791,30 @@ void TestALLocalCalendarStore::testCutKeepsTheLinesAroundIt()
     QVERIFY2(rest.startsWith(head) && rest.endsWith(tail), rest.constData());
     QCOMPARE(linesOf(rest), linesOf(head) + linesOf(tail));
     QCOMPARE(m_store->EventWithUID(QStringLiteral("odd-1@elsewhere"), QDateTime())->title(), QStringLiteral("Odd one"));
+}
+
+void TestALLocalCalendarStore::testMovedEventLeavesTheOthersOfItsFile()
+{
+    // Ours moves to another calendar: its old file keeps everything else, the new one holds ours alone.
+    writeCalendar(QStringLiteral("shared"), "Shared");
+    const QString path = writeItem(QStringLiteral("shared"), QStringLiteral("Personal.ics"), DeskHead + OurEvent + DeskTail);
+    const ALCalendarEventPtr ours = m_store->EventWithUID(QStringLiteral("ours-5b1e@quillory"), QDateTime());
+    QVERIFY(ours);
+    ours->setCalendar(m_store->CalendarWithUID(QStringLiteral("work")));
+    ours->Save();
+
+    QCOMPARE(contents(path), DeskHead + DeskTail);
+    QCOMPARE(m_store->EventWithUID(QStringLiteral("ours-5b1e@quillory"), QDateTime())->calendar()->uid(),
+             QStringLiteral("work"));
+    const QDir work(QDir(Paths::calendarsDir()).filePath(QStringLiteral("work")));
+    QStringList files = work.entryList({QStringLiteral("*.ics")}, QDir::Files);
+    files.removeAll(QStringLiteral("event.ics"));
+    files.removeAll(QStringLiteral("task.ics"));
+    QCOMPARE(files.size(), 1);
+    const QByteArray moved = contents(work.filePath(files.first()));
+    QVERIFY2(moved.contains("UID:ours-5b1e@quillory") && !moved.contains("planning-7f3a@desk")
+                 && !moved.contains("taxes@desk"),
+             moved.constData());
 }
 
 QTEST_GUILESS_MAIN(TestALLocalCalendarStore)
