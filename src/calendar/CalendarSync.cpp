@@ -67,8 +67,10 @@ QString CalendarSync::run(const std::shared_ptr<ALCalendarStore>& store, const I
                     event->Delete();
             }
         }
-        // A delete the store could not carry out leaves the older date in the calendar.
+        // A delete the store could not carry out leaves the older date in the calendar; so may a
+        // file the store could not read.
         const int notRemoved = store->failedChanges() - failedAtStart;
+        const QStringList unread = store->unreadFiles();
         const auto withLeftovers = [&](QString text) {
             if (notRemoved > 0)
                 text += (text.isEmpty() ? QString() : QStringLiteral(" "))
@@ -79,6 +81,14 @@ QString CalendarSync::run(const std::shared_ptr<ALCalendarStore>& store, const I
                                                  .arg(notRemoved));
             if (store->failedChanges() > failedAtStart && !store->lastFailure().isEmpty())
                 text += QStringLiteral(" (%1)").arg(store->lastFailure());
+            if (!unread.isEmpty())
+                text += (text.isEmpty() ? QString() : QStringLiteral(" "))
+                        + (unread.size() == 1
+                               ? QStringLiteral("The calendar file %1 could not be read, so expiration dates of an "
+                                                "earlier sync in it may still be there.")
+                               : QStringLiteral("These calendar files could not be read, so expiration dates of an "
+                                                "earlier sync in them may still be there: %1."))
+                              .arg(unread.join(QStringLiteral(", ")));
             return text;
         };
         if (!target)

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -79,6 +80,9 @@ public:
     // ("No space left on device"). A store that tells nothing of them answers 0 and nothing.
     virtual int failedChanges() const { return 0; }
     virtual QString lastFailure() const { return QString(); }
+    // The calendar files the last look-ups could not read at all, each named with why ("/path/
+    // Export.ics (it is larger than 128 MB)"): whatever they hold was neither found nor changed.
+    virtual QStringList unreadFiles() const { return {}; }
 
 protected:
     ALCalendarStore() = default;

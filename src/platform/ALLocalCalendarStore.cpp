@@ -17,12 +17,21 @@
 #include <QThread>
 #include <QUuid>
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace {
 
 const QString DisplayNameFile = QStringLiteral("displayname");
 const QString ItemSuffix = QStringLiteral(".ics");
+
+// The system's words for the last failed call, or for a path that is not a folder.
+QString systemCause()
+{
+    return QString::fromLocal8Bit(std::strerror(errno != 0 ? errno : ENOTDIR));
+}
 
 } // namespace
 
@@ -57,6 +66,26 @@ QString ALLocalCalendarStore::lastFailure() const
 {
     std::lock_guard lock(m_mutex);
     return m_lastFailure;
+}
+
+QStringList ALLocalCalendarStore::unreadFiles() const
+{
+    std::lock_guard lock(m_mutex);
+    QStringList files;
+    for (auto it = m_unreadFiles.cbegin(); it != m_unreadFiles.cend(); ++it)
+        files << QStringLiteral("%1 (%2)").arg(it.key(), it.value());
+    return files;
+}
+
+bool ALLocalCalendarStore::canChange(const QString& calendarUid)
+{
+    if (calendarEditable(calendarUid))
+        return true;
+    const QString dir = calendarPath(calendarUid);
+    errno = 0;
+    if (isCalendarName(calendarUid) && ::access(QFile::encodeName(dir).constData(), W_OK) != 0 && errno != 0)
+        m_lastWriteError = QStringLiteral("%1: %2").arg(dir, QString::fromLocal8Bit(std::strerror(errno)));
+    return false;
 }
 
 ALLocalCalendarStore::ALLocalCalendarStore(const QString& root)
@@ -102,17 +131,27 @@ QStringList ALLocalCalendarStore::calendarNames() const
 bool ALLocalCalendarStore::ensureDefaultCalendar(const QString& folderName, const QString& title, QString* error)
 {
     std::lock_guard lock(m_mutex);
-    if (!PrivateFiles::makeFolder(m_root)) {
+    const auto failed = [error](const QString& what, const QString& cause) {
         if (error)
-            *error = QStringLiteral("The calendar folder %1 could not be made.").arg(m_root);
+            *error = QStringLiteral("%1 could not be made: %2.").arg(what, cause);
         return false;
-    }
+    };
+    errno = 0;
+    if (!PrivateFiles::makeFolder(m_root))
+        return failed(QStringLiteral("The calendar folder %1").arg(m_root), systemCause());
     if (!calendarNames().isEmpty())
         return true;
+    // A calendar is its folder and its title together: a folder left without its title would
+    // be taken for a calendar named after the folder at the next start.
+    const QString folder = calendarPath(folderName);
+    errno = 0;
+    if (!isCalendarName(folderName) || !PrivateFiles::makeFolder(folder))
+        return failed(QStringLiteral("The calendar %1").arg(folder), systemCause());
     if (!saveCalendar(folderName, title)) {
-        if (error)
-            *error = QStringLiteral("The calendar %1 could not be made.").arg(calendarPath(folderName));
-        return false;
+        const QString cause = m_lastWriteError;
+        m_lastWriteError.clear();
+        QDir(m_root).rmdir(folderName); // empty: nothing else was there
+        return failed(QStringLiteral("The calendar %1").arg(folder), cause);
     }
     return true;
 }
@@ -232,10 +271,14 @@ QList<ICalHandle> ALLocalCalendarStore::records(const QString& calendarUid, ICal
 {
     QList<ICalHandle> found;
     const QDir dir(calendarPath(calendarUid));
+    m_unreadFiles.removeIf([&dir](const auto& file) { return QFileInfo(file.key()).path() == dir.path(); });
     for (const QString& name : dir.entryList({QStringLiteral("*") + ItemSuffix}, QDir::Files, QDir::Name)) {
-        for (const ICalHandle& record : ICalRecord::readFileAll(dir.filePath(name), calendarUid))
+        QString notRead;
+        for (const ICalHandle& record : ICalRecord::readFileAll(dir.filePath(name), calendarUid, &notRead))
             if (record->kind() == kind)
                 found << record;
+        if (!notRead.isEmpty())
+            m_unreadFiles.insert(dir.filePath(name), notRead);
     }
     return found;
 }
@@ -285,7 +328,7 @@ ALCalendarTaskList ALLocalCalendarStore::tasksOf(const QString& calendarUid)
 bool ALLocalCalendarStore::saveRecord(const ICalHandle& record)
 {
     std::lock_guard lock(m_mutex);
-    if (!record || !calendarEditable(record->calendarUid))
+    if (!record || !canChange(record->calendarUid))
         return false;
     const QString dir = calendarPath(record->calendarUid);
     const bool isNew = record->path.isEmpty();
@@ -298,7 +341,9 @@ bool ALLocalCalendarStore::saveRecord(const ICalHandle& record)
         return false;
     noteOwnChange(target);
     if (!isNew && !sameFolder) {
-        QFile::remove(record->path);
+        // Moved to another calendar: it leaves its old file, whose other items stay there.
+        if (!removeFromFile(*record))
+            m_lastWriteError.clear(); // the move is made; the old file still holds a copy
         noteOwnChange(record->path);
     }
     record->path = target;
@@ -314,7 +359,7 @@ bool ALLocalCalendarStore::saveRecord(const ICalHandle& record)
 bool ALLocalCalendarStore::removeRecord(const ICalHandle& record)
 {
     std::lock_guard lock(m_mutex);
-    if (!record || record->path.isEmpty() || !calendarEditable(record->calendarUid))
+    if (!record || record->path.isEmpty() || !canChange(record->calendarUid))
         return false;
     // Only files this store read out of a calendar folder are removed.
     if (QFileInfo(record->path).absolutePath() != QFileInfo(calendarPath(record->calendarUid)).absoluteFilePath())
@@ -344,15 +389,26 @@ bool ALLocalCalendarStore::removeFromFile(const ICalRecord& record)
 {
     // A file of another program may hold more than this item: only this item goes, the rest stays.
     QFile file(record.path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_lastWriteError = QStringLiteral("%1: %2").arg(record.path, file.errorString());
         return false;
+    }
     const QByteArray text = file.readAll();
     file.close();
     bool othersLeft = false;
     const std::optional<QByteArray> rest = record.textWithout(text, &othersLeft);
-    if (!rest)
-        return false; // changed on disk since it was read: this item is no longer there
-    return othersLeft ? writeAtomically(record.path, *rest) : QFile::remove(record.path);
+    if (!rest) {
+        // Changed on disk since it was read, so this item is no longer there; or written so that
+        // cutting it out could change what the file says of another.
+        m_lastWriteError = QStringLiteral("the calendar file %1 was left as it is").arg(record.path);
+        return false;
+    }
+    if (othersLeft)
+        return writeAtomically(record.path, *rest);
+    if (file.remove())
+        return true;
+    m_lastWriteError = QStringLiteral("%1: %2").arg(record.path, file.errorString());
+    return false;
 }
 
 ICalHandle ALLocalCalendarStore::reread(const ICalHandle& record)

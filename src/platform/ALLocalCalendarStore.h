@@ -3,6 +3,7 @@
 #include "platform/ALCalendarStore.h"
 #include "platform/ICalRecord.h"
 
+#include <QMap>
 #include <QPointer>
 
 #include <mutex>
@@ -63,6 +64,7 @@ public:
 
     int failedChanges() const override;
     QString lastFailure() const override;
+    QStringList unreadFiles() const override;
 
     // A calendar uid that can safely name a folder under the root.
     static bool isCalendarName(const QString& uid);
@@ -86,6 +88,9 @@ private:
     bool writeAtomically(const QString& path, const QByteArray& bytes);
     // A save or delete that left its item as it was.
     void noteFailedChange(const QString& fallbackCause);
+    // Whether the calendar's folder takes changes; when it does not, the system's cause is kept
+    // for lastFailure.
+    bool canChange(const QString& calendarUid);
 
     QString m_root;
     // The sync's thread and the window may use one store; every file operation is one step.
@@ -95,4 +100,6 @@ private:
     int m_failedChanges = 0;
     QString m_lastFailure;
     QString m_lastWriteError; // of the last write that failed, until a failed change takes it
+    // The files the last reading of each calendar folder could not read, and why.
+    mutable QMap<QString, QString> m_unreadFiles;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/ALLocalCalendarStore.h"
 #include "platform/ICalFileText.h"
+#include "platform/ICalRecord.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,21 +61,26 @@ ALLocalCalendarWatcher::FileState ALLocalCalendarWatcher::readFile(const QString
     state.size = info.size();
     if (known && known->modified == state.modified && known->size == state.size)
         return *known;
-    // Calendar files are small; anything larger is not read by the store either.
-    constexpr qint64 MaxFileSize = 4 * 1024 * 1024;
+    // A file the store does not read is not read here either.
     QFile file(path);
-    if (state.size > MaxFileSize || !file.open(QIODevice::ReadOnly))
+    if (state.size > ICalRecord::MaxFileSize || !file.open(QIODevice::ReadOnly))
         return state;
     icalcomponent* root = icalparser_parse_string(ICalFileText::withCrLf(file.readAll()).constData());
     if (!root)
         return state;
-    const auto collect = [&state](icalcomponent* c) {
+    // Each UID once, however many thousand items a file holds.
+    QSet<QString> seenEvents, seenTasks;
+    const auto collect = [&](icalcomponent* c) {
         const char* uid = icalcomponent_get_uid(c);
         if (!uid || !*uid)
             return;
-        QStringList& list = icalcomponent_isa(c) == ICAL_VTODO_COMPONENT ? state.tasks : state.events;
-        if (!list.contains(QString::fromUtf8(uid)))
-            list << QString::fromUtf8(uid);
+        const bool task = icalcomponent_isa(c) == ICAL_VTODO_COMPONENT;
+        const QString text = QString::fromUtf8(uid);
+        QSet<QString>& seen = task ? seenTasks : seenEvents;
+        if (seen.contains(text))
+            return;
+        seen.insert(text);
+        (task ? state.tasks : state.events) << text;
     };
     const icalcomponent_kind kind = icalcomponent_isa(root);
     if (kind == ICAL_VEVENT_COMPONENT || kind == ICAL_VTODO_COMPONENT) {

@@ -23,13 +23,35 @@ qsizetype lineAt(const QByteArray& text, qsizetype from, qsizetype* contentEnd)
     return text.at(i) == '\r' && i + 1 < text.size() && text.at(i + 1) == '\n' ? i + 2 : i + 1;
 }
 
-// The name of a content line: what comes before its parameters or value.
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The name of a content line as libical reads it, so that a line begins or ends a component here
+// exactly when it does where the file is read: what comes before the first ';' or ':' outside
+// quotes (never the line's first byte, nor a byte after a backslash), less the white space at its
+// end; white space before it, a form feed say, stays part of the name. A line without either has
+// no name.
 QByteArrayView nameOf(const QByteArray& content)
 {
-    qsizetype i = 0;
-    while (i < content.size() && content.at(i) != ';' && content.at(i) != ':')
-        ++i;
-    return QByteArrayView(content).first(i).trimmed();
+    const QByteArrayView line(content);
+    bool quoted = false;
+    qsizetype i = 1;
+    for (; i < line.size(); ++i) {
+        if (line.at(i - 1) == '\\')
+            continue;
+        if (line.at(i) == '"')
+            quoted = !quoted;
+        else if (!quoted && (line.at(i) == ';' || line.at(i) == ':'))
+            break;
+    }
+    if (i >= line.size())
+        return {};
+    QByteArrayView name = line.first(i);
+    while (!name.isEmpty() && isSpace(name.back()))
+        name.chop(1);
+    return name;
 }
 
 // The value of a content line: what follows the first colon that no quoted parameter holds.
@@ -163,7 +185,14 @@ std::optional<QByteArray> ICalFileText::value(const Component& component, QByteA
 
 QByteArray ICalFileText::without(const Component& component) const
 {
-    return m_text.left(component.begin) + m_text.mid(component.end);
+    QByteArray rest = m_text.left(component.begin);
+    // A CR alone before the component and an LF after it would meet as one CR LF: the line after
+    // would lose its line ending and could become part of the line before. The component's own
+    // last LF stays between them.
+    if (rest.endsWith('\r') && m_text.at(component.end - 1) == '\n' && component.end < m_text.size()
+        && m_text.at(component.end) == '\n')
+        rest += '\n';
+    return rest + m_text.mid(component.end);
 }
 
 QByteArray ICalFileText::replacing(const Component& component, const QByteArray& componentText) const

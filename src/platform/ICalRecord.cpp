@@ -3,6 +3,7 @@
 #include "platform/ICalFileText.h"
 
 #include <QFile>
+#include <QHash>
 #include <QUrl>
 #include <QUuid>
 
@@ -151,8 +152,6 @@ std::shared_ptr<ICalRecord> ICalRecord::parse(const QByteArray& text, const QStr
 
 std::shared_ptr<ICalRecord> ICalRecord::readFile(const QString& path, const QString& calendarUid)
 {
-    // Calendar files are small; anything larger is not one of ours and is left alone.
-    constexpr qint64 MaxFileSize = 4 * 1024 * 1024;
     QFile file(path);
     if (file.size() > MaxFileSize || !file.open(QIODevice::ReadOnly))
         return nullptr;
@@ -160,12 +159,6 @@ std::shared_ptr<ICalRecord> ICalRecord::readFile(const QString& path, const QStr
 }
 
 namespace {
-
-// What counts as an item of a file beside ours: time zones and unknown components do not.
-bool isItem(const QByteArray& kind)
-{
-    return kind == "VEVENT" || kind == "VTODO" || kind == "VJOURNAL" || kind == "VFREEBUSY";
-}
 
 // The calendar of a parsed text: a bare event or task gets one around it; nullptr for anything else.
 icalcomponent* asCalendar(icalcomponent* root)
@@ -205,7 +198,68 @@ QByteArray textOf(icalcomponent* c)
     return bytes;
 }
 
+// All that libical read of a component: its kind, its properties and its components in turn.
+// Unlike the text libical writes, it keeps the components of kinds libical does not know.
+void describe(icalcomponent* c, QByteArray& out)
+{
+    const char* kind = icalcomponent_kind_to_string(icalcomponent_isa(c));
+    out += "BEGIN:" + QByteArray(kind ? kind : "?") + '\n';
+    for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_ANY_PROPERTY); p;
+         p = icalcomponent_get_next_property(c, ICAL_ANY_PROPERTY)) {
+        char* text = icalproperty_as_ical_string_r(p);
+        out += text;
+        icalmemory_free_buffer(text);
+    }
+    for (icalcomponent* inner = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT); inner;
+         inner = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT))
+        describe(inner, out);
+    out += "END\n";
+}
+
+QByteArray description(icalcomponent* c)
+{
+    QByteArray out;
+    describe(c, out);
+    return out;
+}
+
+// Whether anything but time zones is in the calendar.
+bool holdsMoreThanZones(icalcomponent* calendar)
+{
+    for (icalcomponent* c = icalcomponent_get_first_component(calendar, ICAL_ANY_COMPONENT); c;
+         c = icalcomponent_get_next_component(calendar, ICAL_ANY_COMPONENT))
+        if (icalcomponent_isa(c) != ICAL_VTIMEZONE_COMPONENT)
+            return true;
+    return false;
+}
+
+QByteArray uidOf(icalcomponent* item)
+{
+    const char* uid = icalcomponent_get_uid(item);
+    return uid ? QByteArray(uid) : QByteArray();
+}
+
 } // namespace
+
+QList<icalcomponent*> ICalRecord::zonesOf(icalcomponent* calendar)
+{
+    QList<icalcomponent*> zones;
+    for (icalcomponent* zone = icalcomponent_get_first_component(calendar, ICAL_VTIMEZONE_COMPONENT); zone;
+         zone = icalcomponent_get_next_component(calendar, ICAL_VTIMEZONE_COMPONENT))
+        zones << zone;
+    return zones;
+}
+
+icalcomponent* ICalRecord::frameOf(icalcomponent* calendar, const QList<icalcomponent*>& zones)
+{
+    icalcomponent* frame = icalcomponent_new(ICAL_VCALENDAR_COMPONENT);
+    for (icalproperty* p = icalcomponent_get_first_property(calendar, ICAL_ANY_PROPERTY); p;
+         p = icalcomponent_get_next_property(calendar, ICAL_ANY_PROPERTY))
+        icalcomponent_add_property(frame, icalproperty_new_clone(p));
+    for (icalcomponent* zone : zones)
+        icalcomponent_add_component(frame, icalcomponent_new_clone(zone));
+    return frame;
+}
 
 QList<std::shared_ptr<ICalRecord>> ICalRecord::parseAll(const QByteArray& text,
                                                         const QString& path,
@@ -215,28 +269,48 @@ QList<std::shared_ptr<ICalRecord>> ICalRecord::parseAll(const QByteArray& text,
     icalcomponent* calendar = asCalendar(parsed(text));
     if (!calendar)
         return records;
-    const qsizetype count = eventsAndTasks(calendar).size();
-    for (qsizetype i = 0; i < count; ++i) {
-        // Each record owns a whole copy, so saving it keeps the file's other items and time zones.
-        icalcomponent* copy = i + 1 == count ? calendar : icalcomponent_new_clone(calendar);
-        icalcomponent* item = eventsAndTasks(copy).at(i);
+    const QList<icalcomponent*> items = eventsAndTasks(calendar);
+    const QList<icalcomponent*> zones = zonesOf(calendar);
+    QHash<QByteArray, QList<icalcomponent*>> byUid;
+    for (icalcomponent* item : items)
+        byUid[uidOf(item)] << item;
+    for (icalcomponent* item : items) {
+        // A record's own calendar: the file's calendar properties and time zones, and of its items
+        // only those of its UID (a repeating event and its moved days), each a copy. The file's
+        // other items stay out: a large file holds them by the thousand.
+        icalcomponent* copy = frameOf(calendar, zones);
+        icalcomponent* copied = nullptr;
+        for (icalcomponent* same : byUid.value(uidOf(item))) {
+            icalcomponent* clone = icalcomponent_new_clone(same);
+            icalcomponent_add_component(copy, clone);
+            if (same == item)
+                copied = clone;
+        }
         const Kind kind = icalcomponent_isa(item) == ICAL_VEVENT_COMPONENT ? Kind::Event : Kind::Task;
-        std::shared_ptr<ICalRecord> record(new ICalRecord(copy, item, kind));
+        std::shared_ptr<ICalRecord> record(new ICalRecord(copy, copied, kind));
         record->path = path;
         record->calendarUid = calendarUid;
         records << record;
     }
-    if (count == 0)
-        icalcomponent_free(calendar);
+    icalcomponent_free(calendar);
     return records;
 }
 
-QList<std::shared_ptr<ICalRecord>> ICalRecord::readFileAll(const QString& path, const QString& calendarUid)
+QList<std::shared_ptr<ICalRecord>> ICalRecord::readFileAll(const QString& path,
+                                                           const QString& calendarUid,
+                                                           QString* notRead)
 {
-    constexpr qint64 MaxFileSize = 4 * 1024 * 1024;
     QFile file(path);
-    if (file.size() > MaxFileSize || !file.open(QIODevice::ReadOnly))
+    if (file.size() > MaxFileSize) {
+        if (notRead)
+            *notRead = QStringLiteral("it is larger than %1 MB").arg(MaxFileSize >> 20);
         return {};
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (notRead)
+            *notRead = file.errorString();
+        return {};
+    }
     return parseAll(file.readAll(), path, calendarUid);
 }
 
@@ -290,6 +364,21 @@ qsizetype ICalRecord::indexIn(const ICalFileText& file) const
     return -1;
 }
 
+icalcomponent* ICalRecord::parsedWithout(const QByteArray& text, bool mayBeMissing) const
+{
+    icalcomponent* calendar = asCalendar(parsed(text));
+    if (!calendar)
+        return nullptr;
+    if (icalcomponent* mine = sameItemIn(calendar)) {
+        icalcomponent_remove_component(calendar, mine);
+        icalcomponent_free(mine);
+    } else if (!mayBeMissing) {
+        icalcomponent_free(calendar);
+        return nullptr;
+    }
+    return calendar;
+}
+
 std::optional<QByteArray> ICalRecord::textWithout(const QByteArray& fileText, bool* othersLeft) const
 {
     *othersLeft = false;
@@ -297,10 +386,28 @@ std::optional<QByteArray> ICalRecord::textWithout(const QByteArray& fileText, bo
     const qsizetype at = file ? indexIn(*file) : -1;
     if (at < 0)
         return std::nullopt;
+    bool left = false;
     for (qsizetype i = 0; i < file->components().size(); ++i)
-        if (i != at && isItem(file->components().at(i).kind))
-            *othersLeft = true;
-    return file->without(file->components().at(at));
+        if (i != at && file->components().at(i).kind != "VTIMEZONE")
+            left = true;
+    const QByteArray rest = file->without(file->components().at(at));
+
+    // What libical reads of the file less this item must be what it reads of the rest: the same
+    // components left, or none but time zones where the file is to go.
+    icalcomponent* expected = parsedWithout(fileText);
+    bool same = expected && holdsMoreThanZones(expected) == left;
+    if (same && left) {
+        icalcomponent* now = asCalendar(parsed(rest));
+        same = now && description(now) == description(expected);
+        if (now)
+            icalcomponent_free(now);
+    }
+    if (expected)
+        icalcomponent_free(expected);
+    if (!same)
+        return std::nullopt;
+    *othersLeft = left;
+    return rest;
 }
 
 std::optional<QByteArray> ICalRecord::textReplacing(const QByteArray& fileText) const
@@ -310,7 +417,18 @@ std::optional<QByteArray> ICalRecord::textReplacing(const QByteArray& fileText) 
         return std::nullopt;
     const QByteArray mine = textOf(m_item);
     const qsizetype at = indexIn(*file);
-    return at < 0 ? file->adding(mine) : file->replacing(file->components().at(at), mine);
+    const std::optional<QByteArray> text =
+        at < 0 ? file->adding(mine) : file->replacing(file->components().at(at), mine);
+    if (!text)
+        return std::nullopt;
+    // The file's other components as libical reads them, before and after.
+    icalcomponent* before = parsedWithout(fileText, at < 0);
+    icalcomponent* after = parsedWithout(*text);
+    const bool same = before && after && description(before) == description(after);
+    for (icalcomponent* c : {before, after})
+        if (c)
+            icalcomponent_free(c);
+    return same ? text : std::nullopt;
 }
 
 QByteArray ICalRecord::serialize() const

@@ -54,16 +54,26 @@ public:
     static QList<std::shared_ptr<ICalRecord>> parseAll(const QByteArray& text,
                                                        const QString& path,
                                                        const QString& calendarUid);
-    static QList<std::shared_ptr<ICalRecord>> readFileAll(const QString& path, const QString& calendarUid);
+    // A file that cannot be opened, or is larger than MaxFileSize, gives none; *notRead then says why.
+    static QList<std::shared_ptr<ICalRecord>> readFileAll(const QString& path,
+                                                          const QString& calendarUid,
+                                                          QString* notRead = nullptr);
+    // The largest calendar file read: far more than a calendar of many years exported by another
+    // program holds, and still far less than the memory its reading takes.
+    static constexpr qint64 MaxFileSize = qint64(128) << 20;
 
     // The text of a calendar file with this item's lines cut out (matched by kind, UID and
     // recurrence id), every other byte as it was; nullopt when the text holds no such item.
-    // *othersLeft tells whether another item (event, task, journal, free/busy) is left beside it;
-    // time zones alone do not count.
+    // *othersLeft tells whether any other component is left beside it (an event, a to-do, an
+    // availability, one of another program's own kinds); the calendar around it and time zones
+    // alone do not count.
     std::optional<QByteArray> textWithout(const QByteArray& fileText, bool* othersLeft) const;
     // The text of a calendar file with this item written in place of its older version (or added
     // last when the file no longer holds it), every other byte as it is now; nullopt when the text
     // is not one calendar.
+    // Both are nullopt too when libical, which reads the file for every later use, would not read
+    // the changed text as the old one with only this item changed: a file the cutter here and
+    // libical read differently is left as it is.
     std::optional<QByteArray> textReplacing(const QByteArray& fileText) const;
 
     Kind kind() const { return m_kind; }
@@ -98,8 +108,15 @@ private:
     ICalRecord(icalcomponent* calendar, icalcomponent* item, Kind kind);
     // This item's component in another parse of its file (same kind, UID and recurrence id).
     icalcomponent* sameItemIn(icalcomponent* calendar) const;
+    // The time zones of a calendar.
+    static QList<icalcomponent*> zonesOf(icalcomponent* calendar);
+    // A new calendar with copies of calendar's properties and of the zones, and no items.
+    static icalcomponent* frameOf(icalcomponent* calendar, const QList<icalcomponent*>& zones);
     // The index of this item among a file's components; -1 when the file does not hold it.
     qsizetype indexIn(const ICalFileText& file) const;
+    // The calendar of a text as libical reads it, with this item taken out; nullptr when the text
+    // holds no calendar or (unless it may be missing) not this item. The caller frees it.
+    icalcomponent* parsedWithout(const QByteArray& text, bool mayBeMissing = false) const;
 
     icalcomponent* m_calendar;
     icalcomponent* m_item; // inside m_calendar

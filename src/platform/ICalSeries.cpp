@@ -197,13 +197,7 @@ QList<ICalHandle> ICalSeries::occurrences(const ICalRecord& record, const QDateT
 
     // Each occurrence is the series' event alone in a calendar with the file's time zones.
     const auto cut = [&](icalcomponent* source) {
-        icalcomponent* copy = icalcomponent_new(ICAL_VCALENDAR_COMPONENT);
-        for (icalproperty* p = icalcomponent_get_first_property(calendar, ICAL_ANY_PROPERTY); p;
-             p = icalcomponent_get_next_property(calendar, ICAL_ANY_PROPERTY))
-            icalcomponent_add_property(copy, icalproperty_new_clone(p));
-        for (icalcomponent* zone = icalcomponent_get_first_component(calendar, ICAL_VTIMEZONE_COMPONENT); zone;
-             zone = icalcomponent_get_next_component(calendar, ICAL_VTIMEZONE_COMPONENT))
-            icalcomponent_add_component(copy, icalcomponent_new_clone(zone));
+        icalcomponent* copy = ICalRecord::frameOf(calendar, ICalRecord::zonesOf(calendar));
         icalcomponent* item = icalcomponent_new_clone(source);
         icalcomponent_add_component(copy, item);
         ICalHandle occurrence(new ICalRecord(copy, item, ICalRecord::Kind::Event));

@@ -5,6 +5,7 @@
 #include "platform/ALLocalCalendarStore.h"
 #include "platform/Paths.h"
 #include "platform/SafeFileWriter.h"
+#include "support/SmallDisk.h"
 #include "support/TempHome.h"
 #include "support/TestPython.h"
 
@@ -88,6 +89,33 @@ QByteArray singleEvent(const QByteArray& uid, const QByteArray& day, const QByte
            + "\r\nDESCRIPTION:<Created from QVRY>\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
 }
 
+// Our event of an earlier run, as it stands in a file another program merged it into.
+const QByteArray OurOldEvent = "BEGIN:VEVENT\r\nUID:old-run-1@quillory\r\nDTSTAMP:20260101T000000Z\r\n"
+                               "DTSTART;VALUE=DATE:20261001\r\nDTEND;VALUE=DATE:20261002\r\n"
+                               "SUMMARY:old.example Expires\r\nDESCRIPTION:<Created from QVRY>\r\nEND:VEVENT\r\n";
+const QByteArray DeskHead = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Desk//Desk Calendar//EN\r\n";
+const QByteArray DeskEnd = "END:VCALENDAR\r\n";
+
+QByteArray theirEvent(int n)
+{
+    return "BEGIN:VEVENT\r\nUID:desk-" + QByteArray::number(n) + "@desk\r\nDTSTAMP:20260101T000000Z\r\n"
+           "DTSTART:20260915T100000Z\r\nDTEND:20260915T110000Z\r\nSUMMARY:Meeting " + QByteArray::number(n) +
+           "\r\nDESCRIPTION:An appointment of the user's\\, written by another calendar program\r\nEND:VEVENT\r\n";
+}
+
+void write(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 // What the expiry-date sync may touch: nothing without a chosen calendar, and of a file another
@@ -108,6 +136,11 @@ private slots:
     void testRenewalInAFileOfAnyLineEnding();
     void testFailedWritesAreReported_data();
     void testFailedWritesAreReported();
+    void testOurEventBesideComponentsOfAnyKind_data();
+    void testOurEventBesideComponentsOfAnyKind();
+    void testFilesOfAnySize_data();
+    void testFilesOfAnySize();
+    void testUnwritableFolderIsNamed();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -383,6 +416,109 @@ void TestCalendarSyncSafety::testFailedWritesAreReported()
     // No file of a write that failed is left behind.
     QCOMPARE(QDir(calendarDir()).entryList(QDir::Files | QDir::Hidden).size(),
              inForeignFile ? 3 : 1); // displayname, the other program's file, the new event
+}
+
+void TestCalendarSyncSafety::testOurEventBesideComponentsOfAnyKind_data()
+{
+    QTest::addColumn<QByteArray>("ours"); // our older event's lines as the file has them
+    QTest::addColumn<QByteArray>("theirs");
+    QTest::addColumn<bool>("takenOut");
+    QTest::newRow("an availability block")
+        << OurOldEvent
+        << QByteArray("BEGIN:VAVAILABILITY\r\nUID:office-hours@desk\r\nDTSTAMP:20260101T000000Z\r\n"
+                      "BEGIN:AVAILABLE\r\nUID:monday@desk\r\nDTSTART:20260105T090000Z\r\n"
+                      "DTEND:20260105T170000Z\r\nRRULE:FREQ=WEEKLY\r\nEND:AVAILABLE\r\nEND:VAVAILABILITY\r\n")
+        << true;
+    QTest::newRow("another program's own component")
+        << OurOldEvent << QByteArray("BEGIN:X-DESK-STICKY\r\nX-DESK-TEXT:Call the registrar\r\nEND:X-DESK-STICKY\r\n")
+        << true;
+    QTest::newRow("their event between lines that start with a form feed")
+        << QByteArray(OurOldEvent).insert(OurOldEvent.indexOf("END:VEVENT"), "\fBEGIN:VEVENT\r\n")
+        << theirEvent(1) + "\fEND:VEVENT\r\n" << true;
+    // libical reads this component as one of another program's kinds, the cutter as a time zone:
+    // which of the two is right, nothing but the file could tell, so the file stays.
+    QTest::newRow("a component read as two different kinds")
+        << OurOldEvent << QByteArray("BEGIN;X-DESK=1:VTIMEZONE\r\nTZID:Desk\r\nEND:VTIMEZONE\r\n") << false;
+}
+
+void TestCalendarSyncSafety::testOurEventBesideComponentsOfAnyKind()
+{
+    QFETCH(QByteArray, ours);
+    QFETCH(QByteArray, theirs);
+    QFETCH(bool, takenOut);
+    const QString path = QDir(calendarDir()).filePath(QStringLiteral("Desk.ics"));
+    write(path, DeskHead + ours + theirs + DeskEnd);
+    const QStringList before = eventsOf(*m_store);
+    QVERIFY(before.contains("quillory|old.example Expires|2026-10-01"));
+
+    const QString message = sync(ALCalendarKit::DefaultCalendarFolder);
+    const QStringList after = eventsOf(*m_store);
+    QVERIFY(after.contains("quillory|new.example Expires|2027-03-15"));
+    if (takenOut) {
+        QCOMPARE(message, QString());
+        QCOMPARE(contents(path), DeskHead + theirs + DeskEnd);
+        QVERIFY(!after.contains("quillory|old.example Expires|2026-10-01"));
+    } else {
+        QVERIFY2(message.contains("1 expiration date of an earlier sync could not be taken out of the calendar"),
+                 qPrintable(message));
+        QVERIFY2(message.contains(path), qPrintable(message));
+        QCOMPARE(contents(path), DeskHead + ours + theirs + DeskEnd);
+        QVERIFY(after.contains("quillory|old.example Expires|2026-10-01"));
+    }
+}
+
+void TestCalendarSyncSafety::testFilesOfAnySize_data()
+{
+    QTest::addColumn<int>("theirEvents"); // before ours in the file
+    QTest::addColumn<qint64>("size");     // the file made this long with zero bytes at its end; 0: as written
+    // An export of many years of another program's calendar.
+    QTest::newRow("6 MB") << 24000 << qint64(0);
+    // A file too large to read is named, and what it holds is left alone.
+    QTest::newRow("larger than any calendar") << 10 << (qint64(1) << 30);
+}
+
+void TestCalendarSyncSafety::testFilesOfAnySize()
+{
+    QFETCH(int, theirEvents);
+    QFETCH(qint64, size);
+    QByteArray text = DeskHead;
+    for (int n = 0; n < theirEvents; ++n)
+        text += theirEvent(n);
+    text += OurOldEvent + DeskEnd;
+    const QString path = QDir(calendarDir()).filePath(QStringLiteral("Desk Export.ics"));
+    write(path, text);
+    if (size > 0)
+        QVERIFY(QFile::resize(path, size)); // a sparse file: no disk is filled
+
+    const QString message = sync(ALCalendarKit::DefaultCalendarFolder);
+    if (size == 0) {
+        QCOMPARE(message, QString());
+        QCOMPARE(contents(path), text.replace(OurOldEvent, ""));
+        QCOMPARE(m_store->EventWithUID(QStringLiteral("desk-7@desk"), QDateTime())->title(), QStringLiteral("Meeting 7"));
+    } else {
+        QVERIFY2(message.contains(QStringLiteral("The calendar file %1 (").arg(path)), qPrintable(message));
+        QVERIFY2(message.contains("could not be read"), qPrintable(message));
+        QCOMPARE(QFileInfo(path).size(), size);
+    }
+    QCOMPARE(eventsOf(*m_store).filter("Expires"), QStringList{"quillory|new.example Expires|2027-03-15"});
+}
+
+void TestCalendarSyncSafety::testUnwritableFolderIsNamed()
+{
+    // Our older event in a calendar that can no longer be written: the system says why.
+    write(QDir(calendarDir(QStringLiteral("work"))).filePath(QStringLiteral("old.ics")), DeskHead + OurOldEvent + DeskEnd);
+    const ReadOnlyFolder folder(calendarDir(QStringLiteral("work")));
+    if (!folder.mounted())
+        QSKIP(qPrintable(folder.error()));
+
+    const QString message = sync(ALCalendarKit::DefaultCalendarFolder);
+    QVERIFY2(message.contains("1 expiration date of an earlier sync could not be taken out of the calendar"),
+             qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("(%1: %2)").arg(calendarDir(QStringLiteral("work")),
+                                                           QString::fromLocal8Bit(std::strerror(EROFS)))),
+             qPrintable(message));
+    QCOMPARE(eventsOf(*m_store),
+             (QStringList{"quillory|new.example Expires|2027-03-15", "work|old.example Expires|2026-10-01"}));
 }
 
 QTEST_MAIN(TestCalendarSyncSafety)

@@ -181,6 +181,25 @@ bool endsLine(const QByteArray& text)
     return text.endsWith('\n') || text.endsWith('\r');
 }
 
+// The lines of a text as a reader that takes CR LF, LF and CR alone each for a line ending
+// sees them, folded lines not joined.
+QByteArrayList linesOf(const QByteArray& text)
+{
+    QByteArrayList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) != '\r' && text.at(i) != '\n')
+            continue;
+        lines << text.mid(start, i - start);
+        if (text.at(i) == '\r' && i + 1 < text.size() && text.at(i + 1) == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines << text.mid(start);
+    return lines;
+}
+
 // Every notice an observer gets, in order, in one log.
 struct Log
 {
@@ -256,6 +275,9 @@ private slots:
     void testSharedFileKeepsEveryOtherByte();
     void testSavingIntoAFileChangedSinceRead_data();
     void testSavingIntoAFileChangedSinceRead();
+    void testCutKeepsTheLinesAroundIt_data();
+    void testCutKeepsTheLinesAroundIt();
+    void testMovedEventLeavesTheOthersOfItsFile();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -592,6 +614,28 @@ void TestALLocalCalendarStore::testSharedFileKeepsEveryOtherByte_data()
                                      << QByteArray("BEGIN:VJOURNAL\r\nUID:diary@desk\r\nSUMMARY:Diary\r\n"
                                                    "END:VJOURNAL\r\nEND:VCALENDAR\r\n")
                                      << QStringList{expires} << true;
+    // Any component beside ours keeps the file, of whatever kind.
+    QTest::newRow("an availability block stays")
+        << zoneOnly << OurEvent
+        << QByteArray("BEGIN:VAVAILABILITY\r\nUID:office-hours@desk\r\nDTSTAMP:20260101T000000Z\r\n"
+                      "BEGIN:AVAILABLE\r\nUID:monday@desk\r\nDTSTART:20260105T090000Z\r\n"
+                      "DTEND:20260105T170000Z\r\nRRULE:FREQ=WEEKLY\r\nEND:AVAILABLE\r\n"
+                      "END:VAVAILABILITY\r\nEND:VCALENDAR\r\n")
+        << QStringList{expires} << true;
+    QTest::newRow("another program's own component stays")
+        << zoneOnly << OurEvent
+        << QByteArray("BEGIN:X-DESK-STICKY\r\nX-DESK-TEXT:Call the registrar\r\nEND:X-DESK-STICKY\r\n"
+                      "END:VCALENDAR\r\n")
+        << QStringList{expires} << true;
+    // A line that starts with a form feed or vertical tab begins or ends nothing: their event
+    // between two such lines is theirs, not a part of ours.
+    for (const char space : {'\f', '\v'}) {
+        const QByteArray odd(1, space);
+        QTest::addRow("their event after ours, lines in both that start with %s", space == '\f' ? "\\f" : "\\v")
+            << zoneOnly << QByteArray(OurEvent).insert(OurEvent.indexOf("END:VEVENT"), odd + "BEGIN:VEVENT\r\n")
+            << OddEvent + odd + "END:VEVENT\r\nEND:VCALENDAR\r\n"
+            << QStringList{expires, QStringLiteral("Odd one")} << true;
+    }
     // Nothing of anyone else's is left beside ours: the file goes.
     QTest::newRow("only a time zone beside ours")
         << zoneOnly << OurEvent << QByteArray("END:VCALENDAR\r\n") << QStringList{expires} << false;
@@ -714,6 +758,63 @@ void TestALLocalCalendarStore::testSavingIntoAFileChangedSinceRead()
     QCOMPARE(added.contains('\n'), changed.contains('\n'));
     QCOMPARE(m_store->EventWithUID(QStringLiteral("ours-5b1e@quillory"), QDateTime())->title(),
              QStringLiteral("Renamed"));
+}
+
+void TestALLocalCalendarStore::testCutKeepsTheLinesAroundIt_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("tail");
+    const QByteArray head = "BEGIN:VCALENDAR\rVERSION:2.0\rX-WR-CALNAME:Personal\r";
+    // The line after ours is empty, ended by LF: it must not join the CR that ends the line before
+    // ours into one line ending, or the folded line after it would become part of the calendar's name.
+    QTest::newRow("CR alone before ours, an empty line after it, then a folded line")
+        << head << "\n and family\n" + withLf(OddEvent) + "END:VCALENDAR\n";
+    QTest::newRow("CR alone before ours, an empty line after it, then their event")
+        << head << "\n" + withLf(OddEvent) + "END:VCALENDAR\n";
+    QTest::newRow("CR alone before and after ours") << head << withCr(OddEvent) + "END:VCALENDAR\r";
+    QTest::newRow("CR LF before ours, an empty line after it")
+        << QByteArray(head).replace('\r', "\r\n") << "\n" + withLf(OddEvent) + "END:VCALENDAR\n";
+}
+
+void TestALLocalCalendarStore::testCutKeepsTheLinesAroundIt()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, tail);
+    writeCalendar(QStringLiteral("shared"), "Shared");
+    const QString path = writeItem(QStringLiteral("shared"), QStringLiteral("Personal.ics"), head + withLf(OurEvent) + tail);
+    const ALCalendarEventPtr ours = m_store->EventWithUID(QStringLiteral("ours-5b1e@quillory"), QDateTime());
+    QVERIFY(ours);
+
+    ours->Delete();
+    QVERIFY(!m_store->EventWithUID(QStringLiteral("ours-5b1e@quillory"), QDateTime()));
+    const QByteArray rest = contents(path);
+    QVERIFY2(rest.startsWith(head) && rest.endsWith(tail), rest.constData());
+    QCOMPARE(linesOf(rest), linesOf(head) + linesOf(tail));
+    QCOMPARE(m_store->EventWithUID(QStringLiteral("odd-1@elsewhere"), QDateTime())->title(), QStringLiteral("Odd one"));
+}
+
+void TestALLocalCalendarStore::testMovedEventLeavesTheOthersOfItsFile()
+{
+    // Ours moves to another calendar: its old file keeps everything else, the new one holds ours alone.
+    writeCalendar(QStringLiteral("shared"), "Shared");
+    const QString path = writeItem(QStringLiteral("shared"), QStringLiteral("Personal.ics"), DeskHead + OurEvent + DeskTail);
+    const ALCalendarEventPtr ours = m_store->EventWithUID(QStringLiteral("ours-5b1e@quillory"), QDateTime());
+    QVERIFY(ours);
+    ours->setCalendar(m_store->CalendarWithUID(QStringLiteral("work")));
+    ours->Save();
+
+    QCOMPARE(contents(path), DeskHead + DeskTail);
+    QCOMPARE(m_store->EventWithUID(QStringLiteral("ours-5b1e@quillory"), QDateTime())->calendar()->uid(),
+             QStringLiteral("work"));
+    const QDir work(QDir(Paths::calendarsDir()).filePath(QStringLiteral("work")));
+    QStringList files = work.entryList({QStringLiteral("*.ics")}, QDir::Files);
+    files.removeAll(QStringLiteral("event.ics"));
+    files.removeAll(QStringLiteral("task.ics"));
+    QCOMPARE(files.size(), 1);
+    const QByteArray moved = contents(work.filePath(files.first()));
+    QVERIFY2(moved.contains("UID:ours-5b1e@quillory") && !moved.contains("planning-7f3a@desk")
+                 && !moved.contains("taxes@desk"),
+             moved.constData());
 }
 
 QTEST_GUILESS_MAIN(TestALLocalCalendarStore)

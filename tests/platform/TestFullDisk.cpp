@@ -1,6 +1,7 @@
 #include "csv/CsvExport.h"
 #include "platform/ALCalendar.h"
 #include "platform/ALCalendarItem.h"
+#include "platform/ALCalendarKit.h"
 #include "platform/ALLocalCalendarStore.h"
 #include "platform/AppConfig.h"
 #include "platform/Paths.h"
@@ -92,6 +93,8 @@ private Q_SLOTS:
     void testRightsOfTheWrittenFile();
     void testNeverOverAnotherFile();
     void testTwoWritersOfOneFile();
+    void testDefaultCalendarIsMadeWholeOrNotAtAll_data();
+    void testDefaultCalendarIsMadeWholeOrNotAtAll();
 };
 
 void TestFullDisk::testEveryWriterLeavesTheOldFile_data()
@@ -295,6 +298,49 @@ void TestFullDisk::testTwoWritersOfOneFile()
     QVERIFY(first.commit());
     QCOMPARE(contents(path), QByteArray(5000, '1'));
     QCOMPARE(QDir(home.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"shared.ics"});
+}
+
+void TestFullDisk::testDefaultCalendarIsMadeWholeOrNotAtAll_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::newRow("write fails") << Fault::AtWrite;
+    QTest::newRow("full tmpfs") << Fault::FullDisk;
+}
+
+void TestFullDisk::testDefaultCalendarIsMadeWholeOrNotAtAll()
+{
+    QFETCH(Fault, fault);
+    TempHome home;
+    const auto disk = fault == Fault::FullDisk ? std::make_unique<SmallDisk>(home.path()) : nullptr;
+    if (disk && !disk->mounted())
+        QSKIP(qPrintable(disk->error()));
+    if (disk)
+        QVERIFY(disk->fill());
+    else
+        SafeFileWriter::failNextForTests(SafeFileWriter::Step::Write, ENOSPC);
+    const QString cause = QString::fromLocal8Bit(std::strerror(ENOSPC));
+
+    // The first start of the calendar store makes the program's own calendar, and cannot.
+    ALCalendarKit::resetForTests();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(cause)));
+    ALCalendarKit::Initialize();
+    SafeFileWriter::failNextForTests(SafeFileWriter::Step::Write, 0);
+    QVERIFY(!ALCalendarKit::systemStore());
+    QVERIFY2(ALCalendarKit::startError().contains(cause), qPrintable(ALCalendarKit::startError()));
+    QCOMPARE(QDir(Paths::calendarsDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
+
+    // The next start, with room again, makes it whole, with its title.
+    if (disk)
+        QVERIFY(QFile::remove(home.filePath("filler")));
+    ALCalendarKit::resetForTests();
+    ALCalendarKit::Initialize();
+    const std::shared_ptr<ALCalendarStore> store = ALCalendarKit::systemStore();
+    QVERIFY2(store, qPrintable(ALCalendarKit::startError()));
+    const ALCalendarList calendars = store->Calendars();
+    QVERIFY(calendars && calendars->size() == 1);
+    QCOMPARE(calendars->first()->title(), ALCalendarKit::DefaultCalendarTitle);
+    ALCalendarKit::resetForTests();
 }
 
 QTEST_GUILESS_MAIN(TestFullDisk)

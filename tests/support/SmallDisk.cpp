@@ -42,3 +42,22 @@ bool SmallDisk::fill()
     ::close(fd);
     return full;
 }
+
+ReadOnlyFolder::ReadOnlyFolder(const QString& folder)
+    : m_folder(folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) != 0) {
+        m_error = QStringLiteral("%1 could not be bound read-only: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+        return;
+    }
+    m_bound = true;
+    if (::mount(nullptr, path.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+        m_error = QStringLiteral("%1 could not be made read-only: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+ReadOnlyFolder::~ReadOnlyFolder()
+{
+    if (m_bound)
+        ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+}

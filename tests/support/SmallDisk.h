@@ -26,3 +26,23 @@ private:
     bool m_mounted = false;
     QString m_error;
 };
+
+// A folder made read-only for as long as it lives, its files still there: a read-only bind mount
+// of the folder over itself, so every change in it fails with "Read-only file system", even for
+// root. Mounting needs the right to; mounted() and error() as above.
+class ReadOnlyFolder
+{
+public:
+    explicit ReadOnlyFolder(const QString& folder);
+    ~ReadOnlyFolder();
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    bool mounted() const { return m_bound && m_error.isEmpty(); }
+    QString error() const { return m_error; }
+
+private:
+    QString m_folder;
+    bool m_bound = false;
+    QString m_error;
+};
