@@ -350,8 +350,9 @@ bool LibraryStore::writePrefs(QString* error)
 
 bool LibraryStore::readChangedFileFirst(QString* error)
 {
+    // The watcher's rule: only a file (not a folder in its place) dated later than our last look.
     const QFileInfo file(Paths::libraryFile());
-    if (!LibraryWatcher::needsReread(file.fileTime(QFileDevice::FileModificationTime), Globals::prefModDate))
+    if (!file.isFile() || !LibraryWatcher::needsReread(file.fileTime(QFileDevice::FileModificationTime), Globals::prefModDate))
         return true;
     return !hooks.readChangedFile || hooks.readChangedFile(error);
 }
