@@ -273,6 +273,9 @@ void winMainRun::libraryChangedOnDisk()
 {
     // The notice about kept changes is part of this read: no other starts while it is open.
     const WatcherHold hold(m_watcher);
+    // The re-read replaces the rows: a name still being typed goes into its record first, and so
+    // with the other changes not saved here into the side file.
+    m_window.endOpenEdits(true);
     // The list selects this domain again once the re-read has refilled it.
     m_window.domainList()->selectAgainAfterRefill();
     const bool unsaved = m_window.library().changed;

@@ -89,6 +89,8 @@ private slots:
     void testSaveReadsAChangeMadeElsewhereFirst_data();
     void testSaveReadsAChangeMadeElsewhereFirst();
     void testAutosaveWaitsWhileTheNoticeIsOpen();
+    void testNameBeingTypedIsKeptAsideOnReread_data();
+    void testNameBeingTypedIsKeptAsideOnReread();
     void testFileCaughtHalfWritten_data();
     void testFileCaughtHalfWritten();
     void testPreferencesKeepSettingsChangedElsewhere_data();
@@ -233,6 +235,37 @@ void TestwinMainSharedLibrary::testAutosaveWaitsWhileTheNoticeIsOpen()
     QCOMPARE(notesOf(w->library().myDomains, Charlie), QStringLiteral("their second notes"));
     QCOMPARE(notesInFile(Charlie), QStringLiteral("their second notes"));
     QVERIFY(!titlesShown().contains(CloseRequest::saveFailedTitle()));
+}
+
+void TestwinMainSharedLibrary::testNameBeingTypedIsKeptAsideOnReread_data()
+{
+    QTest::addColumn<bool>("group"); // a new group named in the sidebar, else a domain renamed
+    QTest::newRow("domain renamed") << false;
+    QTest::newRow("group named") << true;
+}
+
+void TestwinMainSharedLibrary::testNameBeingTypedIsKeptAsideOnReread()
+{
+    // Another computer's save arrives while a name is still being typed in place: the re-read
+    // replaces the rows, so the name is ended into its record first and kept with the other
+    // changes not saved here.
+    QFETCH(bool, group);
+    winMain* w = openSaved();
+    const QString typed = group ? QStringLiteral("Clients") : QStringLiteral("typed.example");
+    QVERIFY(typeNameLeftOpen(w, group, typed));
+    replaceLibraryFile(theirSave(w, QStringLiteral("their notes")), Globals::prefModDate.addSecs(1));
+
+    m_watcher->check();
+
+    QCOMPARE(notesOf(w->library().myDomains, Charlie), QStringLiteral("their notes"));
+    const QString side = sideFile();
+    QVERIFY2(!side.isEmpty(), qPrintable(titlesShown().join(QLatin1Char(','))));
+    const auto kept = libraryIn(side);
+    QVERIFY(kept);
+    QStringList names = kept->groupNames;
+    for (const qvryDomain& d : kept->domains)
+        names << d.name;
+    QVERIFY2(names.contains(typed), qPrintable(names.join(QLatin1Char(','))));
 }
 
 void TestwinMainSharedLibrary::testFileCaughtHalfWritten_data()
