@@ -39,6 +39,8 @@ public:
         virtual bool writePrefs(QString* error) = 0; // false, with *error filled, when not written
         virtual void readPrefs() = 0;
         virtual void applyIdleLock() = 0; // arms or stops the idle lock from the settings
+        // A setting the library file holds got a new value: the library has a change to save.
+        virtual void markChanged() = 0;
     };
     // The main window registers itself; it unregisters (null) before it goes.
     static void setHost(Host* host);
@@ -134,6 +136,8 @@ protected:
 
 private:
     winPrefs();
+    // Gives a setting that takes effect at once its new value, and marks the library changed.
+    template <class T> void keepSetting(T& setting, const T& value);
     void createControls();
     void btnDropbox_Open();
     void btnStatusItem_Open();

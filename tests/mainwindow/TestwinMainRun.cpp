@@ -95,21 +95,6 @@ QStringList namesInLibraryFile(const QString& path)
     return names;
 }
 
-// Puts bytes in the place of the library file the way a sync client does (a new file renamed over
-// the old one), dated when.
-void replaceLibraryFile(const QByteArray& bytes, const QDateTime& when)
-{
-    const QString incoming = Paths::libraryFile() + QStringLiteral(".incoming");
-    QFile f(incoming);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-    f.flush();
-    QVERIFY(f.setFileTime(when, QFileDevice::FileModificationTime));
-    f.close();
-    QFile::remove(Paths::libraryFile());
-    QVERIFY(QFile::rename(incoming, Paths::libraryFile()));
-}
-
 } // namespace
 
 

@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QObject>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 
@@ -71,6 +72,21 @@ inline QByteArray fileBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Puts bytes in the place of the library file the way a sync client does (a new file renamed over
+// the old one), dated when.
+inline void replaceLibraryFile(const QByteArray& bytes, const QDateTime& when)
+{
+    const QString incoming = Paths::libraryFile() + QStringLiteral(".incoming");
+    QFile f(incoming);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+    f.flush();
+    QVERIFY(f.setFileTime(when, QFileDevice::FileModificationTime));
+    f.close();
+    QFile::remove(Paths::libraryFile());
+    QVERIFY(QFile::rename(incoming, Paths::libraryFile()));
 }
 
 // Works the login window while a lock waits in its modal loop: each step runs once the login
