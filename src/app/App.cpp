@@ -192,8 +192,9 @@ void App::setQuitting(bool on)
 {
     m_quitting = on;
     m_quitGoesAhead = m_quitGoesAhead && on;
-    if (!on && m_ending) {
+    if (!on) {
         // A run that was ending starts afresh (tests run one program after another).
+        m_sessionCommitted = false;
         delete m_ending;
         m_ending = nullptr;
     }
@@ -274,6 +275,13 @@ bool App::event(QEvent* event)
         QCoreApplication::exit(0);
         return true;
     }
+    if (!m_quitting && openRunning()) {
+        // A quit from outside while the window's open still runs, a question of the library's
+        // read up: a session ending without a save request (its manager's "die") waits for nobody.
+        // Closing the windows would only hide the one still opening and leave the program running.
+        endWithoutAsking();
+        return true;
+    }
     if (m_quitting && !m_quitGoesAhead) {
         // A quit is being decided, maybe in a question: it ends the program itself, or is called off.
         event->ignore();
@@ -300,12 +308,13 @@ bool App::event(QEvent* event)
 void App::watchTerminationSignals()
 {
     auto* stop = new TerminationSignals({SIGTERM, SIGHUP, SIGINT}, this);
-    connect(stop, &TerminationSignals::received, this, &App::terminationRequested);
+    connect(stop, &TerminationSignals::received, this, &App::endWithoutAsking);
 }
 
-void App::terminationRequested()
+void App::endWithoutAsking()
 {
-    // A signal comes from a service stop or a shutdown, which wait for nobody: no question is asked
+    // A signal, or a session end during the open, comes from a service stop, a logout or a shutdown,
+    // which wait for nobody: no question is asked
     // (not the preferences', whose unconfirmed changes are dropped, not "Auto Scanner is On"), and
     // one already up is left unanswered. What a quit saves and syncs is done here, once.
     if (m_main.endSession && !m_main.endSession())

@@ -82,8 +82,11 @@ public:
     // SIGTERM, SIGHUP and SIGINT end the program without asking anything, as a session end that
     // may not ask does: saves, calendar sync, then every running loop ends. While the library is
     // still being read (its questions up) nothing is saved or synced: the files stay as they are.
+    // A signal the program was started with ignored (a background job of a script, nohup) stays
+    // ignored.
     void watchTerminationSignals();
     bool isQuitting() const override { return m_quitting; }
+    bool isEnding() const override { return m_ending != nullptr; }
     void setQuitting(bool on);
 
     // The notification centre, made by Event_Open; the scanner's alerts go through it.
@@ -107,7 +110,11 @@ private:
     bool closeMainWindowAsQuit();
     bool mainWindowClosed() const;
     void quitCalledOff();
-    void terminationRequested();
+    // The main window is linked but still opening: its open handler, with the library's read and
+    // the questions inside it, has not returned yet.
+    bool openRunning() const { return m_main.endSession && !m_main.window; }
+    // What a signal does: the steps of a quit that cannot ask, then every running loop ends.
+    void endWithoutAsking();
     // Ends every running loop; while the window's open still runs, each loop it starts later too.
     void endEveryLoop();
 

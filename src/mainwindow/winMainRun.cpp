@@ -10,6 +10,7 @@
 #include "platform/ListBox.h"
 #include "platform/Menu.h"
 #include "platform/ModeTimer.h"
+#include "platform/Paths.h"
 #include "platform/UserMessages.h"
 #include "prefs/winLogin.h"
 #include "scanner/winTest.h"
@@ -27,6 +28,8 @@
 #include <QFileInfo>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QEventLoop>
+#include <QScopeGuard>
 #include <QGuiApplication>
 #include <QTimer>
 
@@ -41,6 +44,18 @@ const QString KeepReadOnlyCaption = QStringLiteral("Keep Working Read-Only");
 const QString StartNewCaption = QStringLiteral("Start a New Library…");
 const QString ConfirmNewCaption = QStringLiteral("Start New Library");
 const QString CancelCaption = QStringLiteral("Cancel");
+// A library file another program writes in place reads short until it is whole: looked at this
+// many times, this far apart, before it counts as unreadable.
+constexpr int LooksAtAChangedFile = 5;
+constexpr int PauseBetweenLooksMs = 400;
+
+// Waits without taking the user's input; timers and repaints go on.
+void pauseBriefly(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
 
 // Keeps the library watcher waiting for as long as it lives: while the library is read, and while
 // the reader waits on a question or the login window, a newer file is left for the first tick after.
@@ -114,6 +129,9 @@ void winMainRun::installHooks()
         if (auto* scanner = qobject_cast<winTest*>(m_window.w.data()))
             scanner->setup();
     };
+    h.readChangedFile = [this](QString* error) {
+        return readChangedLibrary(error);
+    };
     h.askDeleteOldData = [this] {
         UserMessages::beep();
         const QString answer = UserMessages::ask(&m_window,
@@ -134,6 +152,12 @@ void winMainRun::readLibrary()
     // ends the program without saving the library half read over the file.
     std::optional<LibraryStore::ReadHold> reading(std::in_place, m_store);
     m_lastLoad = m_store.readPrefs();
+    for (int look = 1; m_readingChangedFile && look < LooksAtAChangedFile && m_lastLoad.status == LoadStatus::Unreadable
+                       && QFileInfo::exists(m_lastLoad.path);
+         ++look) {
+        pauseBriefly(PauseBetweenLooksMs);
+        m_lastLoad = m_store.readPrefs();
+    }
     if (!m_lastLoad.warning.isEmpty())
         UserMessages::show(&m_window, PartlyReadTitle, m_lastLoad.warning, UserMessages::Kind::Warning);
     if (m_lastLoad.status != LoadStatus::Unreadable)
@@ -187,6 +211,9 @@ void winMainRun::readLibrary()
                                           "set aside. It is read again now.")
                                .arg(QDir::toNativeSeparators(m_lastLoad.path)),
                            UserMessages::Kind::Information);
+        // The read that starts over holds the store itself; this one is over, so that a new
+        // library the user chooses there is saved.
+        reading.reset();
         readLibrary();
         return;
     }
@@ -241,7 +268,48 @@ void winMainRun::libraryChangedOnDisk()
     m_window.domainList()->selectAgainAfterRefill();
     const bool unsaved = m_window.library().changed;
     auto currentLibrary = [this] { return m_store.currentLibraryBytes(); };
-    UnsavedChangesKeeper().reloadKeepingChanges(unsaved, currentLibrary, [this] { m_window.readPrefs(); }, &m_window);
+    auto reread = [this] {
+        m_readingChangedFile = true;
+        m_window.readPrefs();
+        m_readingChangedFile = false;
+        return m_lastLoad.status != LoadStatus::Unreadable;
+    };
+    UnsavedChangesKeeper().reloadKeepingChanges(unsaved, currentLibrary, reread, &m_window);
+}
+
+bool winMainRun::readChangedLibrary(QString* error)
+{
+    const auto refuse = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    const QString file = QDir::toNativeSeparators(Paths::libraryFile());
+    if (m_endingSession) {
+        // Nobody may be asked now: the other computer's file stays as it is, and what was not
+        // saved here is kept beside it.
+        QString kept;
+        if (m_window.changed) {
+            QString why;
+            const QString side = UnsavedChangesKeeper().keep(m_store.currentLibraryBytes(), &why);
+            kept = side.isEmpty() ? QStringLiteral(" The changes not saved here could not be kept: %1").arg(why)
+                                  : QStringLiteral(" The changes not saved here were kept in the file “%1”.")
+                                        .arg(QDir::toNativeSeparators(side));
+        }
+        return refuse(QStringLiteral("The library was not saved: the file “%1” was changed on another computer "
+                                     "since it was last read here.%2")
+                          .arg(file, kept));
+    }
+    if (m_watcher && m_watcher->isHeld())
+        return refuse(QStringLiteral("The library was not saved: the file “%1” was changed on another computer, "
+                                     "and that change is still being read. Save again in a moment.")
+                          .arg(file));
+    // The watcher's own tick reads it, and tells each newer file only once.
+    if (m_watcher)
+        m_watcher->check();
+    else
+        libraryChangedOnDisk();
+    return true;
 }
 
 void winMainRun::startUpdateCheck()
@@ -275,6 +343,8 @@ bool winMainRun::closeRequest(bool quitting)
 
 bool winMainRun::endSession()
 {
+    m_endingSession = true;
+    const auto ended = qScopeGuard([this] { m_endingSession = false; });
     return m_close.endSession();
 }
 

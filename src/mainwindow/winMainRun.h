@@ -64,6 +64,11 @@ public:
     // The watcher announced a newer library file: keep unsaved local changes in a side file, then
     // read it again.
     void libraryChangedOnDisk();
+    // A save found the library file newer than this program's last read or write: it is read
+    // first, as the watcher reads it. False (error filled) when it cannot be read now: while the
+    // notice of an earlier read is open, or at the end of the session, when nobody may be asked
+    // (the changes not saved here are then kept in a side file).
+    bool readChangedLibrary(QString* error);
     void watch(LibraryWatcher* watcher);
 
     // The start-up update check, asynchronous; returns at once.
@@ -110,4 +115,8 @@ private:
     CloseRequest m_close;
     LoadResult m_lastLoad;
     QString m_lastReportedSaveError;
+    // The read under way takes another computer's save: a file found short (still being written)
+    // is looked at again before anything is asked.
+    bool m_readingChangedFile = false;
+    bool m_endingSession = false;
 };

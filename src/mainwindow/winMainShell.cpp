@@ -107,6 +107,12 @@ public:
         if (m_window)
             m_window->readPrefs();
     }
+    void readChangedLibrary() override
+    {
+        // When it cannot be read now, the save that follows says so.
+        if (m_window)
+            (void)m_window->run().store().readChangedFileFirst();
+    }
     void applyIdleLock() override
     {
         if (m_window)

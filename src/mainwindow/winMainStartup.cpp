@@ -2,6 +2,7 @@
 #include "controls/Splitter.h"
 #include "mainwindow/winMain.h"
 #include "mainwindow/winMainRun.h"
+#include "platform/ApplicationQuit.h"
 #include "platform/Canvas.h"
 #include "scanner/winTest.h"
 #include "store/IdleTimer.h"
@@ -51,6 +52,10 @@ void winMain::Event_Open()
     readLocalPrefs();
     // With the access lock on this returns once the login window has closed.
     readPrefs();
+    // The program was told to end while the read's questions were up (a signal, a session end):
+    // it ends, and nothing more of the opening starts (no update check, no WHOIS run).
+    if (const ApplicationQuit* application = ApplicationQuit::instance(); application && application->isEnding())
+        return;
     if (dontSaveData) {
         // The login window's Quit: the program is ending, unless the quit is called off
         // ("Keep Scanning"); the rest of the open then follows the next unlock.

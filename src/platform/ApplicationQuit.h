@@ -9,6 +9,9 @@ public:
     static ApplicationQuit* instance();
 
     virtual bool isQuitting() const = 0;
+    // True once the program ends without asking while the main window is still opening (a
+    // signal, a session end): nothing more of the opening may start.
+    virtual bool isEnding() const = 0;
     // Asks for a quit the way File > Quit does; answers whether it goes ahead.
     virtual bool requestQuit() = 0;
     // At a quit the windows other than the main window close first, before the main window saves,

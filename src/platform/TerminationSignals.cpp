@@ -36,9 +36,15 @@ TerminationSignals::TerminationSignals(const QList<int>& signalNumbers, QObject*
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int signalNumber : signalNumbers)
+    for (int signalNumber : signalNumbers) {
+        // Ignored when the program started (a background job of a script ignores SIGINT, nohup
+        // SIGHUP): whoever started it meant the program not to end on it, so it stays ignored.
+        struct sigaction before{};
+        if (::sigaction(signalNumber, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
+            continue;
         if (::sigaction(signalNumber, &action, nullptr) == 0)
             m_signals.append(signalNumber);
+    }
 }
 
 TerminationSignals::~TerminationSignals()

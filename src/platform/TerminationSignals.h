@@ -7,7 +7,8 @@ class QSocketNotifier;
 
 // Turns the signals that ask a process to end (SIGTERM, SIGHUP) into a Qt signal delivered by
 // the event loop, through a self-pipe: the handler itself only writes one byte. One instance at
-// a time; the previous handlers come back when it goes.
+// a time; the previous handlers come back when it goes. A signal ignored when the instance is made
+// stays ignored.
 class TerminationSignals : public QObject
 {
     Q_OBJECT

@@ -167,6 +167,8 @@ winPrefs::winPrefs()
     Menu::instance()->attachShortcuts(this);
 
     Event_Open();
+    m_shownAtOpen = shownSettings();
+    m_heldAtOpen = heldSettings();
     WindowPlacement::centreOnMainScreen(this);
 }
 

@@ -38,6 +38,9 @@ public:
         virtual void setUseDropbox(bool on) = 0;
         virtual bool writePrefs(QString* error) = 0; // false, with *error filled, when not written
         virtual void readPrefs() = 0;
+        // Reads the library first when another computer changed it since this program last read
+        // or wrote it; the settings are taken over after, onto what it holds.
+        virtual void readChangedLibrary() = 0;
         virtual void applyIdleLock() = 0; // arms or stops the idle lock from the settings
         // A setting the library file holds got a new value: the library has a change to save.
         virtual void markChanged() = 0;
@@ -147,6 +150,26 @@ private:
     void showPage(const QString& itemName);
     void refuseClose(const QString& itemName, const QString& title, const QString& text, QLineEdit* field);
 
+    // The settings the close takes over, as the window shows them or as the library holds them.
+    struct Settings
+    {
+        bool iCalSync;
+        QString calendar;
+        QString timeOut;
+        bool autoGet;
+        QString alarmType;
+        QString alarmDays;
+        QString alarmSound;
+        QString alarmEmail;
+        bool restrict;
+        bool autoUpdate;
+    };
+    Settings shownSettings() const;
+    static Settings heldSettings();
+    // What the close stores: the window's value of each setting, except where the user left the
+    // window's value alone and a re-read meanwhile gave the library another one; that one stays.
+    Settings settingsToTake() const;
+
     prefsToolbar* m_prefsToolbar1;
     QStackedWidget* m_PagePanel1;
     QCheckBox* m_btnAutoUpdate;
@@ -172,4 +195,6 @@ private:
     bool m_accepted = false;   // the close request took the settings over
     bool m_discarded = false;  // closed while the library was locked: nothing is taken over
     bool m_closed = false;
+    Settings m_shownAtOpen{};
+    Settings m_heldAtOpen{};
 };

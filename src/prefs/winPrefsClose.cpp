@@ -30,7 +30,66 @@ std::optional<double> timeoutFromText(const QString& text)
     return value;
 }
 
+// The window's value, unless the user left it as the window opened with it and the library's
+// value changed underneath (another computer's save, read while the window was open).
+template<typename T>
+T taken(const T& shown, const T& shownAtOpen, const T& held, const T& heldAtOpen)
+{
+    return shown == shownAtOpen && held != heldAtOpen ? held : shown;
+}
+
+QString timeoutText(double seconds)
+{
+    return QString::number(seconds, 'g', 15);
+}
+
 } // namespace
+
+winPrefs::Settings winPrefs::shownSettings() const
+{
+    return {m_btnSynciCal->isChecked(),
+            m_popCalendar->currentData().toString(),
+            m_fldTimeOutWait->text(),
+            m_btnAutoGet->isChecked(),
+            m_popAlarmType->currentText(),
+            m_fldDays->text(),
+            m_popAudioFile->currentIndex() >= 0 ? m_popAudioFile->currentText() : QString(),
+            m_fldEmail->text(),
+            m_btnRestrict->isChecked(),
+            m_btnAutoUpdate->isChecked()};
+}
+
+winPrefs::Settings winPrefs::heldSettings()
+{
+    return {Globals::iCalSync,
+            Globals::theCalendar,
+            timeoutText(Globals::timeOutWait),
+            Globals::autoGetWhoIs,
+            Globals::alarmType,
+            Globals::alarmDays,
+            Globals::alarmSound,
+            Globals::alarmEmail,
+            Globals::restrictAccess,
+            Globals::checkForUpdate};
+}
+
+winPrefs::Settings winPrefs::settingsToTake() const
+{
+    const Settings shown = shownSettings();
+    const Settings held = heldSettings();
+    const Settings& s0 = m_shownAtOpen;
+    const Settings& h0 = m_heldAtOpen;
+    return {taken(shown.iCalSync, s0.iCalSync, held.iCalSync, h0.iCalSync),
+            taken(shown.calendar, s0.calendar, held.calendar, h0.calendar),
+            taken(shown.timeOut, s0.timeOut, held.timeOut, h0.timeOut),
+            taken(shown.autoGet, s0.autoGet, held.autoGet, h0.autoGet),
+            taken(shown.alarmType, s0.alarmType, held.alarmType, h0.alarmType),
+            taken(shown.alarmDays, s0.alarmDays, held.alarmDays, h0.alarmDays),
+            taken(shown.alarmSound, s0.alarmSound, held.alarmSound, h0.alarmSound),
+            taken(shown.alarmEmail, s0.alarmEmail, held.alarmEmail, h0.alarmEmail),
+            taken(shown.restrict, s0.restrict, held.restrict, h0.restrict),
+            taken(shown.autoUpdate, s0.autoUpdate, held.autoUpdate, h0.autoUpdate)};
+}
 
 QString winPrefs::passwordProblemTitle()
 {
@@ -93,16 +152,21 @@ void winPrefs::refuseClose(const QString& itemName, const QString& title, const 
 
 bool winPrefs::Event_CancelClose(bool)
 {
+    winPrefs::Host* h = winPrefs::host();
+    // Another computer's save that arrived since the last read is read first: the settings left
+    // alone here keep what it holds.
+    if (h && !h->isLocked())
+        h->readChangedLibrary();
     // Closed while the library is locked (the person at the lock screen quits): nothing they typed here
     // is taken over.
-    winPrefs::Host* h = winPrefs::host();
     if (h && h->isLocked()) {
         m_discarded = true;
         return false;
     }
 
+    const Settings take = settingsToTake();
     const PrefsPassword::Check check = PrefsPassword::check({Globals::restrictAccess,
-                                                             m_btnRestrict->isChecked(),
+                                                             take.restrict,
                                                              Globals::restrictPassword,
                                                              m_fldPasswordCurrent->text(),
                                                              m_fldPassword->text(),
@@ -122,16 +186,17 @@ bool winPrefs::Event_CancelClose(bool)
         return true;
     }
 
-    Globals::iCalSync = m_btnSynciCal->isChecked();
-    Globals::theCalendar = m_popCalendar->currentData().toString();
-    Globals::timeOutWait = *timeout;
-    Globals::autoGetWhoIs = m_btnAutoGet->isChecked();
-    Globals::alarmType = m_popAlarmType->currentText();
-    Globals::alarmDays = m_fldDays->text();
-    Globals::alarmSound = m_popAudioFile->currentIndex() >= 0 ? m_popAudioFile->currentText() : QString();
-    Globals::alarmEmail = m_fldEmail->text();
-    Globals::restrictAccess = m_btnRestrict->isChecked();
-    Globals::checkForUpdate = m_btnAutoUpdate->isChecked();
+    Globals::iCalSync = take.iCalSync;
+    Globals::theCalendar = take.calendar;
+    if (take.timeOut == m_fldTimeOutWait->text())
+        Globals::timeOutWait = *timeout;
+    Globals::autoGetWhoIs = take.autoGet;
+    Globals::alarmType = take.alarmType;
+    Globals::alarmDays = take.alarmDays;
+    Globals::alarmSound = take.alarmSound;
+    Globals::alarmEmail = take.alarmEmail;
+    Globals::restrictAccess = take.restrict;
+    Globals::checkForUpdate = take.autoUpdate;
     Globals::restrictPassword = check.stored;
     if (h) {
         QString error;

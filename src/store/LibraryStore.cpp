@@ -12,6 +12,7 @@
 #include "store/LegacyConverter.h"
 #include "store/LibraryData.h"
 #include "store/LibraryFile.h"
+#include "store/LibraryWatcher.h"
 #include "store/ReLoginInterval.h"
 #include "platform/SafeFileWriter.h"
 #include "store/WindowFile.h"
@@ -344,9 +345,29 @@ void LibraryStore::finish(bool before30)
 
 bool LibraryStore::writePrefs(QString* error)
 {
+    return save(error, nullptr);
+}
+
+bool LibraryStore::readChangedFileFirst(QString* error)
+{
+    const QFileInfo file(Paths::libraryFile());
+    if (!LibraryWatcher::needsReread(file.fileTime(QFileDevice::FileModificationTime), Globals::prefModDate))
+        return true;
+    return !hooks.readChangedFile || hooks.readChangedFile(error);
+}
+
+bool LibraryStore::save(QString* error, bool* notRead)
+{
     if (readInProgress()) {
         if (error)
             *error = QStringLiteral("The library was not saved: it is still being read.");
+        return false;
+    }
+    // Another computer's save that arrived since our last read or write is read before ours
+    // replaces it (the watcher looks only every few seconds).
+    if (!readChangedFileFirst(error)) {
+        if (notRead)
+            *notRead = true;
         return false;
     }
     if (m_savingBlocked) {
@@ -359,6 +380,16 @@ bool LibraryStore::writePrefs(QString* error)
     if (marker)
         m_library.useDropbox = true;
     const QString dir = marker ? Paths::dropboxLibraryDir() : Paths::prefsDir();
+    // The Dropbox folder and the library folder in it are never made by a save: one made here
+    // would hold a library no other computer sees, and would keep the real folder from being
+    // moved back.
+    if (marker && !QFileInfo(dir).isDir()) {
+        if (error)
+            *error = QStringLiteral("The library was not saved: the folder “%1” is missing (moved, renamed or not "
+                                    "synced yet). Your changes stay open here.")
+                         .arg(nativePath(dir));
+        return false;
+    }
 
     if (!buildLibraryBytes(m_saveBuffer, error))
         return false;
@@ -421,8 +452,13 @@ bool LibraryStore::autosaveTick(QString* error)
         return true; // the tick after the read saves what there is then
     bool ok = true;
     QString libraryError, windowError;
-    if (m_library.changed)
-        ok = writePrefs(&libraryError);
+    // A changed library file that cannot be read yet (its notice is still open) waits for the next
+    // tick, as a read in progress does.
+    bool notRead = false;
+    if (m_library.changed && !save(&libraryError, &notRead) && !notRead)
+        ok = false;
+    if (notRead)
+        libraryError.clear();
     if (m_library.changedLocal && !WindowFile::writeLocalPrefs(m_library, &windowError))
         ok = false;
     if (error)

@@ -29,6 +29,10 @@ struct LibraryHooks
     std::function<void()> setupScanner;
     // After converting older data: ask whether to delete the older folder (true: delete).
     std::function<bool()> askDeleteOldData;
+    // A save found the library file changed since this program last read or wrote it: read it
+    // first, as the library watcher does. False (with a sentence in error) when it cannot be read
+    // now; nothing is saved then.
+    std::function<bool(QString* error)> readChangedFile;
 };
 
 enum class LoadStatus
@@ -73,6 +77,10 @@ public:
     [[nodiscard]] bool autosaveTick(QString* error = nullptr);
     // The Save command: always saves, then the window file when the frame changed.
     [[nodiscard]] bool saveCommand(QString* error = nullptr);
+    // Reads the library file through hooks.readChangedFile when its modification time is later
+    // than Globals.prefModDate (the watcher's rule); true when there was nothing to read or it was
+    // read. Every save runs it first, so no save writes over a change it has not read.
+    [[nodiscard]] bool readChangedFileFirst(QString* error = nullptr);
 
     bool savingBlocked() const { return m_savingBlocked; }
     // While a read runs, with the questions asked inside it (the conversion's, the login at start,
@@ -128,6 +136,8 @@ public:
                                                      QStringLiteral("CPanel")};
 
 private:
+    // The save; *notRead is set when it stopped because a changed library file could not be read yet.
+    bool save(QString* error, bool* notRead);
     void apply(LibraryData& data);
     // The lock, the adjustments of files before 3.0, and the scanner set-up.
     void finish(bool before30);

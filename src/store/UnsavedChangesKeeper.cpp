@@ -48,7 +48,7 @@ QString UnsavedChangesKeeper::keep(const QByteArray& libraryBytes, QString* erro
 
 bool UnsavedChangesKeeper::reloadKeepingChanges(bool hasUnsavedChanges,
                                                 const std::function<QByteArray()>& currentLibrary,
-                                                const std::function<void()>& reread,
+                                                const std::function<bool()>& reread,
                                                 QWidget* parent) const
 {
     if (!hasUnsavedChanges) {
@@ -61,8 +61,8 @@ bool UnsavedChangesKeeper::reloadKeepingChanges(bool hasUnsavedChanges,
         UserMessages::show(parent, noticeTitle(), notKeptExplanation(error), UserMessages::Kind::Warning);
         return false;
     }
-    reread();
-    UserMessages::show(parent, noticeTitle(), keptExplanation(sideFile));
+    const bool read = reread();
+    UserMessages::show(parent, noticeTitle(), read ? keptExplanation(sideFile) : keptNotReadExplanation(sideFile));
     return true;
 }
 
@@ -75,6 +75,13 @@ QString UnsavedChangesKeeper::keptExplanation(const QString& sideFile)
 {
     return QStringLiteral("The library has been read again. The changes you had not saved on this computer were "
                           "kept in the file “%1”.")
+        .arg(QDir::toNativeSeparators(sideFile));
+}
+
+QString UnsavedChangesKeeper::keptNotReadExplanation(const QString& sideFile)
+{
+    return QStringLiteral("The library file could not be read again, so nothing of the other computer's was taken "
+                          "over. Your unsaved changes stay open here, and a copy of them was kept in the file “%1”.")
         .arg(QDir::toNativeSeparators(sideFile));
 }
 

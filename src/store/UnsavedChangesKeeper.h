@@ -27,16 +27,18 @@ public:
 
     // The watcher's re-read with the policy applied. Without unsaved changes it just calls
     // reread. With them, it keeps currentLibrary() in a side file, calls reread and tells the
-    // user the side file's name. When the side file cannot be written nothing is read and the
-    // user is told, so the local changes survive (the next save writes them over the disk copy).
-    // Returns true when reread was called.
+    // user the side file's name, and whether the library was read (reread returns false when
+    // the file could not be read and the library in memory stayed as it was). When the side file
+    // cannot be written nothing is read and the user is told, so the local changes survive (the
+    // next save writes them over the disk copy). Returns true when reread was called.
     bool reloadKeepingChanges(bool hasUnsavedChanges,
                               const std::function<QByteArray()>& currentLibrary,
-                              const std::function<void()>& reread,
+                              const std::function<bool()>& reread,
                               QWidget* parent) const;
 
     static QString noticeTitle();
     static QString keptExplanation(const QString& sideFile);
+    static QString keptNotReadExplanation(const QString& sideFile);
     static QString notKeptExplanation(const QString& error);
 
 private:

@@ -62,6 +62,7 @@ enum class Way
     Int,
     Logout,
     LogoutUnasked,
+    SessionDie, // the session manager ends the program without a save request first
 };
 
 } // namespace
@@ -110,6 +111,7 @@ private:
     }
     // Runs one way of ending the program from inside its loop.
     void endBy(Way way);
+    static void endSessionWithoutSaveRequest();
     // Preferences open, the lock ticked with a password and a confirmation that differ.
     static winPrefs* openPrefsWithPasswordsDiffering();
     // The library file as the next start reads it.
@@ -210,6 +212,7 @@ void TestQuitSync::testEveryWayOfEndingSyncsOnce_data()
     QTest::newRow("logout") << Way::Logout << false << false;
     QTest::newRow("logout, scanner on") << Way::Logout << true << true;
     QTest::newRow("logout that may not ask, scanner on") << Way::LogoutUnasked << true << false;
+    QTest::newRow("session end without a save request") << Way::SessionDie << false << false;
 }
 
 void TestQuitSync::testEveryWayOfEndingSyncsOnce()
@@ -277,7 +280,18 @@ void TestQuitSync::endBy(Way way)
         QVERIFY(app()->commitSession(false));
         QCoreApplication::quit();
         break;
+    case Way::SessionDie:
+        endSessionWithoutSaveRequest();
+        break;
     }
+}
+
+void TestQuitSync::endSessionWithoutSaveRequest()
+{
+    // What Qt's session management delivers when the manager says "die" with no "save yourself"
+    // before it (an X session's "Shutdown → Immediately"): the application's quit event, at once.
+    QEvent quit(QEvent::Quit);
+    QCoreApplication::sendEvent(app(), &quit);
 }
 
 winPrefs* TestQuitSync::openPrefsWithPasswordsDiffering()
@@ -421,10 +435,17 @@ void TestQuitSync::testEndWithoutAskingDropsThePreferences()
 void TestQuitSync::testSessionEndDuringAReadQuestionLeavesTheLibrary_data()
 {
     QTest::addColumn<OpenQuestion>("question");
-    QTest::newRow("conversion") << OpenQuestion::Conversion;
-    QTest::newRow("login at start") << OpenQuestion::Login;
-    QTest::newRow("could not be read") << OpenQuestion::Unreadable;
-    QTest::newRow("read only in part") << OpenQuestion::PartlyRead;
+    QTest::addColumn<bool>("saveRequest"); // the session asks to save (without asking) before it ends
+    const QList<std::pair<const char*, OpenQuestion>> questions = {
+        {"conversion", OpenQuestion::Conversion},
+        {"login at start", OpenQuestion::Login},
+        {"could not be read", OpenQuestion::Unreadable},
+        {"read only in part", OpenQuestion::PartlyRead},
+    };
+    for (const auto& [name, question] : questions) {
+        QTest::addRow("%s, save request first", name) << question << true;
+        QTest::addRow("%s, no save request", name) << question << false;
+    }
 }
 
 void TestQuitSync::testSessionEndDuringAReadQuestionLeavesTheLibrary()
@@ -433,6 +454,7 @@ void TestQuitSync::testSessionEndDuringAReadQuestionLeavesTheLibrary()
     // read. The library in memory is not the file's yet: nothing is saved over it and nothing is
     // synced from it, and the program ends instead of carrying on with it.
     QFETCH(OpenQuestion, question);
+    QFETCH(bool, saveRequest);
     prepareOpenQuestion(*m_home, question);
 
     QByteArray before;
@@ -443,8 +465,12 @@ void TestQuitSync::testSessionEndDuringAReadQuestionLeavesTheLibrary()
         // Were anything synced now, it would be from the library half read.
         Globals::iCalSync = true;
         Globals::theCalendar = ALCalendarKit::DefaultCalendarFolder;
-        QVERIFY(app()->commitSession(false));
-        QCoreApplication::quit();
+        if (saveRequest) {
+            QVERIFY(app()->commitSession(false));
+            QCoreApplication::quit();
+        } else {
+            endSessionWithoutSaveRequest();
+        }
         ended = true;
     };
     std::unique_ptr<LoginDriver> driver;
@@ -469,11 +495,16 @@ void TestQuitSync::testSessionEndDuringAReadQuestionLeavesTheLibrary()
     QCOMPARE(fileBytes(Paths::libraryFile()), before);
     QCOMPARE(m_sheets.shown, 0);
     QVERIFY(!QFileInfo::exists(Paths::calendarsDir()) || eventTitles().isEmpty());
+    // Ended as it was, not closed: no window was hidden and left behind.
+    QVERIFY(m_window->isVisible());
 }
 
 int main(int argc, char* argv[])
 {
     App app(argc, argv);
+    // As a program started from a terminal: whatever runs the tests may have had SIGINT ignored,
+    // and the program keeps a signal ignored that it was started with.
+    ::signal(SIGINT, SIG_DFL);
     app.watchTerminationSignals();
     TestQuitSync test;
     return QTest::qExec(&test, argc, argv);

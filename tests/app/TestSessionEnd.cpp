@@ -7,6 +7,7 @@
 #include "platform/Paths.h"
 #include "store/LegacyConverter.h"
 #include "store/LibraryFile.h"
+#include "support/FakeCommands.h"
 #include "support/FakePing.h"
 #include "support/ReadQuestions.h"
 #include "support/TempHome.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSettings>
 #include <QTest>
 
 #include <csignal>
@@ -32,17 +34,29 @@ private Q_SLOTS:
     void testSignalDuringAReadQuestionLeavesTheLibrary_data();
     void testSignalDuringAReadQuestionLeavesTheLibrary();
     void testSignalWithTheScannerOnAsksNothing();
+    void testSignalIgnoredAtStartStaysIgnored_data();
+    void testSignalIgnoredAtStartStaysIgnored();
 
 private:
     // The real program in the temporary HOME, without a display; returns once it listens for
-    // later starts, which it does after its signal handling is in place.
-    static bool start(QProcess& app, const TempHome& home);
+    // later starts, which it does after its signal handling is in place. It starts with the
+    // signals in ignored ignored, the others at their default, as a terminal starts it.
+    static bool start(QProcess& app, const TempHome& home, const QList<int>& ignored = {});
     // Sends the signal; true when the program then ends by itself, normally, with exit code 0.
     static bool endsOn(QProcess& app, int signalNumber);
 };
 
-bool TestSessionEnd::start(QProcess& app, const TempHome& home)
+bool TestSessionEnd::start(QProcess& app, const TempHome& home, const QList<int>& ignored)
 {
+    // Whatever started this test may have had a signal ignored; the program gets its own set.
+    sigset_t ignoredSet;
+    sigemptyset(&ignoredSet);
+    for (int signalNumber : ignored)
+        sigaddset(&ignoredSet, signalNumber);
+    app.setChildProcessModifier([ignoredSet] {
+        for (int signalNumber : {SIGTERM, SIGHUP, SIGINT})
+            ::signal(signalNumber, sigismember(&ignoredSet, signalNumber) ? SIG_IGN : SIG_DFL);
+    });
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     const QString runtime = home.filePath(QStringLiteral("run"));
     QDir().mkpath(runtime);
@@ -140,11 +154,15 @@ void TestSessionEnd::testSignalDuringAReadQuestionLeavesTheLibrary_data()
 void TestSessionEnd::testSignalDuringAReadQuestionLeavesTheLibrary()
 {
     // The open waits in a question of the library's read when the signal comes: the library in
-    // memory is not the file's yet. The program ends, the file as it was and nothing beside it.
+    // memory is not the file's yet. The program ends, the file as it was and nothing beside it,
+    // and nothing more of the opening starts: no update check (which would store the maker's
+    // server in quillory.conf and connect to it), no automatic WHOIS update (ping, whois).
     QFETCH(OpenQuestion, question);
     QFETCH(int, signalNumber);
     TempHome home;
-    prepareOpenQuestion(home, question);
+    FakeCommands commands;
+    commands.setPing(QStringLiteral("up"));
+    prepareOpenQuestion(home, question, true);
     QProcess app;
     QVERIFY(start(app, home));
     // The conversion writes the library file before it asks about the older folder.
@@ -162,6 +180,9 @@ void TestSessionEnd::testSignalDuringAReadQuestionLeavesTheLibrary()
     QCOMPARE(QDir(Paths::prefsDir()).entryList(QDir::Files), filesBefore);
     if (question == OpenQuestion::Conversion) // the question left unanswered keeps the older data
         QVERIFY(QFileInfo::exists(Paths::legacyDataDir()));
+    QVERIFY(!QSettings(Paths::configFile(), QSettings::IniFormat).contains(QStringLiteral("makerServer")));
+    QCOMPARE(commands.pingRuns(), QStringList{});
+    QCOMPARE(commands.whoisRuns(), QStringList{});
 }
 
 void TestSessionEnd::testSignalWithTheScannerOnAsksNothing()
@@ -194,6 +215,44 @@ void TestSessionEnd::testSignalWithTheScannerOnAsksNothing()
         if (CalendarSync::isOurs(e->notes()))
             titles << e->title();
     QCOMPARE(titles, QStringList{QStringLiteral("one.example Expires")});
+}
+
+void TestSessionEnd::testSignalIgnoredAtStartStaysIgnored_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("INT, a background job of a script") << int(SIGINT);
+    QTest::newRow("HUP, started with nohup") << int(SIGHUP);
+}
+
+void TestSessionEnd::testSignalIgnoredAtStartStaysIgnored()
+{
+    // Started with a signal ignored, the program keeps it ignored: a Ctrl+C meant for the script
+    // that started it in the background does not end it. SIGTERM still ends it as it should.
+    QFETCH(int, signalNumber);
+    TempHome home;
+    home.writeFile(QDir(home.path()).relativeFilePath(Paths::libraryFile()),
+                   libraryWith(QStringLiteral("mine.example"), false));
+    QProcess app;
+    QVERIFY(start(app, home, {signalNumber}));
+
+    // What the system does with each signal sent to the program, as it reports it.
+    QFile status(QStringLiteral("/proc/%1/status").arg(app.processId()));
+    QVERIFY(status.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = status.readAll().split('\n');
+    const auto maskOf = [&lines](const QByteArray& field) {
+        for (const QByteArray& line : lines)
+            if (line.startsWith(field + ':'))
+                return line.mid(field.size() + 1).trimmed().toULongLong(nullptr, 16);
+        return 0ULL;
+    };
+    const auto bit = [](int n) { return 1ULL << (n - 1); };
+    QVERIFY(maskOf("SigIgn") & bit(signalNumber));
+    QVERIFY(!(maskOf("SigCgt") & bit(signalNumber)));
+    QVERIFY(maskOf("SigCgt") & bit(SIGTERM));
+
+    QCOMPARE(::kill(pid_t(app.processId()), signalNumber), 0);
+    QCOMPARE(app.state(), QProcess::Running);
+    QVERIFY(endsOn(app, SIGTERM));
 }
 
 QTEST_GUILESS_MAIN(TestSessionEnd)

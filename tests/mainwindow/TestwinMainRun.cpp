@@ -78,13 +78,6 @@ private:
     QByteArray m_request;
 };
 
-QString sideFileIn(const QString& dir)
-{
-    const QStringList found =
-        QDir(dir).entryList({Paths::LibraryFileName + QStringLiteral(".unsaved-*")}, QDir::Files);
-    return found.isEmpty() ? QString() : QDir(dir).filePath(found.first());
-}
-
 QStringList namesInLibraryFile(const QString& path)
 {
     const auto data = LibraryFile::read(fileBytes(path), BlowfishCipher(AppConfig::libraryKey()));
@@ -562,15 +555,22 @@ void TestwinMainRun::testDamagedLibraryWayOut_data()
 {
     QTest::addColumn<QStringList>("answers");
     QTest::addColumn<bool>("startsNew");
-    QTest::newRow("keep working read-only") << QStringList{"Keep Working Read-Only"} << false;
-    QTest::newRow("new library, called off") << QStringList{"Start a New Library…", "Cancel"} << false;
-    QTest::newRow("new library") << QStringList{"Start a New Library…", "Start New Library"} << true;
+    // Another computer's save, itself unreadable, that replaces the file while the first question
+    // is up: the read starts over, and its own question is answered in turn.
+    QTest::addColumn<QByteArray>("replacedMeanwhile");
+    const QStringList startNew{"Start a New Library…", "Start New Library"};
+    QTest::newRow("keep working read-only") << QStringList{"Keep Working Read-Only"} << false << QByteArray();
+    QTest::newRow("new library, called off") << QStringList{"Start a New Library…", "Cancel"} << false << QByteArray();
+    QTest::newRow("new library") << startNew << true << QByteArray();
+    QTest::newRow("new library, the file replaced meanwhile")
+        << startNew + startNew << true << QByteArray("\x05another computer's file, no library either");
 }
 
 void TestwinMainRun::testDamagedLibraryWayOut()
 {
     QFETCH(QStringList, answers);
     QFETCH(bool, startsNew);
+    QFETCH(QByteArray, replacedMeanwhile);
     Paths::ensurePrefsDir();
     const QByteArray damaged("\x05hello this is not a library at all");
     const auto relative = [this](const QString& path) { return QDir(m_home->path()).relativeFilePath(path); };
@@ -582,6 +582,9 @@ void TestwinMainRun::testDamagedLibraryWayOut()
 
     for (const QString& answer : answers)
         UserMessages::queueAnswer(answer);
+    if (!replacedMeanwhile.isEmpty())
+        UserMessages::whileNextQuestionOpen(
+            [&] { replaceLibraryFile(replacedMeanwhile, QDateTime::currentDateTime().addSecs(60)); });
     winMain* w = open();
     QCOMPARE(UserMessages::shown().first().title, QStringLiteral("The Domain Library Could Not Be Read"));
     QCOMPARE(UserMessages::shown().first().buttons,
@@ -603,9 +606,15 @@ void TestwinMainRun::testDamagedLibraryWayOut()
         return;
     }
     // Set aside under a free name the message shows, and an empty library saved in its place.
-    QCOMPARE(fileBytes(aside), damaged);
+    const QByteArray unreadable = replacedMeanwhile.isEmpty() ? damaged : replacedMeanwhile;
+    QCOMPARE(fileBytes(aside), unreadable);
     QCOMPARE(UserMessages::lastShown().title, QStringLiteral("A New Library Was Started"));
-    QVERIFY(UserMessages::lastShown().explanation.contains(QFileInfo(aside).fileName()));
+    QCOMPARE(UserMessages::lastShown().explanation,
+             QStringLiteral("The unreadable library file is kept as “%1” in “%2”.")
+                 .arg(QFileInfo(aside).fileName(), QDir::toNativeSeparators(Paths::prefsDir())));
+    const auto fresh = LibraryFile::read(fileBytes(Paths::libraryFile()), BlowfishCipher(AppConfig::libraryKey()));
+    QVERIFY(fresh.has_value());
+    QCOMPARE(namesInLibraryFile(Paths::libraryFile()), QStringList{});
     QCOMPARE(w->run().lastLoad().status, LoadStatus::FirstRun);
     QVERIFY(!w->run().store().savingBlocked());
     addDomain(w, QStringLiteral("fresh.example"));
@@ -614,7 +623,7 @@ void TestwinMainRun::testDamagedLibraryWayOut()
     w = open();
     QCOMPARE(w->run().lastLoad().status, LoadStatus::Loaded);
     QCOMPARE(domainNames(w), QStringList{"fresh.example"});
-    QCOMPARE(fileBytes(aside), damaged);
+    QCOMPARE(fileBytes(aside), unreadable);
 }
 
 void TestwinMainRun::testConversionQuestion_data()

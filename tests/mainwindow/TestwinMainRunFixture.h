@@ -9,6 +9,7 @@
 #include "store/DomainLibrary.h"
 #include "store/Globals.h"
 
+#include <QDir>
 #include <QFile>
 #include <QObject>
 #include <QTest>
@@ -72,6 +73,14 @@ inline QByteArray fileBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The first side file with unsaved changes in dir, or nothing.
+inline QString sideFileIn(const QString& dir)
+{
+    const QStringList found =
+        QDir(dir).entryList({Paths::LibraryFileName + QStringLiteral(".unsaved-*")}, QDir::Files);
+    return found.isEmpty() ? QString() : QDir(dir).filePath(found.first());
 }
 
 // Puts bytes in the place of the library file the way a sync client does (a new file renamed over

@@ -264,6 +264,8 @@ void TestLibraryStore::testDropboxMarkerMovesTheLibrary()
 {
     TempHome home;
     home.writeFile(QStringLiteral(".config/Quillory/com.fernwick.qvry.netreg"), "True\n");
+    // The folder linking makes; a save never makes it.
+    QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("Dropbox/Quillory Library"))));
     DomainLibrary lib;
     fillState(lib);
     LibraryStore store(lib);

@@ -54,7 +54,10 @@ private Q_SLOTS:
                 ++serialised;
                 return QByteArray("x");
             },
-            [&] { ++reads; },
+            [&] {
+                ++reads;
+                return true;
+            },
             nullptr));
         QCOMPARE(reads, 1);
         QCOMPARE(serialised, 0);
@@ -71,7 +74,10 @@ private Q_SLOTS:
         const QString side =
             QDir(home.configDir()).filePath(QStringLiteral("com.fernwick.qvry.db.unsaved-20260615-080000"));
         QVERIFY(keeper.reloadKeepingChanges(
-            true, [] { return QByteArray("local edits"); }, [&] { keptBeforeRead = QFile::exists(side); }, nullptr));
+            true, [] { return QByteArray("local edits"); }, [&] {
+                keptBeforeRead = QFile::exists(side);
+                return true;
+            }, nullptr));
         QVERIFY(keptBeforeRead);
         QCOMPARE(readAll(side), QByteArray("local edits"));
         QCOMPARE(UserMessages::shown().size(), 1);
@@ -96,7 +102,10 @@ private Q_SLOTS:
         const UnsavedChangesKeeper keeper(folder);
         int reads = 0;
         QVERIFY(!keeper.reloadKeepingChanges(
-            true, [&] { return bytes; }, [&] { ++reads; }, nullptr));
+            true, [&] { return bytes; }, [&] {
+                ++reads;
+                return true;
+            }, nullptr));
         QCOMPARE(reads, 0);
         QCOMPARE(UserMessages::shown().size(), 1);
         QVERIFY(UserMessages::lastShown().explanation.contains(QStringLiteral("not read again")));

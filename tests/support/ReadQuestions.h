@@ -18,9 +18,12 @@ enum class OpenQuestion
 Q_DECLARE_METATYPE(OpenQuestion)
 
 // A library file as another computer would have saved it, with one domain; the access lock's
-// password is "Secret".
-QByteArray libraryWith(const QString& name, bool locked);
+// password is "Secret". Online: the start after its read checks for an update and runs the
+// automatic WHOIS update of the domain.
+QByteArray libraryWith(const QString& name, bool locked, bool online = false);
 
 // Writes what makes the next start ask question into home. The conversion writes the library
-// file itself when the program starts; the other questions find theirs in place.
-void prepareOpenQuestion(const TempHome& home, OpenQuestion question);
+// file itself when the program starts; the other questions find theirs in place. Online: the
+// data read asks for the update check at start and, where it holds a domain, for its automatic
+// WHOIS update (not the unreadable file, which has no settings).
+void prepareOpenQuestion(const TempHome& home, OpenQuestion question, bool online = false);

@@ -1,0 +1,378 @@
+#include "TestwinMainRunFixture.h"
+
+#include "mainwindow/winMain.h"
+#include "mainwindow/winMainRun.h"
+#include "platform/ALCalendarKit.h"
+#include "platform/AppConfig.h"
+#include "platform/BlowfishCipher.h"
+#include "platform/Paths.h"
+#include "platform/UserMessages.h"
+#include "prefs/winPrefs.h"
+#include "store/CloseRequest.h"
+#include "store/Globals.h"
+#include "store/LibraryData.h"
+#include "store/LibraryFile.h"
+#include "store/LibraryWatcher.h"
+#include "store/UnsavedChangesKeeper.h"
+#include "support/FakeClock.h"
+#include "support/OffscreenScreen.h"
+#include "support/TempHome.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+const QString Charlie = QStringLiteral("charlie.example");
+const QString OurNotes = QStringLiteral("notes written here");
+
+std::optional<LibraryData> libraryIn(const QString& path)
+{
+    return LibraryFile::read(fileBytes(path), BlowfishCipher(AppConfig::libraryKey()));
+}
+
+QString notesOf(const QList<qvryDomain>& domains, const QString& name)
+{
+    for (const qvryDomain& d : domains)
+        if (d.name == name)
+            return d.notes;
+    return QStringLiteral("(no %1)").arg(name);
+}
+
+QString notesInFile(const QString& name)
+{
+    const auto data = libraryIn(Paths::libraryFile());
+    return data ? notesOf(data->domains, name) : QStringLiteral("(unreadable)");
+}
+
+QStringList titlesShown()
+{
+    QStringList titles;
+    for (const UserMessages::Shown& shown : UserMessages::shown())
+        titles << shown.title;
+    return titles;
+}
+
+// Another computer's save of the same library: what this window saved last, with charlie's notes
+// (and whatever else change makes) set there.
+QByteArray theirSave(const winMain* w, const QString& notes, const std::function<void(LibraryData&)>& change = {})
+{
+    LibraryData data = LibraryData::fromCurrent(w->library());
+    for (qvryDomain& d : data.domains)
+        if (d.name == Charlie)
+            d.notes = notes;
+    if (change)
+        change(data);
+    return LibraryFile::write(data, BlowfishCipher(AppConfig::libraryKey()));
+}
+
+} // namespace
+
+// One library shared with other computers through a synced folder: another computer's save that
+// lands between two looks of the watcher is read before any save of ours replaces it, and a save
+// never makes the synced folder itself.
+class TestwinMainSharedLibrary : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void testSaveReadsAChangeMadeElsewhereFirst_data();
+    void testSaveReadsAChangeMadeElsewhereFirst();
+    void testAutosaveWaitsWhileTheNoticeIsOpen();
+    void testFileCaughtHalfWritten_data();
+    void testFileCaughtHalfWritten();
+    void testPreferencesKeepSettingsChangedElsewhere_data();
+    void testPreferencesKeepSettingsChangedElsewhere();
+    void testSaveNeverMakesTheDropboxFolder_data();
+    void testSaveNeverMakesTheDropboxFolder();
+
+private:
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<FakeClock> m_clock;
+    std::unique_ptr<LibraryWatcher> m_watcher;
+    QList<QPointer<winMain>> m_windows;
+    RunStart m_start;
+
+    // The window with charlie.example saved, listening to the program's watcher, whose ticks
+    // the tests run by hand.
+    winMain* openSaved()
+    {
+        winMain* w = m_start.open();
+        m_windows << w;
+        addDomain(w, Charlie);
+        w->library().myDomains.last().notes = OurNotes;
+        w->tmrWrite_Action();
+        m_watcher = std::make_unique<LibraryWatcher>([] { return Paths::libraryDir(); });
+        w->run().watch(m_watcher.get());
+        return w;
+    }
+    QString sideFile() const { return sideFileIn(Paths::prefsDir()); }
+};
+
+void TestwinMainSharedLibrary::init()
+{
+    m_home = std::make_unique<TempHome>();
+    m_clock = std::make_unique<FakeClock>();
+    m_start = RunStart{};
+    ALCalendarKit::resetForTests();
+    UserMessages::clearShown();
+}
+
+void TestwinMainSharedLibrary::cleanup()
+{
+    if (winPrefs* prefs = winPrefs::current())
+        delete prefs;
+    for (const QPointer<winMain>& w : m_windows)
+        delete w.data();
+    m_windows.clear();
+    m_watcher.reset();
+    ALCalendarKit::resetForTests();
+    m_clock.reset();
+    m_home.reset();
+}
+
+void TestwinMainSharedLibrary::testSaveReadsAChangeMadeElsewhereFirst_data()
+{
+    QTest::addColumn<QString>("save");
+    QTest::addColumn<bool>("unsaved"); // an edit of this computer's not saved yet
+    QTest::newRow("autosave") << "autosave" << true;
+    QTest::newRow("Save command") << "Save command" << false;
+    QTest::newRow("Save command, unsaved edit") << "Save command" << true;
+    QTest::newRow("quit") << "quit" << false;
+    QTest::newRow("quit, unsaved edit") << "quit" << true;
+    QTest::newRow("Preferences closed") << "Preferences closed" << false;
+    QTest::newRow("session end") << "session end" << false;
+    QTest::newRow("session end, unsaved edit") << "session end" << true;
+}
+
+void TestwinMainSharedLibrary::testSaveReadsAChangeMadeElsewhereFirst()
+{
+    QFETCH(QString, save);
+    QFETCH(bool, unsaved);
+    winMain* w = openSaved();
+    winPrefs* prefs = nullptr;
+    if (save == QLatin1String("Preferences closed")) {
+        winPrefs::showWindow(); // what the Preferences command does
+        prefs = winPrefs::current();
+        QVERIFY(prefs);
+        prefs->btnAutoGet()->setChecked(!prefs->btnAutoGet()->isChecked());
+    }
+
+    // Another computer's save arrives half a second later; the watcher has not looked yet.
+    const bool theirAutoGet = Globals::autoGetWhoIs;
+    replaceLibraryFile(theirSave(w, QStringLiteral("their notes")), Globals::prefModDate.addMSecs(500));
+    if (unsaved)
+        addDomain(w, QStringLiteral("mine.example"));
+
+    if (save == QLatin1String("autosave"))
+        w->tmrWrite_Action();
+    else if (save == QLatin1String("Save command"))
+        w->_fileSave_Action();
+    else if (save == QLatin1String("quit"))
+        QVERIFY(!w->Event_CancelClose(true));
+    else if (save == QLatin1String("Preferences closed"))
+        QVERIFY(prefs->close());
+    else
+        QVERIFY(w->run().endSession());
+
+    // Their change is in the file, and (but at the session's end, when nothing may be asked) in
+    // the window.
+    QCOMPARE(notesInFile(Charlie), QStringLiteral("their notes"));
+    const bool readFirst = save != QLatin1String("session end");
+    QCOMPARE(notesOf(w->library().myDomains, Charlie), readFirst ? QStringLiteral("their notes") : OurNotes);
+    if (readFirst)
+        QCOMPARE(Globals::prefModDate, QFileInfo(Paths::libraryFile()).lastModified());
+    // A setting changed in the preferences is taken over onto what was read.
+    if (prefs) {
+        QCOMPARE(Globals::autoGetWhoIs, !theirAutoGet);
+        QCOMPARE(libraryIn(Paths::libraryFile())->autoGetWhoIs, !theirAutoGet);
+    }
+    // What was not saved here is kept beside it.
+    const QString side = sideFile();
+    QCOMPARE(!side.isEmpty(), unsaved);
+    if (unsaved) {
+        const auto kept = libraryIn(side);
+        QVERIFY(kept);
+        QCOMPARE(notesOf(kept->domains, QStringLiteral("mine.example")), QString());
+        if (readFirst)
+            QCOMPARE(UserMessages::lastShown().explanation, UnsavedChangesKeeper::keptExplanation(side));
+    }
+}
+
+void TestwinMainSharedLibrary::testAutosaveWaitsWhileTheNoticeIsOpen()
+{
+    winMain* w = openSaved();
+    addDomain(w, QStringLiteral("mine.example"));
+    replaceLibraryFile(theirSave(w, QStringLiteral("their first notes")), Globals::prefModDate.addSecs(1));
+
+    // While the notice about the kept changes is open, a second change arrives and the autosave
+    // ticks: it must not write over what it has not read.
+    QString fileWhileOpen;
+    UserMessages::whileNextMessageOpen([&] {
+        replaceLibraryFile(theirSave(w, QStringLiteral("their second notes")), Globals::prefModDate.addSecs(1));
+        w->tmrWrite_Action();
+        fileWhileOpen = notesInFile(Charlie);
+    });
+    m_watcher->check();
+    QCOMPARE(fileWhileOpen, QStringLiteral("their second notes"));
+    QCOMPARE(UserMessages::shown().size(), 1); // the notice, and no failed save
+    QCOMPARE(notesOf(w->library().myDomains, Charlie), QStringLiteral("their first notes"));
+
+    // The next tick reads it first, then saves.
+    w->tmrWrite_Action();
+    QCOMPARE(notesOf(w->library().myDomains, Charlie), QStringLiteral("their second notes"));
+    QCOMPARE(notesInFile(Charlie), QStringLiteral("their second notes"));
+    QVERIFY(!titlesShown().contains(CloseRequest::saveFailedTitle()));
+}
+
+void TestwinMainSharedLibrary::testFileCaughtHalfWritten_data()
+{
+    QTest::addColumn<bool>("unsaved");
+    QTest::addColumn<bool>("completed"); // the rest of the file is written a moment later
+    QTest::newRow("whole a moment later") << false << true;
+    QTest::newRow("whole a moment later, unsaved edit") << true << true;
+    QTest::newRow("stays short, unsaved edit") << true << false;
+}
+
+void TestwinMainSharedLibrary::testFileCaughtHalfWritten()
+{
+    QFETCH(bool, unsaved);
+    QFETCH(bool, completed);
+    winMain* w = openSaved();
+    if (unsaved)
+        addDomain(w, QStringLiteral("mine.example"));
+
+    // Another program writes the library in place, in two steps; the watcher looks in between.
+    const QByteArray theirs = theirSave(w, QStringLiteral("their notes"));
+    const qsizetype half = theirs.size() / 2;
+    const QDateTime first = Globals::prefModDate.addSecs(1);
+    const auto writeInPlace = [](QIODevice::OpenMode mode, const QByteArray& bytes, const QDateTime& when) {
+        QFile f(Paths::libraryFile());
+        QVERIFY(f.open(mode));
+        QCOMPARE(f.write(bytes), bytes.size());
+        f.flush();
+        QVERIFY(f.setFileTime(when, QFileDevice::FileModificationTime));
+    };
+    writeInPlace(QIODevice::WriteOnly | QIODevice::Truncate, theirs.left(half), first);
+    if (completed)
+        QTimer::singleShot(0, [&] { writeInPlace(QIODevice::Append, theirs.mid(half), first.addSecs(1)); });
+    else
+        UserMessages::queueAnswer(QStringLiteral("Keep Working Read-Only"));
+    m_watcher->check();
+
+    const QString unreadable = QStringLiteral("The Domain Library Could Not Be Read");
+    QCOMPARE(titlesShown().contains(unreadable), !completed);
+    QCOMPARE(notesOf(w->library().myDomains, Charlie), completed ? QStringLiteral("their notes") : OurNotes);
+    QCOMPARE(w->run().store().savingBlocked(), !completed);
+    if (unsaved) {
+        // The notice says what happened: read again, or not.
+        const QString side = sideFile();
+        QVERIFY(!side.isEmpty());
+        QCOMPARE(UserMessages::lastShown().explanation,
+                 completed ? UnsavedChangesKeeper::keptExplanation(side)
+                           : UnsavedChangesKeeper::keptNotReadExplanation(side));
+    }
+}
+
+void TestwinMainSharedLibrary::testPreferencesKeepSettingsChangedElsewhere_data()
+{
+    QTest::addColumn<QString>("typedTimeout"); // empty: the field left alone
+    QTest::addColumn<double>("timeout");
+    QTest::addColumn<QString>("days");
+    QTest::newRow("left alone here") << QString() << 30.0 << "9";
+    QTest::newRow("time-out changed here too") << "45" << 45.0 << "9";
+}
+
+void TestwinMainSharedLibrary::testPreferencesKeepSettingsChangedElsewhere()
+{
+    QFETCH(QString, typedTimeout);
+    QFETCH(double, timeout);
+    QFETCH(QString, days);
+    winMain* w = openSaved();
+    QCOMPARE(Globals::timeOutWait, 12.0);
+    QCOMPARE(Globals::alarmDays, QStringLiteral("5"));
+    winPrefs::showWindow(); // what the Preferences command does
+    winPrefs* prefs = winPrefs::current();
+    QVERIFY(prefs);
+    const bool autoGet = !prefs->btnAutoGet()->isChecked();
+    prefs->btnAutoGet()->setChecked(autoGet);
+    if (!typedTimeout.isEmpty())
+        prefs->fldTimeOutWait()->setText(typedTimeout);
+
+    // With the window open, another computer's settings are read.
+    replaceLibraryFile(theirSave(w,
+                                 OurNotes,
+                                 [](LibraryData& data) {
+                                     data.timeOutWait = 30;
+                                     data.alarmDays = QStringLiteral("9");
+                                 }),
+                       Globals::prefModDate.addSecs(1));
+    m_watcher->check();
+    QCOMPARE(Globals::timeOutWait, 30.0);
+    QVERIFY(prefs->close());
+
+    QCOMPARE(Globals::timeOutWait, timeout);
+    QCOMPARE(Globals::alarmDays, days);
+    QCOMPARE(Globals::autoGetWhoIs, autoGet);
+    const auto saved = libraryIn(Paths::libraryFile());
+    QVERIFY(saved);
+    QCOMPARE(saved->timeOutWait, timeout);
+    QCOMPARE(saved->alarmDays, days);
+    QCOMPARE(saved->autoGetWhoIs, autoGet);
+}
+
+void TestwinMainSharedLibrary::testSaveNeverMakesTheDropboxFolder_data()
+{
+    QTest::addColumn<QString>("moved"); // below HOME
+    QTest::newRow("Dropbox folder") << "Dropbox";
+    QTest::newRow("library folder in it") << "Dropbox/Quillory Library";
+}
+
+void TestwinMainSharedLibrary::testSaveNeverMakesTheDropboxFolder()
+{
+    QFETCH(QString, moved);
+    // A library linked to Dropbox.
+    m_home->writeFile(QDir(m_home->path()).relativeFilePath(Paths::dropboxMarkerFile()), "True\n");
+    QVERIFY(QDir().mkpath(Paths::dropboxLibraryDir()));
+    winMain* w = openSaved();
+    QVERIFY(w->useDropbox);
+    QCOMPARE(notesInFile(Charlie), OurNotes);
+
+    // The folder is moved away for a moment; the Save command and the autosave find it missing.
+    const QString folder = m_home->filePath(moved);
+    QVERIFY(QDir().rename(folder, folder + QStringLiteral(" (moved)")));
+    addDomain(w, QStringLiteral("mine.example"));
+    w->_fileSave_Action();
+    w->tmrWrite_Action();
+    QVERIFY(!QFileInfo::exists(folder));
+    QVERIFY(!QFileInfo::exists(Paths::dropboxLibraryDir()));
+    QCOMPARE(UserMessages::lastShown().title, CloseRequest::saveFailedTitle());
+    QVERIFY(UserMessages::lastShown().explanation.contains(QDir::toNativeSeparators(Paths::dropboxLibraryDir())));
+    QVERIFY(w->changed);
+    QVERIFY(domainNames(w).contains(QStringLiteral("mine.example")));
+
+    // Back in place, the next autosave writes there.
+    QVERIFY(QDir().rename(folder + QStringLiteral(" (moved)"), folder));
+    w->tmrWrite_Action();
+    QVERIFY(!w->changed);
+    const auto saved = libraryIn(Paths::libraryFile());
+    QVERIFY(saved);
+    QCOMPARE(notesOf(saved->domains, QStringLiteral("mine.example")), QString());
+}
+
+int main(int argc, char** argv)
+{
+    return runOnOffscreenScreen<TestwinMainSharedLibrary>(argc, argv, 1280, 900);
+}
+
+#include "TestwinMainSharedLibrary.moc"
