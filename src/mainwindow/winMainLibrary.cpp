@@ -53,25 +53,25 @@ void winMain::writeLocalPrefs()
 {
     QString error;
     if (!run().saveWindowFile(&error))
-        run().reportSaveFailure(error, false);
+        run().reportSaveFailure(error, false, true);
 }
 
 void winMain::tmrWrite_Action()
 {
     winMainRun& r = run();
     QString error;
-    const bool ok = r.store().autosaveTick(&error);
-    if (!ok)
-        r.reportSaveFailure(error, false);
+    bool windowFileOnly = false;
+    if (!r.store().autosaveTick(&error, &windowFileOnly))
+        r.reportSaveFailure(error, false, windowFileOnly);
 }
 
 bool winMain::_fileSave_Action()
 {
     winMainRun& r = run();
     QString error;
-    const bool ok = r.store().saveCommand(&error);
-    if (!ok)
-        r.reportSaveFailure(error, true);
+    bool windowFileOnly = false;
+    if (!r.store().saveCommand(&error, &windowFileOnly))
+        r.reportSaveFailure(error, true, windowFileOnly);
     return true;
 }
 

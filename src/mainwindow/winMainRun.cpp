@@ -39,7 +39,6 @@ namespace {
 
 const QString UnreadableTitle = QStringLiteral("The Domain Library Could Not Be Read");
 const QString PartlyReadTitle = QStringLiteral("Part of the Domain Library Could Not Be Read");
-const QString SaveFailedTitle = QStringLiteral("The Domain Library Could Not Be Saved");
 const QString KeepReadOnlyCaption = QStringLiteral("Keep Working Read-Only");
 const QString StartNewCaption = QStringLiteral("Start a New Library…");
 const QString ConfirmNewCaption = QStringLiteral("Start New Library");
@@ -186,8 +185,12 @@ void winMainRun::readLibrary()
         UserMessages::Kind::Error);
     if (answer != StartNewCaption)
         return;
-    const QString folder = QDir::toNativeSeparators(QFileInfo(m_lastLoad.path).absolutePath());
-    const QString aside = LibraryStore::unreadableAsideName(m_lastLoad.path, Clock::instance().now());
+    // A library file that is a link stays one: the file it points to is set aside in its own
+    // folder, and the new library is then written through the link.
+    const QString canonical = QFileInfo(m_lastLoad.path).canonicalFilePath();
+    const QString unreadable = canonical.isEmpty() ? m_lastLoad.path : canonical;
+    const QString folder = QDir::toNativeSeparators(QFileInfo(unreadable).absolutePath());
+    const QString aside = LibraryStore::unreadableAsideName(unreadable, Clock::instance().now());
     const QString asideName = QFileInfo(aside).fileName();
     const QString confirm = UserMessages::ask(
         &m_window,
@@ -218,7 +221,7 @@ void winMainRun::readLibrary()
         return;
     }
     QString error;
-    if (!LibraryStore::setAside(m_lastLoad.path, aside, &error)) {
+    if (!LibraryStore::setAside(unreadable, aside, &error)) {
         UserMessages::show(&m_window, UnreadableTitle, error + QStringLiteral(" Nothing was changed."),
                            UserMessages::Kind::Error);
         return;
@@ -242,12 +245,18 @@ bool winMainRun::saveLibraryNow(QString* error)
     return ok;
 }
 
-void winMainRun::reportSaveFailure(const QString& error, bool always)
+void winMainRun::reportSaveFailure(const QString& error, bool always, bool windowFileOnly)
 {
     if (!always && error == m_lastReportedSaveError)
         return;
     m_lastReportedSaveError = error;
-    UserMessages::show(&m_window, SaveFailedTitle, error, UserMessages::Kind::Error);
+    if (windowFileOnly)
+        UserMessages::show(&m_window,
+                           CloseRequest::windowFileFailedTitle(),
+                           error + QStringLiteral("\n\n") + CloseRequest::windowFileFailedExplanation(),
+                           UserMessages::Kind::Error);
+    else
+        UserMessages::show(&m_window, CloseRequest::saveFailedTitle(), error, UserMessages::Kind::Error);
 }
 
 void winMainRun::watch(LibraryWatcher* watcher)

@@ -58,8 +58,9 @@ public:
     // The one save path of the window: false (error filled) when nothing was written.
     bool saveLibraryNow(QString* error);
     // Tells the user about a failed save once per distinct reason (the autosave retries every
-    // 25 seconds and must not stack messages).
-    void reportSaveFailure(const QString& error, bool always);
+    // 25 seconds and must not stack messages). windowFileOnly: the library is saved, only the
+    // window file was not written, and the message says that only the window's place is lost.
+    void reportSaveFailure(const QString& error, bool always, bool windowFileOnly = false);
 
     // The watcher announced a newer library file: keep unsaved local changes in a side file, then
     // read it again.

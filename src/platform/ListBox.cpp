@@ -815,18 +815,22 @@ QPoint ListBox::toControl(const QPoint& viewportPos) const
 
 void ListBox::mousePressEvent(QMouseEvent* event)
 {
-    const QPoint pos = toControl(event->position().toPoint());
+    const QPoint at = event->position().toPoint();
+    const QPoint pos = toControl(at);
     m_contextualPress = event->button() == Qt::RightButton;
+    m_pressShift = 0;
+    // The record the user pressed on, followed through the end of an edit this press ends.
+    const QPersistentModelIndex index = recordUnderPress(at);
     if (mouseDownNotification(pos.x(), pos.y(), m_contextualPress))
     {
         event->accept();
         return;
     }
-    const QModelIndex index = indexAt(event->position().toPoint());
     if (index.isValid() && event->button() == Qt::LeftButton)
     {
-        const QRect cell = visualRect(index);
-        const QPoint inCell = event->position().toPoint() - cell.topLeft();
+        const QRect seen = visualRect(indexAt(at));
+        const QRect cell = seen.isValid() ? seen : visualRect(index);
+        const QPoint inCell = at - cell.topLeft();
         if (cellClickNotification(index.row(), index.column(), inCell.x(), inCell.y()))
         {
             event->accept();
@@ -835,15 +839,17 @@ void ListBox::mousePressEvent(QMouseEvent* event)
     }
     if (m_editor && !(index.isValid() && index.row() == m_editRow && index.column() == m_editColumn))
         closeOpenEditor(true);
-    pressInView(event);
+    m_pressShift = shiftToRecord(index, at);
+    forShiftedPress(event, [this](QMouseEvent* e) { pressInView(e); });
 }
 
 void ListBox::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    const QPoint pos = toControl(event->position().toPoint());
     // Keep the base's selection handling, but not its item activation (which could edit).
-    pressInView(event);
-    doubleClickNotification(pos);
+    forShiftedPress(event, [this](QMouseEvent* e) {
+        pressInView(e);
+        doubleClickNotification(toControl(e->position().toPoint()));
+    });
     event->accept();
 }
 
@@ -864,6 +870,11 @@ void ListBox::resizeEvent(QResizeEvent* event)
 
 bool ListBox::eventFilter(QObject* watched, QEvent* event)
 {
+    // A click in the list takes the focus from an open editor, which ends the edit before the
+    // press arrives: note first what the user saw where.
+    if (watched == m_editor.data() && event->type() == QEvent::FocusOut
+        && static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason && QApplication::focusWidget() == this)
+        noteRowsBeforeEditEnds();
     if (watched == header()->viewport() && event->type() == QEvent::MouseButtonPress)
     {
         auto* mouse = static_cast<QMouseEvent*>(event);

@@ -285,6 +285,12 @@ private:
     bool extendsSelection(const QModelIndex& index, const QEvent* event) const;
     void pressInView(QMouseEvent* event);
     void currentToAnchor();
+    // A press that ends an in-place edit (ListBoxPress.cpp).
+    void noteRowsBeforeEditEnds();
+    QModelIndex recordUnderPress(const QPoint& viewportPos);
+    int shiftToRecord(const QModelIndex& record, const QPoint& viewportPos);
+    // Hands the event on to `handle` moved by the press's shift, if any.
+    void forShiftedPress(QMouseEvent* event, const std::function<void(QMouseEvent*)>& handle);
 
     ListBoxModel* m_model = nullptr;
     ListBoxDelegate* m_delegate = nullptr;
@@ -324,4 +330,16 @@ private:
     enum class Extension { None, ToCurrent, ToPointer };
     Extension m_extending = Extension::None;
     bool m_extendingPress = false; // the left button went down with Shift and is still down
+    // The rows in view when a press took the focus from an open editor, before the edit's end
+    // could move them: which record the user saw at each height.
+    struct RowInView
+    {
+        int top = 0;
+        int bottom = 0;
+        QPersistentModelIndex record;
+    };
+    std::vector<RowInView> m_rowsAtEditEnd;
+    // How many pixels down (or up, below 0) the last press was moved to land on the record it
+    // was meant for; its moves, release and double click follow it.
+    int m_pressShift = 0;
 };

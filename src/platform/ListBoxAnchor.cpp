@@ -44,13 +44,13 @@ void ListBox::mouseMoveEvent(QMouseEvent* event)
     // Dragging on after a Shift press goes on extending from the anchor.
     if (m_extendingPress && (event->buttons() & Qt::LeftButton))
         m_extending = Extension::ToPointer;
-    QTreeView::mouseMoveEvent(event);
+    forShiftedPress(event, [this](QMouseEvent* e) { QTreeView::mouseMoveEvent(e); });
     m_extending = Extension::None;
 }
 
 void ListBox::mouseReleaseEvent(QMouseEvent* event)
 {
-    QTreeView::mouseReleaseEvent(event);
+    forShiftedPress(event, [this](QMouseEvent* e) { QTreeView::mouseReleaseEvent(e); });
     if (!(event->buttons() & Qt::LeftButton))
         m_extendingPress = false;
 }
@@ -70,7 +70,18 @@ void ListBox::currentToAnchor()
 
 void ListBox::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command)
 {
-    if (m_extending == Extension::None || !m_anchor.isValid() || !(command & QItemSelectionModel::Current))
+    const bool extending = m_extending != Extension::None && (command & QItemSelectionModel::Current);
+    if (extending && !selectionModel()->hasSelection())
+    {
+        // With no row selected there is nothing to extend: the row pressed or moved to alone,
+        // as without Shift (the item view would stretch from its current row, which no one chose
+        // and nothing shows, or from the top of the view).
+        const QModelIndex current = currentIndex();
+        if (current.isValid())
+            selectionModel()->select(current, command | QItemSelectionModel::Clear | QItemSelectionModel::Rows);
+        return;
+    }
+    if (!extending || !m_anchor.isValid())
     {
         QTreeView::setSelection(rect, command);
         return;

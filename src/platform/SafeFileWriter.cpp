@@ -9,7 +9,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -64,6 +66,42 @@ int renameNoReplace(const QByteArray& from, const QByteArray& to)
     return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
 }
 
+// The folder part of path as the system finds it, every link and ".." in it resolved; empty
+// when the folder is not there.
+QString realFolder(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
+    char* real = ::realpath(encoded(folder).constData(), nullptr);
+    if (!real)
+        return QString();
+    const QString result = QFile::decodeName(real);
+    std::free(real);
+    return result;
+}
+
+// The file that writing to path changes: path itself, or, where path is a symbolic link, the file
+// it points to (a relative one from the link's folder), through a chain of links, whether that
+// file is there yet or not. A loop of links is left as it is.
+QString followLinks(const QString& path)
+{
+    QString current = path;
+    for (int hops = 0; hops < 40; ++hops) { // as many as the system follows
+        QByteArray pointsTo(PATH_MAX, Qt::Uninitialized);
+        const ssize_t n = ::readlink(encoded(current).constData(), pointsTo.data(), size_t(pointsTo.size()));
+        if (n < 0) {
+            if (current == path)
+                return path; // no link
+            const QString folder = realFolder(current);
+            return folder.isEmpty() ? current : folder + QLatin1Char('/') + QFileInfo(current).fileName();
+        }
+        pointsTo.truncate(n);
+        const QString next = QFile::decodeName(pointsTo);
+        current = next.startsWith(QLatin1Char('/')) ? next : realFolder(current) + QLatin1Char('/') + next;
+    }
+    return path;
+}
+
 } // namespace
 
 SafeFileWriter::SafeFileWriter(QString targetPath, Rights rights, Existing existing, QString tmpPath)
@@ -94,11 +132,14 @@ bool SafeFileWriter::open(QString* error)
     };
     if (m_fd >= 0 || !m_cause.isEmpty())
         return m_fd >= 0;
-    // A link is followed, so it stays a link to the file written (where the temporary file is
-    // ours to place).
-    const QFileInfo link(m_target);
-    if (m_tmp.isEmpty() && link.isSymLink() && link.exists())
-        m_target = link.canonicalFilePath();
+    // A link is followed and stays a link: the file it points to is written, through a temporary
+    // file beside that one, so the rename stays on one file system.
+    const QString linked = followLinks(m_target);
+    if (linked != m_target) {
+        m_target = linked;
+        if (!m_tmp.isEmpty())
+            m_tmp = QFileInfo(m_target).absolutePath() + QLatin1Char('/') + QFileInfo(m_tmp).fileName();
+    }
     const QString dir = QFileInfo(m_target).absolutePath();
     struct stat replaced{};
     m_existed = ::stat(encoded(m_target).constData(), &replaced) == 0;

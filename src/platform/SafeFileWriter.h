@@ -11,8 +11,9 @@ class QIODevice;
 // flush to disk and the close are checked, and only then is the temporary file renamed over
 // the target and the folder synced. Any failure leaves the target as it was (or absent, when
 // there was none), removes the temporary file and names the system's cause ("No space left on
-// device"). Not a QSaveFile: that one renames an empty file over the target when its last
-// buffered write fails.
+// device"). A target that is a symbolic link stays one: the file it points to is the one
+// written, through a temporary file in that file's folder. Not a QSaveFile: that one renames an
+// empty file over the target when its last buffered write fails.
 class SafeFileWriter
 {
 public:
@@ -22,8 +23,9 @@ public:
     // Whether the target may exist already: replaced, or refused ("never over another file").
     enum class Existing { Replace, Refuse };
 
-    // tmpPath: the temporary file's name, in the target's folder; empty makes a unique one
-    // (".<name>.XXXXXX"), so two writers never share it.
+    // tmpPath: the temporary file's name, in the target's folder (the folder of the file a link
+    // points to, for a link); empty makes a unique one (".<name>.XXXXXX"), so two writers never
+    // share it.
     explicit SafeFileWriter(QString targetPath,
                             Rights rights = Rights::OwnerOnly,
                             Existing existing = Existing::Replace,

@@ -35,6 +35,16 @@ QString CloseRequest::saveFailedTitle()
     return QStringLiteral("The Domain Library Could Not Be Saved");
 }
 
+QString CloseRequest::windowFileFailedTitle()
+{
+    return QStringLiteral("The Window's Place and Size Could Not Be Saved");
+}
+
+QString CloseRequest::windowFileFailedExplanation()
+{
+    return QStringLiteral("Your domains and settings are saved. This file holds only the window's place and size.");
+}
+
 QString CloseRequest::quitAnywayCaption()
 {
     return QStringLiteral("Quit Anyway");
@@ -58,16 +68,19 @@ bool CloseRequest::saveAll(bool runEnds)
     if (m_host.dontSaveData())
         return true;
     QString error;
-    bool saved = m_host.saveLibrary(&error);
-    if (saved && m_host.changedLocal())
-        saved = m_host.saveWindowFile(&error);
+    const bool librarySaved = m_host.saveLibrary(&error);
+    const bool saved = librarySaved && (!m_host.changedLocal() || m_host.saveWindowFile(&error));
     // A hidden window keeps its library and the autosave retries; only an ending run loses it.
     if (saved || !runEnds || m_lossAccepted)
         return true;
+    // With the library saved, only the window file was not written: all that is lost is its place.
     const QString answer =
         UserMessages::ask(m_host.dialogParent(),
-                          saveFailedTitle(),
-                          error + QStringLiteral("\n\nIf you quit now, your latest changes are lost."),
+                          librarySaved ? windowFileFailedTitle() : saveFailedTitle(),
+                          error + QStringLiteral("\n\n")
+                              + (librarySaved
+                                     ? windowFileFailedExplanation() + QStringLiteral(" If you quit now, they are lost.")
+                                     : QStringLiteral("If you quit now, your latest changes are lost.")),
                           {quitAnywayCaption(), cancelCaption()},
                           1,
                           1,

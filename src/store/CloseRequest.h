@@ -51,7 +51,9 @@ public:
     static QString scannerExplanation();
     static QString quitCaption();         // "&Quit"
     static QString keepScanningCaption(); // "Keep Scanning"
-    static QString saveFailedTitle();
+    static QString saveFailedTitle();       // the library could not be saved
+    static QString windowFileFailedTitle(); // the library was, only the window file not
+    static QString windowFileFailedExplanation(); // what such a failure costs, after the writer's error
     static QString quitAnywayCaption();
     static QString cancelCaption();
 

@@ -446,33 +446,33 @@ bool LibraryStore::buildLibraryBytes(QByteArray& bytes, QString* error)
     return true;
 }
 
-bool LibraryStore::autosaveTick(QString* error)
+bool LibraryStore::autosaveTick(QString* error, bool* windowFileOnly)
 {
     if (readInProgress())
         return true; // the tick after the read saves what there is then
-    bool ok = true;
-    QString libraryError, windowError;
     // A changed library file that cannot be read yet (its notice is still open) waits for the next
     // tick, as a read in progress does.
-    bool notRead = false;
-    if (m_library.changed && !save(&libraryError, &notRead) && !notRead)
-        ok = false;
-    if (notRead)
-        libraryError.clear();
-    if (m_library.changedLocal && !WindowFile::writeLocalPrefs(m_library, &windowError))
-        ok = false;
-    if (error)
-        *error = joinErrors(libraryError, windowError);
-    return ok;
+    return saveBoth(m_library.changed, true, error, windowFileOnly);
 }
 
-bool LibraryStore::saveCommand(QString* error)
+bool LibraryStore::saveCommand(QString* error, bool* windowFileOnly)
+{
+    return saveBoth(true, false, error, windowFileOnly);
+}
+
+bool LibraryStore::saveBoth(bool library, bool waitForUnread, QString* error, bool* windowFileOnly)
 {
     QString libraryError, windowError;
-    bool ok = writePrefs(&libraryError);
-    if (m_library.changedLocal && !WindowFile::writeLocalPrefs(m_library, &windowError))
-        ok = false;
+    bool notRead = false;
+    bool librarySaved = !library || save(&libraryError, &notRead);
+    if (!librarySaved && notRead && waitForUnread) {
+        librarySaved = true;
+        libraryError.clear();
+    }
+    const bool windowSaved = !m_library.changedLocal || WindowFile::writeLocalPrefs(m_library, &windowError);
     if (error)
         *error = joinErrors(libraryError, windowError);
-    return ok;
+    if (windowFileOnly)
+        *windowFileOnly = librarySaved && !windowSaved;
+    return librarySaved && windowSaved;
 }

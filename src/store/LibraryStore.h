@@ -73,10 +73,11 @@ public:
     // key is not usable. Stores a plain access-lock password hashed from here on.
     QByteArray currentLibraryBytes(QString* error = nullptr);
     // The autosave tick: saves when there are unsaved changes, then writes the window file
-    // when the frame changed. False when either failed.
-    [[nodiscard]] bool autosaveTick(QString* error = nullptr);
+    // when the frame changed. False when either failed; windowFileOnly is then set when the
+    // library is saved and only the window file was not written.
+    [[nodiscard]] bool autosaveTick(QString* error = nullptr, bool* windowFileOnly = nullptr);
     // The Save command: always saves, then the window file when the frame changed.
-    [[nodiscard]] bool saveCommand(QString* error = nullptr);
+    [[nodiscard]] bool saveCommand(QString* error = nullptr, bool* windowFileOnly = nullptr);
     // Reads the library file through hooks.readChangedFile when its modification time is later
     // than Globals.prefModDate (the watcher's rule); true when there was nothing to read or it was
     // read. Every save runs it first, so no save writes over a change it has not read.
@@ -138,6 +139,10 @@ public:
 private:
     // The save; *notRead is set when it stopped because a changed library file could not be read yet.
     bool save(QString* error, bool* notRead);
+    // Writes the library (when library is true), then the window file when the frame changed. With
+    // waitForUnread, a library file changed elsewhere that cannot be read yet is left for later
+    // rather than counted as a failure.
+    bool saveBoth(bool library, bool waitForUnread, QString* error, bool* windowFileOnly);
     void apply(LibraryData& data);
     // The lock, the adjustments of files before 3.0, and the scanner set-up.
     void finish(bool before30);

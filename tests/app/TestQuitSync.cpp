@@ -23,6 +23,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -87,6 +88,8 @@ private Q_SLOTS:
     void testEndWithoutAskingDropsThePreferences();
     void testSessionEndDuringAReadQuestionLeavesTheLibrary_data();
     void testSessionEndDuringAReadQuestionLeavesTheLibrary();
+    void testFailedSaveAtQuitNamesWhatIsLost_data();
+    void testFailedSaveAtQuitNamesWhatIsLost();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -497,6 +500,54 @@ void TestQuitSync::testSessionEndDuringAReadQuestionLeavesTheLibrary()
     QVERIFY(!QFileInfo::exists(Paths::calendarsDir()) || eventTitles().isEmpty());
     // Ended as it was, not closed: no window was hidden and left behind.
     QVERIFY(m_window->isVisible());
+}
+
+void TestQuitSync::testFailedSaveAtQuitNamesWhatIsLost_data()
+{
+    QTest::addColumn<bool>("windowFileOnly"); // else the library is not written
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("lost");
+    QTest::newRow("library not written") << false << CloseRequest::saveFailedTitle()
+                                         << QStringLiteral("If you quit now, your latest changes are lost.");
+    QTest::newRow("only the window file not written")
+        << true << CloseRequest::windowFileFailedTitle()
+        << QStringLiteral("Your domains and settings are saved. This file holds only the window's place and size. "
+                          "If you quit now, they are lost.");
+}
+
+void TestQuitSync::testFailedSaveAtQuitNamesWhatIsLost()
+{
+    // A folder where the file should be: it cannot be put in place. The question at the quit names
+    // the file that was not written and what its loss costs.
+    QFETCH(bool, windowFileOnly);
+    QFETCH(QString, title);
+    QFETCH(QString, lost);
+    openWindow(false);
+    m_window->changedLocal = true;
+    const QString blocked = windowFileOnly ? Paths::windowFile() : Paths::libraryFile();
+    QVERIFY(QDir().mkpath(blocked));
+    UserMessages::queueAnswer(CloseRequest::cancelCaption());
+    app()->installEventFilter(&m_sheets);
+
+    const int code = runUntilQuit([&] {
+        endBy(Way::FileQuit);
+        QVERIFY(!app()->isQuitting());
+        QVERIFY(m_window->isVisible());
+        QCOMPARE(UserMessages::shown().size(), 1);
+        const UserMessages::Shown question = UserMessages::lastShown();
+        QCOMPARE(question.title, title);
+        QVERIFY2(question.explanation.contains(QDir::toNativeSeparators(blocked)), qPrintable(question.explanation));
+        QVERIFY2(question.explanation.endsWith(QStringLiteral("\n\n") + lost), qPrintable(question.explanation));
+        QCOMPARE(savedLibrary().has_value(), windowFileOnly);
+
+        UserMessages::queueAnswer(CloseRequest::quitAnywayCaption());
+        endBy(Way::FileQuit);
+    });
+    app()->removeEventFilter(&m_sheets);
+    verifyEndedSyncedOnce(code);
+    QCOMPARE(questionsShown(title), 2);
+    if (windowFileOnly)
+        QCOMPARE(savedLibrary()->domains.size(), 4);
 }
 
 int main(int argc, char* argv[])

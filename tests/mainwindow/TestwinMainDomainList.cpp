@@ -25,6 +25,7 @@
 #include <QTabWidget>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 // The domain list and the groups sidebar as the user meets them: the real main window, its
 // buttons, menu commands and drops, with a library of 30 domains in 3 groups.
@@ -55,6 +56,10 @@ private slots:
     void testEverySelectionChangeIsReported();
     void testShiftExtendsFromTheRowLastSelectedAlone_data();
     void testShiftExtendsFromTheRowLastSelectedAlone();
+    void testShiftWithNothingSelectedTakesTheClickedRow_data();
+    void testShiftWithNothingSelectedTakesTheClickedRow();
+    void testClickEndingRenameActsOnRowPressed_data();
+    void testClickEndingRenameActsOnRowPressed();
     void testNewCommandFollowsAttention_data();
     void testNewCommandFollowsAttention();
     void testSidebarToggleAndSplitterLimits();
@@ -79,6 +84,8 @@ private:
     void clickLabel(QWidget* label, QPoint at = QPoint(7, 15));
     void selectGroupRow(int row);
     int countFor(const QString& groupId) const;
+    QStringList inGroup(const QString& groupId) const;
+    QStringList dragOntoPersonal(const QString& name, Qt::KeyboardModifiers modifiers);
 
     TempHome* m_home = nullptr;
     FakeClock* m_clock = nullptr;
@@ -689,6 +696,176 @@ void TestwinMainDomainList::testShiftExtendsFromTheRowLastSelectedAlone()
         QTest::keyClick(list, extending == "down" ? Qt::Key_Down : Qt::Key_Up, Qt::ShiftModifier);
     }
     QCOMPARE(selectedNames(), expected);
+}
+
+QStringList TestwinMainDomainList::inGroup(const QString& groupId) const
+{
+    QStringList out;
+    for (const qvryDomain& r : m_window->library().myDomains)
+        if (r.group == groupId && !r.name.isEmpty())
+            out << r.name;
+    return out;
+}
+
+QStringList TestwinMainDomainList::dragOntoPersonal(const QString& name, Qt::KeyboardModifiers modifiers)
+{
+    // Pressed on the domain's row and moved on: the list starts a drag of what is selected then,
+    // which is dropped on the sidebar's Personal row. The domains it moved there, in list order.
+    ListBox* list = m_window->boxDomains();
+    const auto startDrag = list->DragRow;
+    QMimeData carried;
+    bool started = false;
+    list->DragRow = [&](QMimeData* data, int row) {
+        started = true;
+        const bool going = startDrag(data, row);
+        for (const QString& format : data->formats())
+            carried.setData(format, data->data(format));
+        // The drag's own loop ends on Escape; the drop comes below, where the test can reach it.
+        QTimer::singleShot(0, list, [list] { QTest::keyClick(list, Qt::Key_Escape); });
+        return going;
+    };
+    const QPoint at = rowPoint(list, rowOf(name));
+    QTest::mousePress(list->viewport(), Qt::LeftButton, modifiers, at);
+    QTest::mouseMove(list->viewport(), at + QPoint(0, 8));
+    QTest::mouseMove(list->viewport(), at + QPoint(0, 40));
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, at + QPoint(0, 40));
+    list->DragRow = startDrag;
+    if (!started)
+        return {QStringLiteral("(no drag)")};
+    const QStringList before = inGroup(QStringLiteral("4000"));
+    dropOnRow(m_window->boxGroups(), 3, &carried);
+    QStringList moved;
+    for (const QString& n : names())
+        if (inGroup(QStringLiteral("4000")).contains(n) && !before.contains(n))
+            moved << n;
+    return moved;
+}
+
+void TestwinMainDomainList::testShiftWithNothingSelectedTakesTheClickedRow_data()
+{
+    QTest::addColumn<QString>("making");    // how the list comes to have no row selected
+    QTest::addColumn<QString>("extending"); // with Shift: "click <name>", "drag <name>" (onto
+                                            // Personal) or "down"; "plain down" without
+    QTest::addColumn<QStringList>("expected"); // selected, or moved into Personal by the drag
+
+    const QStringList fourteen{"site14.dev"};
+    QTest::newRow("fresh start, shift+click") << "fresh" << "click site14.dev" << fourteen;
+    QTest::newRow("fresh start, shift+drag") << "fresh" << "drag site14.dev" << fourteen;
+    QTest::newRow("delete, shift+click") << "delete" << "click site14.dev" << fourteen;
+    QTest::newRow("delete, shift+drag") << "delete" << "drag site14.dev" << fourteen;
+    // The refill after a deletion leaves the first row current (unselected).
+    QTest::newRow("delete, plain down") << "delete" << "plain down" << QStringList{"site01.org"};
+    QTest::newRow("delete, shift+down") << "delete" << "down" << QStringList{"site01.org"};
+    QTest::newRow("search cleared, shift+click") << "search" << "click site14.dev" << fourteen;
+    QTest::newRow("make inactive, shift+click") << "inactive" << "click site14.dev" << fourteen;
+    QTest::newRow("unlock, shift+click") << "unlock" << "click site14.dev" << fourteen;
+    // Clients holds site01 to site08.
+    QTest::newRow("group change, shift+click") << "group" << "click site07.net" << QStringList{"site07.net"};
+}
+
+void TestwinMainDomainList::testShiftWithNothingSelectedTakesTheClickedRow()
+{
+    // site06 is scrolled to the top and site08 clicked; then nothing is left selected, and a
+    // Shift click, drag or arrow takes the one row, as it would without Shift.
+    QFETCH(QString, making);
+    QFETCH(QString, extending);
+    QFETCH(QStringList, expected);
+    ListBox* list = m_window->boxDomains();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    auto scrollToSix = [this, list] { list->setScrollPosition(rowOf(QStringLiteral("site06.org"))); };
+    scrollToSix();
+    list->setFocus();
+    if (making != "fresh") {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(list, rowOf("site08.io")));
+        QCOMPARE(selectedNames(), QStringList{"site08.io"});
+    }
+    if (making == "delete") {
+        UserMessages::queueAnswer(QStringLiteral("Delete"));
+        QTest::keyClick(list, Qt::Key_Backspace);
+        QCOMPARE(rowOf(QStringLiteral("site08.io")), -1);
+    } else if (making == "search") {
+        m_window->fldSearch()->setText(QStringLiteral("site0"));
+        m_window->fldSearch_Action();
+        m_window->fldSearch()->setText(QString());
+        m_window->fldSearch_Action();
+    } else if (making == "inactive") {
+        QVERIFY(m_window->_DomainMakeDomainInactive_Action());
+        QCOMPARE(rowOf(QStringLiteral("site08.io")), -1);
+    } else if (making == "unlock") {
+        m_window->domainList()->holdSelection(false);
+        m_window->unlockWindow();
+    } else if (making == "group") {
+        ListBox* groups = m_window->boxGroups();
+        QTest::mouseClick(groups->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(groups, 1));
+        QCOMPARE(m_window->library().selectedGroup, QStringLiteral("20"));
+    }
+    scrollToSix();
+    list->setFocus();
+    QCOMPARE(selectedNames(), QStringList{});
+
+    if (extending.startsWith(QStringLiteral("click "))) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ShiftModifier, rowPoint(list, rowOf(extending.mid(6))));
+        QCOMPARE(selectedNames(), expected);
+    } else if (extending.startsWith(QStringLiteral("drag "))) {
+        QCOMPARE(dragOntoPersonal(extending.mid(5), Qt::ShiftModifier), expected);
+    } else {
+        QTest::keyClick(list, Qt::Key_Down, extending == "down" ? Qt::ShiftModifier : Qt::NoModifier);
+        QCOMPARE(selectedNames(), expected);
+    }
+}
+
+void TestwinMainDomainList::testClickEndingRenameActsOnRowPressed_data()
+{
+    // site01 clicked, a new domain made (named in place at the bottom, below site29), `typed` as
+    // its name; then the press on the row of `target` as it stands while the name is typed ends
+    // the edit, which sorts the list at once.
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("press"); // "click", "shift-click", "drag", "shift-drag" (onto Personal)
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QStringList>("expected"); // selected, or moved into Personal by the drag
+
+    const QStringList twentyNine{"site29.dev"};
+    const QStringList newTo29{"site275.com", "site28.io", "site29.dev"};
+    QTest::newRow("click below where the name goes") << "site275.com" << "click" << "site29.dev" << twentyNine;
+    QTest::newRow("click on the place the name takes") << "site275.com" << "click" << "site28.io"
+                                                       << QStringList{"site28.io"};
+    QTest::newRow("click, the name goes first") << "site000.com" << "click" << "site29.dev" << twentyNine;
+    QTest::newRow("click, the name stays last") << "site99.com" << "click" << "site29.dev" << twentyNine;
+    QTest::newRow("shift+click") << "site275.com" << "shift-click" << "site29.dev" << newTo29;
+    QTest::newRow("drag onto a group") << "site275.com" << "drag" << "site29.dev" << twentyNine;
+    QTest::newRow("shift+drag onto a group") << "site275.com" << "shift-drag" << "site29.dev" << newTo29;
+}
+
+void TestwinMainDomainList::testClickEndingRenameActsOnRowPressed()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, press);
+    QFETCH(QString, target);
+    QFETCH(QStringList, expected);
+    ListBox* list = m_window->boxDomains();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(list, 0));
+    QVERIFY(m_window->_FileNewDomain_Action());
+    QLineEdit* editor = list->ActiveCell();
+    QVERIFY(editor);
+    QTRY_VERIFY(editor->hasFocus());
+    editor->selectAll();
+    QTest::keyClicks(editor, typed);
+    QCOMPARE(editor->text(), typed);
+
+    const Qt::KeyboardModifiers modifiers = press.startsWith("shift") ? Qt::ShiftModifier : Qt::NoModifier;
+    if (press.endsWith("drag")) {
+        QCOMPARE(dragOntoPersonal(target, modifiers), expected);
+    } else {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, rowPoint(list, rowOf(target)));
+        QCOMPARE(selectedNames(), expected);
+        // The domain pressed is the one in view, wherever the sort took it.
+        QVERIFY(list->viewport()->rect().contains(rowPoint(list, rowOf(target))));
+    }
+    QVERIFY(!list->isEditing());
+    QVERIFY(names().contains(typed));
 }
 
 void TestwinMainDomainList::testNewCommandFollowsAttention_data()

@@ -76,6 +76,8 @@ private slots:
     void testOtherKeysStillMoveAndLeave();
     void testShiftExtendsFromTypedRow_data();
     void testShiftExtendsFromTypedRow();
+    void testShiftWithNothingSelectedAfterDomainChosen_data();
+    void testShiftWithNothingSelectedAfterDomainChosen();
     void testReturnEditsAndCommits();
     void testDeleteKeysAsk_data();
     void testDeleteKeysAsk();
@@ -336,6 +338,57 @@ void TestwinMainGrids::testShiftExtendsFromTypedRow()
     QList<int> selected;
     for (int row = 0; row < dns->ListCount(); ++row)
         if (dns->Selected(row))
+            selected << row;
+    QCOMPARE(selected, expected);
+}
+
+void TestwinMainGrids::testShiftWithNothingSelectedAfterDomainChosen_data()
+{
+    QTest::addColumn<Grid>("grid");
+    QTest::addColumn<QString>("extending"); // "shift-click 1", "shift-down" or plain "down"
+    QTest::addColumn<QList<int>>("expected");
+    for (const auto& [grid, name] : {std::pair{Grid::Emails, "emails"}, std::pair{Grid::Logins, "logins"},
+                                     std::pair{Grid::Dns, "DNS"}, std::pair{Grid::Subdomains, "subdomains"}}) {
+        QTest::addRow("%s, shift+click", name) << grid << "shift-click 1" << QList<int>{1};
+        // The refill leaves no current row: an arrow starts at the first.
+        QTest::addRow("%s, shift+down", name) << grid << "shift-down" << QList<int>{0};
+        QTest::addRow("%s, down", name) << grid << "down" << QList<int>{0};
+    }
+}
+
+void TestwinMainGrids::testShiftWithNothingSelectedAfterDomainChosen()
+{
+    // beta.org's row of the grid clicked, then alpha.com chosen in the domain list: its rows
+    // come in with none selected; Shift takes one row, as a plain click or arrow would.
+    QFETCH(Grid, grid);
+    QFETCH(QString, extending);
+    QFETCH(QList<int>, expected);
+    ListBox* domains = f->window->boxDomains();
+    auto chooseDomain = [&](const QString& id) {
+        const QRect row = domains->visualRect(domains->model()->index(f->rowOf(id), 0));
+        QTest::mouseClick(domains->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+        QCOMPARE(domains->ListIndex(), f->rowOf(id));
+    };
+    f->window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f->window));
+    chooseDomain(QStringLiteral("101"));
+    clickCell(grid, 1, 0);
+    chooseDomain(QStringLiteral("102"));
+    chooseDomain(QStringLiteral("101"));
+    dclistbox* box = f->box(grid);
+    QVERIFY(box->ListCount() >= 2);
+    QCOMPARE(box->SelCount(), 0);
+    focusGrid(grid);
+
+    if (extending == "shift-click 1") {
+        const QRect cell = box->visualRect(box->model()->index(1, 0));
+        QTest::mouseClick(box->viewport(), Qt::LeftButton, Qt::ShiftModifier, cell.center());
+    } else {
+        QTest::keyClick(box, Qt::Key_Down, extending == "shift-down" ? Qt::ShiftModifier : Qt::NoModifier);
+    }
+    QList<int> selected;
+    for (int row = 0; row < box->ListCount(); ++row)
+        if (box->Selected(row))
             selected << row;
     QCOMPARE(selected, expected);
 }

@@ -11,6 +11,7 @@
 #include "platform/Paths.h"
 #include "platform/UserMessages.h"
 #include "services/StartupUpdateCheck.h"
+#include "store/CloseRequest.h"
 #include "store/Globals.h"
 #include "store/LegacyConverter.h"
 #include "store/LibraryData.h"
@@ -103,6 +104,8 @@ private slots:
 
     void testWholeRun();
     void testAutosaveAndSaveCommand();
+    void testFailedSaveNamesTheFileNotWritten_data();
+    void testFailedSaveNamesTheFileNotWritten();
     void testStoredGroupAndSortOrder();
     void testCloseRequest_data();
     void testCloseRequest();
@@ -231,6 +234,48 @@ void TestwinMainRun::testAutosaveAndSaveCommand()
     QFile::remove(Paths::libraryFile());
     w->tmrWrite_Action();
     QVERIFY(!QFileInfo::exists(Paths::libraryFile()));
+}
+
+void TestwinMainRun::testFailedSaveNamesTheFileNotWritten_data()
+{
+    QTest::addColumn<bool>("saveCommand"); // else the autosave tick
+    QTest::addColumn<bool>("libraryBlocked");
+    QTest::addColumn<bool>("windowFileBlocked");
+    QTest::newRow("autosave, only the window file") << false << false << true;
+    QTest::newRow("Save command, only the window file") << true << false << true;
+    QTest::newRow("Save command, the library") << true << true << false;
+    QTest::newRow("autosave, both files") << false << true << true;
+}
+
+void TestwinMainRun::testFailedSaveNamesTheFileNotWritten()
+{
+    // A folder where a file should be: it cannot be put in place. The message names each file that
+    // was not written; when the library was saved, it says that only the window's place is lost.
+    QFETCH(bool, saveCommand);
+    QFETCH(bool, libraryBlocked);
+    QFETCH(bool, windowFileBlocked);
+    winMain* w = open();
+    addDomain(w, QStringLiteral("one.example"));
+    w->changedLocal = true;
+    if (libraryBlocked)
+        QVERIFY(QDir().mkpath(Paths::libraryFile()));
+    if (windowFileBlocked)
+        QVERIFY(QDir().mkpath(Paths::windowFile()));
+    UserMessages::clearShown();
+
+    if (saveCommand)
+        QVERIFY(w->runMenuHandler(QStringLiteral("fileSave")).value_or(false));
+    else
+        w->tmrWrite_Action();
+    QCOMPARE(UserMessages::shown().size(), 1);
+    const UserMessages::Shown shown = UserMessages::lastShown();
+    const QString& text = shown.explanation;
+    QCOMPARE(shown.title, libraryBlocked ? CloseRequest::saveFailedTitle() : CloseRequest::windowFileFailedTitle());
+    QCOMPARE(text.contains(QDir::toNativeSeparators(Paths::libraryFile())), libraryBlocked);
+    QCOMPARE(text.contains(QDir::toNativeSeparators(Paths::windowFile())), windowFileBlocked);
+    QCOMPARE(text.endsWith(QStringLiteral("\n\n") + CloseRequest::windowFileFailedExplanation()), !libraryBlocked);
+    if (!libraryBlocked)
+        QCOMPARE(namesInLibraryFile(Paths::libraryFile()), QStringList{QStringLiteral("one.example")});
 }
 
 void TestwinMainRun::testStoredGroupAndSortOrder()
@@ -555,30 +600,44 @@ void TestwinMainRun::testDamagedLibraryWayOut_data()
 {
     QTest::addColumn<QStringList>("answers");
     QTest::addColumn<bool>("startsNew");
+    QTest::addColumn<QString>("linkedFrom"); // the folder of the file the library links to; empty: no link
     // Another computer's save, itself unreadable, that replaces the file while the first question
     // is up: the read starts over, and its own question is answered in turn.
     QTest::addColumn<QByteArray>("replacedMeanwhile");
     const QStringList startNew{"Start a New Library…", "Start New Library"};
-    QTest::newRow("keep working read-only") << QStringList{"Keep Working Read-Only"} << false << QByteArray();
-    QTest::newRow("new library, called off") << QStringList{"Start a New Library…", "Cancel"} << false << QByteArray();
-    QTest::newRow("new library") << startNew << true << QByteArray();
+    const QStringList calledOff{"Start a New Library…", "Cancel"};
+    QTest::newRow("keep working read-only") << QStringList{"Keep Working Read-Only"} << false << QString()
+                                            << QByteArray();
+    QTest::newRow("new library, called off") << calledOff << false << QString() << QByteArray();
+    QTest::newRow("new library") << startNew << true << QString() << QByteArray();
     QTest::newRow("new library, the file replaced meanwhile")
-        << startNew + startNew << true << QByteArray("\x05another computer's file, no library either");
+        << startNew + startNew << true << QString() << QByteArray("\x05another computer's file, no library either");
+    QTest::newRow("new library, the file a link") << startNew << true << QStringLiteral("Synced") << QByteArray();
+    QTest::newRow("new library, the file a link, called off")
+        << calledOff << false << QStringLiteral("Synced") << QByteArray();
 }
 
 void TestwinMainRun::testDamagedLibraryWayOut()
 {
     QFETCH(QStringList, answers);
     QFETCH(bool, startsNew);
+    QFETCH(QString, linkedFrom);
     QFETCH(QByteArray, replacedMeanwhile);
     Paths::ensurePrefsDir();
     const QByteArray damaged("\x05hello this is not a library at all");
     const auto relative = [this](const QString& path) { return QDir(m_home->path()).relativeFilePath(path); };
-    m_home->writeFile(relative(Paths::libraryFile()), damaged);
+    // The library file itself, or the file in another folder that it links to: that one is set aside,
+    // in its own folder, and the link stays.
+    const QString folder = linkedFrom.isEmpty() ? Paths::prefsDir() : QDir(m_home->path()).filePath(linkedFrom);
+    const QString file = QDir(folder).filePath(QFileInfo(Paths::libraryFile()).fileName());
+    m_home->writeFile(relative(file), damaged);
+    if (!linkedFrom.isEmpty())
+        QVERIFY(QFile::link(file, Paths::libraryFile()));
     // A file already under the first name the unreadable one would get: it is never replaced.
-    const QString taken = QDir(Paths::prefsDir()).filePath("com.fernwick.qvry unreadable 2026-06-15 12.00.00.db");
+    const QString taken = QDir(folder).filePath("com.fernwick.qvry unreadable 2026-06-15 12.00.00.db");
     m_home->writeFile(relative(taken), "someone else's");
-    const QString aside = QDir(Paths::prefsDir()).filePath("com.fernwick.qvry unreadable 2026-06-15 12.00.00 (2).db");
+    const QString aside = QDir(folder).filePath("com.fernwick.qvry unreadable 2026-06-15 12.00.00 (2).db");
+    const QString realFolder = QDir::toNativeSeparators(QFileInfo(folder).canonicalFilePath());
 
     for (const QString& answer : answers)
         UserMessages::queueAnswer(answer);
@@ -590,11 +649,14 @@ void TestwinMainRun::testDamagedLibraryWayOut()
     QCOMPARE(UserMessages::shown().first().buttons,
              (QStringList{"Keep Working Read-Only", "Start a New Library…"}));
     QCOMPARE(fileBytes(taken), QByteArray("someone else's"));
-    if (answers.size() > 1) // the confirmation names the file it will keep
+    if (answers.size() > 1) { // the confirmation names the file it will keep, and where
         QVERIFY(UserMessages::shown().at(1).explanation.contains(QFileInfo(aside).fileName()));
+        QVERIFY(UserMessages::shown().at(1).explanation.contains(realFolder));
+    }
+    QCOMPARE(QFileInfo(Paths::libraryFile()).isSymLink(), !linkedFrom.isEmpty());
     if (!startsNew) {
         QCOMPARE(w->run().lastLoad().status, LoadStatus::Unreadable);
-        QCOMPARE(fileBytes(Paths::libraryFile()), damaged);
+        QCOMPARE(fileBytes(file), damaged);
         QVERIFY(!QFileInfo::exists(aside));
         QVERIFY(w->run().store().savingBlocked());
         // The empty library shown read-only keeps its sidebar, with its one row selected.
@@ -605,16 +667,17 @@ void TestwinMainRun::testDamagedLibraryWayOut()
         QCOMPARE(w->boxGroups()->ListIndex(), 0);
         return;
     }
-    // Set aside under a free name the message shows, and an empty library saved in its place.
+    // Set aside under a free name the message shows, and an empty library saved in its place
+    // (written through the link).
     const QByteArray unreadable = replacedMeanwhile.isEmpty() ? damaged : replacedMeanwhile;
     QCOMPARE(fileBytes(aside), unreadable);
     QCOMPARE(UserMessages::lastShown().title, QStringLiteral("A New Library Was Started"));
     QCOMPARE(UserMessages::lastShown().explanation,
              QStringLiteral("The unreadable library file is kept as “%1” in “%2”.")
-                 .arg(QFileInfo(aside).fileName(), QDir::toNativeSeparators(Paths::prefsDir())));
-    const auto fresh = LibraryFile::read(fileBytes(Paths::libraryFile()), BlowfishCipher(AppConfig::libraryKey()));
+                 .arg(QFileInfo(aside).fileName(), realFolder));
+    const auto fresh = LibraryFile::read(fileBytes(file), BlowfishCipher(AppConfig::libraryKey()));
     QVERIFY(fresh.has_value());
-    QCOMPARE(namesInLibraryFile(Paths::libraryFile()), QStringList{});
+    QCOMPARE(namesInLibraryFile(file), QStringList{});
     QCOMPARE(w->run().lastLoad().status, LoadStatus::FirstRun);
     QVERIFY(!w->run().store().savingBlocked());
     addDomain(w, QStringLiteral("fresh.example"));
@@ -623,6 +686,8 @@ void TestwinMainRun::testDamagedLibraryWayOut()
     w = open();
     QCOMPARE(w->run().lastLoad().status, LoadStatus::Loaded);
     QCOMPARE(domainNames(w), QStringList{"fresh.example"});
+    QCOMPARE(namesInLibraryFile(file), QStringList{"fresh.example"});
+    QCOMPARE(QFileInfo(Paths::libraryFile()).isSymLink(), !linkedFrom.isEmpty());
     QCOMPARE(fileBytes(aside), unreadable);
 }
 

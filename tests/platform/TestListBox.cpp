@@ -23,6 +23,10 @@ private slots:
     void testSelection();
     void testShiftExtendsFromLastSingleRow_data();
     void testShiftExtendsFromLastSingleRow();
+    void testShiftWithNothingSelected_data();
+    void testShiftWithNothingSelected();
+    void testClickEndingEditActsOnRowPressed_data();
+    void testClickEndingEditActsOnRowPressed();
     void testSortByHeadingWithCompareHook();
     void testSortColumnHookClaimsHeadingClick();
     void testColumnWidths_data();
@@ -318,6 +322,159 @@ void TestListBox::testShiftExtendsFromLastSingleRow()
         }
     }
     QCOMPARE(selectedRows(), expected);
+}
+
+void TestListBox::testShiftWithNothingSelected_data()
+{
+    // 30 rows, row 10 at the top of the view. `emptying` leaves no row selected (row 12 having
+    // been clicked first, except for "fresh"); then a Shift click, arrow or press and drag.
+    QTest::addColumn<QString>("emptying");
+    QTest::addColumn<QString>("extending");
+    QTest::addColumn<QList<int>>("expected");
+
+    QTest::newRow("fresh, shift+click") << "fresh" << "shift-click 14" << QList<int>{14};
+    QTest::newRow("fresh, shift+drag") << "fresh" << "shift-drag 14 16" << QList<int>{14, 15, 16};
+    // Taking the focus made row 0 the item view's current row, unselected and out of view.
+    QTest::newRow("fresh, down") << "fresh" << "down" << QList<int>{1};
+    QTest::newRow("fresh, shift+down") << "fresh" << "shift-down" << QList<int>{1};
+    QTest::newRow("setListIndex(-1), shift+click") << "setListIndex" << "shift-click 14" << QList<int>{14};
+    QTest::newRow("setListIndex(-1), shift+click above") << "setListIndex" << "shift-click 11" << QList<int>{11};
+    QTest::newRow("setListIndex(-1), down") << "setListIndex" << "down" << QList<int>{13};
+    QTest::newRow("setListIndex(-1), shift+down") << "setListIndex" << "shift-down" << QList<int>{13};
+    QTest::newRow("setListIndex(-1), shift+up") << "setListIndex" << "shift-up" << QList<int>{11};
+    QTest::newRow("refill, shift+click") << "setRows" << "shift-click 14" << QList<int>{14};
+    QTest::newRow("removal, shift+click") << "remove" << "shift-click 14" << QList<int>{14};
+    QTest::newRow("ctrl+click off, shift+click") << "ctrl-click" << "shift-click 14" << QList<int>{14};
+    QTest::newRow("ctrl+click off, shift+down") << "ctrl-click" << "shift-down" << QList<int>{13};
+}
+
+void TestListBox::testShiftWithNothingSelected()
+{
+    QFETCH(QString, emptying);
+    QFETCH(QString, extending);
+    QFETCH(QList<int>, expected);
+
+    std::vector<ListBoxRow> rows;
+    for (int i = 0; i < 30; ++i)
+        rows.emplace_back(QStringList{QStringLiteral("row %1").arg(i)});
+    m_list->setRows(std::vector<ListBoxRow>(rows));
+    m_list->setSelectionType(1);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    m_list->setFocus();
+    m_list->setScrollPosition(10);
+    QCOMPARE(m_list->ScrollPosition(), 10);
+    if (emptying != "fresh") {
+        QTest::mouseClick(m_list->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(12));
+        QCOMPARE(selectedRows(), QList<int>{12});
+    }
+    if (emptying == "setListIndex") {
+        m_list->setListIndex(-1);
+    } else if (emptying == "setRows") {
+        m_list->setRows(std::move(rows));
+        m_list->setScrollPosition(10);
+    } else if (emptying == "remove") {
+        m_list->RemoveRow(12);
+        m_list->InsertRow(12, QStringList{QStringLiteral("new 12")});
+    } else if (emptying == "ctrl-click") {
+        QTest::mouseClick(m_list->viewport(), Qt::LeftButton, Qt::ControlModifier, rowPoint(12));
+    }
+    QCOMPARE(selectedRows(), QList<int>{});
+
+    const QStringList steps = extending.split(QLatin1Char(' '));
+    const QString& step = steps.first();
+    if (step == "shift-click") {
+        QTest::mouseClick(m_list->viewport(), Qt::LeftButton, Qt::ShiftModifier, rowPoint(steps.at(1).toInt()));
+    } else if (step == "shift-drag") {
+        const QPoint to = rowPoint(steps.at(2).toInt());
+        QTest::mousePress(m_list->viewport(), Qt::LeftButton, Qt::ShiftModifier, rowPoint(steps.at(1).toInt()));
+        QCOMPARE(selectedRows(), QList<int>{steps.at(1).toInt()}); // what a drag would carry
+        QTest::mouseMove(m_list->viewport(), to);
+        QTest::mouseRelease(m_list->viewport(), Qt::LeftButton, Qt::NoModifier, to);
+    } else {
+        const Qt::Key key = step.endsWith("down") ? Qt::Key_Down : Qt::Key_Up;
+        QTest::keyClick(m_list, key, step.startsWith("shift") ? Qt::ShiftModifier : Qt::NoModifier);
+    }
+    QCOMPARE(selectedRows(), expected);
+}
+
+void TestListBox::testClickEndingEditActsOnRowPressed_data()
+{
+    // Rows "b" to "h" sorted by name; the last row, "zz", is renamed in place and, as the domain
+    // list does, the host sorts the rows again when the edit ends. The click that ends it goes
+    // to the row named `target` as it stood while the editor was open.
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("press");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("click below where the new name goes") << "cc" << "click" << "g" << QStringList{"g"};
+    QTest::newRow("click on the place the new name takes") << "ee" << "click" << "f" << QStringList{"f"};
+    QTest::newRow("click, the new name goes first") << "a" << "click" << "h" << QStringList{"h"};
+    QTest::newRow("click, nothing moves") << "zzz" << "click" << "g" << QStringList{"g"};
+    QTest::newRow("shift+click") << "cc" << "shift-click" << "g" << QStringList{"cc", "d", "e", "f", "g"};
+    QTest::newRow("ctrl+click") << "cc" << "ctrl-click" << "g" << QStringList{"cc", "g"};
+    QTest::newRow("press and drag") << "cc" << "drag" << "g" << QStringList{"g"};
+    QTest::newRow("double click") << "cc" << "double-click" << "g" << QStringList{"g"};
+}
+
+void TestListBox::testClickEndingEditActsOnRowPressed()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, press);
+    QFETCH(QString, target);
+    QFETCH(QStringList, expected);
+
+    for (const char* name : {"b", "c", "d", "e", "f", "g", "h", "zz"})
+        m_list->AddRow(QString::fromLatin1(name));
+    m_list->setSelectionType(1);
+    m_list->setColumnEditable(0, true);
+    m_list->setSortedColumn(0);
+    connect(m_list, &ListBox::CellLostFocus, m_list, [this] { m_list->Sort(); });
+    int doubleClicks = 0;
+    m_list->DoubleClick = [&doubleClicks] { return ++doubleClicks > 0; };
+    m_window->show();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    m_list->setFocus();
+    m_list->setListIndex(7);
+    m_list->EditCell(7, 0);
+    QLineEdit* editor = m_list->ActiveCell();
+    QVERIFY(editor);
+    QTRY_VERIFY(editor->hasFocus());
+    editor->selectAll();
+    QTest::keyClicks(editor, typed);
+
+    int row = -1;
+    for (int r = 0; r < m_list->ListCount(); ++r)
+        if (m_list->Cell(r, 0) == target)
+            row = r;
+    const QPoint at = rowPoint(row);
+    if (press == "click" || press == "shift-click" || press == "ctrl-click") {
+        const Qt::KeyboardModifiers modifiers = press == "shift-click" ? Qt::ShiftModifier
+                                                : press == "ctrl-click" ? Qt::ControlModifier
+                                                                        : Qt::NoModifier;
+        QTest::mouseClick(m_list->viewport(), Qt::LeftButton, modifiers, at);
+    } else if (press == "drag") {
+        // No drags out of this list: pressing and moving stretches the selection from the row
+        // pressed to the row under the pointer, which is still the row pressed.
+        QTest::mousePress(m_list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseMove(m_list->viewport(), at + QPoint(0, 3));
+        QTest::mouseMove(m_list->viewport(), at + QPoint(0, 6));
+        QTest::mouseRelease(m_list->viewport(), Qt::LeftButton, Qt::NoModifier, at + QPoint(0, 6));
+    } else if (press == "double-click") {
+        QTest::mouseClick(m_list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(m_list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QCOMPARE(doubleClicks, 1);
+    }
+    QVERIFY(!m_list->isEditing());
+    QStringList selected;
+    for (int r : selectedRows())
+        selected << m_list->Cell(r, 0);
+    QCOMPARE(selected, expected);
+    // The record pressed is in view.
+    const int first = selectedRows().last();
+    QVERIFY(m_list->viewport()->rect().contains(rowPoint(first)));
 }
 
 void TestListBox::testSortByHeadingWithCompareHook()
