@@ -93,21 +93,74 @@ bool DetailGridKeys::keyDown(DetailGrids::Grid grid, const QString& key)
     return true;
 }
 
+QList<int> DetailGridKeys::rowsStillHolding(DetailGrids::Grid grid, const QList<NamedRow>& named) const
+{
+    // Each named row where it stood when it still holds the same there, otherwise the first other
+    // row that holds the same; a row is taken once.
+    const int count = m_grids->box(grid)->ListCount();
+    QList<QStringList> values;
+    values.reserve(count);
+    for (int row = 0; row < count; ++row)
+        values.append(m_grids->rowValues(grid, row));
+    QList<bool> taken(count, false);
+    QList<int> rows;
+    for (const NamedRow& n : named) {
+        int found = n.row < count && !taken[n.row] && values[n.row] == n.values ? n.row : -1;
+        for (int row = 0; found < 0 && row < count; ++row)
+            if (!taken[row] && values[row] == n.values)
+                found = row;
+        if (found >= 0) {
+            taken[found] = true;
+            rows.append(found);
+        }
+    }
+    return rows;
+}
+
 bool DetailGridKeys::removeSelected(DetailGrids::Grid grid, const GridKeyRules::Question& question)
 {
     dclistbox* list = m_grids->box(grid);
     if (list->SelCount() == 0)
         return false;
+    // The question names these rows of this record. While it is open the library may be read
+    // again and the grid filled afresh: the answer then finds its rows by what they hold.
+    const QString recordId = m_grids->recordId();
+    QList<NamedRow> named;
+    for (int row = 0; row < list->ListCount(); ++row)
+        if (list->Selected(row))
+            named.append({row, m_grids->rowValues(grid, row)});
     UserMessages::beep();
     const QString answer = UserMessages::ask(m_grids->window(), question.message, question.explanation,
                                              {QStringLiteral("&Delete"), QStringLiteral("Cancel")}, 0, 1);
     if (answer.compare(QLatin1String("&Delete"), Qt::CaseInsensitive) != 0)
         return false;
     list->closeOpenEditor(true);
-    list->RemoveAllSelected();
-    list->viewport()->update();
-    m_grids->writeBack(grid);
-    return true;
+    const QList<int> rows = m_grids->recordId() == recordId ? rowsStillHolding(grid, named) : QList<int>();
+    if (!rows.isEmpty()) {
+        list->SelectOnly(rows);
+        list->RemoveAllSelected();
+        list->viewport()->update();
+        m_grids->writeBack(grid);
+    }
+    const qsizetype missing = named.size() - rows.size();
+    if (missing > 0) {
+        const QString which = named.size() == 1 ? QStringLiteral("the entry you chose is no longer there as it was.")
+                              : missing == 1    ? QStringLiteral("one of the entries you chose is no longer there as "
+                                                                 "it was.")
+                                                : QStringLiteral("%1 of the entries you chose are no longer there as "
+                                                                 "they were.")
+                                                   .arg(missing);
+        UserMessages::show(m_grids->window(),
+                           rows.isEmpty() ? QStringLiteral("Nothing Was Removed")
+                                          : QStringLiteral("Not Every Entry Was Removed"),
+                           QStringLiteral("The entries shown changed while you were asked (the library was read "
+                                          "again), and ")
+                               + which
+                               + (rows.isEmpty() ? QStringLiteral(" Nothing was removed.")
+                                                 : QStringLiteral(" The others were removed.")),
+                           UserMessages::Kind::Warning);
+    }
+    return !rows.isEmpty();
 }
 
 void DetailGridKeys::removeWithMinus(DetailGrids::Grid grid)

@@ -34,6 +34,14 @@ public:
     std::function<bool()> shiftHeld;
 
 private:
+    // A row a delete question names: where it stood and what it held.
+    struct NamedRow
+    {
+        int row;
+        QStringList values;
+    };
+    // The rows of the grid that hold what the named rows held, in the named rows' order.
+    QList<int> rowsStillHolding(DetailGrids::Grid grid, const QList<NamedRow>& named) const;
     void editWholeText(DetailGrids::Grid grid, int row, int column);
 
     DetailGrids* m_grids;

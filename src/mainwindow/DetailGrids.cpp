@@ -24,16 +24,17 @@ constexpr std::array<DetailGrids::Grid, DetailGrids::GridCount> AllGrids{
     DetailGrids::Dns,    DetailGrids::Subdomains, DetailGrids::Owner};
 
 // A name typed into a grid's first column joins its shortcut list (element 0 stays empty),
-// unless the list already holds it in any letter case.
-void learnShortcut(QStringList& list, const QString& text)
+// unless the list already holds it in any letter case. True when it joined.
+bool learnShortcut(QStringList& list, const QString& text)
 {
     if (text.isEmpty())
-        return;
+        return false;
     for (qsizetype i = 1; i < list.size(); ++i) {
         if (list.at(i).compare(text, Qt::CaseInsensitive) == 0)
-            return;
+            return false;
     }
     list.append(text);
+    return true;
 }
 
 } // namespace
@@ -224,34 +225,42 @@ void DetailGrids::setPasswordsShown(bool shown)
 
 // Writing back ----------------------------------------------------------------------------------
 
-QString DetailGrids::gridText(Grid grid) const
+QStringList DetailGrids::rowValues(Grid grid, int row) const
 {
     const dclistbox* list = box(grid);
     const QLineEdit* editor = list->ActiveCell();
-    auto cell = [&](int row, int column) {
+    auto cell = [&](int column) {
         if (editor && list->ActiveRow == row && list->ActiveColumn == column)
             return editor->text();
         return list->Cell(row, column);
     };
+    if (grid == Owner)
+        return {cell(1)};
+    const int fields = format(grid).fieldCount;
+    QStringList values;
+    values.reserve(fields);
+    for (int column = 0; column < fields; ++column) {
+        if (hasPasswordColumn(grid) && column == PasswordColumn)
+            values.append(password(grid, row));
+        else
+            values.append(cell(column));
+    }
+    return values;
+}
+
+QString DetailGrids::gridText(Grid grid) const
+{
+    const dclistbox* list = box(grid);
     if (grid == Owner) {
         QStringList lines;
         for (int row = 0; row < list->ListCount(); ++row)
-            lines.append(cell(row, 1));
+            lines.append(rowValues(grid, row).constFirst());
         return GridTexts::encodeEntries(lines, format(grid));
     }
-    const int fields = format(grid).fieldCount;
     QList<QStringList> rows;
     rows.reserve(list->ListCount());
-    for (int row = 0; row < list->ListCount(); ++row) {
-        QStringList values;
-        for (int column = 0; column < fields; ++column) {
-            if (hasPasswordColumn(grid) && column == PasswordColumn)
-                values.append(password(grid, row));
-            else
-                values.append(cell(row, column));
-        }
-        rows.append(values);
-    }
+    for (int row = 0; row < list->ListCount(); ++row)
+        rows.append(rowValues(grid, row));
     return GridTexts::encode(rows, format(grid));
 }
 
@@ -377,10 +386,11 @@ void DetailGrids::cellLostFocus(Grid grid, int row, int column)
         return;
     if (hasPasswordColumn(grid) && column == PasswordColumn)
         setPassword(grid, row, password(grid, row)); // masked again while passwords are hidden
-    if (column == 0 && grid == Logins)
-        learnShortcut(Globals::logins, list->Cell(row, 0));
-    if (column == 0 && grid == Dns)
-        learnShortcut(Globals::DNS, list->Cell(row, 0));
+    // The shortcut lists are stored in the library: one that learnt a name is a change to save.
+    if (column == 0 && grid == Logins && learnShortcut(Globals::logins, list->Cell(row, 0)))
+        m_window->changed = true;
+    if (column == 0 && grid == Dns && learnShortcut(Globals::DNS, list->Cell(row, 0)))
+        m_window->changed = true;
     // Every keystroke is stored already, and so is the text Escape puts back. An edit dropped in
     // another way leaves the cell as it was: the record follows what the grid shows.
     if (!m_shown.id().isEmpty() && !sameContent(grid, gridText(grid), storedText(grid)))

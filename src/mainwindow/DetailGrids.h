@@ -60,6 +60,8 @@ public:
     void writeBack(Grid grid);
     // The grid's packed text as its rows stand now (passwords from the password tags).
     QString gridText(Grid grid) const;
+    // One row's values as the packed text holds them (the owner grid: its value alone).
+    QStringList rowValues(Grid grid, int row) const;
 
     // Ends open cell edits and writes every waiting re-encode, all into the record shown so far.
     void finishPendingWork();

@@ -36,6 +36,7 @@ void winMain::connectScanner(winTest* s)
         m_cnvAutoscanButton->update();
     });
     connect(s, &winTest::autoScanChanged, m_cnvAutoscanButton, qOverload<>(&QWidget::update));
+    connect(s, &winTest::settingsChanged, this, [this] { changed = true; });
     connect(s, &winTest::nextScanChanged, this, [this](const QString& text) { nextScan = text; });
 }
 
@@ -133,6 +134,7 @@ void winMain::scannerMenuChoice(const QString& text)
         s->showWithin(this);
     } else if (is(ScannerButtonModel::TurnOff) || is(ScannerButtonModel::TurnOn)) {
         Globals::autoScan = !Globals::autoScan;
+        changed = true; // the library file holds the setting (and the minutes set below)
         if (Globals::autoScan) {
             s->btnScanInterval->setChecked(true);
             // No interval to count (0, or a fraction below one minute): the usual ten minutes.

@@ -118,6 +118,11 @@ public:
         if (m_window)
             m_window->run().idleTimer()->applyPreferences();
     }
+    void markChanged() override
+    {
+        if (m_window)
+            m_window->changed = true;
+    }
 
 private:
     QPointer<winMain> m_window;

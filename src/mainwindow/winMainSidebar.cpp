@@ -67,6 +67,7 @@ void winMain::animateSidebar(double duration, int curve)
 void winMain::toggleGroupSidebar()
 {
     showGroupSidebar = !showGroupSidebar;
+    changed = true; // the library file holds whether the sidebar is shown
     animateSidebar(0.3, 26);
 }
 

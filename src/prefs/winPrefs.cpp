@@ -95,6 +95,14 @@ winPrefs* winPrefs::current()
     return s_open && !s_open->m_closed ? s_open.data() : nullptr;
 }
 
+template <class T> void winPrefs::keepSetting(T& setting, const T& value)
+{
+    // These take effect at once, before the close saves the rest: the library is marked changed,
+    // so the autosave or the idle lock's save keeps them even when the close never comes.
+    if (Globals::changeSetting(setting, value) && s_host)
+        s_host->markChanged();
+}
+
 void winPrefs::showWindow()
 {
     // While the library is locked, its settings (and its password) are out of reach.
@@ -354,12 +362,12 @@ void winPrefs::btnSynciCal_Action()
 
 void winPrefs::popRequireLogin_Change()
 {
-    Globals::reLoginInterval = m_popRequireLogin->currentText();
+    keepSetting(Globals::reLoginInterval, m_popRequireLogin->currentText());
 }
 
 void winPrefs::btnRequireLogin_Action()
 {
-    Globals::requireReLogin = m_btnRequireLogin->isChecked();
+    keepSetting(Globals::requireReLogin, m_btnRequireLogin->isChecked());
 }
 
 void winPrefs::btnRestrict_Action()
@@ -385,7 +393,7 @@ void winPrefs::btnStatusItem_Open()
 
 void winPrefs::btnStatusItem_Action()
 {
-    Globals::playSounds = m_btnStatusItem->isChecked();
+    keepSetting(Globals::playSounds, m_btnStatusItem->isChecked());
 }
 
 void winPrefs::popCalendar_Open()

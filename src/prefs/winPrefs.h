@@ -42,6 +42,8 @@ public:
         // or wrote it; the settings are taken over after, onto what it holds.
         virtual void readChangedLibrary() = 0;
         virtual void applyIdleLock() = 0; // arms or stops the idle lock from the settings
+        // A setting the library file holds got a new value: the library has a change to save.
+        virtual void markChanged() = 0;
     };
     // The main window registers itself; it unregisters (null) before it goes.
     static void setHost(Host* host);
@@ -137,6 +139,8 @@ protected:
 
 private:
     winPrefs();
+    // Gives a setting that takes effect at once its new value, and marks the library changed.
+    template <class T> void keepSetting(T& setting, const T& value);
     void createControls();
     void btnDropbox_Open();
     void btnStatusItem_Open();

@@ -72,19 +72,19 @@ void MailServerDialog::load()
     fldSender->setText(Globals::alertMailSender);
 }
 
-void MailServerDialog::store() const
+bool MailServerDialog::store() const
 {
-    Globals::alertMailHost = fldHost->text().trimmed();
-    Globals::alertMailPort = fldPort->value();
-    Globals::alertMailStartTls = popSecurity->currentIndex() == 1;
-    Globals::alertMailUser = fldUser->text().trimmed();
-    Globals::alertMailPassword = fldPassword->text();
-    Globals::alertMailSender = fldSender->text().trimmed();
+    bool changed = Globals::changeSetting(Globals::alertMailHost, fldHost->text().trimmed());
+    changed |= Globals::changeSetting(Globals::alertMailPort, qint64(fldPort->value()));
+    changed |= Globals::changeSetting(Globals::alertMailStartTls, popSecurity->currentIndex() == 1);
+    changed |= Globals::changeSetting(Globals::alertMailUser, fldUser->text().trimmed());
+    changed |= Globals::changeSetting(Globals::alertMailPassword, fldPassword->text());
+    changed |= Globals::changeSetting(Globals::alertMailSender, fldSender->text().trimmed());
+    return changed;
 }
 
-void MailServerDialog::edit(QWidget* parent)
+bool MailServerDialog::edit(QWidget* parent)
 {
     MailServerDialog dialog(parent);
-    if (dialog.exec() == QDialog::Accepted)
-        dialog.store();
+    return dialog.exec() == QDialog::Accepted && dialog.store();
 }

@@ -16,10 +16,11 @@ class MailServerDialog : public QDialog
 public:
     explicit MailServerDialog(QWidget* parent = nullptr);
 
-    // Loads the settings, and stores them when the user presses Save.
-    static void edit(QWidget* parent);
+    // Loads the settings, and stores them when the user presses Save; true when a setting changed.
+    static bool edit(QWidget* parent);
     void load();
-    void store() const;
+    // True when a setting got a new value.
+    bool store() const;
 
     QLineEdit* fldHost = nullptr;
     QSpinBox* fldPort = nullptr;

@@ -211,20 +211,23 @@ void winTest::buildControls()
     connect(btnEmail, &QCheckBox::toggled, this, &winTest::btnEmail_Action);
     connect(fldText, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (userChanged)
-            Globals::autoScanTextNumber = text;
+            keepSetting(Globals::autoScanTextNumber, text);
     });
     connect(fldEmail, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (userChanged)
-            Globals::autoScanEmailAddress = text;
+            keepSetting(Globals::autoScanEmailAddress, text);
     });
     connect(popCarrier, &QComboBox::currentIndexChanged, this, [this] {
         if (userChanged)
-            Globals::autoScanTextCarrier = carrierName();
+            keepSetting(Globals::autoScanTextCarrier, carrierName());
     });
     connect(MailSocket, &SmtpSender::failed, this, [this](const QString& reason) {
         logAlertProblem(QStringLiteral("Alert e-mail failed: %1").arg(reason));
     });
-    connect(btnMailServer, &QPushButton::clicked, this, [this] { MailServerDialog::edit(this); });
+    connect(btnMailServer, &QPushButton::clicked, this, [this] {
+        if (MailServerDialog::edit(this))
+            emit settingsChanged();
+    });
     connect(boxStatus, &QTreeWidget::itemDoubleClicked, this, &winTest::boxStatus_DoubleClick);
     connect(boxStatus->header(), &QHeaderView::sectionClicked, this, [this](int column) {
         const Qt::SortOrder order = column == m_sortColumn && boxStatus->header()->sortIndicatorOrder() == Qt::AscendingOrder
@@ -234,6 +237,12 @@ void winTest::buildControls()
         boxStatus->header()->setSortIndicatorShown(true);
         boxStatus->sortItems(column, order);
     });
+}
+
+template <class T, class U> void winTest::keepSetting(T& setting, const U& value)
+{
+    if (Globals::changeSetting(setting, value))
+        emit settingsChanged();
 }
 
 QString winTest::carrierName() const
@@ -296,7 +305,7 @@ void winTest::btnScanInterval_Action()
         tmrScan->stop();
     applyIntervalStates();
     if (userChanged) {
-        Globals::autoScan = on;
+        keepSetting(Globals::autoScan, on);
         emit autoScanChanged();
     }
 }
@@ -308,21 +317,21 @@ void winTest::fldMinutes_TextChange()
     lblMinutes->setText(ScanTexts::toNumber(fldMinutes->text()) == 1.0 ? QStringLiteral("Minute")
                                                                        : QStringLiteral("Minutes"));
     if (userChanged)
-        Globals::autoScanMinutes = ScanTexts::wholeMinutes(fldMinutes->text());
+        keepSetting(Globals::autoScanMinutes, ScanTexts::wholeMinutes(fldMinutes->text()));
 }
 
 void winTest::btnText_Action()
 {
     fldText->setEnabled(btnText->isChecked());
     if (userChanged)
-        Globals::autoScanText = btnText->isChecked();
+        keepSetting(Globals::autoScanText, btnText->isChecked());
 }
 
 void winTest::btnEmail_Action()
 {
     fldEmail->setEnabled(btnEmail->isChecked());
     if (userChanged)
-        Globals::autoScanEmail = btnEmail->isChecked();
+        keepSetting(Globals::autoScanEmail, btnEmail->isChecked());
 }
 
 void winTest::setupIntervalScan()
@@ -358,7 +367,7 @@ void winTest::PushButton1_Action()
     foundDown = false;
     downDomains.clear();
     if (!btnScanInterval->isChecked() || ScanTexts::wholeMinutes(fldMinutes->text()) < 1)
-        Globals::autoScan = false;
+        keepSetting(Globals::autoScan, false);
     emit autoScanChanged();
     hide();
     if (wasPinging && m_running)

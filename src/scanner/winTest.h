@@ -97,6 +97,8 @@ signals:
     void outageLogged(const QString& line);
     // The interval setting changed: the main window's scanner button shows it.
     void autoScanChanged();
+    // A setting the library file holds got a new value here: the library has a change to save.
+    void settingsChanged();
     // The countdown's text, or "Now" when an interval scan starts.
     void nextScanChanged(const QString& text);
     void runFinished();
@@ -107,6 +109,8 @@ protected:
     void reject() override;
 
 private:
+    // Gives a stored setting the value; a new value raises settingsChanged.
+    template <class T, class U> void keepSetting(T& setting, const U& value);
     void buildControls();
     void applyIntervalStates();
     void startRun(bool fromInterval);

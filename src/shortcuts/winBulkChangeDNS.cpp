@@ -5,11 +5,13 @@
 #include "platform/ListBox.h"
 #include "platform/MenuLabel.h"
 #include "platform/Pictures.h"
+#include "platform/UserMessages.h"
 #include "store/DomainLibrary.h"
 #include "store/Globals.h"
 #include "store/GridTexts.h"
 
 #include <QCursor>
+#include <QHash>
 #include <QMenu>
 #include <QPainter>
 
@@ -87,8 +89,11 @@ void winBulkChangeDNS::boxDNS_Open()
     const QList<int> rows = selectedRows();
     list()->setHeading(0, QStringLiteral("Change DNS Entries for %1 Domains").arg(rows.size()));
     QStringList texts;
-    for (int row : rows)
+    m_named.clear();
+    for (int row : rows) {
         texts.append(m_domains->Cell(row, DomainRow::Dns));
+        m_named.append({DomainRow::id(*m_domains, row), m_domains->Cell(row, DomainRow::Name)});
+    }
     list()->DeleteAllRows();
     list()->beginUpdate();
     for (const QString& entry : distinctEntries(texts))
@@ -101,16 +106,47 @@ void winBulkChangeDNS::PushButton1_Action()
     if (list()->isEditing())
         list()->closeOpenEditor(true);
     const QString joined = joinRows(rows());
-    // The domains selected now are the ones changed; each row leads to its record by index.
-    for (int row : selectedRows()) {
-        m_domains->setCell(row, DomainRow::Dns, joined);
-        const int index = DomainRow::recordIndex(*m_domains, row);
-        if (index > 0 && index < m_library.myDomains.size())
-            m_library.myDomains[index].DNS = joined;
+    // The domains the heading counted are the ones changed, found by their IDs: the idle lock or
+    // a re-read of the library may have changed the selection and moved the records meanwhile.
+    QHash<QString, bool> found;
+    for (const NamedDomain& d : std::as_const(m_named))
+        found.insert(d.id.toCaseFolded(), false);
+    for (qsizetype i = 1; i < m_library.myDomains.size(); ++i) {
+        qvryDomain& record = m_library.myDomains[i];
+        const auto it = found.find(record.id.toCaseFolded());
+        if (it != found.end() && !*it) {
+            *it = true;
+            record.DNS = joined;
+        }
     }
+    for (int row = 0; row < m_domains->ListCount(); ++row)
+        if (found.value(DomainRow::id(*m_domains, row).toCaseFolded()))
+            m_domains->setCell(row, DomainRow::Dns, joined);
+    QStringList gone;
+    for (const NamedDomain& d : std::as_const(m_named))
+        if (!found.value(d.id.toCaseFolded()))
+            gone.append(d.name);
     m_library.changed = true;
     emit changed();
+    QWidget* window = parentWidget();
     accept();
+    if (!gone.isEmpty())
+        UserMessages::show(window, notChangedTitle(gone.size(), m_named.size()), notChangedText(gone),
+                           UserMessages::Kind::Warning);
+}
+
+QString winBulkChangeDNS::notChangedTitle(qsizetype gone, qsizetype named)
+{
+    return gone < named ? QStringLiteral("Some Domains Were Not Changed") : QStringLiteral("No Domain Was Changed");
+}
+
+QString winBulkChangeDNS::notChangedText(const QStringList& gone)
+{
+    if (gone.size() == 1)
+        return QStringLiteral("The domain %1 is no longer in the library, so its DNS entries were not changed.")
+            .arg(gone.constFirst());
+    return QStringLiteral("These domains are no longer in the library, so their DNS entries were not changed: %1.")
+        .arg(gone.join(QStringLiteral(", ")));
 }
 
 void winBulkChangeDNS::deleteSelected()
@@ -120,10 +156,13 @@ void winBulkChangeDNS::deleteSelected()
 
 void winBulkChangeDNS::cellEditEnded(int row, int column)
 {
-    // A new entry is learnt as a DNS shortcut, whether or not the change is then made.
+    // A new entry is learnt as a DNS shortcut, whether or not the change is then made; the
+    // shortcut list is stored in the library, so the library now has a change to save.
     const QString text = list()->Cell(row, column);
-    if (!text.isEmpty() && !Globals::DNS.contains(text, Qt::CaseInsensitive))
+    if (!text.isEmpty() && !Globals::DNS.contains(text, Qt::CaseInsensitive)) {
         Globals::DNS.append(text);
+        m_library.changed = true;
+    }
     ShortcutListSheet::cellEditEnded(row, column);
 }
 

@@ -7,7 +7,8 @@ class ListBox;
 
 // Changes the DNS entries of every selected domain at once. The list starts with each entry the
 // selected domains have (once, ignoring case); "Change" writes the rows, in their order, over
-// each selected domain's entries. New entries typed in are learnt as DNS shortcuts.
+// the entries of each domain that was selected when the sheet opened, and says which of them
+// are gone by then. New entries typed in are learnt as DNS shortcuts.
 class winBulkChangeDNS : public ShortcutListSheet
 {
     Q_OBJECT
@@ -27,6 +28,9 @@ public:
     static QString joinRows(const QStringList& rows);
     // Every entry of the texts once, ignoring case, empty ones left out, in the order first met.
     static QStringList distinctEntries(const QStringList& dnsTexts);
+    // What "Change" says when some of the domains it was opened for are no longer in the library.
+    static QString notChangedTitle(qsizetype gone, qsizetype named);
+    static QString notChangedText(const QStringList& goneNames);
 
 signals:
     // The domains were changed (the library's unsaved flag is set).
@@ -40,6 +44,14 @@ protected:
 private:
     QList<int> selectedRows() const;
 
+    // A domain selected when the sheet opened: its record's ID and its name as the list showed it.
+    struct NamedDomain
+    {
+        QString id;
+        QString name;
+    };
+
     ListBox* m_domains = nullptr;
     DomainLibrary& m_library;
+    QList<NamedDomain> m_named;
 };

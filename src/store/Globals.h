@@ -58,6 +58,15 @@ inline QDateTime prefModDate;           // the library file's date at our last r
 // Puts every variable back to its value at program load (tests start from here).
 void resetToStartValues();
 
+// Gives a setting a new value; true when it was different, so the library has a change to save.
+template <class T, class U> bool changeSetting(T& setting, const U& value)
+{
+    if (setting == value)
+        return false;
+    setting = value;
+    return true;
+}
+
 // Row backgrounds for the current appearance, asked anew at every call.
 QColor getGreyRowColor();
 QColor getRedRowColor();

@@ -518,6 +518,8 @@ void TestwinMainGrids::testTabWalk()
     if (shown)
         f->window->doShowPasswords();
     focusGrid(grid);
+    const QStringList loginsBefore = Globals::logins;
+    const QString storedBefore = DetailGrids::recordField(f->record(1), grid);
     dclistbox* list = f->box(grid);
     list->Edit(row, column);
     QLineEdit* editor = list->ActiveCell();
@@ -542,7 +544,10 @@ void TestwinMainGrids::testTabWalk()
         if (DetailGrids::hasPasswordColumn(grid) && toColumn == DetailGrids::PasswordColumn)
             QCOMPARE(now->text(), f->grids()->password(grid, toRow)); // the real one, not bullets
     }
-    QVERIFY(!f->window->changed); // walking writes nothing
+    // Walking writes nothing; leaving a login's name learns it as a shortcut, which is stored in
+    // the library and so is a change to save.
+    QCOMPARE(DetailGrids::recordField(f->record(1), grid), storedBefore);
+    QCOMPARE(f->window->changed, Globals::logins != loginsBefore);
     f->finishEdit(grid);
 }
 

@@ -326,7 +326,7 @@ void TestShortcutEditors::testBulkCancelChangesNothingButLearns()
     QTRY_VERIFY(!gone);
     QCOMPARE(Globals::DNS, (QStringList{QString(), "ns1.host.net", "ns2.host.net", "ns7.new.net"}));
     QCOMPARE(m_window->library().myDomains[1].DNS, QStringLiteral("ns1.a.com[.DNS.]ns2.a.com"));
-    QVERIFY(!m_window->changed);
+    QVERIFY(m_window->changed); // the library holds the shortcut list: the learnt one is saved
 }
 
 void TestShortcutEditors::testBulkListServesCopyAndSelectAll()
