@@ -30,6 +30,9 @@ void prepareOpenQuestion(const TempHome& home, OpenQuestion question, bool onlin
         return QDir(home.path()).relativeFilePath(path);
     };
     Paths::ensurePrefsDir();
+    // The library key in place, as on a computer that saved before: the program's first read would
+    // otherwise write it while the test looks at the folder.
+    AppConfig::libraryKey();
     switch (question) {
     case OpenQuestion::Conversion: {
         // The lock on with the password "Secret", and two domains.
