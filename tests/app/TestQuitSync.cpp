@@ -93,6 +93,8 @@ private Q_SLOTS:
     void testFailedSaveAtQuitNamesWhatIsLost();
     void testEveryWayOfEndingKeepsTheNameBeingTyped_data();
     void testEveryWayOfEndingKeepsTheNameBeingTyped();
+    void testEveryWayOfEndingReadsAChangeMadeElsewhereFirst_data();
+    void testEveryWayOfEndingReadsAChangeMadeElsewhereFirst();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -599,6 +601,38 @@ int main(int argc, char* argv[])
     app.watchTerminationSignals();
     TestQuitSync test;
     return QTest::qExec(&test, argc, argv);
+}
+
+void TestQuitSync::testEveryWayOfEndingReadsAChangeMadeElsewhereFirst_data()
+{
+    QTest::addColumn<Way>("way");
+    QTest::newRow("close box") << Way::CloseBox;
+    QTest::newRow("File > Quit") << Way::FileQuit;
+    QTest::newRow("Ctrl+Q") << Way::CtrlQ;
+    QTest::newRow("SIGTERM") << Way::Term;
+}
+
+void TestQuitSync::testEveryWayOfEndingReadsAChangeMadeElsewhereFirst()
+{
+    // Another computer's save lands a moment before the end, with an edit of ours not saved: the
+    // end reads it first (ours kept in a side file, the user told where that may be asked), then
+    // saves, and still ends the program.
+    QFETCH(Way, way);
+    openWindow(false);
+    QString error;
+    QVERIFY2(m_window->run().saveLibraryNow(&error), qPrintable(error));
+    LibraryData theirs = LibraryData::fromCurrent(m_window->library());
+    theirs.domains[1].notes = QStringLiteral("their notes");
+    addDomain(m_window, QStringLiteral("mine.example"));
+    replaceLibraryFile(LibraryFile::write(theirs, BlowfishCipher(AppConfig::libraryKey())),
+                       Globals::prefModDate.addSecs(1));
+
+    const int code = runUntilQuit([this, way] { endBy(way); });
+    QCOMPARE(code, 0);
+    const std::optional<LibraryData> saved = savedLibrary();
+    QVERIFY(saved);
+    QCOMPARE(saved->domains.value(1).notes, QStringLiteral("their notes"));
+    QVERIFY(!sideFileIn(Paths::prefsDir()).isEmpty());
 }
 
 #include "TestQuitSync.moc"
