@@ -46,6 +46,7 @@ private slots:
     void testFocusCountsEditorAsInside();
 
 private:
+    bool showRows(int count, std::vector<ListBoxRow>& rows);
     QPoint rowPoint(int row) const;
     QList<int> selectedRows() const;
     void sendDrop(const QMimeData* data, const QPoint& pos, Qt::DropAction action = Qt::CopyAction);
@@ -208,6 +209,23 @@ void TestListBox::testSelection()
     QCOMPARE(m_list->SelCount(), 0);
 }
 
+// Fills the list with `count` rows, "row 0" onwards, lets more than one be selected, shows it
+// and gives it the focus; `rows` keeps the rows for a later refill. False if the window never
+// showed.
+bool TestListBox::showRows(int count, std::vector<ListBoxRow>& rows)
+{
+    rows.clear();
+    for (int i = 0; i < count; ++i)
+        rows.emplace_back(QStringList{QStringLiteral("row %1").arg(i)});
+    m_list->setRows(std::vector<ListBoxRow>(rows));
+    m_list->setSelectionType(1);
+    m_window->show();
+    if (!QTest::qWaitForWindowExposed(m_window))
+        return false;
+    m_list->setFocus();
+    return true;
+}
+
 QPoint TestListBox::rowPoint(int row) const
 {
     return m_list->visualRect(m_list->listModel()->index(row, 0)).center();
@@ -261,13 +279,7 @@ void TestListBox::testShiftExtendsFromLastSingleRow()
     QFETCH(QList<int>, expected);
 
     std::vector<ListBoxRow> rows;
-    for (int i = 0; i < 10; ++i)
-        rows.emplace_back(QStringList{QStringLiteral("row %1").arg(i)});
-    m_list->setRows(std::vector<ListBoxRow>(rows));
-    m_list->setSelectionType(1);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    m_list->setFocus();
+    QVERIFY(showRows(10, rows));
     auto click = [this](int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::mouseClick(m_list->viewport(), Qt::LeftButton, modifiers, rowPoint(row));
     };
@@ -355,13 +367,7 @@ void TestListBox::testShiftWithNothingSelected()
     QFETCH(QList<int>, expected);
 
     std::vector<ListBoxRow> rows;
-    for (int i = 0; i < 30; ++i)
-        rows.emplace_back(QStringList{QStringLiteral("row %1").arg(i)});
-    m_list->setRows(std::vector<ListBoxRow>(rows));
-    m_list->setSelectionType(1);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    m_list->setFocus();
+    QVERIFY(showRows(30, rows));
     m_list->setScrollPosition(10);
     QCOMPARE(m_list->ScrollPosition(), 10);
     if (emptying != "fresh") {
