@@ -84,7 +84,7 @@ bool ALLocalCalendarStore::canChange(const QString& calendarUid)
     const QString dir = calendarPath(calendarUid);
     errno = 0;
     if (isCalendarName(calendarUid) && ::access(QFile::encodeName(dir).constData(), W_OK) != 0 && errno != 0)
-        m_lastWriteError = QStringLiteral("%1: %2").arg(dir, QString::fromLocal8Bit(std::strerror(errno)));
+        m_lastWriteError = QStringLiteral("%1: %2").arg(dir, systemCause());
     return false;
 }
 
