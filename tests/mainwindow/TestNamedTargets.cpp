@@ -40,11 +40,11 @@ enum class Meanwhile
 // Another computer's save of the library, made from the file as it stands, then read by this one.
 void readTheirSave(winMain* w, const std::function<void(LibraryData&)>& edit)
 {
-    const BlowfishCipher cipher(AppConfig::libraryKey());
-    std::optional<LibraryData> data = LibraryFile::read(fileBytes(Paths::libraryFile()), cipher);
+    std::optional<LibraryData> data = libraryOnDisk();
     QVERIFY(data);
     edit(*data);
-    replaceLibraryFile(LibraryFile::write(*data, cipher), QDateTime::currentDateTime().addSecs(60));
+    replaceLibraryFile(LibraryFile::write(*data, BlowfishCipher(AppConfig::libraryKey())),
+                       QDateTime::currentDateTime().addSecs(60));
     w->run().libraryChangedOnDisk();
 }
 
@@ -63,14 +63,6 @@ int rowOf(winMain* w, const QString& name)
         if (list->Cell(row, DomainRow::Name) == name)
             return row;
     return -1;
-}
-
-QStringList titlesShown()
-{
-    QStringList titles;
-    for (const UserMessages::Shown& shown : UserMessages::shown())
-        titles << shown.title;
-    return titles;
 }
 
 } // namespace

@@ -5,8 +5,6 @@
 #include "mainwindow/DomainListController.h"
 #include "mainwindow/MainToolbar.h"
 #include "platform/ALCalendarKit.h"
-#include "platform/AppConfig.h"
-#include "platform/BlowfishCipher.h"
 #include "platform/ListBox.h"
 #include "platform/UserMessages.h"
 #include "platform/WindowToolbar.h"
@@ -17,7 +15,6 @@
 #include "scanner/winTest.h"
 #include "shortcuts/winBulkChangeDNS.h"
 #include "store/LibraryData.h"
-#include "store/LibraryFile.h"
 #include "store/ReLoginInterval.h"
 #include "support/FakeClock.h"
 #include "support/TempHome.h"
@@ -237,10 +234,7 @@ void TestStoredSettings::testChangeReachesTheFile()
     given(w);
     QString error;
     QVERIFY2(w->run().saveLibraryNow(&error), qPrintable(error));
-    const auto read = [] {
-        return LibraryFile::read(fileBytes(Paths::libraryFile()), BlowfishCipher(AppConfig::libraryKey()));
-    };
-    std::optional<LibraryData> before = read();
+    std::optional<LibraryData> before = libraryOnDisk();
     QVERIFY(before);
     QVERIFY(stored(*before) != expected);
     QVERIFY(!w->changed);
@@ -253,7 +247,7 @@ void TestStoredSettings::testChangeReachesTheFile()
     w->tmrReLogin_Action();
     QCOMPARE(driver.loginsSeen, 1);
     QCOMPARE(m_start.quits, 1);
-    std::optional<LibraryData> after = read();
+    std::optional<LibraryData> after = libraryOnDisk();
     QVERIFY(after);
     QCOMPARE(stored(*after), expected);
 }

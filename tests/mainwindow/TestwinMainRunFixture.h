@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/ListBox.h"
 #include "platform/Paths.h"
+#include "platform/UserMessages.h"
 #include "platform/editFieldSelector.h"
 #include "prefs/winLogin.h"
 #include "store/DomainLibrary.h"
@@ -105,10 +106,20 @@ inline void replaceLibraryFile(const QByteArray& bytes, const QDateTime& when)
     QVERIFY(QFile::rename(incoming, Paths::libraryFile()));
 }
 
-// The library file as the next start reads it; nothing when it is missing or unreadable.
-inline std::optional<LibraryData> libraryOnDisk()
+// The library file (or another file of the library's kind, such as a side file) as the next
+// start reads it; nothing when it is missing or unreadable.
+inline std::optional<LibraryData> libraryOnDisk(const QString& path = Paths::libraryFile())
 {
-    return LibraryFile::read(fileBytes(Paths::libraryFile()), BlowfishCipher(AppConfig::libraryKey()));
+    return LibraryFile::read(fileBytes(path), BlowfishCipher(AppConfig::libraryKey()));
+}
+
+// The titles of the messages shown so far, in order.
+inline QStringList titlesShown()
+{
+    QStringList titles;
+    for (const UserMessages::Shown& shown : UserMessages::shown())
+        titles << shown.title;
+    return titles;
 }
 
 // Types a name in place and leaves its editor open, as a user still typing does: a new group's

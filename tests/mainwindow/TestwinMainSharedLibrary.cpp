@@ -33,11 +33,6 @@ namespace {
 const QString Charlie = QStringLiteral("charlie.example");
 const QString OurNotes = QStringLiteral("notes written here");
 
-std::optional<LibraryData> libraryIn(const QString& path)
-{
-    return LibraryFile::read(fileBytes(path), BlowfishCipher(AppConfig::libraryKey()));
-}
-
 QString notesOf(const QList<qvryDomain>& domains, const QString& name)
 {
     for (const qvryDomain& d : domains)
@@ -48,16 +43,8 @@ QString notesOf(const QList<qvryDomain>& domains, const QString& name)
 
 QString notesInFile(const QString& name)
 {
-    const auto data = libraryIn(Paths::libraryFile());
+    const auto data = libraryOnDisk();
     return data ? notesOf(data->domains, name) : QStringLiteral("(unreadable)");
-}
-
-QStringList titlesShown()
-{
-    QStringList titles;
-    for (const UserMessages::Shown& shown : UserMessages::shown())
-        titles << shown.title;
-    return titles;
 }
 
 // Another computer's save of the same library: what this window saved last, with charlie's notes
@@ -197,13 +184,13 @@ void TestwinMainSharedLibrary::testSaveReadsAChangeMadeElsewhereFirst()
     // A setting changed in the preferences is taken over onto what was read.
     if (prefs) {
         QCOMPARE(Globals::autoGetWhoIs, !theirAutoGet);
-        QCOMPARE(libraryIn(Paths::libraryFile())->autoGetWhoIs, !theirAutoGet);
+        QCOMPARE(libraryOnDisk()->autoGetWhoIs, !theirAutoGet);
     }
     // What was not saved here is kept beside it.
     const QString side = sideFile();
     QCOMPARE(!side.isEmpty(), unsaved);
     if (unsaved) {
-        const auto kept = libraryIn(side);
+        const auto kept = libraryOnDisk(side);
         QVERIFY(kept);
         QCOMPARE(notesOf(kept->domains, QStringLiteral("mine.example")), QString());
         if (readFirst)
@@ -260,7 +247,7 @@ void TestwinMainSharedLibrary::testNameBeingTypedIsKeptAsideOnReread()
     QCOMPARE(notesOf(w->library().myDomains, Charlie), QStringLiteral("their notes"));
     const QString side = sideFile();
     QVERIFY2(!side.isEmpty(), qPrintable(titlesShown().join(QLatin1Char(','))));
-    const auto kept = libraryIn(side);
+    const auto kept = libraryOnDisk(side);
     QVERIFY(kept);
     QStringList names = kept->groupNames;
     for (const qvryDomain& d : kept->domains)
@@ -357,7 +344,7 @@ void TestwinMainSharedLibrary::testPreferencesKeepSettingsChangedElsewhere()
     QCOMPARE(Globals::timeOutWait, timeout);
     QCOMPARE(Globals::alarmDays, days);
     QCOMPARE(Globals::autoGetWhoIs, autoGet);
-    const auto saved = libraryIn(Paths::libraryFile());
+    const auto saved = libraryOnDisk();
     QVERIFY(saved);
     QCOMPARE(saved->timeOutWait, timeout);
     QCOMPARE(saved->alarmDays, days);
@@ -398,7 +385,7 @@ void TestwinMainSharedLibrary::testSaveNeverMakesTheDropboxFolder()
     QVERIFY(QDir().rename(folder + QStringLiteral(" (moved)"), folder));
     w->tmrWrite_Action();
     QVERIFY(!w->changed);
-    const auto saved = libraryIn(Paths::libraryFile());
+    const auto saved = libraryOnDisk();
     QVERIFY(saved);
     QCOMPARE(notesOf(saved->domains, QStringLiteral("mine.example")), QString());
 }
