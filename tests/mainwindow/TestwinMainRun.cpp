@@ -675,7 +675,7 @@ void TestwinMainRun::testDamagedLibraryWayOut()
     QCOMPARE(UserMessages::lastShown().explanation,
              QStringLiteral("The unreadable library file is kept as “%1” in “%2”.")
                  .arg(QFileInfo(aside).fileName(), realFolder));
-    const auto fresh = LibraryFile::read(fileBytes(file), BlowfishCipher(AppConfig::libraryKey()));
+    const auto fresh = libraryOnDisk(file);
     QVERIFY(fresh.has_value());
     QCOMPARE(namesInLibraryFile(file), QStringList{});
     QCOMPARE(w->run().lastLoad().status, LoadStatus::FirstRun);
@@ -812,10 +812,7 @@ void TestwinMainRun::testWatcherWaitsForTheQuestionsOfARead()
     // Nothing of the other computer's was saved over, set aside or read twice.
     QCOMPARE(fileBytes(Paths::libraryFile()), theirs);
     QCOMPARE(QDir(Paths::prefsDir()).entryList({QStringLiteral("*unreadable*")}, QDir::Files), QStringList{});
-    QStringList titles;
-    for (const UserMessages::Shown& shown : UserMessages::shown())
-        titles << shown.title;
-    QCOMPARE(titles.contains(noticeTitle), !noticeTitle.isEmpty());
+    QCOMPARE(titlesShown().contains(noticeTitle), !noticeTitle.isEmpty());
     const int messages = UserMessages::shown().size();
     watcher->check();
     QCOMPARE(driver->loginsSeen, logins);
