@@ -7,6 +7,7 @@
 #include "platform/ApplicationQuit.h"
 #include "platform/ClipboardGuard.h"
 #include "platform/Clock.h"
+#include "platform/FileStamp.h"
 #include "platform/ListBox.h"
 #include "platform/Menu.h"
 #include "platform/ModeTimer.h"
@@ -204,8 +205,8 @@ void winMainRun::readLibrary()
         UserMessages::Kind::Warning);
     if (confirm != ConfirmNewCaption)
         return;
-    const QFileInfo now(m_lastLoad.path);
-    if (now.exists() && now.lastModified() != m_lastLoad.modified) {
+    const FileStamp now = FileStamp::of(m_lastLoad.path);
+    if (now.exists() && now != m_lastLoad.stamp) {
         // Replaced while the questions were open (another computer's save, brought by a synced
         // folder): that file was never seen, so it is read rather than set aside.
         UserMessages::show(&m_window,
@@ -279,6 +280,7 @@ void winMainRun::libraryChangedOnDisk()
     // The list selects this domain again once the re-read has refilled it.
     m_window.domainList()->selectAgainAfterRefill();
     const bool unsaved = m_window.library().changed;
+    const FileStamp seen = FileStamp::of(Paths::libraryFile());
     auto currentLibrary = [this] { return m_store.currentLibraryBytes(); };
     auto reread = [this] {
         m_readingChangedFile = true;
@@ -286,7 +288,11 @@ void winMainRun::libraryChangedOnDisk()
         m_readingChangedFile = false;
         return m_lastLoad.status != LoadStatus::Unreadable;
     };
-    UnsavedChangesKeeper().reloadKeepingChanges(unsaved, currentLibrary, reread, &m_window);
+    if (!UnsavedChangesKeeper().reloadKeepingChanges(unsaved, currentLibrary, reread, &m_window)) {
+        // The changes here could not be kept aside, so the file was not read: as the user was told,
+        // the next save writes them over the file seen now.
+        LibraryWatcher::knowFile(seen);
+    }
 }
 
 bool winMainRun::readChangedLibrary(QString* error)
@@ -316,11 +322,9 @@ bool winMainRun::readChangedLibrary(QString* error)
         return refuse(QStringLiteral("The library was not saved: the file “%1” was changed on another computer, "
                                      "and that change is still being read. Save again in a moment.")
                           .arg(file));
-    // The watcher's own tick reads it, and tells each newer file only once.
-    if (m_watcher)
-        m_watcher->check();
-    else
-        libraryChangedOnDisk();
+    // Read here and now, even a file the watcher announced before: the save looks at it again
+    // afterwards, and goes on only once the file is the one read last.
+    libraryChangedOnDisk();
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,6 +117,38 @@ SafeFileWriter::~SafeFileWriter()
     cancel();
 }
 
+void SafeFileWriter::setReplaceCheck(std::function<bool(const FileStamp&)> check)
+{
+    m_check = std::move(check);
+}
+
+void SafeFileWriter::lockFolder(const QString& folder)
+{
+    m_folderFd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_folderFd < 0)
+        return;
+    // Another writer holds it only for one write; one that never lets go (a program stopped in
+    // the middle) does not stop this one: after a few seconds it writes unlocked, as it does on a
+    // file system without locks.
+    for (int tries = 0; tries < 300; ++tries) {
+        if (::flock(m_folderFd, LOCK_EX | LOCK_NB) == 0)
+            return;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            break;
+        ::usleep(10000);
+    }
+    ::close(m_folderFd);
+    m_folderFd = -1;
+}
+
+void SafeFileWriter::unlockFolder()
+{
+    if (m_folderFd >= 0) {
+        ::close(m_folderFd); // lets go of the lock
+        m_folderFd = -1;
+    }
+}
+
 void SafeFileWriter::failNextForTests(Step step, int code)
 {
     s_failCode = code;
@@ -141,6 +174,8 @@ bool SafeFileWriter::open(QString* error)
             m_tmp = QFileInfo(m_target).absolutePath() + QLatin1Char('/') + QFileInfo(m_tmp).fileName();
     }
     const QString dir = QFileInfo(m_target).absolutePath();
+    if (m_check)
+        lockFolder(dir);
     struct stat replaced{};
     m_existed = ::stat(encoded(m_target).constData(), &replaced) == 0;
     if (m_existed && m_existing == Existing::Refuse)
@@ -174,6 +209,10 @@ QString SafeFileWriter::message() const
     const QString target = native(m_target);
     if (m_what == QLatin1String("exists"))
         return QStringLiteral("The file “%1” was not written: %2.").arg(target, m_cause);
+    if (m_what == QLatin1String("replace"))
+        return QStringLiteral("The file “%1” was not written: another program had just replaced it. The file is "
+                              "as that program left it.")
+            .arg(target);
     QString text;
     if (m_what == QLatin1String("create"))
         text = QStringLiteral("The file “%1” could not be written: no file could be made in its folder (%2).")
@@ -272,6 +311,11 @@ bool SafeFileWriter::commit(QString* error, QDateTime* modified)
         return report();
     }
 
+    if (m_check && !m_check(FileStamp::of(m_target))) {
+        m_refused = true;
+        fail(QStringLiteral("replace"), EAGAIN);
+        return report();
+    }
     const QByteArray tmp = encoded(m_tmp);
     const QByteArray target = encoded(m_target);
     code = m_existing == Existing::Refuse ? renameNoReplace(tmp, target)
@@ -281,6 +325,8 @@ bool SafeFileWriter::commit(QString* error, QDateTime* modified)
         return report();
     }
     m_tmp.clear();
+    if (haveInfo)
+        m_written = FileStamp::fromStat(info);
     // Make the rename itself durable.
     const int dirFd = ::open(encoded(QFileInfo(m_target).absolutePath()).constData(),
                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -294,6 +340,7 @@ bool SafeFileWriter::commit(QString* error, QDateTime* modified)
                                                               + info.st_mtim.tv_nsec / 1000000)
                              : QFileInfo(m_target).lastModified();
     }
+    unlockFolder();
     return true;
 }
 
@@ -307,6 +354,7 @@ void SafeFileWriter::cancel()
         ::unlink(encoded(m_tmp).constData());
         m_tmp.clear();
     }
+    unlockFolder();
 }
 
 bool SafeFileWriter::writeAll(QByteArrayView bytes, QString* error)

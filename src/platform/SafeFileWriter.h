@@ -1,8 +1,12 @@
 #pragma once
 
+#include "platform/FileStamp.h"
+
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
+
+#include <functional>
 
 class QIODevice;
 
@@ -34,6 +38,17 @@ public:
     ~SafeFileWriter();
     SafeFileWriter(const SafeFileWriter&) = delete;
     SafeFileWriter& operator=(const SafeFileWriter&) = delete;
+
+    // Asked just before the temporary file replaces the target, with the file as it is there now:
+    // false keeps the target as it is (the commit fails and replaceRefused() is true). Set before
+    // open: from the open to the end of the commit, the target's folder is then locked against the
+    // writers of this program that set a check too, so that no other one renames its file into
+    // place between the check and the rename, nor shares the temporary file.
+    void setReplaceCheck(std::function<bool(const FileStamp& current)> check);
+    bool replaceRefused() const { return m_refused; }
+    // The file the commit put in place, as a later look at the target finds it while nobody else
+    // has written there.
+    FileStamp written() const { return m_written; }
 
     // Makes the temporary file (the folder must be there). False and why when it cannot.
     bool open(QString* error = nullptr);
@@ -82,13 +97,19 @@ private:
     QString message() const;
     bool fail(const QString& what, int code);
     bool failRead(const QString& why);
+    void lockFolder(const QString& folder);
+    void unlockFolder();
 
     QString m_target;
     QString m_tmp;
     Rights m_rights;
     Existing m_existing;
     int m_fd = -1;
+    int m_folderFd = -1; // held locked while a replace check is set
     bool m_existed = false;
+    std::function<bool(const FileStamp&)> m_check;
+    bool m_refused = false;
+    FileStamp m_written;
     QString m_what;  // the step that failed
     QString m_cause; // and why
 };

@@ -4,6 +4,7 @@
 #include "platform/PrivateFiles.h"
 #include "platform/SafeFileWriter.h"
 #include "store/Globals.h"
+#include "store/LibraryWatcher.h"
 
 #include <QDir>
 #include <QFile>
@@ -133,7 +134,7 @@ DropboxLink::Result DropboxLink::link(const Hooks& hooks)
     }
     hooks.setUseDropbox(true);
     // The copy is the library in memory; the watcher must not take it for a change made elsewhere.
-    Globals::prefModDate = QFileInfo(target).lastModified();
+    LibraryWatcher::knowFile(FileStamp::of(target));
     return {Outcome::Linked, QString()};
 }
 
@@ -146,8 +147,12 @@ DropboxLink::Result DropboxLink::unlink(const Hooks& hooks)
         return {};
     hooks.setUseDropbox(false);
     // The library in memory goes back to the preferences folder: everything made while linked stays.
+    // The copy left there from before the link is the one this save is meant to replace.
+    const FileStamp linkedFile = Globals::prefFileStamp;
+    LibraryWatcher::knowFile(FileStamp::of(Paths::libraryFile()));
     QString error;
     if (!hooks.writePrefs(&error)) {
+        LibraryWatcher::knowFile(linkedFile);
         QString markerError;
         if (writeMarker(&markerError))
             hooks.setUseDropbox(true);

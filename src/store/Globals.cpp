@@ -39,6 +39,7 @@ void resetToStartValues()
     alertMailSender.clear();
     mainX = mainY = mainWidth = mainHeight = splitterOffset = 0;
     prefModDate = QDateTime();
+    prefFileStamp = FileStamp();
 }
 
 bool isDarkAppearance()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileStamp.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QString>
@@ -54,6 +56,9 @@ inline qint64 splitterOffset = 0;
 // Run-time state, never stored.
 inline QTimer* tmrSendUpdate = nullptr; // the library watcher's timer
 inline QDateTime prefModDate;           // the library file's date at our last read or write
+// The library file as our last read or write left it (Absent: the read found none). Any other file
+// in its place is another's save, whatever its date.
+inline FileStamp prefFileStamp;
 
 // Puts every variable back to its value at program load (tests start from here).
 void resetToStartValues();

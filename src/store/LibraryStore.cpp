@@ -1,6 +1,7 @@
 #include "store/LibraryStore.h"
 
 #include "platform/AppConfig.h"
+#include "platform/FileStamp.h"
 #include "platform/BlowfishCipher.h"
 #include "platform/Clock.h"
 #include "platform/LargeBuffer.h"
@@ -174,6 +175,7 @@ LoadResult LibraryStore::readPrefs()
             m_library.clearRecordsAndGroups();
             applyFirstRunDefaults();
             m_savingBlocked = true;
+            LibraryWatcher::knowFile(FileStamp::absent());
             m_blockReason = QStringLiteral("Your data from an older version could not be converted. %1").arg(error);
             result.status = LoadStatus::Unreadable;
             result.error = m_blockReason;
@@ -185,6 +187,9 @@ LoadResult LibraryStore::readPrefs()
     }
 
     if (!QFileInfo::exists(result.path)) {
+        // No library read: any file that turns up here later is read before a save goes over it.
+        LibraryWatcher::knowFile(FileStamp::absent());
+        result.stamp = FileStamp::absent();
         m_library.clearRecordsAndGroups();
         applyFirstRunDefaults();
         allowSaving();
@@ -195,14 +200,20 @@ LoadResult LibraryStore::readPrefs()
         return result;
     }
 
-    // Moved even when the file turns out unreadable, so the watcher waits for a newer one.
-    result.modified = QFileInfo(result.path).lastModified();
-    Globals::prefModDate = result.modified;
-
+    // Known even when the file turns out unreadable, so the watcher waits for another one. Taken
+    // from the file opened, before its bytes are read: a file still being written is another then.
     QFile file(result.path);
     QString reason;
     std::optional<LibraryData> data;
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    const bool opened = file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    result.stamp = opened ? FileStamp::ofDescriptor(file.handle()) : FileStamp::of(result.path);
+    if (!result.stamp.isKnown())
+        result.stamp = FileStamp::of(result.path);
+    result.modified = result.stamp.exists() ? result.stamp.modified() : QFileInfo(result.path).lastModified();
+    LibraryWatcher::knowFile(result.stamp);
+    Globals::prefModDate = result.modified;
+
+    if (!opened) {
         reason = file.errorString();
     } else {
         QByteArray bytes = LargeBuffer::readAll(file, &reason);
@@ -350,11 +361,29 @@ bool LibraryStore::writePrefs(QString* error)
 
 bool LibraryStore::readChangedFileFirst(QString* error)
 {
-    // The watcher's rule: only a file (not a folder in its place) dated later than our last look.
-    const QFileInfo file(Paths::libraryFile());
-    if (!file.isFile() || !LibraryWatcher::needsReread(file.fileTime(QFileDevice::FileModificationTime), Globals::prefModDate))
-        return true;
-    return !hooks.readChangedFile || hooks.readChangedFile(error);
+    // A read may show a notice or the login window, and another save can arrive meanwhile: the
+    // file is looked at again after each read, until it is the one read last.
+    for (int read = 0; read < ReadsBeforeASave; ++read) {
+        if (!LibraryWatcher::needsReread(FileStamp::of(Paths::libraryFile()), Globals::prefFileStamp))
+            return true;
+        if (!hooks.readChangedFile)
+            return true;
+        if (!hooks.readChangedFile(error))
+            return false;
+    }
+    if (LibraryWatcher::needsReread(FileStamp::of(Paths::libraryFile()), Globals::prefFileStamp)) {
+        if (error)
+            *error = keptChangingMessage();
+        return false;
+    }
+    return true;
+}
+
+QString LibraryStore::keptChangingMessage()
+{
+    return QStringLiteral("The library was not saved: the file “%1” was changed again on another computer each "
+                          "time it was read here. Your changes stay open here; save again in a moment.")
+        .arg(nativePath(Paths::libraryFile()));
 }
 
 bool LibraryStore::save(QString* error, bool* notRead)
@@ -364,44 +393,76 @@ bool LibraryStore::save(QString* error, bool* notRead)
             *error = QStringLiteral("The library was not saved: it is still being read.");
         return false;
     }
-    // Another computer's save that arrived since our last read or write is read before ours
-    // replaces it (the watcher looks only every few seconds).
-    if (!readChangedFileFirst(error)) {
-        if (notRead)
-            *notRead = true;
-        return false;
-    }
-    if (m_savingBlocked) {
-        if (error)
-            *error = m_blockReason;
-        return false;
-    }
-    // The folder is decided once, so the temporary file and the library share it.
-    const bool marker = Paths::dropboxMarkerExists();
-    if (marker)
-        m_library.useDropbox = true;
-    const QString dir = marker ? Paths::dropboxLibraryDir() : Paths::prefsDir();
-    // The Dropbox folder and the library folder in it are never made by a save: one made here
-    // would hold a library no other computer sees, and would keep the real folder from being
-    // moved back.
-    if (marker && !QFileInfo(dir).isDir()) {
-        if (error)
-            *error = QStringLiteral("The library was not saved: the folder “%1” is missing (moved, renamed or not "
-                                    "synced yet). Your changes stay open here.")
-                         .arg(nativePath(dir));
-        return false;
-    }
+    if (saveOverKnownFile(error, notRead))
+        return true;
+    // What was to be saved is still unsaved: the autosave tries again, and a re-read of another
+    // computer's save keeps it in a side file. A library that could not be read was never ours to
+    // save over.
+    if (!m_savingBlocked)
+        m_library.changed = true;
+    return false;
+}
 
-    if (!buildLibraryBytes(m_saveBuffer, error))
-        return false;
-    if (!keepPartlyReadFile(Paths::libraryFileIn(dir), error))
-        return false;
-    QDateTime modified;
-    if (!SafeFileWriter::write(Paths::libraryFileIn(dir), Paths::libraryTmpFileIn(dir), m_saveBuffer, error, &modified))
-        return false;
-    Globals::prefModDate = modified;
-    m_library.changed = false;
-    return true;
+bool LibraryStore::saveOverKnownFile(QString* error, bool* notRead)
+{
+    for (int attempt = 0; attempt < ReadsBeforeASave; ++attempt) {
+        // Another computer's save that arrived since our last read or write is read before ours
+        // replaces it (the watcher looks only every few seconds).
+        if (!readChangedFileFirst(error)) {
+            if (notRead)
+                *notRead = true;
+            return false;
+        }
+        if (m_savingBlocked) {
+            if (error)
+                *error = m_blockReason;
+            return false;
+        }
+        // The folder is decided once, so the temporary file and the library share it.
+        const bool marker = Paths::dropboxMarkerExists();
+        if (marker)
+            m_library.useDropbox = true;
+        const QString dir = marker ? Paths::dropboxLibraryDir() : Paths::prefsDir();
+        // The Dropbox folder and the library folder in it are never made by a save: one made here
+        // would hold a library no other computer sees, and would keep the real folder from being
+        // moved back.
+        if (marker && !QFileInfo(dir).isDir()) {
+            if (error)
+                *error = QStringLiteral("The library was not saved: the folder “%1” is missing (moved, renamed or "
+                                        "not synced yet). Your changes stay open here.")
+                             .arg(nativePath(dir));
+            return false;
+        }
+        if (!marker && !PrivateFiles::makeFolder(dir)) {
+            if (error)
+                *error = QStringLiteral("The folder “%1” could not be created.").arg(nativePath(dir));
+            return false;
+        }
+
+        if (!buildLibraryBytes(m_saveBuffer, error))
+            return false;
+        const QString target = Paths::libraryFileIn(dir);
+        if (!keepPartlyReadFile(target, error))
+            return false;
+        SafeFileWriter file(target, SafeFileWriter::Rights::OwnerOnly, SafeFileWriter::Existing::Replace,
+                            Paths::libraryTmpFileIn(dir));
+        // Only over the file last read or written here: one that came in since is read first.
+        file.setReplaceCheck([](const FileStamp& current) {
+            return !LibraryWatcher::needsReread(current, Globals::prefFileStamp);
+        });
+        if (file.open(error))
+            file.write(m_saveBuffer); // a failure here is told by the commit
+        if (file.commit(error)) {
+            LibraryWatcher::knowFile(file.written());
+            m_library.changed = false;
+            return true;
+        }
+        if (!file.replaceRefused())
+            return false;
+    }
+    if (error)
+        *error = keptChangingMessage();
+    return false;
 }
 
 bool LibraryStore::keepPartlyReadFile(const QString& target, QString* error)

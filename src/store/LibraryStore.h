@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileStamp.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -49,6 +51,7 @@ struct LoadResult
     QString warning;     // Loaded, but part of the file could not be read: what, and where it is kept
     QString path;        // the library file looked for
     QDateTime modified;  // its modification time when it was read (Loaded, Unreadable)
+    FileStamp stamp;     // the file read (Loaded, Unreadable), or Absent (FirstRun)
     double version = 0;  // the file's version (Loaded)
     bool converted = false;
 };
@@ -78,9 +81,10 @@ public:
     [[nodiscard]] bool autosaveTick(QString* error = nullptr, bool* windowFileOnly = nullptr);
     // The Save command: always saves, then the window file when the frame changed.
     [[nodiscard]] bool saveCommand(QString* error = nullptr, bool* windowFileOnly = nullptr);
-    // Reads the library file through hooks.readChangedFile when its modification time is later
-    // than Globals.prefModDate (the watcher's rule); true when there was nothing to read or it was
-    // read. Every save runs it first, so no save writes over a change it has not read.
+    // Reads the library file through hooks.readChangedFile when it is not the file our last read or
+    // write left (the watcher's rule), and looks again after each read; true when there was nothing
+    // to read or the file now is the one read. Every save runs it first, so no save writes over a
+    // change it has not read.
     [[nodiscard]] bool readChangedFileFirst(QString* error = nullptr);
 
     bool savingBlocked() const { return m_savingBlocked; }
@@ -137,8 +141,14 @@ public:
                                                      QStringLiteral("CPanel")};
 
 private:
-    // The save; *notRead is set when it stopped because a changed library file could not be read yet.
+    // How often a save reads another computer's save that keeps coming in before it gives up.
+    static constexpr int ReadsBeforeASave = 5;
+    static QString keptChangingMessage();
+    // The save; *notRead is set when it stopped because a changed library file could not be read
+    // yet. A failure leaves the library marked changed.
     bool save(QString* error, bool* notRead);
+    // Writes the library over the file last read or written here, reading any other first.
+    bool saveOverKnownFile(QString* error, bool* notRead);
     // Writes the library (when library is true), then the window file when the frame changed. With
     // waitForUnread, a library file changed elsewhere that cannot be read yet is left for later
     // rather than counted as a failure.

@@ -3,7 +3,6 @@
 #include "platform/Paths.h"
 #include "store/Globals.h"
 
-#include <QFileInfo>
 #include <QTimer>
 
 LibraryWatcher::LibraryWatcher(QObject* parent)
@@ -40,11 +39,16 @@ QString LibraryWatcher::watchedFile() const
     return Paths::libraryFileIn(folder);
 }
 
-bool LibraryWatcher::needsReread(const QDateTime& fileTime, const QDateTime& known)
+bool LibraryWatcher::needsReread(const FileStamp& now, const FileStamp& known)
 {
-    if (!fileTime.isValid() || !known.isValid())
-        return false;
-    return fileTime.toMSecsSinceEpoch() > known.toMSecsSinceEpoch();
+    return known.isKnown() && now.exists() && now != known;
+}
+
+void LibraryWatcher::knowFile(const FileStamp& stamp)
+{
+    Globals::prefFileStamp = stamp;
+    if (stamp.exists())
+        Globals::prefModDate = stamp.modified();
 }
 
 void LibraryWatcher::release()
@@ -60,15 +64,12 @@ void LibraryWatcher::check()
     const QString path = watchedFile();
     if (path.isEmpty())
         return;
-    const QFileInfo info(path);
-    if (!info.isFile())
+    const FileStamp now = FileStamp::of(path);
+    if (!needsReread(now, Globals::prefFileStamp))
         return;
-    const QDateTime fileTime = info.fileTime(QFileDevice::FileModificationTime);
-    if (!needsReread(fileTime, Globals::prefModDate))
-        return;
-    if (path == m_lastReportedPath && fileTime == m_lastReportedTime)
+    if (path == m_lastReportedPath && now == m_lastReported)
         return;
     m_lastReportedPath = path;
-    m_lastReportedTime = fileTime;
+    m_lastReported = now;
     emit libraryChangedOnDisk(path);
 }

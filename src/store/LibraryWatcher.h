@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileStamp.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -9,9 +11,8 @@
 class QTimer;
 
 // Notices that the library file was replaced by someone else (typically a synced folder
-// bringing another computer's save) by comparing its modification time with
-// Globals.prefModDate, the time of our own last read or write. It only reports; the window
-// re-reads the library.
+// bringing another computer's save) by comparing it with Globals.prefFileStamp, the file as our
+// own last read or write left it. It only reports; the window re-reads the library.
 class LibraryWatcher : public QObject
 {
     Q_OBJECT
@@ -33,9 +34,14 @@ public:
     // The library file in the folder chosen now.
     QString watchedFile() const;
 
-    // True when a file dated fileTime must be read again: strictly later than known. An
-    // unknown date on either side reads nothing.
-    static bool needsReread(const QDateTime& fileTime, const QDateTime& known);
+    // True when the file found now must be read before anything is saved over it: a file that is
+    // not the one our last read or write left (another file, size or time, earlier or later), or
+    // any file where the last read found none. Nothing while nothing is known, nor when no file is
+    // there.
+    static bool needsReread(const FileStamp& now, const FileStamp& known);
+    // Our read or write left this file in place: Globals.prefFileStamp, and its date in
+    // Globals.prefModDate.
+    static void knowFile(const FileStamp& stamp);
 
     // While the library is being read (and the reader waits on a question or the login window),
     // ticks report nothing. The first tick after the last release compares afresh: a change made
@@ -45,9 +51,9 @@ public:
     bool isHeld() const { return m_holds > 0; }
 
 public Q_SLOTS:
-    // One tick: reports libraryChangedOnDisk when the file is newer than Globals.prefModDate.
-    // The same file time is reported only once, even when the reader then fails to move
-    // Globals.prefModDate (a damaged file is not announced every six seconds).
+    // One tick: reports libraryChangedOnDisk when the file is not the one Globals.prefFileStamp
+    // knows. The same file is reported only once, even when the reader then fails to move
+    // Globals.prefFileStamp (a damaged file is not announced every six seconds).
     void check();
 
 Q_SIGNALS:
@@ -57,6 +63,6 @@ private:
     std::function<QString()> m_libraryFolder;
     QTimer* m_timer;
     QString m_lastReportedPath;
-    QDateTime m_lastReportedTime;
+    FileStamp m_lastReported;
     int m_holds = 0;
 };

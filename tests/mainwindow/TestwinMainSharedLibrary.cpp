@@ -5,6 +5,7 @@
 #include "platform/ALCalendarKit.h"
 #include "platform/AppConfig.h"
 #include "platform/BlowfishCipher.h"
+#include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/UserMessages.h"
 #include "prefs/winPrefs.h"
@@ -12,6 +13,7 @@
 #include "store/Globals.h"
 #include "store/LibraryData.h"
 #include "store/LibraryFile.h"
+#include "store/LibraryStore.h"
 #include "store/LibraryWatcher.h"
 #include "store/UnsavedChangesKeeper.h"
 #include "support/FakeClock.h"
@@ -84,6 +86,13 @@ private slots:
     void testPreferencesKeepSettingsChangedElsewhere();
     void testSaveNeverMakesTheDropboxFolder_data();
     void testSaveNeverMakesTheDropboxFolder();
+    void testLibraryFoundAfterAStartThatFoundNoneIsRead_data();
+    void testLibraryFoundAfterAStartThatFoundNoneIsRead();
+    void testSaveLooksAgainAfterItsRead_data();
+    void testSaveLooksAgainAfterItsRead();
+    void testFailedSaveIsKeptForLater_data();
+    void testFailedSaveIsKeptForLater();
+    void testSaveAfterKeepWorkingReadOnlyReadsTheWholeFile();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -106,7 +115,54 @@ private:
         return w;
     }
     QString sideFile() const { return sideFileIn(Paths::prefsDir()); }
+    void watch(winMain* w)
+    {
+        m_watcher = std::make_unique<LibraryWatcher>([] { return Paths::libraryDir(); });
+        w->run().watch(m_watcher.get());
+    }
+    // Ends the run the way named: true when it ended.
+    static bool end(winMain* w, const QString& how)
+    {
+        if (how == QLatin1String("quit"))
+            return !w->Event_CancelClose(true);
+        if (how == QLatin1String("session end"))
+            return w->run().endSession();
+        if (how == QLatin1String("Save command"))
+            w->_fileSave_Action();
+        else if (how == QLatin1String("autosave"))
+            w->tmrWrite_Action();
+        else
+            return false;
+        return true;
+    }
 };
+
+namespace {
+
+// Another computer's library with these domains added.
+std::function<void(LibraryData&)> adding(const QStringList& names)
+{
+    return [names](LibraryData& data) {
+        for (const QString& name : names) {
+            qvryDomain d;
+            d.name = name;
+            d.id = QStringLiteral("9%1").arg(data.domains.size());
+            d.active = true;
+            data.domains.append(d);
+        }
+    };
+}
+
+QStringList namesOf(const QList<qvryDomain>& domains)
+{
+    QStringList names;
+    for (const qvryDomain& d : domains)
+        if (!d.name.isEmpty())
+            names << d.name;
+    return names;
+}
+
+} // namespace
 
 void TestwinMainSharedLibrary::init()
 {
@@ -388,6 +444,195 @@ void TestwinMainSharedLibrary::testSaveNeverMakesTheDropboxFolder()
     const auto saved = libraryOnDisk();
     QVERIFY(saved);
     QCOMPARE(notesOf(saved->domains, QStringLiteral("mine.example")), QString());
+}
+
+void TestwinMainSharedLibrary::testLibraryFoundAfterAStartThatFoundNoneIsRead_data()
+{
+    QTest::addColumn<QString>("place"); // where the library turns up after the start
+    QTest::addColumn<QString>("how");   // what saves then
+    QTest::addColumn<bool>("edited");   // an edit made here before it turned up
+    for (const char* place : {"linked folder mounted late", "Dropbox folder synced late", "preferences folder"}) {
+        QTest::addRow("%s, quit", place) << place << "quit" << false;
+        QTest::addRow("%s, quit after an edit", place) << place << "quit" << true;
+        QTest::addRow("%s, session end", place) << place << "session end" << false;
+        QTest::addRow("%s, autosave after an edit", place) << place << "autosave" << true;
+    }
+}
+
+void TestwinMainSharedLibrary::testLibraryFoundAfterAStartThatFoundNoneIsRead()
+{
+    // The start finds no library (its folder not mounted or synced yet) and runs on first-run
+    // defaults. The library then turns up, dated long before the start: it is read before anything
+    // is saved over it, as another computer's save is.
+    QFETCH(QString, place);
+    QFETCH(QString, how);
+    QFETCH(bool, edited);
+    QString folder; // made when the library turns up
+    if (place.startsWith(QLatin1String("linked"))) {
+        QVERIFY(QDir().mkpath(Paths::prefsDir()));
+        QVERIFY(QFile::link(QStringLiteral("../../Sync/library.db"), Paths::libraryFile()));
+        folder = m_home->filePath(QStringLiteral("Sync"));
+    } else if (place.startsWith(QLatin1String("Dropbox"))) {
+        m_home->writeFile(QDir(m_home->path()).relativeFilePath(Paths::dropboxMarkerFile()), "True\n");
+        QVERIFY(QDir().mkpath(m_home->filePath(QStringLiteral("Dropbox"))));
+        folder = Paths::dropboxLibraryDir();
+    } else {
+        folder = Paths::prefsDir();
+    }
+    winMain* w = m_start.open();
+    m_windows << w;
+    watch(w);
+    QCOMPARE(w->run().lastLoad().status, LoadStatus::FirstRun);
+    QVERIFY(UserMessages::shown().isEmpty());
+    if (edited)
+        addDomain(w, QStringLiteral("mine.example"));
+    const QStringList theirs = {QStringLiteral("one.example"), QStringLiteral("two.example"),
+                                QStringLiteral("three.example")};
+
+    QVERIFY(QDir().mkpath(folder));
+    const QDateTime anHourBeforeTheStart = Clock::instance().now().addSecs(-3600);
+    LibraryData data;
+    adding(theirs)(data);
+    data.version = 3.0;
+    {
+        // Where the link points, for a linked library.
+        QFile file(QFileInfo(Paths::libraryFile()).symLinkTarget().isEmpty() ? Paths::libraryFile()
+                                                                            : QDir(folder).filePath("library.db"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(LibraryFile::write(data, BlowfishCipher(AppConfig::libraryKey())));
+        file.flush();
+        QVERIFY(file.setFileTime(anHourBeforeTheStart, QFileDevice::FileModificationTime));
+    }
+    UserMessages::clearShown();
+    const QByteArray before = fileBytes(Paths::libraryFile());
+
+    QVERIFY(end(w, how));
+
+    const auto saved = libraryOnDisk();
+    QVERIFY(saved);
+    QCOMPARE(namesOf(saved->domains), theirs);
+    if (how == QLatin1String("session end"))
+        QCOMPARE(fileBytes(Paths::libraryFile()), before); // nobody may be asked: left as it is
+    else
+        QCOMPARE(domainNames(w), theirs);
+    if (place.startsWith(QLatin1String("linked")))
+        QVERIFY(QFileInfo(Paths::libraryFile()).isSymLink());
+    // What was edited here before is kept beside it, and the user is told.
+    const QString side = sideFile();
+    QCOMPARE(!side.isEmpty(), edited);
+    if (edited) {
+        QVERIFY(namesOf(libraryOnDisk(side)->domains).contains(QStringLiteral("mine.example")));
+        if (how != QLatin1String("session end"))
+            QVERIFY(titlesShown().contains(UnsavedChangesKeeper::noticeTitle()));
+    }
+}
+
+void TestwinMainSharedLibrary::testSaveLooksAgainAfterItsRead_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("secondOffsetS"); // the second change's date from the first's
+    for (const char* how : {"Save command", "autosave", "quit"}) {
+        QTest::addRow("%s, second change dated later", how) << how << 1;
+        QTest::addRow("%s, second change dated an hour earlier", how) << how << -3600;
+    }
+}
+
+void TestwinMainSharedLibrary::testSaveLooksAgainAfterItsRead()
+{
+    // A save finds another computer's change and reads it first; while its notice is open a second
+    // change arrives (dated by a clock ahead or behind). The save looks again and reads that too.
+    QFETCH(QString, how);
+    QFETCH(int, secondOffsetS);
+    winMain* w = openSaved();
+    addDomain(w, QStringLiteral("mine.example"));
+    const QDateTime firstTime = Globals::prefModDate.addSecs(1);
+    replaceLibraryFile(theirSave(w, OurNotes, adding({QStringLiteral("bfirst.com")})), firstTime);
+    bool arrived = false;
+    UserMessages::whileNextMessageOpen([&] {
+        QVERIFY(domainNames(w).contains(QStringLiteral("bfirst.com")));
+        replaceLibraryFile(theirSave(w, OurNotes, adding({QStringLiteral("bsecond.com")})),
+                           firstTime.addSecs(secondOffsetS));
+        arrived = true;
+    });
+
+    QVERIFY(end(w, how));
+
+    QVERIFY(arrived);
+    const QStringList saved = namesOf(libraryOnDisk()->domains);
+    QVERIFY2(saved.contains(QStringLiteral("bfirst.com")) && saved.contains(QStringLiteral("bsecond.com")),
+             qPrintable(saved.join(QLatin1Char(','))));
+    QVERIFY(domainNames(w).contains(QStringLiteral("bsecond.com")));
+    QVERIFY(namesOf(libraryOnDisk(sideFile())->domains).contains(QStringLiteral("mine.example")));
+    QVERIFY(!titlesShown().contains(CloseRequest::saveFailedTitle()));
+}
+
+void TestwinMainSharedLibrary::testFailedSaveIsKeptForLater_data()
+{
+    QTest::addColumn<bool>("reread"); // another computer's save is read next, else the autosave runs
+    QTest::newRow("autosave once the folder is back") << false;
+    QTest::newRow("another computer's save read next") << true;
+}
+
+void TestwinMainSharedLibrary::testFailedSaveIsKeptForLater()
+{
+    // A setting changed in the Preferences could not be saved (the Dropbox folder was away): it
+    // stays unsaved, so the autosave tries again and a re-read keeps it in a side file.
+    QFETCH(bool, reread);
+    m_home->writeFile(QDir(m_home->path()).relativeFilePath(Paths::dropboxMarkerFile()), "True\n");
+    QVERIFY(QDir().mkpath(Paths::dropboxLibraryDir()));
+    winMain* w = openSaved();
+    const QString dropbox = m_home->filePath(QStringLiteral("Dropbox"));
+    QVERIFY(QDir().rename(dropbox, dropbox + QStringLiteral(" (moved)")));
+    winPrefs::showWindow();
+    winPrefs* prefs = winPrefs::current();
+    QVERIFY(prefs);
+    const bool autoGet = !prefs->btnAutoGet()->isChecked();
+    prefs->btnAutoGet()->setChecked(autoGet);
+    QVERIFY(prefs->close());
+    QVERIFY(titlesShown().join(QLatin1Char(',')).contains(QStringLiteral("Could Not Be Saved")));
+    QVERIFY(w->changed);
+
+    QVERIFY(QDir().rename(dropbox + QStringLiteral(" (moved)"), dropbox));
+    if (reread) {
+        replaceLibraryFile(theirSave(w, QStringLiteral("their notes")), Globals::prefModDate.addSecs(1));
+        m_watcher->check();
+        const auto kept = libraryOnDisk(sideFile());
+        QVERIFY(kept);
+        QCOMPARE(kept->autoGetWhoIs, autoGet);
+    } else {
+        w->tmrWrite_Action();
+        QVERIFY(!w->changed);
+        QCOMPARE(libraryOnDisk()->autoGetWhoIs, autoGet);
+    }
+}
+
+void TestwinMainSharedLibrary::testSaveAfterKeepWorkingReadOnlyReadsTheWholeFile()
+{
+    // The Save command meets another program's file half written, paused longer than the looks
+    // again; the user keeps working read-only, and meanwhile the file is finished. The save looks
+    // again and reads it whole instead of naming a fault the file no longer has.
+    winMain* w = openSaved();
+    addDomain(w, QStringLiteral("mine.example"));
+    const QByteArray theirs = theirSave(w, QStringLiteral("their notes"));
+    {
+        QFile f(Paths::libraryFile());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(theirs.left(theirs.size() / 2));
+    }
+    UserMessages::whileNextQuestionOpen([&] {
+        QFile f(Paths::libraryFile());
+        QVERIFY(f.open(QIODevice::Append));
+        f.write(theirs.mid(theirs.size() / 2));
+    });
+    UserMessages::queueAnswer(QStringLiteral("Keep Working Read-Only"));
+
+    w->_fileSave_Action();
+
+    QCOMPARE(notesOf(w->library().myDomains, Charlie), QStringLiteral("their notes"));
+    QVERIFY(!w->run().store().savingBlocked());
+    QCOMPARE(notesInFile(Charlie), QStringLiteral("their notes"));
+    QVERIFY2(!titlesShown().contains(CloseRequest::saveFailedTitle()), qPrintable(UserMessages::lastShown().explanation));
+    QVERIFY(namesOf(libraryOnDisk(sideFile())->domains).contains(QStringLiteral("mine.example")));
 }
 
 int main(int argc, char** argv)

@@ -77,7 +77,7 @@ private Q_SLOTS:
         QSignalSpy changed(&watcher, &LibraryWatcher::libraryChangedOnDisk);
         const QString path = replaceFromOutside(prefsDir(), "ours", m_base);
         QVERIFY(!path.isEmpty());
-        Globals::prefModDate = mtimeOf(path); // as our own save leaves it
+        LibraryWatcher::knowFile(FileStamp::of(path)); // as our own save leaves it
 
         watcher.check();
         QCOMPARE(changed.count(), 0);
@@ -87,13 +87,13 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.first().first().toString(), path);
 
-        // Until the reader moves the known date, the same file is not announced again.
+        // Until the reader moves the known file, the same file is not announced again.
         watcher.check();
         watcher.check();
         QCOMPARE(changed.count(), 1);
 
         // The reader has taken the file in: quiet until the next outside change.
-        Globals::prefModDate = mtimeOf(path);
+        LibraryWatcher::knowFile(FileStamp::of(path));
         watcher.check();
         QCOMPARE(changed.count(), 1);
         QVERIFY(!replaceFromOutside(prefsDir(), "theirs again", m_base.addSecs(60)).isEmpty());
@@ -113,7 +113,7 @@ private Q_SLOTS:
         QFETCH(bool, readMeanwhile);
         LibraryWatcher watcher;
         QSignalSpy changed(&watcher, &LibraryWatcher::libraryChangedOnDisk);
-        Globals::prefModDate = m_base;
+        LibraryWatcher::knowFile(FileStamp::of(replaceFromOutside(prefsDir(), "ours", m_base)));
         watcher.hold();
         watcher.hold(); // a read inside a read
         const QString path = replaceFromOutside(prefsDir(), "theirs", m_base.addSecs(30));
@@ -122,7 +122,7 @@ private Q_SLOTS:
         watcher.check();
         QCOMPARE(changed.count(), 0);
         if (readMeanwhile)
-            Globals::prefModDate = mtimeOf(path);
+            LibraryWatcher::knowFile(FileStamp::of(path));
         watcher.release();
         QVERIFY(!watcher.isHeld());
         watcher.check();
@@ -132,27 +132,62 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), readMeanwhile ? 0 : 1);
     }
 
-    void testTimeComparison_data()
+    // Any file other than the one last read or written is another's save, whatever its date: a
+    // clock that runs behind, or a sync client that keeps the sender's time, must not decide.
+    void testAnotherFileIsReportedWhateverItsDate_data()
     {
-        QTest::addColumn<qint64>("fileOffsetMs");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<qint64>("offsetMs"); // of the new file's date from ours
         QTest::addColumn<bool>("reported");
-        QTest::newRow("same time") << qint64(0) << false;
-        QTest::newRow("a millisecond later") << qint64(1) << true;
-        QTest::newRow("an hour later") << qint64(3600000) << true;
-        QTest::newRow("older copy") << qint64(-60000) << false;
+        QTest::newRow("untouched") << "none" << qint64(0) << false;
+        QTest::newRow("renamed over, same date and size") << "rename" << qint64(0) << true;
+        QTest::newRow("renamed over, a millisecond later") << "rename" << qint64(1) << true;
+        QTest::newRow("renamed over, an hour later") << "rename" << qint64(3600000) << true;
+        QTest::newRow("renamed over, a minute earlier") << "rename" << qint64(-60000) << true;
+        QTest::newRow("renamed over, an hour earlier") << "rename" << qint64(-3600000) << true;
+        QTest::newRow("written in place, same date") << "in place" << qint64(0) << true;
+        QTest::newRow("written in place, a day earlier") << "in place" << qint64(-86400000) << true;
     }
 
-    void testTimeComparison()
+    void testAnotherFileIsReportedWhateverItsDate()
     {
-        QFETCH(qint64, fileOffsetMs);
+        QFETCH(QString, change);
+        QFETCH(qint64, offsetMs);
         QFETCH(bool, reported);
         LibraryWatcher watcher;
         QSignalSpy changed(&watcher, &LibraryWatcher::libraryChangedOnDisk);
-        Globals::prefModDate = m_base;
-        const QString path = replaceFromOutside(prefsDir(), "x", m_base.addMSecs(fileOffsetMs));
-        QCOMPARE(mtimeOf(path).toMSecsSinceEpoch(), m_base.toMSecsSinceEpoch() + fileOffsetMs);
+        const QString path = replaceFromOutside(prefsDir(), "ours", m_base);
+        LibraryWatcher::knowFile(FileStamp::of(path));
+        const QDateTime when = m_base.addMSecs(offsetMs);
+        if (change == QLatin1String("rename")) {
+            QVERIFY(!replaceFromOutside(prefsDir(), "ouch", when).isEmpty()); // same size
+        } else if (change == QLatin1String("in place")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Append));
+            QCOMPARE(file.write("s"), qint64(1));
+            file.flush();
+            QVERIFY(file.setFileTime(when, QFileDevice::FileModificationTime));
+        }
+        QCOMPARE(mtimeOf(path), when);
         watcher.check();
         QCOMPARE(changed.count(), reported ? 1 : 0);
+    }
+
+    // Where the start found no library, a file that turns up later is read, however old.
+    void testFileFoundLateIsReported()
+    {
+        LibraryWatcher watcher;
+        QSignalSpy changed(&watcher, &LibraryWatcher::libraryChangedOnDisk);
+        LibraryWatcher::knowFile(FileStamp::absent());
+        watcher.check();
+        QCOMPARE(changed.count(), 0);
+        QDir().mkpath(QDir(prefsDir()).filePath(QStringLiteral("com.fernwick.qvry.db"))); // a folder is no library
+        watcher.check();
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(QDir().rmdir(QDir(prefsDir()).filePath(QStringLiteral("com.fernwick.qvry.db"))));
+        replaceFromOutside(prefsDir(), "found late", m_base.addSecs(-3600));
+        watcher.check();
+        QCOMPARE(changed.count(), 1);
     }
 
     void testUnknownKnownDateReadsNothing()
@@ -168,11 +203,11 @@ private Q_SLOTS:
     {
         LibraryWatcher watcher;
         QSignalSpy changed(&watcher, &LibraryWatcher::libraryChangedOnDisk);
-        Globals::prefModDate = m_base;
+        LibraryWatcher::knowFile(FileStamp::absent());
         const QString local = replaceFromOutside(prefsDir(), "local", m_base.addSecs(10));
 
-        // Marker present, no library in the Dropbox folder yet: nothing, although the local
-        // file is newer.
+        // Marker present, no library in the Dropbox folder yet: nothing, although there is a
+        // local file.
         m_home->writeFile(QStringLiteral(".config/Quillory/com.fernwick.qvry.netreg"), "True");
         QCOMPARE(watcher.watchedFile(), QDir(dropboxDir()).filePath(QStringLiteral("com.fernwick.qvry.db")));
         watcher.check();
@@ -194,7 +229,7 @@ private Q_SLOTS:
     {
         LibraryWatcher watcher;
         QSignalSpy changed(&watcher, &LibraryWatcher::libraryChangedOnDisk);
-        Globals::prefModDate = m_base;
+        LibraryWatcher::knowFile(FileStamp::absent());
         replaceFromOutside(prefsDir(), "x", m_base.addSecs(1));
         watcher.start();
         watcher.timer()->setInterval(10); // the real period is six seconds
