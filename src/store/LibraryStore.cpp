@@ -334,6 +334,8 @@ void LibraryStore::apply(LibraryData& d)
             lib.myDomains[i].id = lib.generateDomainID();
     lib.recountGroups();
 
+    // The library in memory is the file's now: nothing of it is unsaved (what was is in a side file).
+    lib.changed = false;
     if (hooks.applySortOrder)
         hooks.applySortOrder(sortColumnFor(lib.sortBy), sortMenuItemFor(lib.sortBy));
     setUserChanged(false);

@@ -95,6 +95,8 @@ private Q_SLOTS:
     void testEveryWayOfEndingKeepsTheNameBeingTyped();
     void testEveryWayOfEndingReadsAChangeMadeElsewhereFirst_data();
     void testEveryWayOfEndingReadsAChangeMadeElsewhereFirst();
+    void testEveryWayOfEndingReadsALibraryFoundLate_data();
+    void testEveryWayOfEndingReadsALibraryFoundLate();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -633,6 +635,45 @@ void TestQuitSync::testEveryWayOfEndingReadsAChangeMadeElsewhereFirst()
     QVERIFY(saved);
     QCOMPARE(saved->domains.value(1).notes, QStringLiteral("their notes"));
     QVERIFY(!sideFileIn(Paths::prefsDir()).isEmpty());
+}
+
+void TestQuitSync::testEveryWayOfEndingReadsALibraryFoundLate_data()
+{
+    testEveryWayOfEndingReadsAChangeMadeElsewhereFirst_data();
+}
+
+void TestQuitSync::testEveryWayOfEndingReadsALibraryFoundLate()
+{
+    // The library is a link into a folder mounted after the start, which found no library and
+    // runs on first-run defaults. The library turns up there, dated long before the start: the end
+    // reads it before saving, or (a signal, nobody to ask) leaves it as it is, and ends.
+    QFETCH(Way, way);
+    QVERIFY(QDir().mkpath(Paths::prefsDir()));
+    QVERIFY(QFile::link(QStringLiteral("../../Sync/library.db"), Paths::libraryFile()));
+    startProgram();
+    QCOMPARE(m_window->run().lastLoad().status, LoadStatus::FirstRun);
+    LibraryData theirs = LibraryData::fromCurrent(m_window->library());
+    for (const char* name : {"one.example", "two.example", "three.example"}) {
+        qvryDomain d;
+        d.name = QString::fromLatin1(name);
+        d.id = QString::number(theirs.domains.size());
+        theirs.domains.append(d);
+    }
+    QVERIFY(QDir().mkpath(m_home->filePath(QStringLiteral("Sync"))));
+    {
+        QFile file(m_home->filePath(QStringLiteral("Sync/library.db")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(LibraryFile::write(theirs, BlowfishCipher(AppConfig::libraryKey())));
+        file.flush();
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+
+    const int code = runUntilQuit([this, way] { endBy(way); });
+    QCOMPARE(code, 0);
+    const std::optional<LibraryData> saved = savedLibrary();
+    QVERIFY(saved);
+    QCOMPARE(saved->domains.size(), theirs.domains.size());
+    QVERIFY(QFileInfo(Paths::libraryFile()).isSymLink());
 }
 
 #include "TestQuitSync.moc"

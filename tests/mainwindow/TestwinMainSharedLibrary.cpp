@@ -273,8 +273,12 @@ void TestwinMainSharedLibrary::testAutosaveWaitsWhileTheNoticeIsOpen()
     QCOMPARE(UserMessages::shown().size(), 1); // the notice, and no failed save
     QCOMPARE(notesOf(w->library().myDomains, Charlie), QStringLiteral("their first notes"));
 
-    // The next tick reads it first, then saves.
+    // The unsaved edit is in the side file, so the library is the file's first save: the autosave
+    // has nothing to write, and the watcher's next tick reads the second.
+    QVERIFY(!w->changed);
     w->tmrWrite_Action();
+    QCOMPARE(notesInFile(Charlie), QStringLiteral("their second notes"));
+    m_watcher->check();
     QCOMPARE(notesOf(w->library().myDomains, Charlie), QStringLiteral("their second notes"));
     QCOMPARE(notesInFile(Charlie), QStringLiteral("their second notes"));
     QVERIFY(!titlesShown().contains(CloseRequest::saveFailedTitle()));
@@ -564,6 +568,9 @@ void TestwinMainSharedLibrary::testSaveLooksAgainAfterItsRead()
     QVERIFY(domainNames(w).contains(QStringLiteral("bsecond.com")));
     QVERIFY(namesOf(libraryOnDisk(sideFile())->domains).contains(QStringLiteral("mine.example")));
     QVERIFY(!titlesShown().contains(CloseRequest::saveFailedTitle()));
+    // Nothing was left unsaved after the first read: one side file, one notice.
+    QCOMPARE(QDir(Paths::prefsDir()).entryList({Paths::LibraryFileName + QStringLiteral(".unsaved-*")}).size(), 1);
+    QCOMPARE(titlesShown().count(UnsavedChangesKeeper::noticeTitle()), 1);
 }
 
 void TestwinMainSharedLibrary::testFailedSaveIsKeptForLater_data()
