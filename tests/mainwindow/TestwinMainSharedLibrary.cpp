@@ -425,6 +425,8 @@ void TestwinMainSharedLibrary::testShortcutListsKeepEntriesChangedElsewhere_data
     QTest::newRow("DNS, row dropped there renamed here")
         << true << "rename" << 2 << "ns4.mine.net"
         << QStringList{TheirDNS.at(1), TheirDNS.at(2), "ns4.mine.net", TheirDNS.at(3)};
+    // The entry the other computer added, added here too: once.
+    QTest::newRow("DNS, their entry added here too") << true << "add" << 0 << TheirDNS.at(3) << TheirDNS.mid(1);
     // Rows moved here stand in the order given here; theirs follows the entry it came after.
     QTest::newRow("DNS, row moved") << true << "move" << 0 << ""
                                     << QStringList{TheirDNS.at(2), TheirDNS.at(3), TheirDNS.at(1)};
