@@ -11,7 +11,7 @@ void winMain::openShortcutEditor(const QString& mode)
 {
     if (isLocked())
         return;
-    auto* editor = new winEditShortcuts(this, tmrWrite());
+    auto* editor = new winEditShortcuts(this, tmrWrite(), m_library);
     editor->mode = mode;
     editor->setUp();
     editor->open();

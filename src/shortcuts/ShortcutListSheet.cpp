@@ -5,6 +5,7 @@
 #include "platform/Canvas.h"
 #include "platform/ClickLabel.h"
 #include "platform/TextColour.h"
+#include "shortcuts/ShortcutListMerge.h"
 #include "store/Globals.h"
 
 #include <QGuiApplication>
@@ -112,6 +113,29 @@ QStringList ShortcutListSheet::rows() const
     for (int row = 0; row < m_list->ListCount(); ++row)
         texts.append(m_list->Cell(row, 0));
     return texts;
+}
+
+void ShortcutListSheet::fillRows(const QStringList& entries)
+{
+    m_opened = entries;
+    m_list->DeleteAllRows();
+    m_list->beginUpdate();
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        m_list->AddRow(entries.at(i));
+        m_list->setRowTag(m_list->LastIndex(), int(i));
+    }
+    m_list->endUpdate();
+}
+
+QStringList ShortcutListSheet::rowsOnto(const QStringList& held) const
+{
+    QList<ShortcutListMerge::Row> edited;
+    for (int row = 0; row < m_list->ListCount(); ++row) {
+        bool filled = false;
+        const int opened = m_list->RowTag(row).toInt(&filled);
+        edited.append({filled ? opened : -1, m_list->Cell(row, 0)});
+    }
+    return ShortcutListMerge::onto(m_opened, edited, held);
 }
 
 void ShortcutListSheet::addRow()

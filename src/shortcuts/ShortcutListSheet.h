@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QRect>
+#include <QStringList>
 
 class Canvas;
 class ClickLabel;
@@ -48,6 +49,12 @@ protected:
 
     // Backspace or a release on "-" with rows selected.
     virtual void deleteSelected() = 0;
+    // Fills the list with the entries, noting them as what the sheet opened with.
+    void fillRows(const QStringList& entries);
+    // The rows as the user left them, applied onto the entries the library holds now (it may
+    // have read another computer's save meanwhile): what the user did not change keeps the
+    // library's value. Rows left as they opened give `held` itself.
+    QStringList rowsOnto(const QStringList& held) const;
     // The list's keys before its own handling; true consumes the key.
     bool listKeyDown(const QString& key);
     // The cell that stopped being edited: back to a plain cell, and the focus to the list.
@@ -66,4 +73,6 @@ private:
     ClickLabel* m_delete = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_default = nullptr;
+    // The entries the list was filled with; each row they gave carries its index as its tag.
+    QStringList m_opened;
 };

@@ -94,37 +94,39 @@ void winBulkChangeDNS::boxDNS_Open()
         texts.append(m_domains->Cell(row, DomainRow::Dns));
         m_named.append({DomainRow::id(*m_domains, row), m_domains->Cell(row, DomainRow::Name)});
     }
-    list()->DeleteAllRows();
-    list()->beginUpdate();
-    for (const QString& entry : distinctEntries(texts))
-        list()->AddRow(entry);
-    list()->endUpdate();
+    fillRows(distinctEntries(texts));
 }
 
 void winBulkChangeDNS::PushButton1_Action()
 {
     if (list()->isEditing())
         list()->closeOpenEditor(true);
-    const QString joined = joinRows(rows());
     // The domains the heading counted are the ones changed, found by their IDs: the idle lock or
     // a re-read of the library may have changed the selection and moved the records meanwhile.
-    QHash<QString, bool> found;
+    QHash<QString, qsizetype> found; // record index by ID, 0 while not found
     for (const NamedDomain& d : std::as_const(m_named))
-        found.insert(d.id.toCaseFolded(), false);
+        found.insert(d.id.toCaseFolded(), 0);
     for (qsizetype i = 1; i < m_library.myDomains.size(); ++i) {
-        qvryDomain& record = m_library.myDomains[i];
-        const auto it = found.find(record.id.toCaseFolded());
-        if (it != found.end() && !*it) {
-            *it = true;
-            record.DNS = joined;
-        }
+        const auto it = found.find(m_library.myDomains.at(i).id.toCaseFolded());
+        if (it != found.end() && *it == 0)
+            *it = i;
     }
+    // A re-read may also have brought their entries as another computer changed them: the edits
+    // made here go onto the entries they have now.
+    QStringList held;
+    for (const NamedDomain& d : std::as_const(m_named))
+        if (const qsizetype i = found.value(d.id.toCaseFolded()))
+            held.append(m_library.myDomains.at(i).DNS);
+    const QString joined = joinRows(rowsOnto(distinctEntries(held)));
+    for (const qsizetype i : std::as_const(found))
+        if (i > 0)
+            m_library.myDomains[i].DNS = joined;
     for (int row = 0; row < m_domains->ListCount(); ++row)
-        if (found.value(DomainRow::id(*m_domains, row).toCaseFolded()))
+        if (found.value(DomainRow::id(*m_domains, row).toCaseFolded()) > 0)
             m_domains->setCell(row, DomainRow::Dns, joined);
     QStringList gone;
     for (const NamedDomain& d : std::as_const(m_named))
-        if (!found.value(d.id.toCaseFolded()))
+        if (found.value(d.id.toCaseFolded()) == 0)
             gone.append(d.name);
     m_library.changed = true;
     emit changed();

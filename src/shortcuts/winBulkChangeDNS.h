@@ -8,7 +8,9 @@ class ListBox;
 // Changes the DNS entries of every selected domain at once. The list starts with each entry the
 // selected domains have (once, ignoring case); "Change" writes the rows, in their order, over
 // the entries of each domain that was selected when the sheet opened, and says which of them
-// are gone by then. New entries typed in are learnt as DNS shortcuts.
+// are gone by then. Entries another computer changed meanwhile (its save read while the sheet
+// was open) keep what it made of them unless the user changed them here. New entries typed in
+// are learnt as DNS shortcuts.
 class winBulkChangeDNS : public ShortcutListSheet
 {
     Q_OBJECT

@@ -4,6 +4,7 @@
 #include "platform/Menu.h"
 #include "platform/ModeTimer.h"
 #include "platform/UserMessages.h"
+#include "store/DomainLibrary.h"
 #include "store/Globals.h"
 
 #include <QAction>
@@ -18,9 +19,10 @@ const ShortcutListSheet::Layout EditorLayout{
 // clang-format on
 } // namespace
 
-winEditShortcuts::winEditShortcuts(QWidget* parent, ModeTimer* autosave)
+winEditShortcuts::winEditShortcuts(QWidget* parent, ModeTimer* autosave, DomainLibrary& library)
     : ShortcutListSheet(parent, QStringLiteral("winEditShortcuts"), QStringLiteral("boxShortcuts"), EditorLayout)
     , m_autosave(autosave)
+    , m_library(library)
 {
     setWindowTitle(QStringLiteral("DNS List"));
     list()->setHeading(0, QStringLiteral("DNS Shortcuts"));
@@ -52,10 +54,7 @@ void winEditShortcuts::setUp()
     if (!shortcuts)
         return;
     list()->setHeading(0, shortcuts == &Globals::DNS ? QStringLiteral("DNS Shortcuts") : QStringLiteral("Login Shortcuts"));
-    list()->beginUpdate();
-    for (qsizetype i = 1; i < shortcuts->size(); ++i)
-        list()->AddRow(shortcuts->at(i));
-    list()->endUpdate();
+    fillRows(shortcuts->mid(1));
 }
 
 void winEditShortcuts::PushButton1_Action()
@@ -63,9 +62,14 @@ void winEditShortcuts::PushButton1_Action()
     if (list()->isEditing())
         list()->closeOpenEditor(true);
     if (QStringList* shortcuts = shortcutList()) {
-        // Element 0 is the list's empty entry and stays as it is.
-        const QString first = shortcuts->value(0);
-        *shortcuts = QStringList{first} + rows();
+        // Element 0 is the list's empty entry and stays as it is. The library may have read
+        // another computer's save since the editor opened: the edits go onto the list it holds now.
+        const QStringList held = shortcuts->mid(1);
+        const QStringList kept = rowsOnto(held);
+        if (kept != held) {
+            *shortcuts = QStringList{shortcuts->value(0)} + kept;
+            m_library.changed = true;
+        }
     }
     accept();
 }

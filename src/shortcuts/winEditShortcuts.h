@@ -4,10 +4,12 @@
 
 #include <QPointer>
 
+class DomainLibrary;
 class ModeTimer;
 
 // The editor of one shortcut list: the DNS servers (mode "DNS") or the login kinds ("Logins").
-// OK writes the rows back in their order after the list's empty element 0; Cancel drops them.
+// OK writes the rows back in their order after the list's empty element 0, onto the list as the
+// library holds it then, and marks the library changed when that list changes; Cancel drops them.
 // While it is open the main window's autosave is off, so a half-edited list is never saved.
 class winEditShortcuts : public ShortcutListSheet
 {
@@ -15,7 +17,7 @@ class winEditShortcuts : public ShortcutListSheet
 
 public:
     // autosave: the main window's autosave timer, switched off while the editor is open.
-    winEditShortcuts(QWidget* parent, ModeTimer* autosave);
+    winEditShortcuts(QWidget* parent, ModeTimer* autosave, DomainLibrary& library);
 
     QString mode;
     // Fills the list from the shortcut list that `mode` names.
@@ -34,4 +36,5 @@ private:
     QStringList* shortcutList() const;
 
     QPointer<ModeTimer> m_autosave;
+    DomainLibrary& m_library;
 };

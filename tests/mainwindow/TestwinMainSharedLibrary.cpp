@@ -1,3 +1,4 @@
+#include "TestGridFixture.h"
 #include "TestwinMainRunFixture.h"
 
 #include "mainwindow/winMain.h"
@@ -9,6 +10,8 @@
 #include "platform/Paths.h"
 #include "platform/UserMessages.h"
 #include "prefs/winPrefs.h"
+#include "shortcuts/winBulkChangeDNS.h"
+#include "shortcuts/winEditShortcuts.h"
 #include "store/CloseRequest.h"
 #include "store/Globals.h"
 #include "store/LibraryData.h"
@@ -24,6 +27,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -34,6 +38,12 @@ namespace {
 
 const QString Charlie = QStringLiteral("charlie.example");
 const QString OurNotes = QStringLiteral("notes written here");
+// The shortcut lists as saved here, and as another computer saved them next: our last entry
+// dropped, one of its own added.
+const QStringList OurDNS{QString(), "ns1.host.net", "ns2.host.net", "ns4.host.net"};
+const QStringList TheirDNS{QString(), "ns1.host.net", "ns2.host.net", "ns3.other.net"};
+const QStringList OurLogins{QString(), "cPanel", "WordPress", "Joomla"};
+const QStringList TheirLogins{QString(), "cPanel", "WordPress", "OtherCMS"};
 
 QString notesOf(const QList<qvryDomain>& domains, const QString& name)
 {
@@ -84,6 +94,10 @@ private slots:
     void testFileCaughtHalfWritten();
     void testPreferencesKeepSettingsChangedElsewhere_data();
     void testPreferencesKeepSettingsChangedElsewhere();
+    void testShortcutListsKeepEntriesChangedElsewhere_data();
+    void testShortcutListsKeepEntriesChangedElsewhere();
+    void testBulkDnsChangeKeepsEntriesChangedElsewhere_data();
+    void testBulkDnsChangeKeepsEntriesChangedElsewhere();
     void testSaveNeverMakesTheDropboxFolder_data();
     void testSaveNeverMakesTheDropboxFolder();
     void testLibraryFoundAfterAStartThatFoundNoneIsRead_data();
@@ -110,8 +124,7 @@ private:
         addDomain(w, Charlie);
         w->library().myDomains.last().notes = OurNotes;
         w->tmrWrite_Action();
-        m_watcher = std::make_unique<LibraryWatcher>([] { return Paths::libraryDir(); });
-        w->run().watch(m_watcher.get());
+        watch(w);
         return w;
     }
     QString sideFile() const { return sideFileIn(Paths::prefsDir()); }
@@ -134,6 +147,12 @@ private:
         else
             return false;
         return true;
+    }
+    // Another computer's save, read by the watcher's next look.
+    void readTheirSave(winMain* w, const std::function<void(LibraryData&)>& change)
+    {
+        replaceLibraryFile(theirSave(w, OurNotes, change), Globals::prefModDate.addSecs(1));
+        m_watcher->check();
     }
 };
 
@@ -160,6 +179,31 @@ QStringList namesOf(const QList<qvryDomain>& domains)
         if (!d.name.isEmpty())
             names << d.name;
     return names;
+}
+
+// Does to a shortcut sheet's rows what a user does: "none", "add" (a row typed at the end),
+// "remove" (the first row), "rename" (the row at `row`), "move" (the first row dragged to the end).
+void editSheetRows(ShortcutListSheet* sheet, const QString& edit, int row, const QString& text)
+{
+    dclistbox* box = sheet->list();
+    if (edit == QLatin1String("add")) {
+        sheet->addRow();
+    } else if (edit == QLatin1String("rename")) {
+        box->setListIndex(row);
+        box->Edit(row, 0);
+    } else if (edit == QLatin1String("remove")) {
+        box->SelectOnly({0});
+        box->setFocus();
+        if (qobject_cast<winEditShortcuts*>(sheet))
+            UserMessages::queueAnswer(QStringLiteral("&Delete")); // the editor asks first
+        QTest::keyClick(box, Qt::Key_Backspace);
+    } else if (edit == QLatin1String("move")) {
+        dropListRows(box, {0}, box->ListCount());
+    }
+    if (box->isEditing()) {
+        box->ActiveCell()->setText(text);
+        box->closeOpenEditor(true);
+    }
 }
 
 } // namespace
@@ -409,6 +453,132 @@ void TestwinMainSharedLibrary::testPreferencesKeepSettingsChangedElsewhere()
     QCOMPARE(saved->timeOutWait, timeout);
     QCOMPARE(saved->alarmDays, days);
     QCOMPARE(saved->autoGetWhoIs, autoGet);
+}
+
+void TestwinMainSharedLibrary::testShortcutListsKeepEntriesChangedElsewhere_data()
+{
+    QTest::addColumn<bool>("dns");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("kept");
+    for (const bool dns : {true, false}) {
+        const QStringList& theirs = dns ? TheirDNS : TheirLogins;
+        const QString& a = theirs.at(1);
+        const QString& b = theirs.at(2);
+        const QString& c = theirs.at(3); // theirs only
+        const QString mine = dns ? QStringLiteral("ns9.mine.net") : QStringLiteral("MyCMS");
+        const auto row = [dns](const char* what) -> QTestData& {
+            return QTest::addRow("%s, %s", dns ? "DNS" : "logins", what) << dns;
+        };
+        row("nothing edited") << "none" << 0 << "" << QStringList{a, b, c};
+        row("row added") << "add" << 0 << mine << QStringList{a, b, mine, c};
+        row("row removed") << "remove" << 0 << "" << QStringList{b, c};
+        row("row renamed") << "rename" << 1 << mine << QStringList{a, mine, c};
+    }
+    // The entry the other computer dropped, renamed here: the new name is kept.
+    QTest::newRow("DNS, row dropped there renamed here")
+        << true << "rename" << 2 << "ns4.mine.net"
+        << QStringList{TheirDNS.at(1), TheirDNS.at(2), "ns4.mine.net", TheirDNS.at(3)};
+    // The entry the other computer added, added here too: once.
+    QTest::newRow("DNS, their entry added here too") << true << "add" << 0 << TheirDNS.at(3) << TheirDNS.mid(1);
+    // Rows moved here stand in the order given here; theirs follows the entry it came after.
+    QTest::newRow("DNS, row moved") << true << "move" << 0 << ""
+                                    << QStringList{TheirDNS.at(2), TheirDNS.at(3), TheirDNS.at(1)};
+}
+
+void TestwinMainSharedLibrary::testShortcutListsKeepEntriesChangedElsewhere()
+{
+    QFETCH(bool, dns);
+    QFETCH(QString, edit);
+    QFETCH(int, row);
+    QFETCH(QString, text);
+    QFETCH(QStringList, kept);
+    winMain* w = openSaved();
+    Globals::DNS = OurDNS;
+    Globals::logins = OurLogins;
+    w->changed = true;
+    w->tmrWrite_Action();
+    QStringList& list = dns ? Globals::DNS : Globals::logins;
+
+    QVERIFY(w->runMenuHandler(dns ? QStringLiteral("EditEditDNSShortcuts") : QStringLiteral("EditEditLoginShortcuts")));
+    winEditShortcuts* editor = w->findChild<winEditShortcuts*>();
+    QVERIFY(editor && editor->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(editor));
+    readTheirSave(w, [](LibraryData& data) {
+        data.DNS = TheirDNS;
+        data.logins = TheirLogins;
+    });
+    QCOMPARE(list, dns ? TheirDNS : TheirLogins);
+    const bool wasChanged = w->changed;
+    const QStringList held = list;
+
+    editSheetRows(editor, edit, row, text);
+    QTest::mouseClick(editor->PushButton1(), Qt::LeftButton);
+
+    QCOMPARE(list, QStringList{QString()} + kept);
+    // A list that comes out as the library holds it is no change of this computer's; any other
+    // is saved.
+    QCOMPARE(w->changed, wasChanged || list != held);
+    QVERIFY(!w->Event_CancelClose(true)); // the quit saves
+    const auto saved = libraryOnDisk();
+    QVERIFY(saved);
+    QCOMPARE(dns ? saved->DNS : saved->logins, QStringList{QString()} + kept);
+    QCOMPARE(dns ? saved->logins : saved->DNS, dns ? TheirLogins : TheirDNS);
+}
+
+void TestwinMainSharedLibrary::testBulkDnsChangeKeepsEntriesChangedElsewhere_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("joined");
+    QTest::newRow("nothing edited") << "none" << 0 << ""
+                                    << "ns2.a.com[.DNS.]ns3.other.net[.DNS.]ns1.a.com";
+    QTest::newRow("row removed") << "remove" << 0 << ""
+                                 << "ns3.other.net[.DNS.]ns1.a.com";
+    QTest::newRow("row renamed") << "rename" << 1 << "ns1.mine.net"
+                                 << "ns2.a.com[.DNS.]ns3.other.net[.DNS.]ns1.mine.net";
+}
+
+void TestwinMainSharedLibrary::testBulkDnsChangeKeepsEntriesChangedElsewhere()
+{
+    QFETCH(QString, edit);
+    QFETCH(int, row);
+    QFETCH(QString, text);
+    QFETCH(QString, joined);
+    winMain* w = openSaved();
+    addDomain(w, QStringLiteral("site.example"));
+    w->library().myDomains.last().DNS = QStringLiteral("ns1.a.com[.DNS.]ns2.a.com");
+    w->library().myDomains[1].DNS = QStringLiteral("ns2.a.com");
+    w->tmrWrite_Action();
+    w->domainList()->refilter();
+
+    // Both domains selected, the sheet opened; the other computer adds an entry to one of them.
+    ListBox* domains = w->boxDomains();
+    for (int r = 0; r < domains->ListCount(); ++r)
+        domains->setSelected(r, true);
+    w->domainList()->runAction(DomainActionMenu::Command::ChangeDns);
+    winBulkChangeDNS* sheet = w->findChild<winBulkChangeDNS*>();
+    QVERIFY(sheet && sheet->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(sheet));
+    QCOMPARE(sheet->rows(), (QStringList{"ns2.a.com", "ns1.a.com"}));
+    readTheirSave(w, [](LibraryData& data) {
+        for (qvryDomain& d : data.domains)
+            if (d.name == Charlie)
+                d.DNS = QStringLiteral("ns2.a.com[.DNS.]ns3.other.net");
+    });
+
+    editSheetRows(sheet, edit, row, text);
+    QTest::mouseClick(sheet->PushButton1(), Qt::LeftButton);
+
+    QVERIFY(titlesShown().filter(QStringLiteral("Not Changed")).isEmpty());
+    QVERIFY(!w->Event_CancelClose(true));
+    const auto saved = libraryOnDisk();
+    QVERIFY(saved);
+    QCOMPARE(saved->domains.size(), 3);
+    for (qsizetype i = 1; i < saved->domains.size(); ++i)
+        QCOMPARE(saved->domains.at(i).DNS, joined);
 }
 
 void TestwinMainSharedLibrary::testSaveNeverMakesTheDropboxFolder_data()
