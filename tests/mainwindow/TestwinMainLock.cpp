@@ -10,6 +10,10 @@
 #include "platform/Pictures.h"
 #include "platform/UserMessages.h"
 #include "prefs/winLogin.h"
+#include "store/LibraryData.h"
+#include "store/LibraryFile.h"
+#include "platform/AppConfig.h"
+#include "platform/BlowfishCipher.h"
 #include "store/CloseRequest.h"
 #include "store/Globals.h"
 #include "store/IdleTimer.h"
@@ -50,6 +54,7 @@ private slots:
     void testRereadLocksAgain();
     void testLoginLeavesThePadlockInSight_data();
     void testLoginLeavesThePadlockInSight();
+    void testIdleLockSaveReadsAChangeThatCameDuringItsLogin();
     void testIdleLockKeepsTheNameBeingTyped_data();
     void testIdleLockKeepsTheNameBeingTyped();
 
@@ -459,6 +464,51 @@ void TestwinMainLock::testIdleLockKeepsTheNameBeingTyped()
         QCOMPARE(list->Cell(group ? 1 : 0, 0), typed);
         QVERIFY(!w->changed);
     }
+}
+
+void TestwinMainLock::testIdleLockSaveReadsAChangeThatCameDuringItsLogin()
+{
+    // The idle lock's save finds another computer's save and reads it, which asks for the password
+    // (the access lock is on). While the login is up a second save arrives, dated a minute back: the
+    // lock's save reads that one too before it writes.
+    writeLockedLibrary(true, QStringLiteral("1 Minute"));
+    LoginDriver first({LoginDriver::type(QStringLiteral("Secret"))});
+    winMain* w = open();
+    QTRY_VERIFY(!w->isLocked());
+    addDomain(w, QStringLiteral("mine.example"));
+    const auto theirs = [w](const QString& name) {
+        LibraryData data = LibraryData::fromCurrent(w->library());
+        data.domains.removeIf([](const qvryDomain& d) { return d.name == QLatin1String("mine.example"); });
+        qvryDomain d;
+        d.name = name;
+        d.id = QStringLiteral("90%1").arg(data.domains.size());
+        data.domains.append(d);
+        return LibraryFile::write(data, BlowfishCipher(AppConfig::libraryKey()));
+    };
+    const QDateTime firstTime = QFileInfo(Paths::libraryFile()).lastModified().addSecs(1);
+    replaceLibraryFile(theirs(QStringLiteral("bfirst.com")), firstTime);
+
+    bool arrived = false;
+    LoginDriver second({[&](winLogin* login) {
+                            replaceLibraryFile(theirs(QStringLiteral("bsecond.com")), firstTime.addSecs(-60));
+                            arrived = true;
+                            LoginDriver::type(QStringLiteral("Secret"))(login);
+                        },
+                        LoginDriver::type(QStringLiteral("Secret")),
+                        LoginDriver::type(QStringLiteral("Secret"))});
+    m_clock->advance(61s);
+    w->run().idleTimer()->check();
+    QTRY_VERIFY(!winLogin::current());
+
+    QVERIFY(arrived);
+    const auto saved = libraryOnDisk();
+    QVERIFY(saved);
+    QStringList names;
+    for (const qvryDomain& d : saved->domains)
+        names << d.name;
+    QVERIFY2(names.contains(QStringLiteral("bfirst.com")) && names.contains(QStringLiteral("bsecond.com")),
+             qPrintable(names.join(QLatin1Char(','))));
+    QVERIFY(!sideFileIn(Paths::prefsDir()).isEmpty());
 }
 
 QTEST_MAIN(TestwinMainLock)
