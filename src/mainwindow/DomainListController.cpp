@@ -55,6 +55,11 @@ DomainFilter::GroupSelection DomainListController::currentGroup() const
 
 void DomainListController::filterDomains(const QString& searchText)
 {
+    // A name still being typed ends into its record first, as a click elsewhere ends it: the new
+    // rows are built from the records, and the old ones, editor and all, are dropped. Whatever
+    // asked for the refill (a group or search scope chosen from a menu, the inactive domains
+    // shown) thus keeps it.
+    endRename(true);
     m_searchText = searchText;
     const DomainFilter::GroupSelection group = currentGroup();
     if (group.kind == DomainFilter::GroupSelection::None || !m_list)

@@ -42,7 +42,8 @@ public:
     // The group the list shows, as the groups sidebar answers it; unset: the whole library.
     std::function<DomainFilter::GroupSelection()> groupSelection;
 
-    // Search and filter. filterDomains is the one way the list is refilled.
+    // Search and filter. filterDomains is the one way the list is refilled; a rename still open
+    // ends into its record first (see endRename).
     void filterDomains(const QString& searchText);
     void refilter() { filterDomains(m_searchText); }
     QString searchText() const { return m_searchText; }

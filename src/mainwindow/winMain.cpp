@@ -418,8 +418,14 @@ void winMain::AddMenuHandlers()
     // clang-format on
 
     // Whichever window is in front, a command acts on the library with the name being typed in.
-    CommandRouter::setBeforeCommand([window = QPointer<winMain>(this)] {
-        if (window)
-            window->endOpenEdits();
+    // Quit, and Close Window with this window in front, end the edits as the close they lead to
+    // does: nothing is looked up for a window on its way out.
+    CommandRouter::setBeforeCommand([window = QPointer<winMain>(this)](const QString& item) {
+        if (!window)
+            return;
+        const bool closing = item.compare(QLatin1String("FileQuit"), Qt::CaseInsensitive) == 0
+                             || (item.compare(QLatin1String("fileClose"), Qt::CaseInsensitive) == 0
+                                 && CommandRouter::frontTarget() == window.data());
+        window->endOpenEdits(closing);
     });
 }

@@ -66,6 +66,9 @@ void winMain::animateSidebar(double duration, int curve)
 
 void winMain::toggleGroupSidebar()
 {
+    // The View menu's item and its twin in the groups menu alike: a group's name being typed
+    // must not stay open, and typed into, in a sidebar slid out of sight.
+    endOpenEdits();
     showGroupSidebar = !showGroupSidebar;
     changed = true; // the library file holds whether the sidebar is shown
     animateSidebar(0.3, 26);

@@ -19,7 +19,7 @@ namespace {
 
 CommandTarget* s_appTarget = nullptr;
 int s_updates = 0;
-std::function<void()> s_beforeCommand;
+std::function<void(const QString&)> s_beforeCommand;
 
 QObject* asObject(CommandTarget* target)
 {
@@ -175,7 +175,7 @@ bool standardEdit(const QString& name, bool run, bool* enabled)
 void runBeforeCommand(const QString& itemName)
 {
     if (s_beforeCommand && !editItemNamed(itemName))
-        s_beforeCommand();
+        s_beforeCommand(itemName);
 }
 
 } // namespace
@@ -219,7 +219,7 @@ CommandTarget* CommandRouter::frontTarget()
     return dynamic_cast<CommandTarget*>(QApplication::activeWindow());
 }
 
-void CommandRouter::setBeforeCommand(std::function<void()> hook)
+void CommandRouter::setBeforeCommand(std::function<void(const QString&)> hook)
 {
     s_beforeCommand = std::move(hook);
 }

@@ -32,11 +32,11 @@ public:
     static CommandTarget* focusTarget();
     static CommandTarget* frontTarget();
 
-    // Runs first for every command that dispatch and dispatchFrom carry, except the six text
-    // editing items (Undo, Cut, Copy, Paste, Clear, Select All), which work inside an open cell
-    // editor: the main window ends its open in-place edits there, as a click elsewhere would, so
-    // that the command acts on what was typed. Empty for none.
-    static void setBeforeCommand(std::function<void()> hook);
+    // Runs first for every command that dispatch and dispatchFrom carry, with the item's name,
+    // except the six text editing items (Undo, Cut, Copy, Paste, Clear, Select All), which work
+    // inside an open cell editor: the main window ends its open in-place edits there, as a click
+    // elsewhere would, so that the command acts on what was typed. Empty for none.
+    static void setBeforeCommand(std::function<void(const QString& itemName)> hook);
 
     // Offers the command to the three levels. Returns true when some handler of this program ran.
     // Where nothing is bound, the focused text field's own editing does Undo, Cut, Copy, Paste,

@@ -19,6 +19,7 @@
 #include "store/Globals.h"
 #include "store/LegacyConverter.h"
 #include "store/LibraryFile.h"
+#include "support/FakeCommands.h"
 #include "support/ReadQuestions.h"
 #include "support/TempHome.h"
 
@@ -58,6 +59,7 @@ enum class Way
     CloseBox,
     FileQuit,
     CtrlQ,
+    CtrlW, // Close Window with the main window in front
     TrayQuit,
     Term,
     Hup,
@@ -262,6 +264,13 @@ void TestQuitSync::endBy(Way way)
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window));
         QTest::keyClick(m_window, Qt::Key_Q, Qt::ControlModifier);
+        break;
+    case Way::CtrlW:
+        // The program's menu enabling offers Close Window whenever the menus are updated.
+        m_window->onEnableMenuItems = [] { FileClose()->setEnabled(true); };
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QTest::keyClick(m_window, Qt::Key_W, Qt::ControlModifier);
         break;
     case Way::TrayQuit:
         // With the scanner on the close box only hides the window; the tray's menu, which
@@ -564,11 +573,13 @@ void TestQuitSync::testEveryWayOfEndingKeepsTheNameBeingTyped_data()
     QTest::newRow("close box") << Way::CloseBox << false;
     QTest::newRow("File > Quit") << Way::FileQuit << false;
     QTest::newRow("Ctrl+Q") << Way::CtrlQ << false;
+    QTest::newRow("Ctrl+W") << Way::CtrlW << false;
     QTest::newRow("SIGTERM") << Way::Term << false;
     QTest::newRow("SIGHUP") << Way::Hup << false;
     QTest::newRow("logout that may not ask") << Way::LogoutUnasked << false;
     QTest::newRow("group, File > Quit") << Way::FileQuit << true;
     QTest::newRow("group, Ctrl+Q") << Way::CtrlQ << true;
+    QTest::newRow("group, Ctrl+W") << Way::CtrlW << true;
     QTest::newRow("group, SIGTERM") << Way::Term << true;
 }
 
@@ -576,7 +587,10 @@ void TestQuitSync::testEveryWayOfEndingKeepsTheNameBeingTyped()
 {
     QFETCH(Way, way);
     QFETCH(bool, group);
+    // A domain's new name is looked up as its edit ends, unless the program is ending.
+    FakeCommands commands;
     openWindow(false);
+    Globals::autoGetWhoIs = true;
     const QString typed = group ? QStringLiteral("Clients") : QStringLiteral("typed.example");
     ListBox* list = typeNameLeftOpen(m_window, group, typed);
     QVERIFY(list);
@@ -592,6 +606,10 @@ void TestQuitSync::testEveryWayOfEndingKeepsTheNameBeingTyped()
         names << saved->domains[i].name;
     QVERIFY2(names.contains(typed), qPrintable(names.join(QLatin1Char(','))));
     QVERIFY(!names.contains(before));
+    // A lookup under way keeps the list disabled until its whois has run; none may have started.
+    QVERIFY(m_window);
+    QTRY_VERIFY(m_window->boxDomains()->isEnabled());
+    QCOMPARE(commands.whoisRuns(), QStringList{});
 }
 
 int main(int argc, char* argv[])

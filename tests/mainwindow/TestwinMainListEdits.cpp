@@ -1,10 +1,14 @@
 #include "TestwinMainRunFixture.h"
 
+#include "domain/GroupOperations.h"
 #include "mainwindow/DomainListController.h"
+#include "mainwindow/GroupsSidebarController.h"
 #include "mainwindow/winMain.h"
 #include "platform/ClickLabel.h"
+#include "platform/CommandRouter.h"
 #include "platform/ListBox.h"
 #include "platform/Menu.h"
+#include "platform/SearchField.h"
 #include "platform/UserMessages.h"
 #include "store/Globals.h"
 #include "support/FakeClock.h"
@@ -32,9 +36,30 @@ enum class Command
     AutosaveThenReturn,
 };
 
+// Choices from the window's pop-up menus, none of them a command, that refill the domain list or
+// hide the groups sidebar.
+enum class Refill
+{
+    ClientsFromGroupsMenu,
+    LibraryFromGroupsMenu,  // from "Clients"
+    ScopeFromSearchMenu,    // a search text set
+    InactiveFromCountsMenu, // "Show Inactive Domains" under the list
+    HideSidebarFromGroupsMenu,
+};
+
+// What is being typed in place when the refill comes.
+enum class Typing
+{
+    Rename,    // alpha.example's new name
+    NewDomain, // the name of a domain just added
+    NewGroup,  // the name of a group just added
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Command)
+Q_DECLARE_METATYPE(Refill)
+Q_DECLARE_METATYPE(Typing)
 
 // Edits in the domain list of the real window that must reach the saved library intact: a
 // rename, and a delete whose question stays open while the library is re-read.
@@ -50,6 +75,8 @@ private slots:
     void testDeleteActsOnTheDomainsAskedAbout();
     void testCommandKeepsTheNameBeingTyped_data();
     void testCommandKeepsTheNameBeingTyped();
+    void testRefillKeepsTheNameBeingTyped_data();
+    void testRefillKeepsTheNameBeingTyped();
 
 private:
     // A saved library with these domains (name, FTP server), then a fresh start over it.
@@ -269,6 +296,134 @@ void TestwinMainListEdits::testCommandKeepsTheNameBeingTyped()
         std::sort(saved.begin(), saved.end());
         QCOMPARE(saved, names);
     }
+    w->Event_CancelClose(true);
+    delete w;
+}
+
+void TestwinMainListEdits::testRefillKeepsTheNameBeingTyped_data()
+{
+    QTest::addColumn<Refill>("refill");
+    QTest::addColumn<bool>("sidebarShown");
+    QTest::addColumn<Typing>("typing");
+    QTest::addColumn<QStringList>("listed"); // the list's names afterwards, sorted
+    // Alpha is in "Clients", zulu is inactive, a new domain goes into the group listed.
+    const struct
+    {
+        Refill refill;
+        const char* name;
+        QStringList afterRename;
+        QStringList afterNewDomain;
+    } refills[] = {
+        {Refill::ClientsFromGroupsMenu, "Clients from the groups menu", {"papa.example"}, {"alpha.example"}},
+        {Refill::LibraryFromGroupsMenu,
+         "Domain Library from the groups menu",
+         {"mike.example", "papa.example"},
+         {"alpha.example", "mike.example", "papa.example"}},
+        {Refill::ScopeFromSearchMenu,
+         "scope from the search menu",
+         {"mike.example", "papa.example"},
+         {"alpha.example", "mike.example", "papa.example"}},
+        {Refill::InactiveFromCountsMenu,
+         "Show Inactive Domains",
+         {"mike.example", "papa.example", "zulu.example"},
+         {"alpha.example", "mike.example", "papa.example", "zulu.example"}},
+    };
+    for (const auto& r : refills)
+        for (bool shown : {true, false}) {
+            const char* sidebar = shown ? "sidebar shown" : "sidebar hidden";
+            QTest::addRow("%s, %s, rename", r.name, sidebar) << r.refill << shown << Typing::Rename << r.afterRename;
+            QTest::addRow("%s, %s, new domain", r.name, sidebar)
+                << r.refill << shown << Typing::NewDomain << r.afterNewDomain;
+        }
+    // The new group is the one listed, still empty.
+    QTest::newRow("Hide Groups Sidebar from the groups menu, new group")
+        << Refill::HideSidebarFromGroupsMenu << true << Typing::NewGroup << QStringList{};
+}
+
+void TestwinMainListEdits::testRefillKeepsTheNameBeingTyped()
+{
+    QFETCH(Refill, refill);
+    QFETCH(bool, sidebarShown);
+    QFETCH(Typing, typing);
+    QFETCH(QStringList, listed);
+    winMain* w = m_start.open();
+    for (const char* name : {"alpha.example", "mike.example", "zulu.example"})
+        addDomain(w, QString::fromLatin1(name));
+    DomainLibrary& lib = w->library();
+    const std::optional<QString> clients = GroupOperations(lib).createGroup(QStringLiteral("Clients"));
+    QVERIFY(clients);
+    lib.myDomains[1].group = *clients;
+    lib.myDomains[3].active = false;
+    w = restart(w);
+    Globals::autoGetWhoIs = false;
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    if (w->showGroupSidebar != sidebarShown)
+        QVERIFY(CommandRouter::dispatch(QStringLiteral("ViewShowGroupsSidebar")));
+    if (refill == Refill::LibraryFromGroupsMenu)
+        w->boxGroups()->setListIndex(1);
+    if (refill == Refill::ScopeFromSearchMenu) {
+        QTest::keyClicks(w->fldSearch(), QStringLiteral(".example"));
+        QTest::keyClick(w->fldSearch(), Qt::Key_Return);
+    }
+
+    ListBox* list = w->boxDomains();
+    switch (typing) {
+    case Typing::Rename:
+        list->setListIndex(rowOf(w, QStringLiteral("alpha.example")));
+        QVERIFY(w->boxDomains_DoubleClick());
+        break;
+    case Typing::NewDomain: w->makeNewDomain(); break;
+    case Typing::NewGroup: w->makeNewGroup(); break;
+    }
+    QLineEdit* editor = typing == Typing::NewGroup ? w->boxGroups()->ActiveCell() : list->ActiveCell();
+    QVERIFY(editor);
+    const QString typed = typing == Typing::NewGroup ? QStringLiteral("Customers") : QStringLiteral("papa.example");
+    QTest::keyClicks(editor, typed);
+
+    // What each menu does with the choice. The menus themselves are left out: here a pop-up takes
+    // the window's activation, which ends the edit before the choice is made, where on the desktop
+    // the edit stays open while the menu is up.
+    GroupsSidebarController* groups = w->groupsSidebar();
+    const auto chooseInGroupsMenu = [w, groups](const QString& caption) {
+        for (const GroupsSidebarController::MenuItem& item : groups->groupsMenuItems(w->showGroupSidebar))
+            if (item.caption == caption)
+                return groups->chooseGroupsMenuItem(item);
+        QFAIL(qPrintable(caption));
+    };
+    SearchScopeMenu* scopes = w->popSearch();
+    switch (refill) {
+    case Refill::ClientsFromGroupsMenu: chooseInGroupsMenu(QStringLiteral("Clients")); break;
+    case Refill::LibraryFromGroupsMenu: chooseInGroupsMenu(QStringLiteral("Domain Library")); break;
+    case Refill::HideSidebarFromGroupsMenu: chooseInGroupsMenu(QStringLiteral("Hide Groups Sidebar")); break;
+    case Refill::ScopeFromSearchMenu:
+        scopes->setCurrentIndex(scopes->findText(QStringLiteral("Search Domain Names")));
+        break;
+    case Refill::InactiveFromCountsMenu:
+        QVERIFY(w->fldInactiveDomains()->isVisible());
+        w->domainList()->setShowInactive(true);
+        break;
+    }
+
+    QVERIFY(!list->ActiveCell());
+    QVERIFY(!w->boxGroups()->ActiveCell());
+    QCOMPARE(w->showGroupSidebar, sidebarShown && refill != Refill::HideSidebarFromGroupsMenu);
+    QStringList now;
+    for (int row = 0; row < list->ListCount(); ++row)
+        now << list->Cell(row, 0);
+    now.sort();
+    QCOMPARE(now, listed);
+    if (typing == Typing::NewGroup) {
+        QCOMPARE(w->library().domainGroups, (QStringList{"Clients", "Customers"}));
+    } else {
+        const qvryDomain* named = record(w, typed);
+        QVERIFY(named);
+        QVERIFY(!record(w, typing == Typing::Rename ? QStringLiteral("alpha.example") : QStringLiteral("untitled.com")));
+        // A new domain's FTP server followed the name as it was typed; it and the name agree.
+        if (typing == Typing::NewDomain)
+            QCOMPARE(named->ftpServer, typed);
+    }
+    QVERIFY(w->changed);
     w->Event_CancelClose(true);
     delete w;
 }
