@@ -78,6 +78,8 @@ public:
     // The desktop session ends (logout). With someone to ask it is a quit; otherwise the saves
     // and the calendar sync run without a question (the preferences' unconfirmed changes are
     // dropped) and the session's own quit then ends the program. False: the user called it off.
+    // While the main window is still opening, one with someone to ask starts no quit: it answers
+    // at once, and the session's end that may follow ends the program as a signal does.
     bool commitSession(bool mayAsk);
     // SIGTERM, SIGHUP and SIGINT end the program without asking anything, as a session end that
     // may not ask does: saves, calendar sync, then every running loop ends. While the library is
