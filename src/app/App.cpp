@@ -314,8 +314,15 @@ bool App::event(QEvent* event)
 
 void App::watchTerminationSignals()
 {
-    auto* stop = new TerminationSignals({SIGTERM, SIGHUP, SIGINT}, this);
-    connect(stop, &TerminationSignals::received, this, &App::endWithoutAsking);
+    m_signals = new TerminationSignals({SIGTERM, SIGHUP, SIGINT}, this);
+    connect(m_signals, &TerminationSignals::received, this, &App::endWithoutAsking);
+}
+
+bool App::isEnding() const
+{
+    // A signal that came while the open waited outside the event loop (its ping) is not delivered
+    // yet, but the end is asked for all the same.
+    return m_ending != nullptr || (m_signals && m_signals->pending());
 }
 
 void App::endWithoutAsking()

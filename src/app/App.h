@@ -11,6 +11,7 @@
 #include <functional>
 
 class MyNotificationCenter;
+class TerminationSignals;
 class TrayIcon;
 class QTimer;
 class QWidget;
@@ -88,7 +89,7 @@ public:
     // ignored.
     void watchTerminationSignals();
     bool isQuitting() const override { return m_quitting; }
-    bool isEnding() const override { return m_ending != nullptr; }
+    bool isEnding() const override;
     void setQuitting(bool on);
 
     // The notification centre, made by Event_Open; the scanner's alerts go through it.
@@ -122,6 +123,7 @@ private:
 
     MainWindowLink m_main;
     TrayIcon* m_tray = nullptr;
+    TerminationSignals* m_signals = nullptr;
     bool m_quitting = false;
     bool m_quitGoesAhead = false;    // every window agreed; Qt's quit now ends the loop
     bool m_sessionCommitted = false; // the session's steps ran without asking; its quit only ends the run

@@ -92,6 +92,8 @@ private Q_SLOTS:
     void testSessionEndDuringAReadQuestionLeavesTheLibrary();
     void testSaveRequestThatMayAskDuringAReadQuestion_data();
     void testSaveRequestThatMayAskDuringAReadQuestion();
+    void testSignalDuringTheStartUpPingStartsNoLookup_data();
+    void testSignalDuringTheStartUpPingStartsNoLookup();
     void testFailedSaveAtQuitNamesWhatIsLost_data();
     void testFailedSaveAtQuitNamesWhatIsLost();
     void testEveryWayOfEndingKeepsTheNameBeingTyped_data();
@@ -606,6 +608,36 @@ void TestQuitSync::testSaveRequestThatMayAskDuringAReadQuestion()
     QVERIFY(m_window->isVisible());
     QCOMPARE(runUntilQuit([this, then] { endBy(then); }), 0);
     QVERIFY(!m_window->isVisible());
+}
+
+void TestQuitSync::testSignalDuringTheStartUpPingStartsNoLookup_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("TERM") << int(SIGTERM);
+    QTest::newRow("HUP") << int(SIGHUP);
+    QTest::newRow("INT") << int(SIGINT);
+}
+
+void TestQuitSync::testSignalDuringTheStartUpPingStartsNoLookup()
+{
+    // The open pings before the automatic WHOIS update and waits for the answer outside the event
+    // loop; the signal comes meanwhile. No lookup starts after the ping, and the program then
+    // ends as on any signal, saved.
+    QFETCH(int, signalNumber);
+    FakeCommands commands;
+    commands.setPing(QStringLiteral("up"));
+    commands.setPingSignalsCaller(signalNumber);
+    m_home->writeFile(QDir(m_home->path()).relativeFilePath(Paths::libraryFile()),
+                      libraryWith(QStringLiteral("mine.example"), false, true));
+    startProgram();
+    QCOMPARE(commands.pingRuns().size(), 1);
+    QVERIFY(!m_window->runningAutoUpate);
+
+    QCOMPARE(runUntilQuit([] {}), 0);
+    QCOMPARE(commands.whoisRuns(), QStringList{});
+    const std::optional<LibraryData> saved = savedLibrary();
+    QVERIFY(saved);
+    QCOMPARE(saved->domains.value(1).name, QStringLiteral("mine.example"));
 }
 
 void TestQuitSync::testFailedSaveAtQuitNamesWhatIsLost_data()
