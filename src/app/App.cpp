@@ -248,6 +248,13 @@ bool App::commitSession(bool mayAsk)
     if (mayAsk) {
         if (m_quitting)
             return true; // a quit under way decides, and runs the steps once
+        // While the window's open still runs (a question of the library's read, or its login, is
+        // up) the library in memory is not the user's yet, and a quit of ours would have no loop of
+        // the program's to end: it would only close the window and block every later quit. The
+        // request is answered at once; the session's die then ends the program as a signal does,
+        // and a logout called off leaves the run as it was.
+        if (openRunning())
+            return true;
         // With someone to ask, logging out is a quit like any other; Qt's own session handling once
         // closed every window here too.
         return requestQuit();
@@ -307,8 +314,15 @@ bool App::event(QEvent* event)
 
 void App::watchTerminationSignals()
 {
-    auto* stop = new TerminationSignals({SIGTERM, SIGHUP, SIGINT}, this);
-    connect(stop, &TerminationSignals::received, this, &App::endWithoutAsking);
+    m_signals = new TerminationSignals({SIGTERM, SIGHUP, SIGINT}, this);
+    connect(m_signals, &TerminationSignals::received, this, &App::endWithoutAsking);
+}
+
+bool App::isEnding() const
+{
+    // A signal that came while the open waited outside the event loop (its ping) is not delivered
+    // yet, but the end is asked for all the same.
+    return m_ending != nullptr || (m_signals && m_signals->pending());
 }
 
 void App::endWithoutAsking()

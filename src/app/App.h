@@ -11,6 +11,7 @@
 #include <functional>
 
 class MyNotificationCenter;
+class TerminationSignals;
 class TrayIcon;
 class QTimer;
 class QWidget;
@@ -78,6 +79,8 @@ public:
     // The desktop session ends (logout). With someone to ask it is a quit; otherwise the saves
     // and the calendar sync run without a question (the preferences' unconfirmed changes are
     // dropped) and the session's own quit then ends the program. False: the user called it off.
+    // While the main window is still opening, one with someone to ask starts no quit: it answers
+    // at once, and the session's end that may follow ends the program as a signal does.
     bool commitSession(bool mayAsk);
     // SIGTERM, SIGHUP and SIGINT end the program without asking anything, as a session end that
     // may not ask does: saves, calendar sync, then every running loop ends. While the library is
@@ -86,7 +89,7 @@ public:
     // ignored.
     void watchTerminationSignals();
     bool isQuitting() const override { return m_quitting; }
-    bool isEnding() const override { return m_ending != nullptr; }
+    bool isEnding() const override;
     void setQuitting(bool on);
 
     // The notification centre, made by Event_Open; the scanner's alerts go through it.
@@ -120,6 +123,7 @@ private:
 
     MainWindowLink m_main;
     TrayIcon* m_tray = nullptr;
+    TerminationSignals* m_signals = nullptr;
     bool m_quitting = false;
     bool m_quitGoesAhead = false;    // every window agreed; Qt's quit now ends the loop
     bool m_sessionCommitted = false; // the session's steps ran without asking; its quit only ends the run

@@ -221,8 +221,11 @@ void winMainRun::readLibrary()
         readLibrary();
         return;
     }
+    // Removed while the questions were open: there is nothing to set aside, and the new library
+    // the user chose simply starts.
+    const bool present = now.exists();
     QString error;
-    if (!LibraryStore::setAside(unreadable, aside, &error)) {
+    if (present && !LibraryStore::setAside(unreadable, aside, &error)) {
         UserMessages::show(&m_window, UnreadableTitle, error + QStringLiteral(" Nothing was changed."),
                            UserMessages::Kind::Error);
         return;
@@ -230,11 +233,13 @@ void winMainRun::readLibrary()
     m_lastLoad = m_store.readPrefs(); // no library file now: a new one
     reading.reset(); // started afresh by the user's choice: this library is the one to save
     const bool saved = saveLibraryNow(&error);
+    const QString kept =
+        present ? QStringLiteral("The unreadable library file is kept as “%1” in “%2”.").arg(asideName, folder)
+                : QStringLiteral("The unreadable library file was removed while you were deciding, so there was "
+                                 "nothing to set aside.");
     UserMessages::show(&m_window,
                        QStringLiteral("A New Library Was Started"),
-                       QStringLiteral("The unreadable library file is kept as “%1” in “%2”.")
-                           .arg(asideName, folder)
-                           + (saved ? QString() : QStringLiteral("\n\n") + error),
+                       kept + (saved ? QString() : QStringLiteral("\n\n") + error),
                        UserMessages::Kind::Information);
 }
 

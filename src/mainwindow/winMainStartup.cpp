@@ -54,7 +54,7 @@ void winMain::Event_Open()
     readPrefs();
     // The program was told to end while the read's questions were up (a signal, a session end):
     // it ends, and nothing more of the opening starts (no update check, no WHOIS run).
-    if (const ApplicationQuit* application = ApplicationQuit::instance(); application && application->isEnding())
+    if (ApplicationQuit::ending())
         return;
     if (dontSaveData) {
         // The login window's Quit: the program is ending, unless the quit is called off

@@ -5,6 +5,7 @@
 #include "mainwindow/DomainListController.h"
 #include "mainwindow/DomainSort.h"
 #include "mainwindow/MainToolbar.h"
+#include "platform/ApplicationQuit.h"
 #include "platform/Canvas.h"
 #include "platform/ClickLabel.h"
 #include "platform/ConnectionTest.h"
@@ -247,8 +248,10 @@ void winMain::refreshShownWhoisFields(int recordIndex)
 
 void winMain::autoUpdateDomains()
 {
-    // No ping at all when there is nothing to update.
-    if (m_whoisQueue->isRunning() || !WhoisUpdateQueue::hasMarked(m_library) || !AmIConnected())
+    // No ping at all when there is nothing to update. The ping waits outside the event loop: an end
+    // asked for meanwhile (a signal) starts no lookup.
+    if (m_whoisQueue->isRunning() || !WhoisUpdateQueue::hasMarked(m_library) || !AmIConnected() ||
+        ApplicationQuit::ending())
         return;
     m_whoisQueue->start(m_library);
 }

@@ -10,8 +10,11 @@ public:
 
     virtual bool isQuitting() const = 0;
     // True once the program ends without asking while the main window is still opening (a
-    // signal, a session end): nothing more of the opening may start.
+    // signal, a session end), or a signal to end has come and waits for the event loop: nothing
+    // more of the opening may start.
     virtual bool isEnding() const = 0;
+    // The running application's isEnding(); false for a plain application object.
+    static bool ending();
     // Asks for a quit the way File > Quit does; answers whether it goes ahead.
     virtual bool requestQuit() = 0;
     // At a quit the windows other than the main window close first, before the main window saves,

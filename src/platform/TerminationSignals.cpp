@@ -60,6 +60,12 @@ TerminationSignals::~TerminationSignals()
     s_pipe[0] = s_pipe[1] = -1;
 }
 
+bool TerminationSignals::pending() const
+{
+    unsigned char byte = 0;
+    return m_notifier && ::recv(s_pipe[1], &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 1;
+}
+
 void TerminationSignals::readPipe()
 {
     unsigned char bytes[16];

@@ -19,6 +19,9 @@ public:
 
     // False when the pipe or a handler could not be set up (the signals then keep their default).
     bool isActive() const { return m_notifier != nullptr; }
+    // A signal has come that the event loop has not delivered yet: code that waits outside the
+    // loop (a program run synchronously) learns of it here.
+    bool pending() const;
 
 Q_SIGNALS:
     void received(int signalNumber);

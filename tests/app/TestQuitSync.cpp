@@ -91,6 +91,10 @@ private Q_SLOTS:
     void testEndWithoutAskingDropsThePreferences();
     void testSessionEndDuringAReadQuestionLeavesTheLibrary_data();
     void testSessionEndDuringAReadQuestionLeavesTheLibrary();
+    void testSaveRequestThatMayAskDuringAReadQuestion_data();
+    void testSaveRequestThatMayAskDuringAReadQuestion();
+    void testSignalDuringTheStartUpPingStartsNoLookup_data();
+    void testSignalDuringTheStartUpPingStartsNoLookup();
     void testFailedSaveAtQuitNamesWhatIsLost_data();
     void testFailedSaveAtQuitNamesWhatIsLost();
     void testEveryWayOfEndingKeepsTheNameBeingTyped_data();
@@ -516,6 +520,134 @@ void TestQuitSync::testSessionEndDuringAReadQuestionLeavesTheLibrary()
     QVERIFY(!QFileInfo::exists(Paths::calendarsDir()) || eventTitles().isEmpty());
     // Ended as it was, not closed: no window was hidden and left behind.
     QVERIFY(m_window->isVisible());
+}
+
+void TestQuitSync::testSaveRequestThatMayAskDuringAReadQuestion_data()
+{
+    QTest::addColumn<OpenQuestion>("question");
+    // The answers to the read's questions; the request comes while the last of them is up.
+    QTest::addColumn<QStringList>("answers");
+    // SessionDie: the session then ends. Otherwise another program calls the logout off, and the
+    // user later quits this way.
+    QTest::addColumn<Way>("then");
+    struct Question
+    {
+        const char* name;
+        OpenQuestion question;
+        QStringList answers;
+    };
+    const QList<Question> questions = {
+        {"conversion", OpenQuestion::Conversion, {LegacyConverter::KeepButton}},
+        {"login at start", OpenQuestion::Login, {}},
+        {"could not be read", OpenQuestion::Unreadable, {QStringLiteral("Keep Working Read-Only")}},
+        {"start a new library?",
+         OpenQuestion::Unreadable,
+         {QStringLiteral("Start a New Library…"), QStringLiteral("Cancel")}},
+        {"read only in part", OpenQuestion::PartlyRead, {}},
+    };
+    const QList<std::pair<const char*, Way>> thens = {
+        {"then the session ends", Way::SessionDie},
+        {"logout called off, then Ctrl+Q", Way::CtrlQ},
+        {"logout called off, then the close box", Way::CloseBox},
+    };
+    for (const Question& q : questions)
+        for (const auto& [thenName, then] : thens)
+            QTest::addRow("%s, %s", q.name, thenName) << q.question << q.answers << then;
+}
+
+void TestQuitSync::testSaveRequestThatMayAskDuringAReadQuestion()
+{
+    // A logout or a shutdown whose session manager lets the program ask comes while the open waits
+    // in a question of the library's read. It is answered at once, with no quit of the program's
+    // own. When the session then ends, the program ends as on a signal: the library file as it was,
+    // and nothing more of the opening starts (no update check, no ping, no WHOIS run). When the
+    // logout is called off, the run goes on, and every quit still ends it.
+    QFETCH(OpenQuestion, question);
+    QFETCH(QStringList, answers);
+    QFETCH(Way, then);
+    const bool sessionEnds = then == Way::SessionDie;
+    FakeCommands commands;
+    commands.setPing(QStringLiteral("up"));
+    // Online where the session ends: an opening that went on would check for an update and look
+    // the domain up.
+    prepareOpenQuestion(*m_home, question, sessionEnds);
+
+    QByteArray before;
+    bool requested = false;
+    bool agreed = false;
+    bool quitOfItsOwn = false;
+    const std::function<void()> saveRequest = [&] {
+        requested = true;
+        before = fileBytes(Paths::libraryFile());
+        agreed = app()->commitSession(true);
+        quitOfItsOwn = app()->isQuitting();
+        if (sessionEnds)
+            endSessionWithoutSaveRequest();
+    };
+    QList<LoginDriver::Step> logins;
+    if (question == OpenQuestion::Login) {
+        logins << [&](winLogin*) { saveRequest(); };
+    } else if (question == OpenQuestion::PartlyRead) {
+        UserMessages::whileNextMessageOpen(saveRequest);
+    } else {
+        std::function<void()> atTheLast = saveRequest;
+        for (qsizetype i = 1; i < answers.size(); ++i)
+            atTheLast = [atTheLast] { UserMessages::whileNextQuestionOpen(atTheLast); };
+        UserMessages::whileNextQuestionOpen(atTheLast);
+    }
+    // A run that goes on is unlocked (the converted library has the lock on too).
+    if (!sessionEnds)
+        logins << LoginDriver::type(QStringLiteral("Secret"));
+    const LoginDriver driver(logins);
+    for (const QString& answer : answers)
+        UserMessages::queueAnswer(answer);
+    startProgram();
+    QVERIFY(requested);
+    QVERIFY(agreed);
+    QVERIFY(!quitOfItsOwn);
+
+    if (sessionEnds) {
+        QCOMPARE(runUntilQuit([] {}), 0);
+        QCOMPARE(fileBytes(Paths::libraryFile()), before);
+        QVERIFY(!m_window->run().updateCheck());
+        QCOMPARE(commands.pingRuns(), QStringList{});
+        QCOMPARE(commands.whoisRuns(), QStringList{});
+        return;
+    }
+    QVERIFY(!app()->isQuitting());
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(runUntilQuit([this, then] { endBy(then); }), 0);
+    QVERIFY(!m_window->isVisible());
+}
+
+void TestQuitSync::testSignalDuringTheStartUpPingStartsNoLookup_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("TERM") << int(SIGTERM);
+    QTest::newRow("HUP") << int(SIGHUP);
+    QTest::newRow("INT") << int(SIGINT);
+}
+
+void TestQuitSync::testSignalDuringTheStartUpPingStartsNoLookup()
+{
+    // The open pings before the automatic WHOIS update and waits for the answer outside the event
+    // loop; the signal comes meanwhile. No lookup starts after the ping, and the program then
+    // ends as on any signal, saved.
+    QFETCH(int, signalNumber);
+    FakeCommands commands;
+    commands.setPing(QStringLiteral("up"));
+    commands.setPingSignalsCaller(signalNumber);
+    m_home->writeFile(QDir(m_home->path()).relativeFilePath(Paths::libraryFile()),
+                      libraryWith(QStringLiteral("mine.example"), false, true));
+    startProgram();
+    QCOMPARE(commands.pingRuns().size(), 1);
+    QVERIFY(!m_window->runningAutoUpate);
+
+    QCOMPARE(runUntilQuit([] {}), 0);
+    QCOMPARE(commands.whoisRuns(), QStringList{});
+    const std::optional<LibraryData> saved = savedLibrary();
+    QVERIFY(saved);
+    QCOMPARE(saved->domains.value(1).name, QStringLiteral("mine.example"));
 }
 
 void TestQuitSync::testFailedSaveAtQuitNamesWhatIsLost_data()

@@ -122,6 +122,8 @@ private slots:
     void testDamagedLibraryIsNeverOverwritten();
     void testDamagedLibraryWayOut_data();
     void testDamagedLibraryWayOut();
+    void testDamagedLibraryRemovedWhileConfirming_data();
+    void testDamagedLibraryRemovedWhileConfirming();
     void testStrayBytesAtTheEndKeepEveryDomain();
     void testConversionQuestion_data();
     void testConversionQuestion();
@@ -689,6 +691,47 @@ void TestwinMainRun::testDamagedLibraryWayOut()
     QCOMPARE(namesInLibraryFile(file), QStringList{"fresh.example"});
     QCOMPARE(QFileInfo(Paths::libraryFile()).isSymLink(), !linkedFrom.isEmpty());
     QCOMPARE(fileBytes(aside), unreadable);
+}
+
+void TestwinMainRun::testDamagedLibraryRemovedWhileConfirming_data()
+{
+    QTest::addColumn<QString>("linkedFrom"); // the folder of the file the library links to; empty: no link
+    QTest::newRow("the file") << QString();
+    QTest::newRow("the file a link") << QStringLiteral("Synced");
+}
+
+void TestwinMainRun::testDamagedLibraryRemovedWhileConfirming()
+{
+    // The unreadable file goes (removed by hand, or by a sync client) while "Start a new, empty
+    // library?" is up. With nothing left to set aside, the new library the user chose starts and is
+    // saved (through the link), and no error is shown.
+    QFETCH(QString, linkedFrom);
+    Paths::ensurePrefsDir();
+    const QString folder = linkedFrom.isEmpty() ? Paths::prefsDir() : QDir(m_home->path()).filePath(linkedFrom);
+    const QString file = QDir(folder).filePath(QFileInfo(Paths::libraryFile()).fileName());
+    m_home->writeFile(QDir(m_home->path()).relativeFilePath(file), "\x05hello this is not a library at all");
+    if (!linkedFrom.isEmpty())
+        QVERIFY(QFile::link(file, Paths::libraryFile()));
+    UserMessages::queueAnswer(QStringLiteral("Start a New Library…"));
+    UserMessages::queueAnswer(QStringLiteral("Start New Library"));
+    UserMessages::whileNextQuestionOpen([&] { UserMessages::whileNextQuestionOpen([&] { QFile::remove(file); }); });
+
+    winMain* w = open();
+    QCOMPARE(titlesShown(),
+             (QStringList{"The Domain Library Could Not Be Read", "Start a new, empty library?",
+                          "A New Library Was Started"}));
+    QCOMPARE(UserMessages::lastShown().explanation,
+             QStringLiteral("The unreadable library file was removed while you were deciding, so there was nothing "
+                            "to set aside."));
+    QCOMPARE(w->run().lastLoad().status, LoadStatus::FirstRun);
+    QVERIFY(!w->run().store().savingBlocked());
+    QCOMPARE(QFileInfo(Paths::libraryFile()).isSymLink(), !linkedFrom.isEmpty());
+    QVERIFY(libraryOnDisk(file).has_value());
+    QCOMPARE(namesInLibraryFile(file), QStringList{});
+    QCOMPARE(QDir(folder).entryList({QStringLiteral("*unreadable*")}, QDir::Files), QStringList{});
+    addDomain(w, QStringLiteral("fresh.example"));
+    quit(w);
+    QCOMPARE(namesInLibraryFile(file), QStringList{"fresh.example"});
 }
 
 void TestwinMainRun::testConversionQuestion_data()

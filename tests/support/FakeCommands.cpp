@@ -28,6 +28,7 @@ dir="$(/usr/bin/dirname "$0")"
 line=""
 for a; do line="$line[$a]"; done
 printf '%s\n' "$line" >> "$dir/ping.log"
+[ -f "$dir/ping.signal" ] && kill -"$(/bin/cat "$dir/ping.signal")" "$PPID"
 [ -f "$dir/ping.hang" ] && exec /bin/sleep 60
 [ -f "$dir/ping.out" ] && /bin/cat "$dir/ping.out"
 exit $(/bin/cat "$dir/ping.exit" 2>/dev/null || echo 0)
@@ -127,6 +128,11 @@ void FakeCommands::setPing(const QString& state)
 void FakeCommands::setPingHangs()
 {
     write(QStringLiteral("ping.hang"), QByteArray());
+}
+
+void FakeCommands::setPingSignalsCaller(int signalNumber)
+{
+    write(QStringLiteral("ping.signal"), QByteArray::number(signalNumber));
 }
 
 QList<qint64> FakeCommands::hungWhoisPids() const

@@ -13,8 +13,9 @@
 // after a moment, <name>.refused answers and then ends as the real whois does when the server
 // it was referred to refuses: "connect: Connection refused" on stderr and status 2;
 // setWhoisMode() does the same for every name ("hang", "fail", "empty", "slow", "refused").
-// ping prints what setPingOutput() gave it (nothing by default), or hangs. Both write each run's
-// arguments, one run per line, each argument in [brackets], to whois.log and ping.log.
+// ping prints what setPing() gave it (nothing by default), or hangs, after sending its caller the
+// signal setPingSignalsCaller() named, if any. Both write each run's arguments, one run per line,
+// each argument in [brackets], to whois.log and ping.log.
 class FakeCommands
 {
 public:
@@ -34,6 +35,9 @@ public:
     // the network unreachable; "unknown": the host name not found.
     void setPing(const QString& state);
     void setPingHangs();
+    // ping sends this signal to the program that runs it before it answers, as a `kill` or a
+    // logout does while the program waits for the ping.
+    void setPingSignalsCaller(int signalNumber);
 
     QStringList whoisRuns() const { return lines(QStringLiteral("whois.log")); }
     QStringList pingRuns() const { return lines(QStringLiteral("ping.log")); }
