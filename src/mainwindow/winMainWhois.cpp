@@ -63,7 +63,7 @@ QString failureText(const WhoisLookup::Result& result)
 
 // A half answer (an answer always holds one part): which part it lacked, and that the stored
 // one stays.
-QString keptText(const WhoisRecordWriter::Kept& kept, const QString& name)
+QString keptText(const WhoisRecordWriter::Parts& kept, const QString& name)
 {
     if (kept.registrar)
         return QStringLiteral("The answer holds an expiration date but no registrar; it is under WhoIs Results. "
@@ -72,6 +72,16 @@ QString keptText(const WhoisRecordWriter::Kept& kept, const QString& name)
     return QStringLiteral("The answer holds a registrar but no expiration date; it is under WhoIs Results. "
                           "The expiration date of %1 was left as it was.")
         .arg(name);
+}
+
+// The parts of record index the user is typing in the detail pane: an answer leaves them as typed.
+WhoisRecordWriter::Parts partsBeingTyped(winMain& window, int index)
+{
+    DetailPane* pane = window.detailPane();
+    const QList<qvryDomain>& records = window.library().myDomains;
+    if (index <= 0 || index >= records.size() || pane->record() != &records.at(index))
+        return {};
+    return {pane->isBeingTyped(DetailPane::Field::Registrar), pane->isBeingTyped(DetailPane::Field::Expiry)};
 }
 
 } // namespace
@@ -220,9 +230,10 @@ void winMain::whoisLookupFinished(const WhoisLookup::Result& result)
 
     // Deleted or renamed while whois ran: the answer is no longer this record's.
     const int index = result.target.resolve(m_library);
-    WhoisRecordWriter::Kept kept;
+    WhoisRecordWriter::Parts kept;
     if (index > 0) {
-        kept = WhoisRecordWriter(m_library, m_boxDomains).writeLookup(index, result.answer);
+        kept =
+            WhoisRecordWriter(m_library, m_boxDomains).writeLookup(index, result.answer, partsBeingTyped(*this, index));
         changed = true;
         refreshShownWhoisFields(index);
     }
@@ -284,7 +295,7 @@ void winMain::autoUpdateAnswered(const WhoisTarget& target, const WhoisAnswer& a
         return;
     // Only parts that were found and differ are taken; the row then shows the record, and the
     // fields of the shown domain follow it, so a part that was not found never reaches them.
-    if (!WhoisRecordWriter(m_library, m_boxDomains).writeUpdate(index, answer))
+    if (!WhoisRecordWriter(m_library, m_boxDomains).writeUpdate(index, answer, partsBeingTyped(*this, index)))
         return;
     changed = true;
     refreshShownWhoisFields(index);
