@@ -174,10 +174,13 @@ void winMain::setWhoisBusy(bool busy)
 {
     // Disabling the focused list would hand the focus to the next field, which selects its text
     // on the way in, so the next keystroke would replace the FTP server. The focus waits nowhere
-    // instead; listFocus stays set, and the list takes it back when the lookup ends.
+    // instead, and the list takes it back when the lookup ends; but only when the lookup took it
+    // from the list, and only when it is still nowhere: a place the user chose meanwhile (the
+    // search field, a group's name) keeps it.
     if (busy) {
-        QWidget* focused = QApplication::focusWidget();
-        if (focused && (focused == m_boxDomains || m_boxDomains->isAncestorOf(focused)))
+        QWidget* focused = focusWidget();
+        m_lookupTookFocus = focused && (focused == m_boxDomains || m_boxDomains->isAncestorOf(focused));
+        if (m_lookupTookFocus)
             focused->clearFocus();
     }
     m_fldGettingWhoIs->setVisible(busy);
@@ -185,7 +188,7 @@ void winMain::setWhoisBusy(bool busy)
     m_boxDomains->setEnabled(!busy);
     m_bar->setEnabled(!busy);
     m_toolbar->setWhoIsLookupRunning(busy);
-    if (!busy && listFocus)
+    if (!busy && std::exchange(m_lookupTookFocus, false) && !focusWidget())
         m_boxDomains->setFocus();
 }
 

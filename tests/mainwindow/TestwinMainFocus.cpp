@@ -1,6 +1,9 @@
 #include "mainwindow/TestwinMainRunFixture.h"
 
 #include "domain/DomainRow.h"
+#include "domain/GroupOperations.h"
+#include "mainwindow/GroupsSidebarController.h"
+#include "platform/SearchField.h"
 #include "support/FakeClock.h"
 #include "support/FakeCommands.h"
 #include "support/TempHome.h"
@@ -24,6 +27,8 @@ private slots:
 
     void testAnswerLeavesTheFieldBeingTyped_data();
     void testAnswerLeavesTheFieldBeingTyped();
+    void testLookupEndLeavesTheKeyboardWhereTheUserPutIt_data();
+    void testLookupEndLeavesTheKeyboardWhereTheUserPutIt();
 
 private:
     // The window, active, as the user finds it.
@@ -137,6 +142,80 @@ void TestwinMainFocus::testAnswerLeavesTheFieldBeingTyped()
     QVERIFY(stored);
     QCOMPARE(expiry ? stored->domains.at(1).expiration : stored->domains.at(1).registrar, kept);
     QCOMPARE(expiry ? stored->domains.at(1).registrar : stored->domains.at(1).expiration, answered);
+}
+
+void TestwinMainFocus::testLookupEndLeavesTheKeyboardWhereTheUserPutIt_data()
+{
+    QTest::addColumn<bool>("rename"); // the lookup a rename starts, else Update from WhoIs
+    QTest::addColumn<bool>("search"); // then typing in the search field, else a group's name
+    QTest::newRow("rename, then a group named") << true << false;
+    QTest::newRow("rename, then a search typed") << true << true;
+    QTest::newRow("Update from WhoIs, then a group named") << false << false;
+    QTest::newRow("Update from WhoIs, then a search typed") << false << true;
+}
+
+void TestwinMainFocus::testLookupEndLeavesTheKeyboardWhereTheUserPutIt()
+{
+    // The lookup took the keyboard from the domain list; the user has put it elsewhere since, so
+    // its end leaves it there.
+    QFETCH(bool, rename);
+    QFETCH(bool, search);
+    Globals::autoGetWhoIs = true;
+    winMain* w = open();
+    QVERIFY(w);
+    addDomain(w, QStringLiteral("beta.org"), QStringLiteral("Beta Registrar"), QStringLiteral("1/1/2030"));
+    addDomain(w, QStringLiteral("kilo.com"), QStringLiteral("Kilo Registrar"), QStringLiteral("1/1/2030"));
+    QVERIFY(GroupOperations(w->library()).createGroup(QStringLiteral("Clients")));
+    w->groupsSidebar()->fillFromLibrary();
+    for (const QString& name : {QStringLiteral("beta.org"), QStringLiteral("beta.net")})
+        m_commands->setWhoisAnswer(name, FakeCommands::whoisAnswer("New Registrar", "2031-01-02"));
+    m_commands->setWhoisMode(QStringLiteral("held"));
+    ListBox* list = w->boxDomains();
+    select(QStringLiteral("beta.org"));
+    list->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(list->hasFocus());
+    if (rename) {
+        QVERIFY(w->boxDomains_DoubleClick());
+        QVERIFY(list->ActiveCell());
+        list->ActiveCell()->selectAll();
+        typeAtFocus(QStringLiteral("beta.net"));
+        pressAtFocus(Qt::Key_Return);
+    } else {
+        w->ToolbarAction(QStringLiteral("WhoIs"));
+    }
+    QTRY_COMPARE(m_commands->whoisRuns().size(), 1);
+    QVERIFY(!list->isEnabled());
+
+    QPointer<QLineEdit> typedIn;
+    if (search) {
+        typedIn = w->fldSearch();
+        typedIn->setFocus(Qt::MouseFocusReason);
+        typeAtFocus(QStringLiteral("o"));
+    } else {
+        w->boxGroups()->setListIndex(1);
+        QVERIFY(w->boxGroups_DoubleClick()); // the group's name in place
+        typedIn = w->boxGroups()->ActiveCell();
+        QVERIFY(typedIn);
+        QTRY_VERIFY(typedIn->hasFocus());
+        typeAtFocus(QStringLiteral("Cust"));
+    }
+    m_commands->releaseHeldWhois();
+    QTRY_VERIFY(list->isEnabled());
+    QCOMPARE(w->library().myDomains.at(1).registrar, QStringLiteral("New Registrar"));
+
+    typeAtFocus(search ? QStringLiteral("k") : QStringLiteral("omers"));
+    QVERIFY(typedIn);
+    QVERIFY(typedIn->hasFocus());
+    QCOMPARE(typedIn->text(), search ? QStringLiteral("ok") : QStringLiteral("Customers"));
+    if (search) {
+        pressAtFocus(Qt::Key_Backspace); // takes back the "k", and asks to delete no domain
+        QCOMPARE(w->fldSearch()->text(), QStringLiteral("o"));
+    } else {
+        pressAtFocus(Qt::Key_Return);
+        QCOMPARE(w->library().domainGroups, QStringList{"Customers"});
+    }
+    QVERIFY2(UserMessages::shown().isEmpty(), qPrintable(titlesShown().join(QLatin1Char(','))));
+    QCOMPARE(w->library().count(), 2);
 }
 
 QTEST_MAIN(TestwinMainFocus)
