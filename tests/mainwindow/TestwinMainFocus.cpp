@@ -4,6 +4,9 @@
 #include "domain/GroupOperations.h"
 #include "mainwindow/GroupsSidebarController.h"
 #include "platform/SearchField.h"
+#include "store/LibraryData.h"
+#include "store/LibraryWatcher.h"
+#include "store/UnsavedChangesKeeper.h"
 #include "support/FakeClock.h"
 #include "support/FakeCommands.h"
 #include "support/TempHome.h"
@@ -11,6 +14,7 @@
 #include <QApplication>
 #include <QLocale>
 #include <QPointer>
+#include <QTextEdit>
 
 #include <memory>
 
@@ -29,6 +33,8 @@ private slots:
     void testAnswerLeavesTheFieldBeingTyped();
     void testLookupEndLeavesTheKeyboardWhereTheUserPutIt_data();
     void testLookupEndLeavesTheKeyboardWhereTheUserPutIt();
+    void testRereadGivesTheKeyboardBack_data();
+    void testRereadGivesTheKeyboardBack();
 
 private:
     // The window, active, as the user finds it.
@@ -216,6 +222,61 @@ void TestwinMainFocus::testLookupEndLeavesTheKeyboardWhereTheUserPutIt()
     }
     QVERIFY2(UserMessages::shown().isEmpty(), qPrintable(titlesShown().join(QLatin1Char(','))));
     QCOMPARE(w->library().count(), 2);
+}
+
+void TestwinMainFocus::testRereadGivesTheKeyboardBack_data()
+{
+    QTest::addColumn<QString>("place");    // where the user types
+    QTest::addColumn<bool>("typedBefore"); // an unsaved keystroke there: the notice follows the re-read
+    QTest::newRow("Notes, with the notice") << "notes" << true;
+    QTest::newRow("Notes, no notice") << "notes" << false;
+    QTest::newRow("Registrar, with the notice") << "registrar" << true;
+    QTest::newRow("FTP server, no notice") << "server" << false;
+}
+
+void TestwinMainFocus::testRereadGivesTheKeyboardBack()
+{
+    // Another computer's save is read while the user types in a field of the domain shown: the
+    // next keystroke goes on into that field.
+    QFETCH(QString, place);
+    QFETCH(bool, typedBefore);
+    winMain* w = open();
+    QVERIFY(w);
+    addDomain(w, QStringLiteral("charlie.example"), QStringLiteral("Charlie Registrar"), QStringLiteral("1/1/2030"));
+    w->tmrWrite_Action();
+    LibraryWatcher watcher([] { return Paths::libraryDir(); });
+    w->run().watch(&watcher);
+    select(QStringLiteral("charlie.example"));
+
+    QWidget* field = place == QLatin1String("notes")       ? static_cast<QWidget*>(w->fldNotes())
+                     : place == QLatin1String("registrar") ? static_cast<QWidget*>(w->fldRegistrar())
+                                                           : static_cast<QWidget*>(w->fldServer());
+    const auto textOf = [field] {
+        if (auto* edit = qobject_cast<QTextEdit*>(field))
+            return edit->toPlainText();
+        return static_cast<QLineEdit*>(field)->text();
+    };
+    field->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(field->hasFocus());
+    if (typedBefore)
+        typeAtFocus(QStringLiteral("a"));
+    QCOMPARE(w->changed, typedBefore);
+
+    LibraryData theirs = LibraryData::fromCurrent(w->library());
+    theirs.domains.last().notes = QStringLiteral("their notes");
+    theirs.domains.last().registrar = QStringLiteral("Their Registrar");
+    theirs.domains.last().ftpServer = QStringLiteral("ftp.their.example");
+    replaceLibraryFile(LibraryFile::write(theirs, BlowfishCipher(AppConfig::libraryKey())),
+                       Globals::prefModDate.addSecs(1));
+    watcher.check();
+    QCOMPARE(w->library().myDomains.at(1).notes, QStringLiteral("their notes"));
+    QCOMPARE(titlesShown().contains(UnsavedChangesKeeper::noticeTitle()), typedBefore);
+
+    QTRY_COMPARE(QApplication::focusWidget(), field);
+    const QString before = textOf();
+    typeAtFocus(QStringLiteral("z"));
+    QCOMPARE(textOf().size(), before.size() + 1);
+    QVERIFY(textOf().contains(QLatin1Char('z')));
 }
 
 QTEST_MAIN(TestwinMainFocus)
