@@ -4,15 +4,20 @@
 #include "domain/GroupOperations.h"
 #include "mainwindow/GroupsSidebarController.h"
 #include "platform/SearchField.h"
+#include "services/winDownload.h"
+#include "services/winNotes.h"
 #include "store/LibraryData.h"
 #include "store/LibraryWatcher.h"
 #include "store/UnsavedChangesKeeper.h"
 #include "support/FakeClock.h"
 #include "support/FakeCommands.h"
+#include "support/HttpTestServer.h"
 #include "support/TempHome.h"
 
 #include <QApplication>
 #include <QLocale>
+#include <QNetworkProxyFactory>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
 
@@ -26,6 +31,7 @@ class TestwinMainFocus : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { QNetworkProxyFactory::setUseSystemConfiguration(false); }
     void init();
     void cleanup();
 
@@ -35,6 +41,7 @@ private slots:
     void testLookupEndLeavesTheKeyboardWhereTheUserPutIt();
     void testRereadGivesTheKeyboardBack_data();
     void testRereadGivesTheKeyboardBack();
+    void testReleaseNotesLeaveTheKeyboardInTheMainWindow();
 
 private:
     // The window, active, as the user finds it.
@@ -43,6 +50,7 @@ private:
     // Keys as the user presses them: each goes wherever the keyboard is at that moment.
     static void typeAtFocus(const QString& text) { QTest::keyClicks(nullptr, text); }
     static void pressAtFocus(Qt::Key key) { QTest::keyClick(static_cast<QWidget*>(nullptr), key); }
+    static winNotes* shownNotes();
 
     std::unique_ptr<TempHome> m_home;
     std::unique_ptr<FakeClock> m_clock;
@@ -64,6 +72,9 @@ void TestwinMainFocus::init()
 
 void TestwinMainFocus::cleanup()
 {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (qobject_cast<winNotes*>(top) || qobject_cast<winDownload*>(top))
+            delete top;
     delete m_window.data();
     m_commands.reset();
     m_clock.reset();
@@ -81,6 +92,7 @@ winMain* TestwinMainFocus::open()
     return m_window;
 }
 
+
 void TestwinMainFocus::select(const QString& name)
 {
     ListBox* list = m_window->boxDomains();
@@ -88,6 +100,15 @@ void TestwinMainFocus::select(const QString& name)
         if (list->Cell(row, DomainRow::Name) == name)
             list->setListIndex(row);
 }
+
+winNotes* TestwinMainFocus::shownNotes()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* notes = qobject_cast<winNotes*>(top); notes && notes->isVisible())
+            return notes;
+    return nullptr;
+}
+
 
 void TestwinMainFocus::testAnswerLeavesTheFieldBeingTyped_data()
 {
@@ -277,6 +298,41 @@ void TestwinMainFocus::testRereadGivesTheKeyboardBack()
     typeAtFocus(QStringLiteral("z"));
     QCOMPARE(textOf().size(), before.size() + 1);
     QVERIFY(textOf().contains(QLatin1Char('z')));
+}
+
+void TestwinMainFocus::testReleaseNotesLeaveTheKeyboardInTheMainWindow()
+{
+    // The start-up check finds a newer version while the user types in the main window: the
+    // release notes show, and the typing, Return too, stays in the main window.
+    HttpTestServer server;
+    server.byPath[QStringLiteral("/software/qvry/updater.txt")] = {200, "4.0"};
+    server.byPath[QStringLiteral("/software/qvry/notes.txt")] = {200, "Faster searches."};
+    QVERIFY(server.listen());
+    AppConfig::setMakerServer(server.baseUrl());
+    winMain* w = open(); // the check at the open asks no server: the test starts its own below
+    QVERIFY(w);
+    addDomain(w, QStringLiteral("alpha.example.com"), QStringLiteral("Old Registrar"), QString());
+    select(QStringLiteral("alpha.example.com"));
+    w->fldRegistrar()->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(w->fldRegistrar()->hasFocus());
+    w->fldRegistrar()->end(false);
+    typeAtFocus(QStringLiteral("ab"));
+
+    w->run().makerServer = [&server] { return server.baseUrl(); };
+    w->run().startUpdateCheck();
+    QTRY_VERIFY(shownNotes());
+    QPointer<winNotes> notes = shownNotes();
+    QVERIFY(QTest::qWaitForWindowExposed(notes));
+    QTRY_COMPARE(notes->fldNotes->toPlainText(), QStringLiteral("Faster searches."));
+
+    QCOMPARE(QApplication::activeWindow(), w);
+    QCOMPARE(QApplication::focusWidget(), w->fldRegistrar());
+    typeAtFocus(QStringLiteral("cd"));
+    pressAtFocus(Qt::Key_Return);
+    QCOMPARE(w->fldRegistrar()->text(), QStringLiteral("Old Registrarabcd"));
+    QCOMPARE(w->library().myDomains.at(1).registrar, QStringLiteral("Old Registrarabcd"));
+    QVERIFY(notes && notes->isVisible()); // Return did not press "Download Now"
+    QVERIFY(!winDownload::current());
 }
 
 QTEST_MAIN(TestwinMainFocus)
