@@ -218,8 +218,12 @@ void DetailPane::reloadShownFields()
     const qvryDomain* r = record();
     if (!r)
         return;
-    m_window->fldRegistrar()->setText(r->registrar);
-    m_window->fldExpires()->setText(r->expiration);
+    // A field that shows the record's text already is left alone: setting it again would move
+    // the cursor of a user typing there.
+    for (const auto& [field, text] : {std::pair<QLineEdit*, QString>(m_window->fldRegistrar(), r->registrar),
+                                      std::pair<QLineEdit*, QString>(m_window->fldExpires(), r->expiration)})
+        if (field->text() != text)
+            field->setText(text);
     updateExpiryDisplay();
 }
 
@@ -248,31 +252,37 @@ void DetailPane::fieldEdited(Field field)
 {
     winMain* w = m_window;
     if (w->userChanged) {
-        QString text;
-        switch (field) {
-        case Field::FtpServer:
-            text = w->fldServer()->text();
-            break;
-        case Field::FtpLogin:
-            text = w->fldUsername()->text();
-            break;
-        case Field::FtpPassword:
-            text = w->fldPassword()->text();
-            break;
-        case Field::Registrar:
-            text = w->fldRegistrar()->text();
-            break;
-        case Field::Expiry:
-            text = w->fldExpires()->text();
-            break;
-        case Field::Notes:
-            text = encodeNotes(w->fldNotes()->toPlainText());
-            break;
-        }
+        const QString text = field == Field::Notes ? encodeNotes(w->fldNotes()->toPlainText())
+                                                   : static_cast<QLineEdit*>(widgetOf(field))->text();
         writeBack(field, text);
     }
     if (field == Field::Expiry)
         updateExpiryDisplay();
+}
+
+QWidget* DetailPane::widgetOf(Field field) const
+{
+    const winMain* w = m_window;
+    switch (field) {
+    case Field::FtpServer:
+        return w->fldServer();
+    case Field::FtpLogin:
+        return w->fldUsername();
+    case Field::FtpPassword:
+        return w->fldPassword();
+    case Field::Registrar:
+        return w->fldRegistrar();
+    case Field::Expiry:
+        return w->fldExpires();
+    case Field::Notes:
+        return w->fldNotes();
+    }
+    Q_UNREACHABLE();
+}
+
+bool DetailPane::isBeingTyped(Field field) const
+{
+    return m_window->focusWidget() == widgetOf(field);
 }
 
 void DetailPane::writeBack(Field field, const QString& text)

@@ -9,6 +9,7 @@
 
 class QDate;
 class QDateTime;
+class QWidget;
 class qvryDomain;
 class winMain;
 
@@ -47,6 +48,9 @@ public:
     // The field's text changed: while the user (not the loader) changed it, it goes into the
     // shown record and its row, and the library counts as changed.
     void fieldEdited(Field field);
+    // The user is typing in the field: it holds the window's keyboard focus, whether or not the
+    // window is active now.
+    bool isBeingTyped(Field field) const;
     // The detail splitter was released: the notes area's height is remembered for the domain.
     void splitterReleased();
 
@@ -76,6 +80,7 @@ private:
     void load(const qvryDomain& record);
     void clear();
     void setPaneEnabled(bool on);
+    QWidget* widgetOf(Field field) const;
     void writeBack(Field field, const QString& text);
     static QString& property(qvryDomain& record, Field field);
 

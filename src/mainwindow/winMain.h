@@ -616,6 +616,7 @@ private:
     MainToolbar* m_toolbar = nullptr;
     WhoisLookup* m_whoisLookup = nullptr;
     WhoisUpdateQueue* m_whoisQueue = nullptr;
+    bool m_lookupTookFocus = false; // from the domain list, to give back when the lookup ends
     bool m_opened = false;
     bool m_paintQueued = false;
     struct FieldEvents

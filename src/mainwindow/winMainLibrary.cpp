@@ -18,7 +18,14 @@
 
 void winMain::readPrefs()
 {
+    // Filling the lists and the pane again moves the keyboard (the sidebar takes it with its
+    // selection) or leaves it nowhere (the field typed in is disabled while the pane empties).
+    // The user cannot move it meanwhile, as every question of the read is modal, so it goes back
+    // to the control that had it when that control is still there to take it.
+    const QPointer<QWidget> typingIn = focusWidget();
     run().readLibrary();
+    if (typingIn && typingIn != focusWidget() && !isLocked() && typingIn->isEnabled() && typingIn->isVisible())
+        typingIn->setFocus(Qt::OtherFocusReason);
 }
 
 void winMain::writePrefs()

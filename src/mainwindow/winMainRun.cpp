@@ -350,9 +350,7 @@ void winMainRun::startUpdateCheck()
             showReleaseNotes();
             return;
         }
-        winNotes* notes = winNotes::instance();
-        notes->show();
-        notes->raise();
+        winNotes::instance()->showUnasked();
     });
     m_update->start();
 }

@@ -64,7 +64,7 @@ QString failureText(const WhoisLookup::Result& result)
 
 // A half answer (an answer always holds one part): which part it lacked, and that the stored
 // one stays.
-QString keptText(const WhoisRecordWriter::Kept& kept, const QString& name)
+QString keptText(const WhoisRecordWriter::Parts& kept, const QString& name)
 {
     if (kept.registrar)
         return QStringLiteral("The answer holds an expiration date but no registrar; it is under WhoIs Results. "
@@ -73,6 +73,16 @@ QString keptText(const WhoisRecordWriter::Kept& kept, const QString& name)
     return QStringLiteral("The answer holds a registrar but no expiration date; it is under WhoIs Results. "
                           "The expiration date of %1 was left as it was.")
         .arg(name);
+}
+
+// The parts of record index the user is typing in the detail pane: an answer leaves them as typed.
+WhoisRecordWriter::Parts partsBeingTyped(winMain& window, int index)
+{
+    DetailPane* pane = window.detailPane();
+    const QList<qvryDomain>& records = window.library().myDomains;
+    if (index <= 0 || index >= records.size() || pane->record() != &records.at(index))
+        return {};
+    return {pane->isBeingTyped(DetailPane::Field::Registrar), pane->isBeingTyped(DetailPane::Field::Expiry)};
 }
 
 } // namespace
@@ -165,10 +175,13 @@ void winMain::setWhoisBusy(bool busy)
 {
     // Disabling the focused list would hand the focus to the next field, which selects its text
     // on the way in, so the next keystroke would replace the FTP server. The focus waits nowhere
-    // instead; listFocus stays set, and the list takes it back when the lookup ends.
+    // instead, and the list takes it back when the lookup ends; but only when the lookup took it
+    // from the list, and only when it is still nowhere: a place the user chose meanwhile (the
+    // search field, a group's name) keeps it.
     if (busy) {
-        QWidget* focused = QApplication::focusWidget();
-        if (focused && (focused == m_boxDomains || m_boxDomains->isAncestorOf(focused)))
+        QWidget* focused = focusWidget();
+        m_lookupTookFocus = focused && (focused == m_boxDomains || m_boxDomains->isAncestorOf(focused));
+        if (m_lookupTookFocus)
             focused->clearFocus();
     }
     m_fldGettingWhoIs->setVisible(busy);
@@ -176,7 +189,7 @@ void winMain::setWhoisBusy(bool busy)
     m_boxDomains->setEnabled(!busy);
     m_bar->setEnabled(!busy);
     m_toolbar->setWhoIsLookupRunning(busy);
-    if (!busy && listFocus)
+    if (!busy && std::exchange(m_lookupTookFocus, false) && !focusWidget())
         m_boxDomains->setFocus();
 }
 
@@ -221,9 +234,10 @@ void winMain::whoisLookupFinished(const WhoisLookup::Result& result)
 
     // Deleted or renamed while whois ran: the answer is no longer this record's.
     const int index = result.target.resolve(m_library);
-    WhoisRecordWriter::Kept kept;
+    WhoisRecordWriter::Parts kept;
     if (index > 0) {
-        kept = WhoisRecordWriter(m_library, m_boxDomains).writeLookup(index, result.answer);
+        kept =
+            WhoisRecordWriter(m_library, m_boxDomains).writeLookup(index, result.answer, partsBeingTyped(*this, index));
         changed = true;
         refreshShownWhoisFields(index);
     }
@@ -287,7 +301,7 @@ void winMain::autoUpdateAnswered(const WhoisTarget& target, const WhoisAnswer& a
         return;
     // Only parts that were found and differ are taken; the row then shows the record, and the
     // fields of the shown domain follow it, so a part that was not found never reaches them.
-    if (!WhoisRecordWriter(m_library, m_boxDomains).writeUpdate(index, answer))
+    if (!WhoisRecordWriter(m_library, m_boxDomains).writeUpdate(index, answer, partsBeingTyped(*this, index)))
         return;
     changed = true;
     refreshShownWhoisFields(index);

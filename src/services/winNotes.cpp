@@ -7,6 +7,7 @@
 #include "services/StartupUpdateCheck.h"
 #include "services/winDownload.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -28,6 +29,20 @@ winNotes* winNotes::instance()
         s_open->Event_Open();
     }
     return s_open;
+}
+
+void winNotes::showUnasked()
+{
+    QWidget* typedIn = QApplication::activeWindow();
+    if (!isVisible()) {
+        setWindowModality(Qt::NonModal);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+    }
+    show();
+    raise();
+    // A platform that activates every window shown anyway: the keyboard goes back at once.
+    if (typedIn && typedIn != this)
+        typedIn->activateWindow();
 }
 
 QString winNotes::notesFilePath()

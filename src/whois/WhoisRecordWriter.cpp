@@ -29,29 +29,32 @@ bool takePart(QString& stored, const QString& answer, bool found)
 
 } // namespace
 
-WhoisRecordWriter::Kept WhoisRecordWriter::writeLookup(int index, const WhoisAnswer& answer)
+WhoisRecordWriter::Parts WhoisRecordWriter::writeLookup(int index, const WhoisAnswer& answer, Parts typing)
 {
     if (index <= 0 || index > m_library.count())
         return {};
     qvryDomain& record = m_library.myDomains[index];
-    Kept kept;
-    kept.registrar = takePart(record.registrar, answer.registrar, answer.hasRegistrar());
-    kept.expiry = takePart(record.expiration, answer.expiry, answer.hasExpiry());
+    Parts kept;
+    if (!typing.registrar)
+        kept.registrar = takePart(record.registrar, answer.registrar, answer.hasRegistrar());
+    if (!typing.expiry)
+        kept.expiry = takePart(record.expiration, answer.expiry, answer.hasExpiry());
     refreshRow(index);
     return kept;
 }
 
-bool WhoisRecordWriter::writeUpdate(int index, const WhoisAnswer& answer)
+bool WhoisRecordWriter::writeUpdate(int index, const WhoisAnswer& answer, Parts typing)
 {
     if (index <= 0 || index > m_library.count())
         return false;
     qvryDomain& record = m_library.myDomains[index];
     bool changed = false;
-    if (answer.hasRegistrar() && record.registrar.compare(answer.registrar, Qt::CaseInsensitive) != 0) {
+    if (!typing.registrar && answer.hasRegistrar()
+        && record.registrar.compare(answer.registrar, Qt::CaseInsensitive) != 0) {
         record.registrar = answer.registrar;
         changed = true;
     }
-    if (answer.hasExpiry() && record.expiration.compare(answer.expiry, Qt::CaseInsensitive) != 0) {
+    if (!typing.expiry && answer.hasExpiry() && record.expiration.compare(answer.expiry, Qt::CaseInsensitive) != 0) {
         record.expiration = answer.expiry;
         changed = true;
     }

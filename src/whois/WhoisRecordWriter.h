@@ -11,8 +11,9 @@ class WhoisRecordWriter
 public:
     WhoisRecordWriter(DomainLibrary& library, ListBox* list);
 
-    // The parts of a stored domain that a lookup left alone because its answer lacked them.
-    struct Kept
+    // Parts of a stored domain: those a lookup left alone because its answer lacked them, or
+    // those the user is typing in.
+    struct Parts
     {
         bool registrar = false;
         bool expiry = false;
@@ -21,11 +22,12 @@ public:
 
     // A lookup the user asked for: every part found is taken. A part the answer lacks is stored
     // as "Not Found" only where nothing was stored, so a half answer never erases what the user
-    // keeps; the parts left alone that way are returned.
-    Kept writeLookup(int index, const WhoisAnswer& answer);
+    // keeps; the parts left alone that way are returned. A part being typed is never written:
+    // what the user types wins, and nothing of the answer mixes into it.
+    Parts writeLookup(int index, const WhoisAnswer& answer, Parts typing);
     // The automatic update: a part is taken only when it was found and differs from the stored
-    // one (ignoring case). True when the record changed.
-    bool writeUpdate(int index, const WhoisAnswer& answer);
+    // one (ignoring case), and is not being typed. True when the record changed.
+    bool writeUpdate(int index, const WhoisAnswer& answer, Parts typing);
 
     // The row of record index, or -1 when the list does not show it.
     int rowOf(int index) const;

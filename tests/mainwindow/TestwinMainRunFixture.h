@@ -68,6 +68,22 @@ inline void addDomain(winMain* window, const QString& name)
     window->changed = true;
 }
 
+// The same with the parts a WHOIS lookup fills (marked: for the automatic update), shown in the
+// domain list.
+inline void addDomain(winMain* window,
+                      const QString& name,
+                      const QString& registrar,
+                      const QString& expiry,
+                      bool marked = false)
+{
+    addDomain(window, name);
+    qvryDomain& d = window->library().myDomains.last();
+    d.registrar = registrar;
+    d.expiration = expiry;
+    d.autoUpdate = marked;
+    window->domainList()->refilter();
+}
+
 inline QStringList domainNames(const winMain* window)
 {
     QStringList names;

@@ -18,6 +18,7 @@ case "$mode" in
   fail) echo "fgets: Connection reset by peer" >&2; exit 1 ;;
   empty) exit 0 ;;
   slow) /bin/sleep 1 ;;
+  held) while [ ! -f "$dir/whois.go" ]; do /bin/sleep 0.02; done ;;
 esac
 if [ -f "$dir/answers/$last.txt" ]; then /bin/cat "$dir/answers/$last.txt"; else echo "No match for \"$last\"."; fi
 if [ "$mode" = refused ]; then echo "connect: Connection refused" >&2; exit 2; fi
@@ -67,6 +68,12 @@ QStringList FakeCommands::lines(const QString& file) const
     return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
 
+QByteArray FakeCommands::whoisAnswer(const QString& registrar, const QString& isoDate)
+{
+    return ("Domain Name: X\nRegistrar: " + registrar + "\nRegistry Expiry Date: " + isoDate + "T04:00:00Z\n")
+        .toUtf8();
+}
+
 void FakeCommands::setWhoisAnswer(const QString& name, const QByteArray& answer)
 {
     write(QStringLiteral("answers/") + name + QStringLiteral(".txt"), answer);
@@ -87,6 +94,11 @@ void FakeCommands::setWhoisMode(const QString& mode)
 void FakeCommands::setWhoisModeFor(const QString& name, const QString& mode)
 {
     write(QStringLiteral("answers/") + name + QStringLiteral(".mode"), mode.toUtf8());
+}
+
+void FakeCommands::releaseHeldWhois()
+{
+    write(QStringLiteral("whois.go"), QByteArray());
 }
 
 void FakeCommands::useInstalledWhois()

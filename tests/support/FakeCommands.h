@@ -13,6 +13,7 @@
 // after a moment, <name>.refused answers and then ends as the real whois does when the server
 // it was referred to refuses: "connect: Connection refused" on stderr and status 2;
 // setWhoisMode() does the same for every name ("hang", "fail", "empty", "slow", "refused").
+// "held" answers once releaseHeldWhois() was called, so a test decides when a lookup ends.
 // ping prints what setPing() gave it (nothing by default), or hangs, after sending its caller the
 // signal setPingSignalsCaller() named, if any. Both write each run's arguments, one run per line,
 // each argument in [brackets], to whois.log and ping.log.
@@ -24,10 +25,13 @@ public:
 
     QString dir() const { return m_dir.path(); }
 
+    // What a registry answers for a domain with this registrar and expiry date (YYYY-MM-DD).
+    static QByteArray whoisAnswer(const QString& registrar, const QString& isoDate);
     void setWhoisAnswer(const QString& name, const QByteArray& answer);
     void setWhoisAnswerFromFixture(const QString& name, const QString& fixtureFile);
     void setWhoisMode(const QString& mode);                     // "" answers
     void setWhoisModeFor(const QString& name, const QString& mode); // "hang", "fail", "slow", "refused"
+    void releaseHeldWhois();                                    // every "held" run answers now
     void removeWhois();                                         // as if it were not installed
     void useInstalledWhois();                                   // the system's own whois, found further down PATH
 

@@ -81,7 +81,6 @@ private:
     int rowOf(const QString& name) const;
     void select(const QString& name);
     QStringList listedNames() const;
-    static QByteArray answer(const QString& registrar, const QString& isoDate);
     winWhoIs* openPopover();
 
     std::unique_ptr<TempHome> m_home;
@@ -117,12 +116,7 @@ void TestwinMainWhois::cleanup()
 
 int TestwinMainWhois::add(const QString& name, const QString& registrar, const QString& expiry, bool marked)
 {
-    addDomain(m_window, name);
-    qvryDomain& d = m_window->library().myDomains.last();
-    d.registrar = registrar;
-    d.expiration = expiry;
-    d.autoUpdate = marked;
-    m_window->domainList()->refilter();
+    addDomain(m_window, name, registrar, expiry, marked);
     return m_window->library().count();
 }
 
@@ -144,18 +138,14 @@ QStringList TestwinMainWhois::listedNames() const
     return names;
 }
 
-QByteArray TestwinMainWhois::answer(const QString& registrar, const QString& isoDate)
-{
-    return ("Domain Name: X\nRegistrar: " + registrar + "\nRegistry Expiry Date: " + isoDate + "T04:00:00Z\n").toUtf8();
-}
-
 void TestwinMainWhois::testToolbarLookupFillsSortsAndSaves()
 {
     add(QStringLiteral("alpha.example.com"), QStringLiteral("Old Registrar"), QStringLiteral("1/1/2030"));
     add(QStringLiteral("beta.example.com"), QStringLiteral("Other Registrar"), QStringLiteral("6/1/2029"));
     m_window->domainList()->sortDomainsBy(QStringLiteral("Expiration"));
     QCOMPARE(listedNames(), (QStringList{"beta.example.com", "alpha.example.com"}));
-    m_commands->setWhoisAnswer(QStringLiteral("alpha.example.com"), answer("Example Registrar, Inc.", "2028-03-01"));
+    m_commands->setWhoisAnswer(QStringLiteral("alpha.example.com"),
+                               FakeCommands::whoisAnswer("Example Registrar, Inc.", "2028-03-01"));
     select(QStringLiteral("alpha.example.com"));
     QCOMPARE(m_window->fldRegistrar()->text(), QStringLiteral("Old Registrar"));
 
@@ -204,7 +194,8 @@ void TestwinMainWhois::testEveryRouteRunsOneLookup()
     QFETCH(QString, route);
     QFETCH(int, pings);
     add(QStringLiteral("alpha.example.com"), QString(), QString());
-    m_commands->setWhoisAnswer(QStringLiteral("alpha.example.com"), answer("Route Registrar", "2031-01-02"));
+    m_commands->setWhoisAnswer(QStringLiteral("alpha.example.com"),
+                               FakeCommands::whoisAnswer("Route Registrar", "2031-01-02"));
     select(QStringLiteral("alpha.example.com"));
     if (route == QLatin1String("toolbar"))
         m_window->ToolbarAction(QStringLiteral("WhoIs"));
@@ -307,7 +298,7 @@ void TestwinMainWhois::testHalfAnswerKeepsStoredPart_data()
 
     const QByteArray registrarOnly = "Domain Name: X\nRegistrar: New Registrar\n";
     const QByteArray dateOnly = "Domain Name: X\nRegistry Expiry Date: 2031-02-03T04:00:00Z\n";
-    const QByteArray both = answer("New Registrar", "2031-02-03");
+    const QByteArray both = FakeCommands::whoisAnswer("New Registrar", "2031-02-03");
     QTest::newRow("no date keeps the date") << "Old Registrar" << "1/1/2030" << registrarOnly << "New Registrar"
                                             << "1/1/2030" << "no expiration date" << "";
     QTest::newRow("no registrar keeps the registrar")
@@ -381,8 +372,8 @@ void TestwinMainWhois::testLookupGivesFocusBackToList()
     add(QStringLiteral("beta.org"), QStringLiteral("Beta Registrar"), QStringLiteral("1/1/2030"));
     m_window->library().myDomains.last().ftpServer = QStringLiteral("ftp.beta.org");
     m_window->domainList()->refilter();
-    m_commands->setWhoisAnswer(QStringLiteral("beta.org"), answer("New Registrar", "2031-01-02"));
-    m_commands->setWhoisAnswer(QStringLiteral("beta.net"), answer("New Registrar", "2031-01-02"));
+    m_commands->setWhoisAnswer(QStringLiteral("beta.org"), FakeCommands::whoisAnswer("New Registrar", "2031-01-02"));
+    m_commands->setWhoisAnswer(QStringLiteral("beta.net"), FakeCommands::whoisAnswer("New Registrar", "2031-01-02"));
     m_commands->setWhoisMode(QStringLiteral("slow"));
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window));
@@ -420,7 +411,7 @@ void TestwinMainWhois::testAnswerGoesToTheRecordLookedUp()
 {
     add(QStringLiteral("alpha.example.com"), QStringLiteral("A Old"), QStringLiteral("1/1/2030"));
     add(QStringLiteral("beta.example.com"), QStringLiteral("B Old"), QStringLiteral("1/1/2031"));
-    m_commands->setWhoisAnswer(QStringLiteral("alpha.example.com"), answer("A New", "2032-05-06"));
+    m_commands->setWhoisAnswer(QStringLiteral("alpha.example.com"), FakeCommands::whoisAnswer("A New", "2032-05-06"));
     m_commands->setWhoisModeFor(QStringLiteral("alpha.example.com"), QStringLiteral("slow"));
     select(QStringLiteral("alpha.example.com"));
     m_window->domainList()->runAction(DomainActionMenu::Command::GetWhoIs);
@@ -447,7 +438,8 @@ void TestwinMainWhois::testRenamedDomainIsSortedWhenItsLookupEnds()
     add(QStringLiteral("alpha.example.com"), QString(), QString());
     add(QStringLiteral("beta.example.com"), QString(), QString());
     m_window->domainList()->sortDomainsBy(QStringLiteral("Domain"));
-    m_commands->setWhoisAnswer(QStringLiteral("zulu.example.com"), answer("Z Registrar", "2030-02-03"));
+    m_commands->setWhoisAnswer(QStringLiteral("zulu.example.com"),
+                               FakeCommands::whoisAnswer("Z Registrar", "2030-02-03"));
 
     DomainListController* list = m_window->domainList();
     select(QStringLiteral("alpha.example.com"));
@@ -471,8 +463,9 @@ void TestwinMainWhois::testQueueUpdatesMarkedDomains()
     add(QStringLiteral("same.example.com"), QStringLiteral("S2"), QStringLiteral("1/1/2030"), true);
     add(QStringLiteral("five.example.com"), QStringLiteral("Kept Registrar"), QStringLiteral("1/1/2030"), true);
     // two: a date in the past; same: new registrar; five: a registrar only, so its date stays.
-    m_commands->setWhoisAnswer(QStringLiteral("two.example.com"), answer("R2", "2020-01-01"));
-    m_commands->setWhoisAnswer(QStringLiteral("same.example.com"), answer("Same Registrar", "2030-01-01"));
+    m_commands->setWhoisAnswer(QStringLiteral("two.example.com"), FakeCommands::whoisAnswer("R2", "2020-01-01"));
+    m_commands->setWhoisAnswer(QStringLiteral("same.example.com"),
+                               FakeCommands::whoisAnswer("Same Registrar", "2030-01-01"));
     m_commands->setWhoisAnswer(QStringLiteral("five.example.com"), "Registrar: New Five\n");
     m_commands->setWhoisModeFor(QStringLiteral("two.example.com"), QStringLiteral("slow"));
     select(QStringLiteral("five.example.com"));
@@ -517,7 +510,8 @@ void TestwinMainWhois::testQueueTakesAnswersOfFailedReferrals()
     // Both whois runs end with status 2 after a refused referral; one had the registry's answer.
     add(QStringLiteral("answered.example.com"), QStringLiteral("Old"), QStringLiteral("1/1/2030"), true);
     add(QStringLiteral("unknown.example.com"), QStringLiteral("Kept"), QStringLiteral("1/1/2030"), true);
-    m_commands->setWhoisAnswer(QStringLiteral("answered.example.com"), answer("New Registrar", "2031-02-03"));
+    m_commands->setWhoisAnswer(QStringLiteral("answered.example.com"),
+                               FakeCommands::whoisAnswer("New Registrar", "2031-02-03"));
     m_commands->setWhoisMode(QStringLiteral("refused"));
     m_window->changed = false;
 
@@ -546,7 +540,7 @@ void TestwinMainWhois::testQueueDropsHungLookupAndGoesOn()
 {
     add(QStringLiteral("one.example.com"), QStringLiteral("R1"), QString(), true);
     add(QStringLiteral("two.example.com"), QStringLiteral("R2"), QString(), true);
-    m_commands->setWhoisAnswer(QStringLiteral("one.example.com"), answer("One New", "2030-01-01"));
+    m_commands->setWhoisAnswer(QStringLiteral("one.example.com"), FakeCommands::whoisAnswer("One New", "2030-01-01"));
     m_commands->setWhoisModeFor(QStringLiteral("two.example.com"), QStringLiteral("hang"));
     m_window->autoUpdateDomains();
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->runningAutoUpate, 8000);
@@ -615,7 +609,8 @@ void TestwinMainWhois::testPopoverShowsResultAndRunsQueries()
     // The typed words, options too, are the arguments; nothing a shell would run is run.
     const QString planted = m_home->filePath(QStringLiteral("planted"));
     const QString query = QStringLiteral("-h whois.example.net q.example.org;touch ") + planted + " q.example.org";
-    m_commands->setWhoisAnswer(QStringLiteral("q.example.org"), answer("Query Registrar", "2029-09-09"));
+    m_commands->setWhoisAnswer(QStringLiteral("q.example.org"),
+                               FakeCommands::whoisAnswer("Query Registrar", "2029-09-09"));
     popover->fldQuery()->setText(query);
     QTest::keyClick(popover->fldQuery(), Qt::Key_Return);
     QCOMPARE(popover->fldDomain()->text(), QStringLiteral("WhoIs Results: ") + query);
@@ -710,7 +705,7 @@ void TestwinMainWhois::testParseWhoIsResult_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QByteArray>("whoisAnswer");
     QTest::addColumn<QString>("parsed");
-    const QByteArray whole = answer("Example Registrar, Inc.", "2028-03-01");
+    const QByteArray whole = FakeCommands::whoisAnswer("Example Registrar, Inc.", "2028-03-01");
     QTest::newRow("month first") << "en_US" << whole << "3/1/2028<-->Example Registrar, Inc.";
     QTest::newRow("day first") << "en_GB" << whole << "01/03/2028<-->Example Registrar, Inc.";
     QTest::newRow("no date") << "en_GB" << QByteArray("Domain Name: X\nRegistrar: Only Registrar\n")

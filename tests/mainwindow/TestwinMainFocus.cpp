@@ -1,0 +1,339 @@
+#include "mainwindow/TestwinMainRunFixture.h"
+
+#include "domain/DomainRow.h"
+#include "domain/GroupOperations.h"
+#include "mainwindow/GroupsSidebarController.h"
+#include "platform/SearchField.h"
+#include "services/winDownload.h"
+#include "services/winNotes.h"
+#include "store/LibraryData.h"
+#include "store/LibraryWatcher.h"
+#include "store/UnsavedChangesKeeper.h"
+#include "support/FakeClock.h"
+#include "support/FakeCommands.h"
+#include "support/HttpTestServer.h"
+#include "support/TempHome.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QNetworkProxyFactory>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextEdit>
+
+#include <memory>
+
+// Work that ends on its own while the user types in the real main window: a WHOIS answer, the
+// end of a lookup, the re-read of another computer's save and the start-up update check. What is
+// being typed, and the keyboard itself, stay where the user put them.
+class TestwinMainFocus : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QNetworkProxyFactory::setUseSystemConfiguration(false); }
+    void init();
+    void cleanup();
+
+    void testAnswerLeavesTheFieldBeingTyped_data();
+    void testAnswerLeavesTheFieldBeingTyped();
+    void testLookupEndLeavesTheKeyboardWhereTheUserPutIt_data();
+    void testLookupEndLeavesTheKeyboardWhereTheUserPutIt();
+    void testRereadGivesTheKeyboardBack_data();
+    void testRereadGivesTheKeyboardBack();
+    void testReleaseNotesLeaveTheKeyboardInTheMainWindow();
+
+private:
+    // The window, active, as the user finds it.
+    winMain* open();
+    void select(const QString& name);
+    // Keys as the user presses them: each goes wherever the keyboard is at that moment.
+    static void typeAtFocus(const QString& text) { QTest::keyClicks(nullptr, text); }
+    static void pressAtFocus(Qt::Key key) { QTest::keyClick(static_cast<QWidget*>(nullptr), key); }
+    static winNotes* shownNotes();
+
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<FakeClock> m_clock;
+    std::unique_ptr<FakeCommands> m_commands;
+    RunStart m_start;
+    QPointer<winMain> m_window;
+};
+
+void TestwinMainFocus::init()
+{
+    m_home = std::make_unique<TempHome>();
+    m_clock = std::make_unique<FakeClock>();
+    m_commands = std::make_unique<FakeCommands>();
+    m_commands->setPing(QStringLiteral("up"));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    m_start = RunStart{};
+    UserMessages::clearShown();
+}
+
+void TestwinMainFocus::cleanup()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (qobject_cast<winNotes*>(top) || qobject_cast<winDownload*>(top))
+            delete top;
+    delete m_window.data();
+    m_commands.reset();
+    m_clock.reset();
+    m_home.reset();
+    QLocale::setDefault(QLocale::c());
+}
+
+winMain* TestwinMainFocus::open()
+{
+    m_window = m_start.open();
+    m_window->activateWindow();
+    if (!QTest::qWaitForWindowActive(m_window))
+        return nullptr;
+    UserMessages::clearShown();
+    return m_window;
+}
+
+
+void TestwinMainFocus::select(const QString& name)
+{
+    ListBox* list = m_window->boxDomains();
+    for (int row = 0; row < list->ListCount(); ++row)
+        if (list->Cell(row, DomainRow::Name) == name)
+            list->setListIndex(row);
+}
+
+winNotes* TestwinMainFocus::shownNotes()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* notes = qobject_cast<winNotes*>(top); notes && notes->isVisible())
+            return notes;
+    return nullptr;
+}
+
+
+void TestwinMainFocus::testAnswerLeavesTheFieldBeingTyped_data()
+{
+    QTest::addColumn<bool>("queue");  // the automatic update, else a lookup the user asked for
+    QTest::addColumn<bool>("expiry"); // typing in the expiry field, else in the registrar field
+    QTest::newRow("automatic update, Registrar typed") << true << false;
+    QTest::newRow("automatic update, Expires typed") << true << true;
+    QTest::newRow("Update from WhoIs, Registrar typed") << false << false;
+    QTest::newRow("Update from WhoIs, Expires typed") << false << true;
+}
+
+void TestwinMainFocus::testAnswerLeavesTheFieldBeingTyped()
+{
+    // The answer arrives between two keystrokes in one of the domain's own fields: the typing
+    // wins there, and the other part is taken.
+    QFETCH(bool, queue);
+    QFETCH(bool, expiry);
+    winMain* w = open();
+    QVERIFY(w);
+    addDomain(w,
+              QStringLiteral("alpha.example.com"),
+              QStringLiteral("Old Registrar"),
+              QStringLiteral("1/1/2030"),
+              true);
+    m_commands->setWhoisAnswer(QStringLiteral("alpha.example.com"),
+                               FakeCommands::whoisAnswer("New Registrar", "2031-05-06"));
+    m_commands->setWhoisMode(QStringLiteral("held"));
+    select(QStringLiteral("alpha.example.com"));
+    if (queue)
+        QVERIFY(w->runMenuHandler(QStringLiteral("domainUpdateDomainsfromWhoIs")).value_or(false));
+    else
+        w->ToolbarAction(QStringLiteral("WhoIs"));
+    QTRY_COMPARE(m_commands->whoisRuns().size(), 1);
+
+    QLineEdit* typed = expiry ? w->fldExpires() : w->fldRegistrar();
+    QLineEdit* other = expiry ? w->fldRegistrar() : w->fldExpires();
+    typed->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(typed->hasFocus());
+    typed->end(false);
+    typeAtFocus(QStringLiteral("x01"));
+    m_commands->releaseHeldWhois();
+    const QString answered = expiry ? QStringLiteral("New Registrar") : QStringLiteral("5/6/2031");
+    QTRY_COMPARE(other->text(), answered);
+    QTRY_VERIFY(!w->runningAutoUpate && w->boxDomains()->isEnabled());
+    typeAtFocus(QStringLiteral("x02"));
+
+    const QString kept = (expiry ? QStringLiteral("1/1/2030") : QStringLiteral("Old Registrar")) + "x01x02";
+    QCOMPARE(typed->text(), kept);
+    const qvryDomain& alpha = w->library().myDomains.at(1);
+    QCOMPARE(expiry ? alpha.expiration : alpha.registrar, kept);
+    QCOMPARE(expiry ? alpha.registrar : alpha.expiration, answered);
+    QCOMPARE(w->boxDomains()->Cell(0, expiry ? DomainRow::Expiry : DomainRow::Registrar), kept);
+    // Nothing is said about a part the user was typing.
+    QVERIFY2(UserMessages::shown().isEmpty(), qPrintable(titlesShown().join(QLatin1Char(','))));
+
+    w->tmrWrite_Action();
+    const auto stored = libraryOnDisk();
+    QVERIFY(stored);
+    QCOMPARE(expiry ? stored->domains.at(1).expiration : stored->domains.at(1).registrar, kept);
+    QCOMPARE(expiry ? stored->domains.at(1).registrar : stored->domains.at(1).expiration, answered);
+}
+
+void TestwinMainFocus::testLookupEndLeavesTheKeyboardWhereTheUserPutIt_data()
+{
+    QTest::addColumn<bool>("rename"); // the lookup a rename starts, else Update from WhoIs
+    QTest::addColumn<bool>("search"); // then typing in the search field, else a group's name
+    QTest::newRow("rename, then a group named") << true << false;
+    QTest::newRow("rename, then a search typed") << true << true;
+    QTest::newRow("Update from WhoIs, then a group named") << false << false;
+    QTest::newRow("Update from WhoIs, then a search typed") << false << true;
+}
+
+void TestwinMainFocus::testLookupEndLeavesTheKeyboardWhereTheUserPutIt()
+{
+    // The lookup took the keyboard from the domain list; the user has put it elsewhere since, so
+    // its end leaves it there.
+    QFETCH(bool, rename);
+    QFETCH(bool, search);
+    Globals::autoGetWhoIs = true;
+    winMain* w = open();
+    QVERIFY(w);
+    addDomain(w, QStringLiteral("beta.org"), QStringLiteral("Beta Registrar"), QStringLiteral("1/1/2030"));
+    addDomain(w, QStringLiteral("kilo.com"), QStringLiteral("Kilo Registrar"), QStringLiteral("1/1/2030"));
+    QVERIFY(GroupOperations(w->library()).createGroup(QStringLiteral("Clients")));
+    w->groupsSidebar()->fillFromLibrary();
+    for (const QString& name : {QStringLiteral("beta.org"), QStringLiteral("beta.net")})
+        m_commands->setWhoisAnswer(name, FakeCommands::whoisAnswer("New Registrar", "2031-01-02"));
+    m_commands->setWhoisMode(QStringLiteral("held"));
+    ListBox* list = w->boxDomains();
+    select(QStringLiteral("beta.org"));
+    list->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(list->hasFocus());
+    if (rename) {
+        QVERIFY(w->boxDomains_DoubleClick());
+        QVERIFY(list->ActiveCell());
+        list->ActiveCell()->selectAll();
+        typeAtFocus(QStringLiteral("beta.net"));
+        pressAtFocus(Qt::Key_Return);
+    } else {
+        w->ToolbarAction(QStringLiteral("WhoIs"));
+    }
+    QTRY_COMPARE(m_commands->whoisRuns().size(), 1);
+    QVERIFY(!list->isEnabled());
+
+    QPointer<QLineEdit> typedIn;
+    if (search) {
+        typedIn = w->fldSearch();
+        typedIn->setFocus(Qt::MouseFocusReason);
+        typeAtFocus(QStringLiteral("o"));
+    } else {
+        w->boxGroups()->setListIndex(1);
+        QVERIFY(w->boxGroups_DoubleClick()); // the group's name in place
+        typedIn = w->boxGroups()->ActiveCell();
+        QVERIFY(typedIn);
+        QTRY_VERIFY(typedIn->hasFocus());
+        typeAtFocus(QStringLiteral("Cust"));
+    }
+    m_commands->releaseHeldWhois();
+    QTRY_VERIFY(list->isEnabled());
+    QCOMPARE(w->library().myDomains.at(1).registrar, QStringLiteral("New Registrar"));
+
+    typeAtFocus(search ? QStringLiteral("k") : QStringLiteral("omers"));
+    QVERIFY(typedIn);
+    QVERIFY(typedIn->hasFocus());
+    QCOMPARE(typedIn->text(), search ? QStringLiteral("ok") : QStringLiteral("Customers"));
+    if (search) {
+        pressAtFocus(Qt::Key_Backspace); // takes back the "k", and asks to delete no domain
+        QCOMPARE(w->fldSearch()->text(), QStringLiteral("o"));
+    } else {
+        pressAtFocus(Qt::Key_Return);
+        QCOMPARE(w->library().domainGroups, QStringList{"Customers"});
+    }
+    QVERIFY2(UserMessages::shown().isEmpty(), qPrintable(titlesShown().join(QLatin1Char(','))));
+    QCOMPARE(w->library().count(), 2);
+}
+
+void TestwinMainFocus::testRereadGivesTheKeyboardBack_data()
+{
+    QTest::addColumn<QString>("place");    // where the user types
+    QTest::addColumn<bool>("typedBefore"); // an unsaved keystroke there: the notice follows the re-read
+    QTest::newRow("Notes, with the notice") << "notes" << true;
+    QTest::newRow("Notes, no notice") << "notes" << false;
+    QTest::newRow("Registrar, with the notice") << "registrar" << true;
+    QTest::newRow("FTP server, no notice") << "server" << false;
+}
+
+void TestwinMainFocus::testRereadGivesTheKeyboardBack()
+{
+    // Another computer's save is read while the user types in a field of the domain shown: the
+    // next keystroke goes on into that field.
+    QFETCH(QString, place);
+    QFETCH(bool, typedBefore);
+    winMain* w = open();
+    QVERIFY(w);
+    addDomain(w, QStringLiteral("charlie.example"), QStringLiteral("Charlie Registrar"), QStringLiteral("1/1/2030"));
+    w->tmrWrite_Action();
+    LibraryWatcher watcher([] { return Paths::libraryDir(); });
+    w->run().watch(&watcher);
+    select(QStringLiteral("charlie.example"));
+
+    QWidget* field = place == QLatin1String("notes")       ? static_cast<QWidget*>(w->fldNotes())
+                     : place == QLatin1String("registrar") ? static_cast<QWidget*>(w->fldRegistrar())
+                                                           : static_cast<QWidget*>(w->fldServer());
+    const auto textOf = [field] {
+        if (auto* edit = qobject_cast<QTextEdit*>(field))
+            return edit->toPlainText();
+        return static_cast<QLineEdit*>(field)->text();
+    };
+    field->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(field->hasFocus());
+    if (typedBefore)
+        typeAtFocus(QStringLiteral("a"));
+    QCOMPARE(w->changed, typedBefore);
+
+    LibraryData theirs = LibraryData::fromCurrent(w->library());
+    theirs.domains.last().notes = QStringLiteral("their notes");
+    theirs.domains.last().registrar = QStringLiteral("Their Registrar");
+    theirs.domains.last().ftpServer = QStringLiteral("ftp.their.example");
+    replaceLibraryFile(LibraryFile::write(theirs, BlowfishCipher(AppConfig::libraryKey())),
+                       Globals::prefModDate.addSecs(1));
+    watcher.check();
+    QCOMPARE(w->library().myDomains.at(1).notes, QStringLiteral("their notes"));
+    QCOMPARE(titlesShown().contains(UnsavedChangesKeeper::noticeTitle()), typedBefore);
+
+    QTRY_COMPARE(QApplication::focusWidget(), field);
+    const QString before = textOf();
+    typeAtFocus(QStringLiteral("z"));
+    QCOMPARE(textOf().size(), before.size() + 1);
+    QVERIFY(textOf().contains(QLatin1Char('z')));
+}
+
+void TestwinMainFocus::testReleaseNotesLeaveTheKeyboardInTheMainWindow()
+{
+    // The start-up check finds a newer version while the user types in the main window: the
+    // release notes show, and the typing, Return too, stays in the main window.
+    HttpTestServer server;
+    server.byPath[QStringLiteral("/software/qvry/updater.txt")] = {200, "4.0"};
+    server.byPath[QStringLiteral("/software/qvry/notes.txt")] = {200, "Faster searches."};
+    QVERIFY(server.listen());
+    AppConfig::setMakerServer(server.baseUrl());
+    winMain* w = open(); // the check at the open asks no server: the test starts its own below
+    QVERIFY(w);
+    addDomain(w, QStringLiteral("alpha.example.com"), QStringLiteral("Old Registrar"), QString());
+    select(QStringLiteral("alpha.example.com"));
+    w->fldRegistrar()->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(w->fldRegistrar()->hasFocus());
+    w->fldRegistrar()->end(false);
+    typeAtFocus(QStringLiteral("ab"));
+
+    w->run().makerServer = [&server] { return server.baseUrl(); };
+    w->run().startUpdateCheck();
+    QTRY_VERIFY(shownNotes());
+    QPointer<winNotes> notes = shownNotes();
+    QVERIFY(QTest::qWaitForWindowExposed(notes));
+    QTRY_COMPARE(notes->fldNotes->toPlainText(), QStringLiteral("Faster searches."));
+
+    QCOMPARE(QApplication::activeWindow(), w);
+    QCOMPARE(QApplication::focusWidget(), w->fldRegistrar());
+    typeAtFocus(QStringLiteral("cd"));
+    pressAtFocus(Qt::Key_Return);
+    QCOMPARE(w->fldRegistrar()->text(), QStringLiteral("Old Registrarabcd"));
+    QCOMPARE(w->library().myDomains.at(1).registrar, QStringLiteral("Old Registrarabcd"));
+    QVERIFY(notes && notes->isVisible()); // Return did not press "Download Now"
+    QVERIFY(!winDownload::current());
+}
+
+QTEST_MAIN(TestwinMainFocus)
+#include "TestwinMainFocus.moc"
