@@ -103,7 +103,8 @@ ListBox::PressTarget ListBox::pressTarget(const QMouseEvent* event)
 
 bool ListBox::holdsUndeliveredPress() const
 {
-    return m_arriving.serial == pressSerial && !m_arriving.delivered && m_arriving.disabledMeanwhile && isEnabled();
+    return m_arriving.serial != 0 && m_arriving.serial == pressSerial && !m_arriving.delivered
+           && m_arriving.disabledMeanwhile && isEnabled();
 }
 
 void ListBox::deliverHeldPress(bool releaseIfUp)
@@ -131,7 +132,8 @@ void ListBox::deliverHeldPress(bool releaseIfUp)
 void ListBox::changeEvent(QEvent* event)
 {
     QTreeView::changeEvent(event);
-    if (event->type() != QEvent::EnabledChange || m_arriving.delivered || !m_arriving.tookPresses)
+    if (event->type() != QEvent::EnabledChange || m_arriving.serial == 0 || m_arriving.delivered
+        || !m_arriving.tookPresses)
         return;
     if (!isEnabled()) {
         m_arriving.disabledMeanwhile = true; // by what the press set off, before the list got it
