@@ -86,8 +86,9 @@ public:
     bool areDeleting() const { return m_areDeleting; }
     void setDomainStatus();
     QString statusCaption() const;
-    // Moves the selected domains into a group ("" = out of every group); what a drop does.
-    void moveSelectedToGroup(const QString& groupId);
+    // Moves the domains with these IDs into a group ("" = out of every group), listed or not;
+    // what a drop of domains on a group does.
+    void moveToGroup(const QStringList& ids, const QString& groupId);
     // Opens the selected domain in the browser (refuses names that are not host names).
     void launchDomain();
     // Asks for a lookup of the selected domain (after the host-name check).
@@ -128,6 +129,8 @@ public:
     static QString dragMarker() { return QStringLiteral("qvryDOMAIN"); }
     static QString dragFormat() { return QStringLiteral("application/x-quillory-domain-drag"); }
     static bool isOwnDomainDrag(const QMimeData* data);
+    // The IDs of the domains such a drag carries.
+    static QStringList draggedIds(const QMimeData* data);
     // Tells the user that a name was not looked up because it is no domain name.
     static void showNotADomain(QWidget* parent, const QString& name);
 

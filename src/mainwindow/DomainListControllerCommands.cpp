@@ -11,6 +11,7 @@
 
 #include <QLineEdit>
 #include <QMenu>
+#include <QSet>
 
 // The commands on domains (add, duplicate, delete, status, group, launch, lookup) and the action
 // menu that offers them.
@@ -181,16 +182,23 @@ void DomainListController::setDomainStatus()
     emit libraryChanged();
 }
 
-void DomainListController::moveSelectedToGroup(const QString& groupId)
+void DomainListController::moveToGroup(const QStringList& ids, const QString& groupId)
 {
-    const QList<int> rows = selectedRows();
-    if (rows.isEmpty())
-        return;
     DomainOperations ops(m_library);
-    for (int row : rows) {
-        ops.moveToGroup(DomainRow::recordIndex(*m_list, row), m_list->Cell(row, DomainRow::GroupId), groupId);
-        m_list->setCell(row, DomainRow::GroupId, groupId);
+    bool moved = false;
+    for (const QString& id : ids) {
+        const int index = m_library.indexOfId(id);
+        if (index <= 0)
+            continue; // deleted since
+        ops.moveToGroup(index, m_library.myDomains.at(index).group, groupId);
+        moved = true;
     }
+    if (!moved)
+        return;
+    const QSet<QString> carried(ids.begin(), ids.end());
+    for (int row = 0; row < m_list->ListCount(); ++row)
+        if (carried.contains(DomainRow::id(*m_list, row)))
+            m_list->setCell(row, DomainRow::GroupId, groupId);
     emit libraryChanged();
     emit groupCountsChanged();
     if (currentGroup().kind == DomainFilter::GroupSelection::Group)

@@ -35,6 +35,17 @@ bool DomainListController::isOwnDomainDrag(const QMimeData* data)
     return data->data(dragFormat()).split('\n').value(0) == processToken();
 }
 
+QStringList DomainListController::draggedIds(const QMimeData* data)
+{
+    if (!isOwnDomainDrag(data))
+        return {};
+    QStringList ids;
+    const QList<QByteArray> lines = data->data(dragFormat()).split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) // after the process token
+        ids.append(QString::fromUtf8(lines.at(i)));
+    return ids;
+}
+
 bool DomainListController::dragRow(QMimeData* data, int)
 {
     if (!m_library.showGroupSidebar)

@@ -279,11 +279,13 @@ void GroupsSidebarController::clearDropMarks()
 
 void GroupsSidebarController::drop(const QMimeData* data)
 {
-    // Only drags from our own domain list count; the target is the row under the pointer at the
-    // drop, never a row remembered from an earlier drag.
+    // Only drags from our own domain list count, and they move the domains they carry, whatever
+    // is selected by the time of the drop; the target is the row under the pointer at the drop,
+    // never a row remembered from an earlier drag.
     const int target = m_list->dropRow();
     if (m_domains && DomainListController::isOwnDomainDrag(data) && target >= 0 && target < m_list->ListCount())
-        m_domains->moveSelectedToGroup(target == 0 ? QString() : m_list->CellTag(target, idTag).toString());
+        m_domains->moveToGroup(DomainListController::draggedIds(data),
+                               target == 0 ? QString() : m_list->CellTag(target, idTag).toString());
     m_groupRow = -1;
     clearDropMarks();
 }

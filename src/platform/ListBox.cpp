@@ -65,6 +65,7 @@ ListBox::ListBox(QWidget* parent) : QTreeView(parent), m_model(new ListBoxModel(
             closeOpenEditor(false);
     });
     connect(m_model, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { closeOpenEditor(true); });
+    installPressWatch(); // presses are noted as they arrive (ListBoxPress.cpp)
 }
 
 ListBox::~ListBox()
@@ -816,11 +817,24 @@ QPoint ListBox::toControl(const QPoint& viewportPos) const
 void ListBox::mousePressEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
-    const QPoint pos = toControl(at);
     m_contextualPress = event->button() == Qt::RightButton;
     m_pressShift = 0;
-    // The record the user pressed on, followed through the end of an edit this press ends.
-    const QPersistentModelIndex index = recordUnderPress(at);
+    // The record the user pressed on, followed through whatever the press set off. When it has
+    // left the list, nothing is picked in its place.
+    const PressTarget target = pressTarget(event);
+    const QPersistentModelIndex& index = target.record;
+    const bool onRecord = index.isValid();
+    auto gone = [&] {
+        m_pressDropped = target.gone || (onRecord && !index.isValid());
+        if (m_pressDropped)
+            event->accept();
+        return m_pressDropped;
+    };
+    if (gone())
+        return;
+    m_pressShift = shiftToRecord(index, at);
+    const QPoint pressed = at + QPoint(0, m_pressShift);
+    const QPoint pos = toControl(pressed);
     if (mouseDownNotification(pos.x(), pos.y(), m_contextualPress))
     {
         event->accept();
@@ -828,9 +842,7 @@ void ListBox::mousePressEvent(QMouseEvent* event)
     }
     if (index.isValid() && event->button() == Qt::LeftButton)
     {
-        const QRect seen = visualRect(indexAt(at));
-        const QRect cell = seen.isValid() ? seen : visualRect(index);
-        const QPoint inCell = at - cell.topLeft();
+        const QPoint inCell = pressed - visualRect(index).topLeft();
         if (cellClickNotification(index.row(), index.column(), inCell.x(), inCell.y()))
         {
             event->accept();
@@ -839,17 +851,23 @@ void ListBox::mousePressEvent(QMouseEvent* event)
     }
     if (m_editor && !(index.isValid() && index.row() == m_editRow && index.column() == m_editColumn))
         closeOpenEditor(true);
+    if (gone())
+        return;
     m_pressShift = shiftToRecord(index, at);
     forShiftedPress(event, [this](QMouseEvent* e) { pressInView(e); });
 }
 
 void ListBox::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    // Keep the base's selection handling, but not its item activation (which could edit).
-    forShiftedPress(event, [this](QMouseEvent* e) {
-        pressInView(e);
-        doubleClickNotification(toControl(e->position().toPoint()));
-    });
+    // The second press of a double click acts on the record of the first, wherever that went.
+    if (!m_pressDropped)
+    {
+        // Keep the base's selection handling, but not its item activation (which could edit).
+        forShiftedPress(event, [this](QMouseEvent* e) {
+            pressInView(e);
+            doubleClickNotification(toControl(e->position().toPoint()));
+        });
+    }
     event->accept();
 }
 
@@ -870,11 +888,6 @@ void ListBox::resizeEvent(QResizeEvent* event)
 
 bool ListBox::eventFilter(QObject* watched, QEvent* event)
 {
-    // A click in the list takes the focus from an open editor, which ends the edit before the
-    // press arrives: note first what the user saw where.
-    if (watched == m_editor.data() && event->type() == QEvent::FocusOut
-        && static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason && QApplication::focusWidget() == this)
-        noteRowsBeforeEditEnds();
     if (watched == header()->viewport() && event->type() == QEvent::MouseButtonPress)
     {
         auto* mouse = static_cast<QMouseEvent*>(event);

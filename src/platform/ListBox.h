@@ -250,6 +250,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void startDrag(Qt::DropActions supportedActions) override;
@@ -276,6 +277,8 @@ private:
     bool isInternalMove(const QDropEvent* event) const;
     int reorderTarget(const QPoint& viewportPos) const;
     bool internalMoveDrop(QDropEvent* event);
+    // The rows a drag of this list's own carries, in order.
+    QList<int> carriedRows(const QMimeData* data) const;
     QList<int> selectedRowNumbers() const;
     void reportSelection();
     // Replaces the rows through `replace` and selects `selected`, reporting one change at most.
@@ -285,9 +288,22 @@ private:
     bool extendsSelection(const QModelIndex& index, const QEvent* event) const;
     void pressInView(QMouseEvent* event);
     void currentToAnchor();
-    // A press that ends an in-place edit (ListBoxPress.cpp).
-    void noteRowsBeforeEditEnds();
-    QModelIndex recordUnderPress(const QPoint& viewportPos);
+    // The press as it arrives, before the focus moves (ListBoxPress.cpp).
+    friend class ListBoxPressWatch;
+    static void installPressWatch();
+    void pressArriving(const QMouseEvent& event, const QPoint& viewportPos);
+    // What a press handed to the list acts on: the record noted as it arrived, else the one under
+    // it now. Gone when the record noted (or the empty place) has left the list meanwhile.
+    struct PressTarget
+    {
+        QPersistentModelIndex record;
+        bool gone = false;
+    };
+    PressTarget pressTarget(const QMouseEvent* event);
+    bool holdsUndeliveredPress() const;
+    // Hands the list a press that arrived while it took presses but found it disabled by what the
+    // press set off (and, when `releaseIfUp`, the release that went by meanwhile).
+    void deliverHeldPress(bool releaseIfUp);
     int shiftToRecord(const QModelIndex& record, const QPoint& viewportPos);
     // Hands the event on to `handle` moved by the press's shift, if any.
     void forShiftedPress(QMouseEvent* event, const std::function<void(QMouseEvent*)>& handle);
@@ -308,6 +324,9 @@ private:
     bool m_acceptText = false;
     QStringList m_acceptFileTypes;
     int m_dropRow = -1;
+    // This list's own drag while it is under way, and the records it carries.
+    const QMimeData* m_dragData = nullptr;
+    QList<QPersistentModelIndex> m_draggedRows;
     int m_editRow = -1;
     int m_editColumn = -1;
     QPointer<QLineEdit> m_editor;
@@ -330,15 +349,27 @@ private:
     enum class Extension { None, ToCurrent, ToPointer };
     Extension m_extending = Extension::None;
     bool m_extendingPress = false; // the left button went down with Shift and is still down
-    // The rows in view when a press took the focus from an open editor, before the edit's end
-    // could move them: which record the user saw at each height.
-    struct RowInView
+    // The last press that arrived on the rows, noted before the focus moved: the focus change it
+    // sets off may end an edit that sorts, scrolls or refills the list, show a message or start
+    // work that disables the list, all before the press itself is handed to the list.
+    struct ArrivingPress
     {
-        int top = 0;
-        int bottom = 0;
-        QPersistentModelIndex record;
+        quint64 serial = 0; // 0: none noted
+        ulong timestamp = 0;
+        Qt::MouseButton button = Qt::NoButton;
+        Qt::KeyboardModifiers modifiers;
+        QPoint pos;                   // in the viewport
+        QPersistentModelIndex record; // the cell under the pointer
+        bool onRecord = false;        // false: the press was below the rows
+        int inRow = 0;                // how far down its row the pointer was
+        bool tookPresses = true;      // the list was enabled
+        bool disabledMeanwhile = false;
+        bool delivered = false;
     };
-    std::vector<RowInView> m_rowsAtEditEnd;
+    ArrivingPress m_arriving;
+    // The item view did not get the press the button is down for (it never reached the list, or
+    // its record was gone): its moves and release start no drag and select nothing.
+    bool m_pressDropped = false;
     // How many pixels down (or up, below 0) the last press was moved to land on the record it
     // was meant for; its moves, release and double click follow it.
     int m_pressShift = 0;

@@ -41,6 +41,14 @@ void ListBox::pressInView(QMouseEvent* event)
 
 void ListBox::mouseMoveEvent(QMouseEvent* event)
 {
+    if (holdsUndeliveredPress())
+        deliverHeldPress(true);
+    // A press the item view never got starts no drag and stretches no selection.
+    if (m_pressDropped && event->buttons() != Qt::NoButton)
+    {
+        event->accept();
+        return;
+    }
     // Dragging on after a Shift press goes on extending from the anchor.
     if (m_extendingPress && (event->buttons() & Qt::LeftButton))
         m_extending = Extension::ToPointer;
@@ -50,7 +58,12 @@ void ListBox::mouseMoveEvent(QMouseEvent* event)
 
 void ListBox::mouseReleaseEvent(QMouseEvent* event)
 {
-    forShiftedPress(event, [this](QMouseEvent* e) { QTreeView::mouseReleaseEvent(e); });
+    if (holdsUndeliveredPress())
+        deliverHeldPress(false);
+    if (m_pressDropped)
+        event->accept();
+    else
+        forShiftedPress(event, [this](QMouseEvent* e) { QTreeView::mouseReleaseEvent(e); });
     if (!(event->buttons() & Qt::LeftButton))
         m_extendingPress = false;
 }

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QPainter>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -64,9 +65,18 @@ void ListBox::startDrag(Qt::DropActions)
     // Mark the rows as this list's own, so only this list reorders with them.
     data->setData(ListBoxModel::internalMoveMime(),
                   QByteArray::number(quintptr(this)) + ' ' + data->data(ListBoxModel::internalMoveMime()));
+    // From here until the drag ends, a drop of it on this list moves the records it carries,
+    // wherever a sort took them (a refill takes them out of the list).
+    m_dragData = data;
+    m_draggedRows = QList<QPersistentModelIndex>(rows.begin(), rows.end());
+    const auto dragEnds = qScopeGuard([this] {
+        m_dragData = nullptr;
+        m_draggedRows.clear();
+    });
+    const QPersistentModelIndex first = rows.first();
     bool hostDrag = false;
     if (m_dragOut && DragRow)
-        hostDrag = DragRow(data, rows.first().row());
+        hostDrag = DragRow(data, first.row());
     if (!hostDrag && !m_dragReorder)
     {
         delete data;
@@ -76,14 +86,14 @@ void ListBox::startDrag(Qt::DropActions)
     drag->setMimeData(data);
     QPixmap pixmap;
     if (hostDrag && DragPicture)
-        pixmap = DragPicture(rows.first().row());
+        pixmap = DragPicture(first.row());
     if (pixmap.isNull()) {
-        const QRect first = visualRect(rows.first());
-        pixmap = QPixmap(std::max(1, viewport()->width()), std::max(1, first.height()));
+        const QRect shown = visualRect(first);
+        pixmap = QPixmap(std::max(1, viewport()->width()), std::max(1, shown.height()));
         pixmap.fill(Qt::transparent);
         QPainter p(&pixmap);
         p.setOpacity(0.7);
-        viewport()->render(&p, QPoint(), QRegion(0, first.y(), viewport()->width(), first.height()));
+        viewport()->render(&p, QPoint(), QRegion(0, shown.y(), viewport()->width(), shown.height()));
     }
     drag->setPixmap(pixmap);
     drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
@@ -180,10 +190,19 @@ int ListBox::reorderTarget(const QPoint& viewportPos) const
     return viewportPos.y() >= rect.center().y() ? index.row() + 1 : index.row();
 }
 
-bool ListBox::internalMoveDrop(QDropEvent* event)
+QList<int> ListBox::carriedRows(const QMimeData* data) const
 {
     QList<int> rows;
-    QList<QByteArray> parts = event->mimeData()->data(ListBoxModel::internalMoveMime()).split(' ');
+    if (m_dragData && data == m_dragData)
+    {
+        // This list's drag under way: the rows where its records stand now.
+        for (const QPersistentModelIndex& row : m_draggedRows)
+            if (row.isValid())
+                rows.append(row.row());
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+    QList<QByteArray> parts = data->data(ListBoxModel::internalMoveMime()).split(' ');
     parts.removeFirst(); // the list's mark
     for (const QByteArray& part : parts)
     {
@@ -192,6 +211,12 @@ bool ListBox::internalMoveDrop(QDropEvent* event)
         if (ok && row >= 0 && row < ListCount())
             rows.append(row);
     }
+    return rows;
+}
+
+bool ListBox::internalMoveDrop(QDropEvent* event)
+{
+    const QList<int> rows = carriedRows(event->mimeData());
     if (rows.isEmpty())
         return false;
     int target = reorderTarget(event->position().toPoint());

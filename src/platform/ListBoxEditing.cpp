@@ -95,7 +95,6 @@ bool ListBox::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
     m_editRow = index.row();
     m_editColumn = index.column();
     m_editStartText = editor->text();
-    editor->installEventFilter(this); // a click in the list that ends the edit (ListBoxPress.cpp)
     connect(editor, &QLineEdit::textEdited, this, [this, editor] {
         if (editor == m_editor)
             emit CellTextChange(m_editRow, m_editColumn);

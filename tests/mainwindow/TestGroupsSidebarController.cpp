@@ -159,6 +159,9 @@ private Q_SLOTS:
         // Viewing Servers, dropping on "Domain Library" takes them out: they leave the view.
         f.groups->setListIndex(2);
         f.selectOnly({"eta.com"});
+        delete drag;
+        drag = new QMimeData;
+        QVERIFY(f.domains->DragRow(drag, f.domains->ListIndex()));
         DomainFixture::dropOn(f.groups, 0, drag);
         QVERIFY(f.lib.myDomains.at(6).group.isEmpty());
         QCOMPARE(f.lib.domainGroupsCount, (QList<int>{3, 2}));

@@ -2,6 +2,7 @@
 #include "controls/AKCore.h"
 #include "controls/dclistbox.h"
 #include "csv/winImportDomainList.h"
+#include "domain/DomainRow.h"
 #include "mainwindow/DomainListController.h"
 #include "mainwindow/GroupsSidebarController.h"
 #include "mainwindow/GroupsSidebarFrame.h"
@@ -12,8 +13,11 @@
 #include "platform/Menu.h"
 #include "platform/SearchField.h"
 #include "platform/UserMessages.h"
+#include "platform/editFieldSelector.h"
 #include "store/Globals.h"
+#include "support/AnsweredBox.h"
 #include "support/FakeClock.h"
+#include "support/FakeCommands.h"
 #include "support/TempHome.h"
 #include "support/WindowSetUp.h"
 
@@ -26,6 +30,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
+#include <memory>
 
 // The domain list and the groups sidebar as the user meets them: the real main window, its
 // buttons, menu commands and drops, with a library of 30 domains in 3 groups.
@@ -60,6 +67,8 @@ private slots:
     void testShiftWithNothingSelectedTakesTheClickedRow();
     void testClickEndingRenameActsOnRowPressed_data();
     void testClickEndingRenameActsOnRowPressed();
+    void testPressActsOnRecordUnderPointer_data();
+    void testPressActsOnRecordUnderPointer();
     void testNewCommandFollowsAttention_data();
     void testNewCommandFollowsAttention();
     void testSidebarToggleAndSplitterLimits();
@@ -84,8 +93,15 @@ private:
     void clickLabel(QWidget* label, QPoint at = QPoint(7, 15));
     void selectGroupRow(int row);
     int countFor(const QString& groupId) const;
+    // Adds `count` active domains in no group, <prefix>0.com and up (numbered with as many
+    // digits as the last needs), each with its own registrar and an expiry date, and lists them.
+    void addDomains(const QString& prefix, int count);
     QStringList inGroup(const QString& groupId) const;
     QStringList dragOntoPersonal(const QString& name, Qt::KeyboardModifiers modifiers);
+    QStringList dragOntoPersonal(QPoint at, Qt::KeyboardModifiers modifiers, const std::function<void()>& beforeMoving,
+                                 const std::function<void()>& duringDrag);
+    // The user's hand on a list: through the window, so the focus moves before the list sees a press.
+    void userMouse(QTest::MouseAction action, ListBox* list, QPoint at, Qt::KeyboardModifiers modifiers = {});
 
     TempHome* m_home = nullptr;
     FakeClock* m_clock = nullptr;
@@ -698,6 +714,24 @@ void TestwinMainDomainList::testShiftExtendsFromTheRowLastSelectedAlone()
     QCOMPARE(selectedNames(), expected);
 }
 
+void TestwinMainDomainList::addDomains(const QString& prefix, int count)
+{
+    DomainLibrary& lib = m_window->library();
+    const int digits = int(QString::number(count - 1).size());
+    for (int i = 0; i < count; ++i) {
+        const QString number = QStringLiteral("%1").arg(i, digits, 10, QLatin1Char('0'));
+        qvryDomain r;
+        r.name = prefix + number + QStringLiteral(".com");
+        r.active = true;
+        r.registrar = QStringLiteral("Registrar ") + prefix + number;
+        r.expiration = QStringLiteral("2028-%1-15").arg(1 + i % 12);
+        r.id = lib.generateDomainID();
+        lib.myDomains << r;
+        ++lib.totalDomains;
+    }
+    m_window->filterDomains(QString());
+}
+
 QStringList TestwinMainDomainList::inGroup(const QString& groupId) const
 {
     QStringList out;
@@ -709,8 +743,17 @@ QStringList TestwinMainDomainList::inGroup(const QString& groupId) const
 
 QStringList TestwinMainDomainList::dragOntoPersonal(const QString& name, Qt::KeyboardModifiers modifiers)
 {
-    // Pressed on the domain's row and moved on: the list starts a drag of what is selected then,
-    // which is dropped on the sidebar's Personal row. The domains it moved there, in list order.
+    ListBox* list = m_window->boxDomains();
+    return dragOntoPersonal(rowPoint(list, rowOf(name)), modifiers, {}, {});
+}
+
+QStringList TestwinMainDomainList::dragOntoPersonal(QPoint at, Qt::KeyboardModifiers modifiers,
+                                                    const std::function<void()>& beforeMoving,
+                                                    const std::function<void()>& duringDrag)
+{
+    // Pressed at `at` and moved on: the list starts a drag, which is dropped on the sidebar's
+    // Personal row. `beforeMoving` runs while the button is down, `duringDrag` while the drag is
+    // under way. The domains it moved there, listed or not, by name.
     ListBox* list = m_window->boxDomains();
     const auto startDrag = list->DragRow;
     QMimeData carried;
@@ -721,24 +764,37 @@ QStringList TestwinMainDomainList::dragOntoPersonal(const QString& name, Qt::Key
         for (const QString& format : data->formats())
             carried.setData(format, data->data(format));
         // The drag's own loop ends on Escape; the drop comes below, where the test can reach it.
-        QTimer::singleShot(0, list, [list] { QTest::keyClick(list, Qt::Key_Escape); });
+        QTimer::singleShot(0, list, [list, duringDrag] {
+            if (duringDrag)
+                duringDrag();
+            QTest::keyClick(list, Qt::Key_Escape);
+        });
         return going;
     };
-    const QPoint at = rowPoint(list, rowOf(name));
-    QTest::mousePress(list->viewport(), Qt::LeftButton, modifiers, at);
-    QTest::mouseMove(list->viewport(), at + QPoint(0, 8));
-    QTest::mouseMove(list->viewport(), at + QPoint(0, 40));
-    QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, at + QPoint(0, 40));
+    const QStringList before = inGroup(QStringLiteral("4000"));
+    userMouse(QTest::MousePress, list, at, modifiers);
+    if (beforeMoving)
+        beforeMoving();
+    userMouse(QTest::MouseMove, list, at + QPoint(0, 8), modifiers);
+    userMouse(QTest::MouseMove, list, at + QPoint(0, 40), modifiers);
+    userMouse(QTest::MouseRelease, list, at + QPoint(0, 40));
     list->DragRow = startDrag;
     if (!started)
         return {QStringLiteral("(no drag)")};
-    const QStringList before = inGroup(QStringLiteral("4000"));
     dropOnRow(m_window->boxGroups(), 3, &carried);
     QStringList moved;
-    for (const QString& n : names())
-        if (inGroup(QStringLiteral("4000")).contains(n) && !before.contains(n))
+    for (const QString& n : inGroup(QStringLiteral("4000")))
+        if (!before.contains(n))
             moved << n;
+    moved.sort();
     return moved;
+}
+
+void TestwinMainDomainList::userMouse(QTest::MouseAction action, ListBox* list, QPoint at,
+                                      Qt::KeyboardModifiers modifiers)
+{
+    QTest::mouseEvent(action, m_window->windowHandle(), Qt::LeftButton, modifiers,
+                      list->viewport()->mapTo(m_window, at));
 }
 
 void TestwinMainDomainList::testShiftWithNothingSelectedTakesTheClickedRow_data()
@@ -859,13 +915,119 @@ void TestwinMainDomainList::testClickEndingRenameActsOnRowPressed()
     if (press.endsWith("drag")) {
         QCOMPARE(dragOntoPersonal(target, modifiers), expected);
     } else {
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, rowPoint(list, rowOf(target)));
+        userMouse(QTest::MouseClick, list, rowPoint(list, rowOf(target)), modifiers);
         QCOMPARE(selectedNames(), expected);
         // The domain pressed is the one in view, wherever the sort took it.
         QVERIFY(list->viewport()->rect().contains(rowPoint(list, rowOf(target))));
     }
     QVERIFY(!list->isEditing());
     QVERIFY(names().contains(typed));
+}
+
+void TestwinMainDomainList::testPressActsOnRecordUnderPointer_data()
+{
+    // The first domain in view is selected and something is typed for it (`ending`); then the
+    // sixth row in view is pressed, which ends the typing: the press acts on the domain shown
+    // there when the button went down, whatever the end of the typing does to the list first.
+    QTest::addColumn<QString>("order");  // the list's sort order
+    QTest::addColumn<QString>("ending"); // "registrar", "expires" (fields of the detail pane),
+                                         // "rename to no domain name" (a message), "rename with
+                                         // lookup" (a WHOIS lookup), "search" (its typing pause)
+    QTest::addColumn<bool>("scrolled");
+    QTest::addColumn<QString>("press"); // "click", or "drag" onto Personal
+
+    QTest::newRow("registrar order, click") << "Registrar" << "registrar" << false << "click";
+    QTest::newRow("registrar order, scrolled, click") << "Registrar" << "registrar" << true << "click";
+    QTest::newRow("registrar order, scrolled, drag") << "Registrar" << "registrar" << true << "drag";
+    QTest::newRow("expiry order, click") << "Expiration" << "expires" << false << "click";
+    QTest::newRow("expiry order, scrolled, drag") << "Expiration" << "expires" << true << "drag";
+    QTest::newRow("rename ending in a message, click") << "Domain" << "rename to no domain name" << false << "click";
+    QTest::newRow("rename ending in a message, scrolled, click")
+        << "Domain" << "rename to no domain name" << true << "click";
+    QTest::newRow("rename ending in a lookup, click") << "Domain" << "rename with lookup" << false << "click";
+    QTest::newRow("rename ending in a lookup, drag") << "Domain" << "rename with lookup" << false << "drag";
+    QTest::newRow("search pause, drag") << "Domain" << "search" << false << "drag";
+    QTest::newRow("search pause, scrolled, drag") << "Domain" << "search" << true << "drag";
+}
+
+void TestwinMainDomainList::testPressActsOnRecordUnderPointer()
+{
+    QFETCH(QString, order);
+    QFETCH(QString, ending);
+    QFETCH(bool, scrolled);
+    QFETCH(QString, press);
+    addDomains(QStringLiteral("more"), 40); // enough that the list scrolls
+    QTRY_VERIFY(!m_window->fldInactiveDomains()->isVisible()); // shown below the rows only while all fit
+    ListBox* list = m_window->boxDomains();
+    m_window->domainList()->sortDomainsBy(order);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    list->setScrollPosition(scrolled ? 5 : 0);
+    const int top = list->ScrollPosition();
+    QCOMPARE(top > 0, scrolled);
+    const QString edited = names().at(top);
+    const QString editedId = DomainRow::id(*list, top);
+    const QString pointed = names().at(top + 5);
+    const QPoint at = rowPoint(list, top + 5);
+    QVERIFY(list->viewport()->rect().contains(at));
+    userMouse(QTest::MouseClick, list, rowPoint(list, top));
+    QCOMPARE(selectedNames(), QStringList{edited});
+
+    std::unique_ptr<FakeCommands> commands;
+    std::function<void()> beforeMoving;
+    std::function<void()> duringDrag;
+    AnsweredBox message;
+    if (ending == "registrar" || ending == "expires") {
+        QLineEdit* field = ending == "registrar" ? m_window->fldRegistrar() : m_window->fldExpires();
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        field->selectAll();
+        QTest::keyClicks(field, ending == "registrar" ? QStringLiteral("Zzz Registrar") : QStringLiteral("12/31/2099"));
+    } else if (ending == "search") {
+        // The typing pause ends while the drag is under way; the refill leaves nothing selected.
+        SearchField* field = m_window->fldSearch();
+        field->setTypingPause(60 * 60 * 1000);
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClicks(field, QStringLiteral("site1"));
+        duringDrag = [field] { emit field->searchAction(); };
+    } else {
+        Globals::autoGetWhoIs = true;
+        const bool lookup = ending == "rename with lookup";
+        if (lookup) {
+            // The list is disabled until whois answers, a moment after the press.
+            commands = std::make_unique<FakeCommands>();
+            commands->setWhoisModeFor(QStringLiteral("aaa.com"), QStringLiteral("slow"));
+            beforeMoving = [list] { QTRY_VERIFY(list->isEnabled()); };
+        } else {
+            // The message's own event loop runs, and the user answers it with a press.
+            UserMessages::whileNextMessageOpen([&message] { message.runUntilAnswered(); });
+        }
+        QVERIFY(m_window->boxDomains_DoubleClick());
+        QLineEdit* editor = list->ActiveCell();
+        QVERIFY(editor);
+        QTRY_VERIFY(editor->hasFocus());
+        editor->selectAll();
+        QTest::keyClicks(editor, lookup ? QStringLiteral("aaa.com") : QStringLiteral("zz zz.com"));
+    }
+
+    if (press == "click") {
+        userMouse(QTest::MouseClick, list, at);
+        QTRY_VERIFY(list->isEnabled());
+        QTRY_COMPARE(selectedNames(), QStringList{pointed});
+        QVERIFY(list->viewport()->rect().contains(rowPoint(list, rowOf(pointed))));
+    } else {
+        QCOMPARE(dragOntoPersonal(at, Qt::NoModifier, beforeMoving, duringDrag), QStringList{pointed});
+    }
+    // What the press ended was kept.
+    QVERIFY(!list->isEditing());
+    const qvryDomain& record = m_window->library().myDomains.at(m_window->library().indexOfId(editedId));
+    if (ending == "registrar")
+        QCOMPARE(record.registrar, QStringLiteral("Zzz Registrar"));
+    else if (ending == "expires")
+        QVERIFY2(record.expiration.contains(QStringLiteral("2099")), qPrintable(record.expiration));
+    else if (ending != "search")
+        QCOMPARE(record.name, ending == "rename with lookup" ? QStringLiteral("aaa.com") : QStringLiteral("zz zz.com"));
 }
 
 void TestwinMainDomainList::testNewCommandFollowsAttention_data()
@@ -1012,17 +1174,7 @@ void TestwinMainDomainList::testSortedRowStaysInView()
 {
     QFETCH(QString, how);
     QFETCH(QString, name);
-    DomainLibrary& lib = m_window->library();
-    for (int i = 0; i < 500; ++i) {
-        qvryDomain r;
-        r.name = QStringLiteral("many%1.com").arg(i, 3, 10, QLatin1Char('0'));
-        r.active = true;
-        r.id = lib.generateDomainID();
-        lib.noteUsedID(r.id);
-        lib.myDomains << r;
-        ++lib.totalDomains;
-    }
-    m_window->filterDomains(QString());
+    addDomains(QStringLiteral("many"), 500);
     ListBox* list = m_window->boxDomains();
     if (how == QLatin1String("rename")) {
         selectOnly({QStringLiteral("many250.com")});

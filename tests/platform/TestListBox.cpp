@@ -1,4 +1,5 @@
 #include "platform/ListBox.h"
+#include "support/AnsweredBox.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -7,6 +8,7 @@
 #include <QSignalSpy>
 #include <QStyleFactory>
 #include <QTest>
+#include <QTimer>
 
 class TestListBox : public QObject
 {
@@ -43,11 +45,15 @@ private slots:
     void testDragOverRefuses();
     void testDragReorderMovesRows();
     void testDragReorderHandledByHost();
+    void testDragReorderMovesTheRowsCarried_data();
+    void testDragReorderMovesTheRowsCarried();
     void testFocusCountsEditorAsInside();
 
 private:
     bool showRows(int count, std::vector<ListBoxRow>& rows);
     QPoint rowPoint(int row) const;
+    // The user's hand: through the window, so the focus moves before the list sees a press.
+    void userMouse(QTest::MouseAction action, const QPoint& at, Qt::KeyboardModifiers modifiers = {}) const;
     QList<int> selectedRows() const;
     void sendDrop(const QMimeData* data, const QPoint& pos, Qt::DropAction action = Qt::CopyAction);
 
@@ -231,6 +237,12 @@ QPoint TestListBox::rowPoint(int row) const
     return m_list->visualRect(m_list->listModel()->index(row, 0)).center();
 }
 
+void TestListBox::userMouse(QTest::MouseAction action, const QPoint& at, Qt::KeyboardModifiers modifiers) const
+{
+    QTest::mouseEvent(action, m_window->windowHandle(), Qt::LeftButton, modifiers,
+                      m_list->viewport()->mapTo(m_window, at));
+}
+
 QList<int> TestListBox::selectedRows() const
 {
     QList<int> rows;
@@ -408,24 +420,35 @@ void TestListBox::testClickEndingEditActsOnRowPressed_data()
 {
     // Rows "b" to "h" sorted by name; the last row, "zz", is renamed in place and, as the domain
     // list does, the host sorts the rows again when the edit ends. The click that ends it goes
-    // to the row named `target` as it stood while the editor was open.
+    // to the row named `target` as it stood while the editor was open. Before sorting, the host
+    // may ask something in a box of its own, answered with a press there ("asks first"); after
+    // it, it may disable the list for a while ("disables"), as a lookup does.
+    QTest::addColumn<QString>("host");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("press");
     QTest::addColumn<QString>("target");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("click below where the new name goes") << "cc" << "click" << "g" << QStringList{"g"};
-    QTest::newRow("click on the place the new name takes") << "ee" << "click" << "f" << QStringList{"f"};
-    QTest::newRow("click, the new name goes first") << "a" << "click" << "h" << QStringList{"h"};
-    QTest::newRow("click, nothing moves") << "zzz" << "click" << "g" << QStringList{"g"};
-    QTest::newRow("shift+click") << "cc" << "shift-click" << "g" << QStringList{"cc", "d", "e", "f", "g"};
-    QTest::newRow("ctrl+click") << "cc" << "ctrl-click" << "g" << QStringList{"cc", "g"};
-    QTest::newRow("press and drag") << "cc" << "drag" << "g" << QStringList{"g"};
-    QTest::newRow("double click") << "cc" << "double-click" << "g" << QStringList{"g"};
+    QTest::newRow("click below where the new name goes") << "sorts" << "cc" << "click" << "g" << QStringList{"g"};
+    QTest::newRow("click on the place the new name takes") << "sorts" << "ee" << "click" << "f" << QStringList{"f"};
+    QTest::newRow("click, the new name goes first") << "sorts" << "a" << "click" << "h" << QStringList{"h"};
+    QTest::newRow("click, nothing moves") << "sorts" << "zzz" << "click" << "g" << QStringList{"g"};
+    QTest::newRow("shift+click") << "sorts" << "cc" << "shift-click" << "g" << QStringList{"cc", "d", "e", "f", "g"};
+    QTest::newRow("ctrl+click") << "sorts" << "cc" << "ctrl-click" << "g" << QStringList{"cc", "g"};
+    QTest::newRow("press and drag") << "sorts" << "cc" << "drag" << "g" << QStringList{"g"};
+    QTest::newRow("double click") << "sorts" << "cc" << "double-click" << "g" << QStringList{"g"};
+    QTest::newRow("asks first, click") << "asks first" << "cc" << "click" << "g" << QStringList{"g"};
+    QTest::newRow("asks first, shift+click") << "asks first" << "cc" << "shift-click" << "g"
+                                             << QStringList{"cc", "d", "e", "f", "g"};
+    QTest::newRow("asks first, press and drag") << "asks first" << "cc" << "drag" << "g" << QStringList{"g"};
+    QTest::newRow("disables, click") << "disables" << "cc" << "click" << "g" << QStringList{"g"};
+    QTest::newRow("disables, ctrl+click") << "disables" << "cc" << "ctrl-click" << "g" << QStringList{"cc", "g"};
+    QTest::newRow("disables, press and drag") << "disables" << "cc" << "drag" << "g" << QStringList{"g"};
 }
 
 void TestListBox::testClickEndingEditActsOnRowPressed()
 {
+    QFETCH(QString, host);
     QFETCH(QString, typed);
     QFETCH(QString, press);
     QFETCH(QString, target);
@@ -436,7 +459,16 @@ void TestListBox::testClickEndingEditActsOnRowPressed()
     m_list->setSelectionType(1);
     m_list->setColumnEditable(0, true);
     m_list->setSortedColumn(0);
-    connect(m_list, &ListBox::CellLostFocus, m_list, [this] { m_list->Sort(); });
+    AnsweredBox box;
+    connect(m_list, &ListBox::CellLostFocus, m_list, [&] {
+        if (host == "asks first")
+            box.runUntilAnswered();
+        m_list->Sort();
+        if (host == "disables") {
+            m_list->setEnabled(false);
+            QTimer::singleShot(0, m_list, [this] { m_list->setEnabled(true); });
+        }
+    });
     int doubleClicks = 0;
     m_list->DoubleClick = [&doubleClicks] { return ++doubleClicks > 0; };
     m_window->show();
@@ -460,24 +492,28 @@ void TestListBox::testClickEndingEditActsOnRowPressed()
         const Qt::KeyboardModifiers modifiers = press == "shift-click" ? Qt::ShiftModifier
                                                 : press == "ctrl-click" ? Qt::ControlModifier
                                                                         : Qt::NoModifier;
-        QTest::mouseClick(m_list->viewport(), Qt::LeftButton, modifiers, at);
+        userMouse(QTest::MouseClick, at, modifiers);
     } else if (press == "drag") {
         // No drags out of this list: pressing and moving stretches the selection from the row
         // pressed to the row under the pointer, which is still the row pressed.
-        QTest::mousePress(m_list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        QTest::mouseMove(m_list->viewport(), at + QPoint(0, 3));
-        QTest::mouseMove(m_list->viewport(), at + QPoint(0, 6));
-        QTest::mouseRelease(m_list->viewport(), Qt::LeftButton, Qt::NoModifier, at + QPoint(0, 6));
+        userMouse(QTest::MousePress, at);
+        QTRY_VERIFY(m_list->isEnabled());
+        userMouse(QTest::MouseMove, at + QPoint(0, 3));
+        userMouse(QTest::MouseMove, at + QPoint(0, 6));
+        userMouse(QTest::MouseRelease, at + QPoint(0, 6));
     } else if (press == "double-click") {
-        QTest::mouseClick(m_list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        QTest::mouseDClick(m_list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        userMouse(QTest::MouseDClick, at);
         QCOMPARE(doubleClicks, 1);
     }
+    QTRY_VERIFY(m_list->isEnabled());
     QVERIFY(!m_list->isEditing());
-    QStringList selected;
-    for (int r : selectedRows())
-        selected << m_list->Cell(r, 0);
-    QCOMPARE(selected, expected);
+    auto selected = [this] {
+        QStringList names;
+        for (int r : selectedRows())
+            names << m_list->Cell(r, 0);
+        return names;
+    };
+    QTRY_COMPARE(selected(), expected);
     // The record pressed is in view.
     const int first = selectedRows().last();
     QVERIFY(m_list->viewport()->rect().contains(rowPoint(first)));
@@ -829,6 +865,56 @@ void TestListBox::testDragReorderHandledByHost()
     data.setData(ListBoxModel::internalMoveMime(), QByteArray::number(quintptr(m_list)) + " 0");
     sendDrop(&data, QPoint(20, 2 * 20 + 15), Qt::MoveAction);
     QCOMPARE(m_list->Cell(0, 0), QStringLiteral("0"));
+}
+
+void TestListBox::testDragReorderMovesTheRowsCarried_data()
+{
+    // "b" is dragged; while the drag is under way the rows are sorted the other way round, or
+    // replaced, before it is dropped on the top half of the first row.
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("nothing") << "" << QStringList{"b", "a", "c", "d", "e"};
+    QTest::newRow("sorted") << "sort" << QStringList{"b", "e", "d", "c", "a"};
+    QTest::newRow("refilled") << "refill" << QStringList{"a", "b", "c", "d", "e"};
+}
+
+void TestListBox::testDragReorderMovesTheRowsCarried()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(QStringList, expected);
+    for (const char* name : {"a", "b", "c", "d", "e"})
+        m_list->AddRow(QString::fromLatin1(name));
+    m_list->setSelectionType(1);
+    m_list->setSortedColumn(0);
+    m_list->setDragReorderRows(true);
+    m_list->setDragOut(true);
+    m_list->DragRow = [&](QMimeData* data, int) {
+        // The drag is under way once it carries its rows (the offscreen platform runs no drag
+        // loop of its own to drop in).
+        if (meanwhile == "sort") {
+            m_list->setColumnSortDirection(-1);
+            m_list->Sort();
+        } else if (meanwhile == "refill") {
+            std::vector<ListBoxRow> rows;
+            for (const char* name : {"a", "b", "c", "d", "e"})
+                rows.emplace_back(QStringList{QString::fromLatin1(name)});
+            m_list->setRows(std::move(rows));
+        }
+        sendDrop(data, rowPoint(0) - QPoint(0, 5), Qt::MoveAction);
+        return false; // no host drag: the list's own reorder
+    };
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    const QPoint at = rowPoint(1);
+    userMouse(QTest::MousePress, at);
+    userMouse(QTest::MouseMove, at + QPoint(0, 8));
+    userMouse(QTest::MouseMove, at + QPoint(0, 30));
+    userMouse(QTest::MouseRelease, at + QPoint(0, 30));
+    QStringList order;
+    for (int r = 0; r < m_list->ListCount(); ++r)
+        order << m_list->Cell(r, 0);
+    QCOMPARE(order, expected);
 }
 
 void TestListBox::testFocusCountsEditorAsInside()
