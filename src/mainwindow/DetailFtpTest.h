@@ -64,11 +64,26 @@ public:
     static QUrl addressFor(const QString& login, const QString& server);
 
 private:
+    // What a test tries: the shown domain and its FTP fields.
+    struct Settings
+    {
+        QString domainId;
+        QString server;
+        QString login;
+        QString password;
+        bool operator==(const Settings&) const = default;
+    };
+    Settings shownSettings() const;
+
     void fail(Failure failure, const QString& detail = QString());
-    void finish();
+    // Ends the test; true when its result still speaks for the settings on show. One that was
+    // tried with other settings (edited or another domain shown meanwhile) shows nothing: neither
+    // the check mark nor a failure may be taken for a verdict on values never tried.
+    bool finish();
 
     winMain* m_window;
     QTimer m_timeout;
     QString m_lastCommand;
+    Settings m_tried;
     bool m_running = false;
 };
