@@ -11,8 +11,9 @@ class winMain;
 
 // The FTP settings test of the detail pane: logs in to the shown domain's FTP server with the
 // pane's login and password, spins the wheel meanwhile, and ends with the check mark sliding in
-// or with a message saying why it failed. It always ends: a server that stays silent runs into
-// the time-out and counts as not contacted.
+// or with a message saying why it failed; when the settings on show changed meanwhile it ends
+// with neither. It always ends: a server that stays silent runs into the time-out and counts as
+// not contacted.
 class DetailFtpTest : public QObject
 {
     Q_OBJECT
