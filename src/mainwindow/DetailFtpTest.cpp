@@ -2,6 +2,7 @@
 
 #include "controls/AKCore.h"
 #include "domain/DomainRow.h"
+#include "mainwindow/DetailPane.h"
 #include "mainwindow/winMain.h"
 #include "platform/Canvas.h"
 #include "platform/ClipboardGuard.h"
@@ -111,14 +112,23 @@ void DetailFtpTest::reset()
     m_window->ProgressWheel1()->hide();
 }
 
+DetailFtpTest::Settings DetailFtpTest::shownSettings() const
+{
+    return {m_window->detailPane()->recordId(),
+            m_window->fldServer()->text(),
+            m_window->fldUsername()->text(),
+            m_window->fldPassword()->text()};
+}
+
 void DetailFtpTest::start()
 {
     slideCheckOut();
     m_window->ProgressWheel1()->show();
+    m_tried = shownSettings();
     FtpClient* client = m_window->FTPTester();
-    client->username = m_window->fldUsername()->text();
-    client->password = m_window->fldPassword()->text();
-    client->address = m_window->fldServer()->text();
+    client->username = m_tried.login;
+    client->password = m_tried.password;
+    client->address = m_tried.server;
     client->port = port;
     client->timeoutSeconds = qMax(1, timeoutMs / 1000);
     m_lastCommand.clear();
@@ -147,27 +157,25 @@ void DetailFtpTest::logLine(const QString& line)
 
 void DetailFtpTest::loggedIn()
 {
-    if (!m_running)
+    if (!m_running || !finish())
         return;
-    finish();
-    m_window->ProgressWheel1()->hide();
     slideCheckIn();
     play(&success);
 }
 
-void DetailFtpTest::finish()
+bool DetailFtpTest::finish()
 {
     m_running = false;
     m_timeout.stop();
     m_window->FTPTester()->disconnectFromServer();
+    m_window->ProgressWheel1()->hide();
+    return shownSettings() == m_tried;
 }
 
 void DetailFtpTest::fail(Failure failure, const QString& detail)
 {
-    if (!m_running)
+    if (!m_running || !finish())
         return;
-    finish();
-    m_window->ProgressWheel1()->hide();
     play(&error1);
     ListBox* list = m_window->boxDomains();
     const int row = list->ListIndex();

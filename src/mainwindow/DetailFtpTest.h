@@ -11,8 +11,9 @@ class winMain;
 
 // The FTP settings test of the detail pane: logs in to the shown domain's FTP server with the
 // pane's login and password, spins the wheel meanwhile, and ends with the check mark sliding in
-// or with a message saying why it failed. It always ends: a server that stays silent runs into
-// the time-out and counts as not contacted.
+// or with a message saying why it failed; when the settings on show changed meanwhile it ends
+// with neither. It always ends: a server that stays silent runs into the time-out and counts as
+// not contacted.
 class DetailFtpTest : public QObject
 {
     Q_OBJECT
@@ -64,11 +65,26 @@ public:
     static QUrl addressFor(const QString& login, const QString& server);
 
 private:
+    // What a test tries: the shown domain and its FTP fields.
+    struct Settings
+    {
+        QString domainId;
+        QString server;
+        QString login;
+        QString password;
+        bool operator==(const Settings&) const = default;
+    };
+    Settings shownSettings() const;
+
     void fail(Failure failure, const QString& detail = QString());
-    void finish();
+    // Ends the test; true when its result still speaks for the settings on show. One that was
+    // tried with other settings (edited or another domain shown meanwhile) shows nothing: neither
+    // the check mark nor a failure may be taken for a verdict on values never tried.
+    bool finish();
 
     winMain* m_window;
     QTimer m_timeout;
     QString m_lastCommand;
+    Settings m_tried;
     bool m_running = false;
 };

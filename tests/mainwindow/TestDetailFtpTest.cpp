@@ -45,6 +45,8 @@ private slots:
     void testSettingsTest_data();
     void testSettingsTest();
     void testSelectionEndsATest();
+    void testLateResultForOtherSettings_data();
+    void testLateResultForOtherSettings();
     void testLoginItemOpensAddress_data();
     void testLoginItemOpensAddress();
     void testLoginItemWithoutFtpProgramLeavesNoPassword();
@@ -247,6 +249,75 @@ void TestDetailFtpTest::testSelectionEndsATest()
     // nothing came, so the test waits the time-out out.
     QTest::qWait(m_window->ftpTest()->timeoutMs + 500);
     QVERIFY(UserMessages::shown().isEmpty());
+}
+
+void TestDetailFtpTest::testLateResultForOtherSettings_data()
+{
+    QTest::addColumn<QString>("password"); // the one tried
+    QTest::addColumn<QString>("edit");     // what changes before the server answers: a field, "domain" or nothing
+    QTest::addColumn<QString>("typed");    // the field's new text
+    QTest::addColumn<QString>("explanation"); // empty: success
+    QTest::newRow("server changed") << "s3cret"
+                                    << "server"
+                                    << "ftp.files.example" << QString();
+    QTest::newRow("login changed") << "s3cret"
+                                   << "login"
+                                   << "bob" << QString();
+    QTest::newRow("password changed") << "s3cret"
+                                      << "password"
+                                      << "other" << QString();
+    QTest::newRow("refused password corrected") << "wrong"
+                                                << "password"
+                                                << "s3cret" << QString();
+    QTest::newRow("domain switched") << "s3cret"
+                                     << "domain"
+                                     << "" << QString();
+    QTest::newRow("nothing changed") << "s3cret"
+                                     << ""
+                                     << "" << QString();
+    QTest::newRow("nothing changed, refused") << "wrong"
+                                              << ""
+                                              << "" << QStringLiteral("because the login was incorrect");
+}
+
+void TestDetailFtpTest::testLateResultForOtherSettings()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, edit);
+    QFETCH(QString, typed);
+    QFETCH(QString, explanation);
+    LateReplies late(m_port);
+    m_window->ftpTest()->port = late.port();
+    showDomain(QStringLiteral("127.0.0.1"), QStringLiteral("alice"), password);
+    QVERIFY(CommandRouter::dispatch(QStringLiteral("DomainTestDomainsFTPSettings")));
+    if (edit == QLatin1String("domain")) {
+        m_window->boxDomains()->setListIndex(1); // the same FTP settings, another domain
+    } else if (!edit.isEmpty()) {
+        editFieldSelector* field = edit == QLatin1String("server") ? m_window->fldServer()
+                                   : edit == QLatin1String("login") ? m_window->fldUsername()
+                                                                    : m_window->fldPassword();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, typed);
+        QCOMPARE(field->text(), typed);
+    }
+    late.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->ftpTest()->isRunning(), 15000);
+    QVERIFY(!m_window->ProgressWheel1()->isVisible());
+    QTRY_VERIFY(AKCore::Tasks().isEmpty()); // a check mark on its way has arrived
+    const bool markIn = checkMarkLeft() < m_window->contentArea()->width();
+    if (!edit.isEmpty()) {
+        // A verdict on settings no longer on show says nothing: the user tests again.
+        QVERIFY(UserMessages::shown().isEmpty());
+        QVERIFY(!markIn);
+    } else if (explanation.isEmpty()) {
+        QVERIFY(UserMessages::shown().isEmpty());
+        QVERIFY(markIn);
+    } else {
+        QCOMPARE(UserMessages::shown().size(), 1);
+        QVERIFY(UserMessages::lastShown().explanation.contains(explanation));
+        QVERIFY(!markIn);
+    }
 }
 
 void TestDetailFtpTest::testLoginItemOpensAddress_data()

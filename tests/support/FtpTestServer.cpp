@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QTcpSocket>
 
 FtpTestServer::FtpTestServer() = default;
 
@@ -113,4 +114,48 @@ bool FtpTestServer::run(const QString& certificate, QString* why)
         return false;
     }
     return true;
+}
+
+LateReplies::LateReplies(int serverPort)
+    : m_serverPort(serverPort)
+{
+    m_listener.listen(QHostAddress::LocalHost);
+    connect(&m_listener, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* client = m_listener.nextPendingConnection())
+            relay(client);
+    });
+}
+
+void LateReplies::pass(QTcpSocket* from, QTcpSocket* to)
+{
+    to->write(from->readAll());
+}
+
+void LateReplies::relay(QTcpSocket* client)
+{
+    client->setParent(this);
+    auto* server = new QTcpSocket(this);
+    m_links.emplaceBack(client, server);
+    // Written while the connection is still being made, the client's bytes wait in the socket.
+    connect(client, &QTcpSocket::readyRead, server, [client, server] { pass(client, server); });
+    connect(server, &QTcpSocket::readyRead, client, [this, client, server] {
+        if (m_released)
+            pass(server, client);
+    });
+    connect(client, &QTcpSocket::disconnected, server, &QTcpSocket::disconnectFromHost);
+    connect(server, &QTcpSocket::disconnected, client, [this, client] {
+        if (m_released)
+            client->disconnectFromHost();
+    });
+    server->connectToHost(QHostAddress::LocalHost, quint16(m_serverPort));
+}
+
+void LateReplies::release()
+{
+    m_released = true;
+    for (const auto& [client, server] : std::as_const(m_links)) {
+        pass(server, client);
+        if (server->state() == QAbstractSocket::UnconnectedState)
+            client->disconnectFromHost();
+    }
 }

@@ -2,7 +2,10 @@
 
 #include <QProcess>
 #include <QStringList>
+#include <QTcpServer>
 #include <QTemporaryDir>
+
+class QTcpSocket;
 
 // A real FTP server on 127.0.0.1 (pyftpdlib, started with a python3 on PATH that has it) on a free port.
 // Users: "alice" / "s3cret", refused with pyftpdlib's "530 Authentication failed.", and
@@ -35,4 +38,26 @@ private:
     QTemporaryDir m_dir;
     QProcess m_process;
     int m_port = 0;
+};
+
+// A server that answers late: a relay on 127.0.0.1 in front of a server's port that passes what
+// its clients send at once but holds back every reply (the greeting first) until release().
+class LateReplies : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit LateReplies(int serverPort);
+    int port() const { return m_listener.serverPort(); }
+    // From now on the replies pass, those held back first.
+    void release();
+
+private:
+    void relay(QTcpSocket* client);
+    static void pass(QTcpSocket* from, QTcpSocket* to);
+
+    QTcpServer m_listener;
+    int m_serverPort;
+    bool m_released = false;
+    QList<QPair<QTcpSocket*, QTcpSocket*>> m_links; // client, server
 };
