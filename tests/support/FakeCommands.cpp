@@ -28,7 +28,8 @@ dir="$(/usr/bin/dirname "$0")"
 line=""
 for a; do line="$line[$a]"; done
 printf '%s\n' "$line" >> "$dir/ping.log"
-[ -f "$dir/ping.hang" ] && exec /bin/sleep 60
+for last; do :; done
+if [ -f "$dir/ping.hang" ] || [ -f "$dir/answers/$last.ping-hang" ]; then echo $$ >> "$dir/ping.hung"; exec /bin/sleep 60; fi
 [ -f "$dir/ping.out" ] && /bin/cat "$dir/ping.out"
 exit $(/bin/cat "$dir/ping.exit" 2>/dev/null || echo 0)
 )SH";
@@ -129,10 +130,15 @@ void FakeCommands::setPingHangs()
     write(QStringLiteral("ping.hang"), QByteArray());
 }
 
-QList<qint64> FakeCommands::hungWhoisPids() const
+void FakeCommands::setPingHangsFor(const QString& host)
+{
+    write(QStringLiteral("answers/") + host + QStringLiteral(".ping-hang"), QByteArray());
+}
+
+QList<qint64> FakeCommands::pidsIn(const QString& file) const
 {
     QList<qint64> pids;
-    for (const QString& line : lines(QStringLiteral("whois.hung")))
+    for (const QString& line : lines(file))
         pids << line.toLongLong();
     return pids;
 }

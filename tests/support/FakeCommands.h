@@ -13,8 +13,9 @@
 // after a moment, <name>.refused answers and then ends as the real whois does when the server
 // it was referred to refuses: "connect: Connection refused" on stderr and status 2;
 // setWhoisMode() does the same for every name ("hang", "fail", "empty", "slow", "refused").
-// ping prints what setPingOutput() gave it (nothing by default), or hangs. Both write each run's
-// arguments, one run per line, each argument in [brackets], to whois.log and ping.log.
+// ping prints what setPingOutput() gave it (nothing by default), or hangs, for every host or for
+// one. Both write each run's arguments, one run per line, each argument in [brackets], to
+// whois.log and ping.log, and the process ID of each run that hangs to whois.hung and ping.hung.
 class FakeCommands
 {
 public:
@@ -34,13 +35,16 @@ public:
     // the network unreachable; "unknown": the host name not found.
     void setPing(const QString& state);
     void setPingHangs();
+    void setPingHangsFor(const QString& host);
 
     QStringList whoisRuns() const { return lines(QStringLiteral("whois.log")); }
     QStringList pingRuns() const { return lines(QStringLiteral("ping.log")); }
-    // The process IDs of whois runs that hung, for checking that they were ended.
-    QList<qint64> hungWhoisPids() const;
+    // The process IDs of whois and ping runs that hung, for checking that they were ended.
+    QList<qint64> hungWhoisPids() const { return pidsIn(QStringLiteral("whois.hung")); }
+    QList<qint64> hungPingPids() const { return pidsIn(QStringLiteral("ping.hung")); }
 
 private:
+    QList<qint64> pidsIn(const QString& file) const;
     QStringList lines(const QString& file) const;
     void write(const QString& file, const QByteArray& bytes) const;
 
