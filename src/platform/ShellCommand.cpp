@@ -1,12 +1,18 @@
 #include "platform/ShellCommand.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTimer>
 
 ShellCommand::ShellCommand(QObject* parent)
     : QObject(parent)
-{}
+{
+    // The windows that own the runners outlive the application's loop, so their destructors come
+    // too late (or never): a program still running at the quit would run on alone.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &ShellCommand::close);
+}
 
 ShellCommand::~ShellCommand()
 {

@@ -9,8 +9,9 @@ class QProcess;
 // Runs one outside program with an argument list, never through a shell, so nothing in an
 // argument is expanded or split. Mode 0 runs it to its end before execute() returns; mode 2 runs
 // it in the background and emits completed() when it has ended. close() ends a run early, and a
-// closed run never emits completed(). The output of both channels is read as one text, in the C
-// locale so that it does not depend on the machine's language.
+// closed run never emits completed(); the application's quit closes every run, so nothing it
+// started runs on after it. The output of both channels is read as one text, in the C locale so
+// that it does not depend on the machine's language.
 class ShellCommand : public QObject
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "app/App.h"
 #include "calendar/CalendarSync.h"
+#include "mainwindow/MainToolbar.h"
 #include "mainwindow/MainWindowLink.h"
 #include "mainwindow/TestwinMainRunFixture.h"
 #include "mainwindow/winMain.h"
@@ -11,10 +12,12 @@
 #include "platform/BlowfishCipher.h"
 #include "platform/ListBox.h"
 #include "platform/Menu.h"
+#include "platform/ModeTimer.h"
 #include "platform/PasswordHash.h"
 #include "platform/Paths.h"
 #include "platform/UserMessages.h"
 #include "prefs/winPrefs.h"
+#include "scanner/winTest.h"
 #include "store/CloseRequest.h"
 #include "store/Globals.h"
 #include "store/LegacyConverter.h"
@@ -29,6 +32,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -69,9 +73,17 @@ enum class Way
     SessionDie, // the session manager ends the program without a save request first
 };
 
+// What the user started that waits for an outside program when the program ends.
+enum class Child
+{
+    WhoisLookup,
+    Scan,
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Way)
+Q_DECLARE_METATYPE(Child)
 
 // Every way the real program ends through the main window's close request runs the calendar sync
 // once, with the real App, the real main window and the .ics files on disk.
@@ -103,6 +115,8 @@ private Q_SLOTS:
     void testEveryWayOfEndingReadsAChangeMadeElsewhereFirst();
     void testEveryWayOfEndingReadsALibraryFoundLate_data();
     void testEveryWayOfEndingReadsALibraryFoundLate();
+    void testEveryWayOfEndingEndsTheChildren_data();
+    void testEveryWayOfEndingEndsTheChildren();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -824,6 +838,66 @@ void TestQuitSync::testEveryWayOfEndingReadsALibraryFoundLate()
     QVERIFY(saved);
     QCOMPARE(saved->domains.size(), theirs.domains.size());
     QVERIFY(QFileInfo(Paths::libraryFile()).isSymLink());
+}
+
+void TestQuitSync::testEveryWayOfEndingEndsTheChildren_data()
+{
+    QTest::addColumn<Child>("child");
+    QTest::addColumn<Way>("way");
+    const QList<std::pair<const char*, Child>> children = {{"WHOIS lookup", Child::WhoisLookup},
+                                                           {"scan", Child::Scan}};
+    const QList<std::pair<const char*, Way>> ways = {
+        {"Ctrl+Q", Way::CtrlQ}, {"File > Quit", Way::FileQuit}, {"SIGTERM", Way::Term}};
+    for (const auto& [childName, child] : children)
+        for (const auto& [wayName, way] : ways)
+            QTest::addRow("%s, %s", childName, wayName) << child << way;
+}
+
+void TestQuitSync::testEveryWayOfEndingEndsTheChildren()
+{
+    // A WHOIS lookup or a scan the user started waits for its whois or ping, which never answers,
+    // when the program ends: that whois or ping ends with the program instead of running on alone.
+    QFETCH(Child, child);
+    QFETCH(Way, way);
+    FakeCommands commands;
+    commands.setPing(QStringLiteral("up")); // the connection check before the lookup or scan
+    commands.setWhoisMode(QStringLiteral("hang"));
+    openWindow(false);
+    for (const QString& name : domainNames(m_window))
+        commands.setPingHangsFor(name);
+    m_window->domainList()->refilter();
+    // No time-out may end the stand-in first.
+    m_window->tmrWhoIsTimeout()->setPeriod(600000);
+    Globals::timeOutWait = 600;
+    const auto hung = [&commands, child] {
+        return child == Child::Scan ? commands.hungPingPids() : commands.hungWhoisPids();
+    };
+
+    // The scanner's sheet is closed once its first ping runs, and the scan goes on behind it, as
+    // it does for the user: the program is ended while the next ping runs.
+    const qsizetype running = child == Child::Scan ? 2 : 1;
+    QTimer ender;
+    connect(&ender, &QTimer::timeout, this, [&] {
+        if (child == Child::Scan && hung().size() == 1 && m_window->scanner()->isVisible())
+            m_window->scanner()->btnClose->click();
+        if (hung().size() < running)
+            return;
+        ender.stop();
+        endBy(way);
+    });
+    ender.start(20);
+    const int code = runUntilQuit([this, child] {
+        if (child == Child::Scan) {
+            m_window->ToolbarAction(QStringLiteral("Scan"));
+        } else {
+            m_window->boxDomains()->setListIndex(0);
+            m_window->mainToolbar()->action(QStringLiteral("WhoIs"))->trigger();
+        }
+    });
+    QCOMPARE(code, 0);
+    QCOMPARE(hung().size(), running);
+    for (qint64 pid : hung())
+        QVERIFY2(::kill(pid_t(pid), 0) != 0, qPrintable(QString::number(pid)));
 }
 
 #include "TestQuitSync.moc"

@@ -30,7 +30,8 @@ line=""
 for a; do line="$line[$a]"; done
 printf '%s\n' "$line" >> "$dir/ping.log"
 [ -f "$dir/ping.signal" ] && kill -"$(/bin/cat "$dir/ping.signal")" "$PPID"
-[ -f "$dir/ping.hang" ] && exec /bin/sleep 60
+for last; do :; done
+if [ -f "$dir/ping.hang" ] || [ -f "$dir/answers/$last.ping-hang" ]; then echo $$ >> "$dir/ping.hung"; exec /bin/sleep 60; fi
 [ -f "$dir/ping.out" ] && /bin/cat "$dir/ping.out"
 exit $(/bin/cat "$dir/ping.exit" 2>/dev/null || echo 0)
 )SH";
@@ -147,10 +148,15 @@ void FakeCommands::setPingSignalsCaller(int signalNumber)
     write(QStringLiteral("ping.signal"), QByteArray::number(signalNumber));
 }
 
-QList<qint64> FakeCommands::hungWhoisPids() const
+void FakeCommands::setPingHangsFor(const QString& host)
+{
+    write(QStringLiteral("answers/") + host + QStringLiteral(".ping-hang"), QByteArray());
+}
+
+QList<qint64> FakeCommands::pidsIn(const QString& file) const
 {
     QList<qint64> pids;
-    for (const QString& line : lines(QStringLiteral("whois.hung")))
+    for (const QString& line : lines(file))
         pids << line.toLongLong();
     return pids;
 }

@@ -14,9 +14,10 @@
 // it was referred to refuses: "connect: Connection refused" on stderr and status 2;
 // setWhoisMode() does the same for every name ("hang", "fail", "empty", "slow", "refused").
 // "held" answers once releaseHeldWhois() was called, so a test decides when a lookup ends.
-// ping prints what setPing() gave it (nothing by default), or hangs, after sending its caller the
-// signal setPingSignalsCaller() named, if any. Both write each run's arguments, one run per line,
-// each argument in [brackets], to whois.log and ping.log.
+// ping prints what setPing() gave it (nothing by default), or hangs, for every host or for one,
+// after sending its caller the signal setPingSignalsCaller() named, if any. Both write each run's
+// arguments, one run per line, each argument in [brackets], to whois.log and ping.log, and the
+// process ID of each run that hangs to whois.hung and ping.hung.
 class FakeCommands
 {
 public:
@@ -42,13 +43,16 @@ public:
     // ping sends this signal to the program that runs it before it answers, as a `kill` or a
     // logout does while the program waits for the ping.
     void setPingSignalsCaller(int signalNumber);
+    void setPingHangsFor(const QString& host);
 
     QStringList whoisRuns() const { return lines(QStringLiteral("whois.log")); }
     QStringList pingRuns() const { return lines(QStringLiteral("ping.log")); }
-    // The process IDs of whois runs that hung, for checking that they were ended.
-    QList<qint64> hungWhoisPids() const;
+    // The process IDs of whois and ping runs that hung, for checking that they were ended.
+    QList<qint64> hungWhoisPids() const { return pidsIn(QStringLiteral("whois.hung")); }
+    QList<qint64> hungPingPids() const { return pidsIn(QStringLiteral("ping.hung")); }
 
 private:
+    QList<qint64> pidsIn(const QString& file) const;
     QStringList lines(const QString& file) const;
     void write(const QString& file, const QByteArray& bytes) const;
 
