@@ -1,9 +1,9 @@
 #include "store/LibraryStore.h"
 
 #include "platform/AppConfig.h"
-#include "platform/FileStamp.h"
 #include "platform/BlowfishCipher.h"
 #include "platform/Clock.h"
+#include "platform/FileStamp.h"
 #include "platform/LargeBuffer.h"
 #include "platform/PasswordHash.h"
 #include "platform/Paths.h"
