@@ -1,6 +1,7 @@
 #include "mainwindow/DetailGridKeys.h"
 
 #include "controls/dclistbox.h"
+#include "mainwindow/DomainListController.h"
 #include "mainwindow/winMain.h"
 #include "platform/Clock.h"
 #include "platform/UserMessages.h"
@@ -135,7 +136,13 @@ bool DetailGridKeys::removeSelected(DetailGrids::Grid grid, const GridKeyRules::
     if (answer.compare(QLatin1String("&Delete"), Qt::CaseInsensitive) != 0)
         return false;
     list->closeOpenEditor(true);
-    const QList<int> rows = m_grids->recordId() == recordId ? rowsStillHolding(grid, named) : QList<int>();
+    // The domain asked about is shown again when something else took its place meanwhile (the
+    // lock shows no domain, a re-read may select another): the answer is about that domain.
+    winMain* window = m_grids->window();
+    if (m_grids->recordId() != recordId && !window->isLocked())
+        window->domainList()->selectIds({recordId});
+    const bool recordShown = m_grids->recordId() == recordId;
+    const QList<int> rows = recordShown ? rowsStillHolding(grid, named) : QList<int>();
     if (!rows.isEmpty()) {
         list->SelectOnly(rows);
         list->RemoveAllSelected();
@@ -150,12 +157,19 @@ bool DetailGridKeys::removeSelected(DetailGrids::Grid grid, const GridKeyRules::
                                                 : QStringLiteral("%1 of the entries you chose are no longer there as "
                                                                  "they were.")
                                                    .arg(missing);
-        UserMessages::show(m_grids->window(),
+        const QString why = recordShown
+                                ? QStringLiteral("The entries shown changed while you were asked (the library was "
+                                                 "read again), and ")
+                                      + which
+                                : window->library().indexOfId(recordId) < 0
+                                ? QStringLiteral("The domain of the entries you chose is no longer in the library "
+                                                 "(the library was read again).")
+                                : QStringLiteral("The domain of the entries you chose is no longer shown in the "
+                                                 "list.");
+        UserMessages::show(window,
                            rows.isEmpty() ? QStringLiteral("Nothing Was Removed")
                                           : QStringLiteral("Not Every Entry Was Removed"),
-                           QStringLiteral("The entries shown changed while you were asked (the library was read "
-                                          "again), and ")
-                               + which
+                           why
                                + (rows.isEmpty() ? QStringLiteral(" Nothing was removed.")
                                                  : QStringLiteral(" The others were removed.")),
                            UserMessages::Kind::Warning);

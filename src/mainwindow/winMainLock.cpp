@@ -20,6 +20,7 @@ namespace {
 
 constexpr int LockTop = 86;
 constexpr int SheetMargin = 8;
+const QString LockCoverName = QStringLiteral("lockCover");
 
 } // namespace
 
@@ -42,6 +43,9 @@ void winMain::lockWindow(bool fromReader)
     winMainRun& r = run();
     if (fromReader)
         UserMessages::beep();
+    // A sheet or question left open shows nothing of the library while locked. It is covered, not
+    // hidden: hiding a window ends its modal loop, and the question would read as cancelled.
+    coverOpenSheets();
     // Nothing of a domain stays on show behind the padlock, nor is selected again by a refill;
     // only the domain a re-read selected again comes back after the unlock.
     domainList()->holdSelection(fromReader);
@@ -84,6 +88,30 @@ void winMain::lockWindow(bool fromReader)
     // Otherwise the loop was ended from outside (the program quits): the window stays locked.
 }
 
+void winMain::coverOpenSheets()
+{
+    winMainRun& r = run();
+    for (QWidget* sheet : findChildren<QWidget*>()) {
+        if (!sheet->isWindow() || !sheet->isVisible() || qobject_cast<winLogin*>(sheet)
+            || sheet->findChild<QWidget*>(LockCoverName, Qt::FindDirectChildrenOnly))
+            continue;
+        auto* cover = new QWidget(sheet);
+        cover->setObjectName(LockCoverName);
+        cover->setAutoFillBackground(true);
+        cover->setGeometry(sheet->rect());
+        cover->show();
+        cover->raise();
+        r.lockCovers.append(cover);
+    }
+}
+
+void winMain::uncoverSheets()
+{
+    for (const QPointer<QWidget>& cover : std::as_const(run().lockCovers))
+        delete cover.data();
+    run().lockCovers.clear();
+}
+
 void winMain::placeLoginWindow(QWidget* login)
 {
     // Hung from the top of the detail pane, centred over it: never over the padlock, which
@@ -104,6 +132,7 @@ void winMain::unlockWindow()
     m_boxDomains->setFocus();
     r.locked = false;
     domainList()->releaseSelection();
+    uncoverSheets();
     r.lockWhenShown = false;
     // The idle time counts from the unlock, not from before the login window waited.
     r.idleTimer()->restart();

@@ -4,6 +4,7 @@
 #include "store/LibraryStore.h"
 
 #include <QObject>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
@@ -11,6 +12,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+
+class QWidget;
 
 class IdleTimer;
 class LibraryWatcher;
@@ -39,6 +42,8 @@ public:
 
     // The window is locked: list hidden behind the padlock until the password is given.
     bool locked = false;
+    // The blank covers laid over the sheets and questions that were open when the window locked.
+    QList<QPointer<QWidget>> lockCovers;
 
     // Hooks for parts of the program that are not in the window; each may be replaced.
     // Quits the application (queued); the default asks the App, or the core application.

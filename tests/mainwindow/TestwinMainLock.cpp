@@ -1,8 +1,13 @@
 #include "TestwinMainRunFixture.h"
 
 #include "controls/Splitter.h"
+#include "controls/dclistbox.h"
 #include "mainwindow/winMain.h"
+#include "mainwindow/DetailGrids.h"
 #include "mainwindow/winMainRun.h"
+#include "platform/ClickLabel.h"
+#include "scanner/winTest.h"
+#include "shortcuts/winBulkChangeDNS.h"
 #include "platform/Canvas.h"
 #include "platform/ListBox.h"
 #include "platform/Menu.h"
@@ -26,6 +31,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QTest>
 #include <QWindow>
 
@@ -57,6 +63,8 @@ private slots:
     void testIdleLockSaveReadsAChangeThatCameDuringItsLogin();
     void testIdleLockKeepsTheNameBeingTyped_data();
     void testIdleLockKeepsTheNameBeingTyped();
+    void testIdleLockCoversOpenSheets_data();
+    void testIdleLockCoversOpenSheets();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -509,6 +517,88 @@ void TestwinMainLock::testIdleLockSaveReadsAChangeThatCameDuringItsLogin()
     QVERIFY2(names.contains(QStringLiteral("bfirst.com")) && names.contains(QStringLiteral("bsecond.com")),
              qPrintable(names.join(QLatin1Char(','))));
     QVERIFY(!sideFileIn(Paths::prefsDir()).isEmpty());
+}
+
+void TestwinMainLock::testIdleLockCoversOpenSheets_data()
+{
+    QTest::addColumn<QString>("sheet");
+    QTest::newRow("bulk DNS") << QStringLiteral("bulk DNS");
+    QTest::newRow("scanner") << QStringLiteral("scanner");
+    QTest::newRow("grid Delete question") << QStringLiteral("question");
+}
+
+void TestwinMainLock::testIdleLockCoversOpenSheets()
+{
+    // A sheet or question left open when the idle lock comes shows nothing of the library while
+    // locked, and is back as it was after the unlock; the question answered then still acts on
+    // the entry and domain it named.
+    QFETCH(QString, sheet);
+    writeLockedLibrary(true, QStringLiteral("1 Minute"));
+    LoginDriver first({LoginDriver::type(QStringLiteral("Secret"))});
+    winMain* w = open();
+    w->library().myDomains.last().emails = QStringLiteral("c@x|ann|pw");
+    w->domainList()->refilter();
+    w->boxDomains()->setListIndex(0);
+    QCOMPARE(w->detailGrids()->box(DetailGrids::Emails)->ListCount(), 1);
+
+    // The windows of the main window's own but the login, and how many of them are covered whole.
+    const auto sheetsCovered = [w] {
+        QPair<int, int> counts{0, 0};
+        for (QWidget* s : w->findChildren<QWidget*>()) {
+            if (!s->isWindow() || !s->isVisible() || qobject_cast<winLogin*>(s))
+                continue;
+            ++counts.first;
+            const QWidget* cover = s->findChild<QWidget*>(QStringLiteral("lockCover"));
+            if (cover && cover->isVisible() && cover->geometry() == s->rect()
+                && s->childAt(s->width() / 2, s->height() / 2) == cover)
+                ++counts.second;
+        }
+        return counts;
+    };
+    QPair<int, int> coveredWhileLocked;
+    bool lockedWhileAsked = false;
+    QPointer<QWidget> opened;
+    const auto lockNow = [&] {
+        m_clock->advance(61s);
+        LoginDriver second({[&](winLogin*) {
+                                lockedWhileAsked = w->isLocked();
+                                coveredWhileLocked = sheetsCovered();
+                            },
+                            LoginDriver::type(QStringLiteral("Secret"))});
+        w->run().idleTimer()->check();
+        QCOMPARE(second.loginsSeen, 1);
+        QVERIFY(!w->isLocked());
+        // Back as they were: still open, nothing laid over them.
+        QCOMPARE(sheetsCovered(), qMakePair(coveredWhileLocked.first, 0));
+    };
+
+    if (sheet == QLatin1String("bulk DNS")) {
+        w->openBulkChangeDNS();
+        opened = w->findChild<winBulkChangeDNS*>();
+        QVERIFY(opened && opened->isVisible());
+        lockNow();
+        QCOMPARE(coveredWhileLocked, qMakePair(1, 1));
+        opened->close();
+    } else if (sheet == QLatin1String("scanner")) {
+        opened = w->scanner();
+        QTimer::singleShot(0, w, [&] {
+            lockNow();
+            opened->close();
+        });
+        w->scanner()->showWithin(w);
+        QCOMPARE(coveredWhileLocked, qMakePair(1, 1));
+    } else {
+        // The test mode's question has no window to cover: what counts is its answer.
+        w->detailGrids()->box(DetailGrids::Emails)->setListIndex(0);
+        UserMessages::whileNextQuestionOpen(lockNow);
+        UserMessages::queueAnswer(QStringLiteral("&Delete"));
+        QTest::mouseClick(w->findChild<ClickLabel*>(QStringLiteral("btnDeleteGroup")), Qt::LeftButton,
+                          Qt::NoModifier, QPoint(2, 2));
+        QVERIFY(UserMessages::lastShown().title.contains(QStringLiteral("c@x")));
+        QCOMPARE(w->library().myDomains.last().emails, QString());
+        QCOMPARE(w->detailGrids()->box(DetailGrids::Emails)->ListCount(), 0);
+    }
+    QVERIFY(lockedWhileAsked);
 }
 
 QTEST_MAIN(TestwinMainLock)
