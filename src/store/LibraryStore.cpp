@@ -365,20 +365,18 @@ bool LibraryStore::readChangedFileFirst(QString* error)
 {
     // A read may show a notice or the login window, and another save can arrive meanwhile: the
     // file is looked at again after each read, until it is the one read last.
-    for (int read = 0; read < ReadsBeforeASave; ++read) {
-        if (!LibraryWatcher::needsReread(FileStamp::of(Paths::libraryFile()), Globals::prefFileStamp))
+    for (int read = 0;; ++read) {
+        if (!hooks.readChangedFile
+            || !LibraryWatcher::needsReread(FileStamp::of(Paths::libraryFile()), Globals::prefFileStamp))
             return true;
-        if (!hooks.readChangedFile)
-            return true;
+        if (read == ReadsBeforeASave) {
+            if (error)
+                *error = keptChangingMessage();
+            return false;
+        }
         if (!hooks.readChangedFile(error))
             return false;
     }
-    if (LibraryWatcher::needsReread(FileStamp::of(Paths::libraryFile()), Globals::prefFileStamp)) {
-        if (error)
-            *error = keptChangingMessage();
-        return false;
-    }
-    return true;
 }
 
 QString LibraryStore::keptChangingMessage()
