@@ -39,7 +39,10 @@ ALCalendarPtr CalendarSync::findTarget(ALCalendarStore& store, const QString& th
     return nullptr;
 }
 
-QString CalendarSync::run(const std::shared_ptr<ALCalendarStore>& store, const Input& input, std::atomic<qint64>& progress)
+QString CalendarSync::run(const std::shared_ptr<ALCalendarStore>& store,
+                          const Input& input,
+                          std::atomic<qint64>& progress,
+                          std::atomic<qint64>* steps)
 {
     // No calendar chosen: the sync is switched on but aimed nowhere, and no calendar is touched.
     if (input.theCalendar.isEmpty())
@@ -60,13 +63,19 @@ QString CalendarSync::run(const std::shared_ptr<ALCalendarStore>& store, const I
 
         const ALCalendarPtr target = findTarget(*store, input.theCalendar);
         const int failedAtStart = store->failedChanges();
-        if (const ALCalendarEventList events = store->Events(from, to)) {
-            for (const ALCalendarEventPtr& event : *events) {
+        QList<ALCalendarEventPtr> ours;
+        if (ALCalendarEventList events = store->Events(from, to)) {
+            if (steps)
+                *steps = events->size() + input.domains.size();
+            for (const ALCalendarEventPtr& event : std::as_const(*events)) {
                 ++progress;
                 if (event && isOurs(event->notes()))
-                    event->Delete();
+                    ours << event;
             }
         }
+        // All at once, and nothing else of what was read kept meanwhile: a calendar exported by
+        // another program is read once and written once, however many of ours it holds.
+        store->RemoveEvents(std::move(ours));
         // A delete the store could not carry out leaves the older date in the calendar; so may a
         // file the store could not read.
         const int notRemoved = store->failedChanges() - failedAtStart;
@@ -101,6 +110,7 @@ QString CalendarSync::run(const std::shared_ptr<ALCalendarStore>& store, const I
         const int failedBeforeWriting = store->failedChanges();
 
         qint64 written = 0;
+        QList<ALCalendarEventPtr> saved;
         for (qsizetype i = 0; i < input.domains.size(); ++i) {
             ++progress;
             if (!dates[i].isValid())
@@ -115,16 +125,17 @@ QString CalendarSync::run(const std::shared_ptr<ALCalendarStore>& store, const I
             event->setEndDate(day);
             event->setIsAllDay(true);
             event->Save();
+            saved << event;
             ++written;
         }
 
-        // Saving tells nothing of its own; count what reached the calendar instead, less the saves
-        // the store says failed (an older date it could not take out is found there too).
+        // Saving tells nothing of its own; count what reached the calendar instead, each event
+        // read back on its own (the calendar's other files are not read again), less the saves
+        // the store says failed.
         qint64 found = 0;
-        if (const ALCalendarEventList events = target->Events(from, to))
-            for (const ALCalendarEventPtr& event : *events)
-                if (event && isOurs(event->notes()))
-                    ++found;
+        for (const ALCalendarEventPtr& event : std::as_const(saved))
+            if (event->Update() && isOurs(event->notes()))
+                ++found;
         const qint64 reached = std::min(found, written - (store->failedChanges() - failedBeforeWriting));
         if (reached < written)
             return withLeftovers(

@@ -42,11 +42,13 @@ public:
     // case ignored); nullptr when none does or the setting is empty.
     static ALCalendarPtr findTarget(ALCalendarStore& store, const QString& theCalendar);
 
-    // Runs the sync: one step of progress per event examined and per domain. Returns an empty text
-    // when it finished, else a sentence for the user saying what went wrong.
+    // Runs the sync: one step of progress per event examined and per domain; the number of steps
+    // goes to *steps once the calendars have been read. Returns an empty text when it finished,
+    // else a sentence for the user saying what went wrong.
     static QString run(const std::shared_ptr<ALCalendarStore>& store,
                        const Input& input,
-                       std::atomic<qint64>& progress);
+                       std::atomic<qint64>& progress,
+                       std::atomic<qint64>* steps = nullptr);
 
     // year (unpadded) + month + day, two digits each; with time, "T" + hours, minutes, seconds.
     static QString formattedTextDate(const QDateTime& date, bool withTime);

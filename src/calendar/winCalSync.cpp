@@ -9,6 +9,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <climits>
+
 winCalSync::winCalSync(const CalendarSync::Input& input, QWidget* parent)
     : QDialog(parent, Qt::Sheet | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_input(input)
@@ -70,15 +72,13 @@ void winCalSync::tmrStart_Action()
 {
     // The store starts here, on the main thread, before the run's thread exists.
     ALCalendarKit::Initialize();
-    const std::shared_ptr<ALCalendarStore> store = ALCalendarKit::systemStore();
-    if (!store) {
+    if (!ALCalendarKit::systemStore()) {
         finish(QStringLiteral("The calendar store could not be opened: %1").arg(ALCalendarKit::startError()));
         return;
     }
-    const auto [from, to] = CalendarSync::searchWindow(m_input.now, {});
-    const ALCalendarEventList events = store->Events(from, to);
-    const int found = events ? int(events->size()) : 0;
-    m_ProgressBar1->setMaximum(qMax(0, m_ProgressBar1->maximum() + found - 1));
+    // The calendars are read on the run's thread, never here: the window goes on painting while a
+    // large calendar is read. The bar knows its length once they have been.
+    m_ProgressBar1->setRange(0, 0);
     m_Thread1 = QThread::create([this] { Thread1_Run(); });
     m_Thread1->start();
 }
@@ -86,7 +86,7 @@ void winCalSync::tmrStart_Action()
 void winCalSync::Thread1_Run()
 {
     ALCalendarKit::Initialize();
-    finish(CalendarSync::run(ALCalendarKit::systemStore(), m_input, m_progress));
+    finish(CalendarSync::run(ALCalendarKit::systemStore(), m_input, m_progress, &m_steps));
 }
 
 void winCalSync::finish(const QString& error)
@@ -97,6 +97,8 @@ void winCalSync::finish(const QString& error)
 
 void winCalSync::tmrUpdateProgress_Action()
 {
+    if (const qint64 steps = m_steps.load(); steps > 0 && m_ProgressBar1->maximum() != steps)
+        m_ProgressBar1->setRange(0, int(qMin<qint64>(steps, INT_MAX)));
     m_ProgressBar1->setValue(int(qMin<qint64>(m_progress.load(), m_ProgressBar1->maximum())));
     if (!doneLoading())
         return;

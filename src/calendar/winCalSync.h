@@ -54,6 +54,7 @@ private:
     ProgressWheel* m_ProgressWheel1;
     QTimer* m_tmrStart;
     std::atomic<qint64> m_progress{0};
+    std::atomic<qint64> m_steps{0}; // known once the run has read the calendars
     std::atomic<bool> m_doneLoading{false};
     QString m_error; // written by the run thread before doneLoading
 };

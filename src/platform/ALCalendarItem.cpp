@@ -8,7 +8,10 @@ void ALCalendarItem::Save() {}
 
 void ALCalendarItem::Delete() {}
 
-void ALCalendarItem::Update() {}
+bool ALCalendarItem::Update()
+{
+    return true;
+}
 
 int ALCalendarItem::compare(const std::shared_ptr<ALCalendarItem>& other)
 {

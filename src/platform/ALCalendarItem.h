@@ -24,7 +24,9 @@ public:
     // Both act on the store at once; a refusal is silent.
     virtual void Save();
     virtual void Delete();
-    virtual void Update();
+    // Reads the item again from its store: false when the store no longer holds it (the item then
+    // keeps what it had). A store that cannot tell answers true.
+    virtual bool Update();
 
     // By uid, letter case counting: 1 against no item, else <0, 0 or >0.
     int compare(const std::shared_ptr<ALCalendarItem>& other);

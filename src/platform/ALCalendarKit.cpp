@@ -31,7 +31,8 @@ void ALCalendarKit::Initialize()
         s_error = error;
         return;
     }
-    store->watchForOutsideChanges();
+    // Other programs' changes are watched for once someone observes the store: the watch reads
+    // every calendar file, which nobody should wait for at a quit.
     s_store = store;
 }
 

@@ -34,16 +34,26 @@ ALCalendarStore::~ALCalendarStore() = default;
 void ALCalendarStore::AddCalendarObserver(std::shared_ptr<ALCalendarObserver> observer)
 {
     mCalendarObservers.append(std::move(observer));
+    ObserverAdded();
 }
 
 void ALCalendarStore::AddEventObserver(std::shared_ptr<ALCalendarEventObserver> observer)
 {
     mEventObservers.append(std::move(observer));
+    ObserverAdded();
 }
 
 void ALCalendarStore::AddTaskObserver(std::shared_ptr<ALCalendarTaskObserver> observer)
 {
     mTaskObservers.append(std::move(observer));
+    ObserverAdded();
+}
+
+void ALCalendarStore::RemoveEvents(QList<ALCalendarEventPtr> events)
+{
+    while (!events.isEmpty())
+        if (const ALCalendarEventPtr event = events.takeFirst())
+            event->Delete();
 }
 
 void ALCalendarStore::RemoveCalendarObserver(const std::shared_ptr<ALCalendarObserver>& observer)

@@ -74,6 +74,9 @@ public:
     virtual ALCalendarEventPtr EventWithUID(const QString& uid, const QDateTime& occurrence);
     virtual ALCalendarTaskList Tasks();
     virtual ALCalendarTaskPtr TaskWithUID(const QString& uid);
+    // Deletes each event as its Delete() would. The list is taken over and each event let go once
+    // it is done, so that a store may free what it read for them before it checks what it wrote.
+    virtual void RemoveEvents(QList<ALCalendarEventPtr> events);
 
     // The saves and deletes of events and tasks that the store could not carry out (each left its
     // item as it was), counted since the store was made, and the system's words for the last one
@@ -86,6 +89,9 @@ public:
 
 protected:
     ALCalendarStore() = default;
+
+    // After an observer was added: a store that finds changes by watching starts here.
+    virtual void ObserverAdded() {}
 
     void NotifyCalendarAdded(const QString& uid);
     void NotifyCalendarChanged(const QString& uid);

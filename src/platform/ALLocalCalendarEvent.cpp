@@ -13,11 +13,16 @@ std::shared_ptr<ALLocalCalendarEvent> ALLocalCalendarEvent::_CreateEvent(const I
     return item;
 }
 
-void ALLocalCalendarEvent::Update()
+bool ALLocalCalendarEvent::Update()
 {
-    if (const auto local = std::dynamic_pointer_cast<ALLocalCalendarStore>(mStore))
-        if (ICalHandle fresh = local->reread(mHandle))
-            mHandle = fresh;
+    const auto local = std::dynamic_pointer_cast<ALLocalCalendarStore>(mStore);
+    if (!local)
+        return true;
+    ICalHandle fresh = local->reread(mHandle);
+    if (!fresh)
+        return false;
+    mHandle = fresh;
+    return true;
 }
 
 QDateTime ALLocalCalendarEvent::GetEndDate()

@@ -11,7 +11,7 @@ public:
     static std::shared_ptr<ALLocalCalendarEvent> _CreateEvent(const ICalHandle& record,
                                                               const std::shared_ptr<ALCalendarStore>& store);
     // Reads the event's file again.
-    void Update() override;
+    bool Update() override;
 
 protected:
 

@@ -50,8 +50,13 @@ bool ALLocalCalendarStore::writeAtomically(const QString& path, const QByteArray
 
 void ALLocalCalendarStore::noteFailedChange(const QString& fallbackCause)
 {
+    noteFailedChanges(1, fallbackCause);
+}
+
+void ALLocalCalendarStore::noteFailedChanges(int count, const QString& fallbackCause)
+{
     std::lock_guard lock(m_mutex);
-    ++m_failedChanges;
+    m_failedChanges += count;
     m_lastFailure = m_lastWriteError.isEmpty() ? fallbackCause : m_lastWriteError;
     m_lastWriteError.clear();
 }
@@ -342,7 +347,7 @@ bool ALLocalCalendarStore::saveRecord(const ICalHandle& record)
     noteOwnChange(target);
     if (!isNew && !sameFolder) {
         // Moved to another calendar: it leaves its old file, whose other items stay there.
-        if (!removeFromFile(*record))
+        if (!cutFromFile(record->path, {record}))
             m_lastWriteError.clear(); // the move is made; the old file still holds a copy
         noteOwnChange(record->path);
     }
@@ -358,19 +363,69 @@ bool ALLocalCalendarStore::saveRecord(const ICalHandle& record)
 
 bool ALLocalCalendarStore::removeRecord(const ICalHandle& record)
 {
+    return record && removeRecords({record}) == 0;
+}
+
+int ALLocalCalendarStore::removeRecords(QList<ICalHandle> records)
+{
     std::lock_guard lock(m_mutex);
-    if (!record || record->path.isEmpty() || !canChange(record->calendarUid))
-        return false;
-    // Only files this store read out of a calendar folder are removed.
-    if (QFileInfo(record->path).absolutePath() != QFileInfo(calendarPath(record->calendarUid)).absoluteFilePath())
-        return false;
-    if (!removeFromFile(*record))
-        return false;
-    noteOwnChange(record->path);
-    record->path.clear();
-    const QString uid = record->text(ICalRecord::Text::Uid);
-    record->kind() == ICalRecord::Kind::Event ? NotifyEventDeleted(uid) : NotifyTaskDeleted(uid);
-    return true;
+    int failed = 0;
+    while (!records.isEmpty()) {
+        ICalHandle first = records.takeFirst();
+        if (!first)
+            continue;
+        const QString path = first->path;
+        QList<ICalHandle> ofFile{std::move(first)};
+        for (qsizetype i = 0; i < records.size();) {
+            if (records.at(i) && records.at(i)->path == path)
+                ofFile << records.takeAt(i);
+            else
+                ++i;
+        }
+        // Only files this store read out of a calendar folder are changed.
+        bool allowed = !path.isEmpty();
+        struct Gone
+        {
+            std::weak_ptr<ICalRecord> record;
+            QString uid;
+            bool event;
+        };
+        QList<Gone> gone;
+        for (const ICalHandle& record : std::as_const(ofFile)) {
+            allowed = allowed && canChange(record->calendarUid)
+                      && QFileInfo(path).absolutePath() == QFileInfo(calendarPath(record->calendarUid)).absoluteFilePath();
+            gone.append({record, record->text(ICalRecord::Text::Uid), record->kind() == ICalRecord::Kind::Event});
+        }
+        if (!allowed || !cutFromFile(path, std::move(ofFile))) {
+            noteFailedChanges(int(gone.size()), QStringLiteral("the calendar file could not be changed"));
+            failed += int(gone.size());
+            continue;
+        }
+        noteOwnChange(path);
+        for (const Gone& item : std::as_const(gone)) {
+            if (const ICalHandle record = item.record.lock())
+                record->path.clear();
+            item.event ? NotifyEventDeleted(item.uid) : NotifyTaskDeleted(item.uid);
+        }
+    }
+    return failed;
+}
+
+void ALLocalCalendarStore::RemoveEvents(QList<ALCalendarEventPtr> events)
+{
+    QList<ICalHandle> records;
+    for (const ALCalendarEventPtr& event : std::as_const(events)) {
+        const auto local = std::dynamic_pointer_cast<ALLocalCalendarEvent>(event);
+        if (local && local->store().get() == this) {
+            // An occurrence cut out of a series is refused, as its Delete refuses it.
+            if (!local->handle()->isOccurrence())
+                records << local->handle();
+        } else if (event) {
+            event->Delete();
+        }
+    }
+    events.clear();
+    removeRecords(std::move(records));
 }
 
 std::optional<QByteArray> ALLocalCalendarStore::textToSave(const ICalRecord& record)
@@ -385,29 +440,31 @@ std::optional<QByteArray> ALLocalCalendarStore::textToSave(const ICalRecord& rec
     return record.textReplacing(file.readAll());
 }
 
-bool ALLocalCalendarStore::removeFromFile(const ICalRecord& record)
+bool ALLocalCalendarStore::cutFromFile(const QString& path, QList<ICalHandle>&& records)
 {
-    // A file of another program may hold more than this item: only this item goes, the rest stays.
-    QFile file(record.path);
+    // A file of another program may hold more than these items: only they go, the rest stays.
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        m_lastWriteError = QStringLiteral("%1: %2").arg(record.path, file.errorString());
+        m_lastWriteError = QStringLiteral("%1: %2").arg(path, file.errorString());
         return false;
     }
-    const QByteArray text = file.readAll();
+    QByteArray text = file.readAll();
     file.close();
-    bool othersLeft = false;
-    const std::optional<QByteArray> rest = record.textWithout(text, &othersLeft);
-    if (!rest) {
-        // Changed on disk since it was read, so this item is no longer there; or written so that
-        // cutting it out could change what the file says of another.
-        m_lastWriteError = QStringLiteral("the calendar file %1 was left as it is").arg(record.path);
+    std::optional<ICalRecord::Cut> cut = ICalRecord::cutOut(text, records);
+    // What the records were read from, and the text, may go before what is left is read back.
+    records.clear();
+    text.clear();
+    if (!cut || !ICalRecord::readsAsPlanned(*cut)) {
+        // Changed on disk since it was read, so an item is no longer there as it was; or written
+        // so that cutting it out could change what the file says of another.
+        m_lastWriteError = QStringLiteral("the calendar file %1 was left as it is").arg(path);
         return false;
     }
-    if (othersLeft)
-        return writeAtomically(record.path, *rest);
+    if (cut->othersLeft)
+        return writeAtomically(path, cut->rest);
     if (file.remove())
         return true;
-    m_lastWriteError = QStringLiteral("%1: %2").arg(record.path, file.errorString());
+    m_lastWriteError = QStringLiteral("%1: %2").arg(path, file.errorString());
     return false;
 }
 
@@ -446,9 +503,9 @@ void ALLocalCalendarStore::saveItem(const std::shared_ptr<ALCalendarStore>& stor
 
 void ALLocalCalendarStore::deleteItem(const std::shared_ptr<ALCalendarStore>& store, const ICalHandle& record)
 {
-    if (const auto local = std::dynamic_pointer_cast<ALLocalCalendarStore>(store);
-        local && record && !record->isOccurrence() && !local->removeRecord(record))
-        local->noteFailedChange(QStringLiteral("the calendar file could not be changed"));
+    // A removal that fails is counted where it fails.
+    if (const auto local = std::dynamic_pointer_cast<ALLocalCalendarStore>(store); local && record && !record->isOccurrence())
+        local->removeRecord(record);
 }
 
 QStringList ALLocalCalendarStore::chosenCalendars(const QList<ALCalendarPtr>& calendars) const

@@ -32,6 +32,8 @@ public:
     ALCalendarEventPtr EventWithUID(const QString& uid, const QDateTime& occurrence) override;
     ALCalendarTaskList Tasks() override;
     ALCalendarTaskPtr TaskWithUID(const QString& uid) override;
+    // A file holding several of the events is read once and written once.
+    void RemoveEvents(QList<ALCalendarEventPtr> events) override;
 
     // The events of the chosen calendars that touch [start, end], calendar after calendar in the
     // list's order; an empty list means every calendar. A repeating event comes as its occurrences
@@ -54,7 +56,12 @@ public:
     ALCalendarTaskList tasksOf(const QString& calendarUid);
     // Writes the record into its calendar's folder (moving it when its calendar changed).
     bool saveRecord(const ICalHandle& record);
+    // False when it was left where it was; the failure is counted (failedChanges).
     bool removeRecord(const ICalHandle& record);
+    // Takes the records out of their files, each file read and written once. The list is taken
+    // over, and a file's records let go once its cut is planned. Returns how many were left
+    // where they were (each failure counted).
+    int removeRecords(QList<ICalHandle> records);
     // The record as its file holds it now, or nullptr.
     ICalHandle reread(const ICalHandle& record);
 
@@ -69,13 +76,19 @@ public:
     // A calendar uid that can safely name a folder under the root.
     static bool isCalendarName(const QString& uid);
 
+protected:
+    // The first observer starts the watch for other programs' changes.
+    void ObserverAdded() override { watchForOutsideChanges(); }
+
 private:
     explicit ALLocalCalendarStore(const QString& root);
     QString calendarPath(const QString& uid) const;
     QStringList calendarNames() const;
     QList<ICalHandle> records(const QString& calendarUid, ICalRecord::Kind kind) const;
-    // Takes the record's item out of its file: the file goes when nothing else is left in it.
-    bool removeFromFile(const ICalRecord& record);
+    // Takes the records' items (all of this file) out of it, checking that libical reads the rest as
+    // before: the file goes when nothing else is left in it. The records are let go before that
+    // check, so their reading may be freed first. False (the cause kept) when it is left as it is.
+    bool cutFromFile(const QString& path, QList<ICalHandle>&& records);
     // What saving the record writes over its file: the file's other items are kept byte for byte;
     // nullopt when the file is there but cannot be read as one calendar, which is then left alone.
     static std::optional<QByteArray> textToSave(const ICalRecord& record);
@@ -88,6 +101,7 @@ private:
     bool writeAtomically(const QString& path, const QByteArray& bytes);
     // A save or delete that left its item as it was.
     void noteFailedChange(const QString& fallbackCause);
+    void noteFailedChanges(int count, const QString& fallbackCause);
     // Whether the calendar's folder takes changes; when it does not, the system's cause is kept
     // for lastFailure.
     bool canChange(const QString& calendarUid);

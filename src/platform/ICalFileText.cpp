@@ -1,5 +1,7 @@
 #include "platform/ICalFileText.h"
 
+#include <algorithm>
+
 namespace {
 
 // Where the first line starts: after the byte-order mark some programs write first, which stays
@@ -185,14 +187,29 @@ std::optional<QByteArray> ICalFileText::value(const Component& component, QByteA
 
 QByteArray ICalFileText::without(const Component& component) const
 {
-    QByteArray rest = m_text.left(component.begin);
-    // A CR alone before the component and an LF after it would meet as one CR LF: the line after
-    // would lose its line ending and could become part of the line before. The component's own
-    // last LF stays between them.
-    if (rest.endsWith('\r') && m_text.at(component.end - 1) == '\n' && component.end < m_text.size()
-        && m_text.at(component.end) == '\n')
-        rest += '\n';
-    return rest + m_text.mid(component.end);
+    return without(QList<Component>{component});
+}
+
+QByteArray ICalFileText::without(QList<Component> components) const
+{
+    std::sort(components.begin(), components.end(), [](const Component& a, const Component& b) {
+        return a.begin < b.begin;
+    });
+    QByteArray rest;
+    rest.reserve(m_text.size());
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < components.size(); ++i) {
+        const Component& component = components.at(i);
+        rest += QByteArrayView(m_text).sliced(from, component.begin - from);
+        from = component.end;
+        // A CR alone before a component and an LF after it would meet as one CR LF: the line
+        // after would lose its line ending and could become part of the line before. The
+        // component's own last LF stays between them.
+        const qsizetype next = i + 1 < components.size() ? components.at(i + 1).begin : m_text.size();
+        if (rest.endsWith('\r') && m_text.at(component.end - 1) == '\n' && from < next && m_text.at(from) == '\n')
+            rest += '\n';
+    }
+    return rest.append(QByteArrayView(m_text).sliced(from));
 }
 
 QByteArray ICalFileText::replacing(const Component& component, const QByteArray& componentText) const

@@ -41,6 +41,8 @@ public:
 
     // The whole text without the component's lines.
     QByteArray without(const Component& component) const;
+    // The whole text without the lines of several components.
+    QByteArray without(QList<Component> components) const;
     // The whole text with the component's lines replaced by another component's text, written
     // with the line ending of the lines it replaces.
     QByteArray replacing(const Component& component, const QByteArray& componentText) const;

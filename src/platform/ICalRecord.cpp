@@ -2,6 +2,7 @@
 
 #include "platform/ICalFileText.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
 #include <QUrl>
@@ -97,15 +98,49 @@ icalproperty* newDateProperty(icalproperty_kind kind, icaltimetype t)
 
 } // namespace
 
-ICalRecord::ICalRecord(icalcomponent* calendar, icalcomponent* item, Kind kind)
-    : m_calendar(calendar)
+ICalRecord::Reading::Reading(icalcomponent* calendar, const QByteArray& text)
+    : calendar(calendar)
+    , text(text)
+{}
+
+ICalRecord::Reading::~Reading()
+{
+    icalcomponent_free(calendar);
+}
+
+void ICalRecord::Reading::itemChanged()
+{
+    changed = true;
+    m_byUid.reset();
+}
+
+ICalRecord::ICalRecord(std::shared_ptr<Reading> reading, icalcomponent* item, Kind kind)
+    : m_reading(std::move(reading))
     , m_item(item)
     , m_kind(kind)
 {}
 
 ICalRecord::~ICalRecord()
 {
-    icalcomponent_free(m_calendar);
+    if (m_original)
+        icalcomponent_free(m_original);
+}
+
+icalcomponent* ICalRecord::calendar() const
+{
+    return m_reading->calendar;
+}
+
+void ICalRecord::changing()
+{
+    if (!m_original && !m_reading->text.isEmpty())
+        m_original = icalcomponent_new_clone(m_item);
+    m_reading->itemChanged();
+}
+
+icalcomponent* ICalRecord::asRead() const
+{
+    return m_original ? m_original : m_item;
 }
 
 std::shared_ptr<ICalRecord> ICalRecord::create(Kind kind, const QString& calendarUid)
@@ -115,7 +150,7 @@ std::shared_ptr<ICalRecord> ICalRecord::create(Kind kind, const QString& calenda
     icalcomponent_add_property(calendar, icalproperty_new_prodid("-//Quillory//Quillory//EN"));
     icalcomponent* item = icalcomponent_new(kind == Kind::Event ? ICAL_VEVENT_COMPONENT : ICAL_VTODO_COMPONENT);
     icalcomponent_add_component(calendar, item);
-    std::shared_ptr<ICalRecord> record(new ICalRecord(calendar, item, kind));
+    std::shared_ptr<ICalRecord> record(new ICalRecord(std::make_shared<Reading>(calendar, QByteArray()), item, kind));
     record->setText(Text::Uid, QUuid::createUuid().toString(QUuid::WithoutBraces));
     record->calendarUid = calendarUid;
     return record;
@@ -123,31 +158,13 @@ std::shared_ptr<ICalRecord> ICalRecord::create(Kind kind, const QString& calenda
 
 std::shared_ptr<ICalRecord> ICalRecord::parse(const QByteArray& text, const QString& path, const QString& calendarUid)
 {
-    icalcomponent* root = parsed(text);
-    if (!root)
-        return nullptr;
-    icalcomponent* calendar = root;
-    if (icalcomponent_isa(root) == ICAL_VEVENT_COMPONENT || icalcomponent_isa(root) == ICAL_VTODO_COMPONENT) {
-        calendar = icalcomponent_new(ICAL_VCALENDAR_COMPONENT);
-        icalcomponent_add_component(calendar, root);
-    } else if (icalcomponent_isa(root) != ICAL_VCALENDAR_COMPONENT) {
-        icalcomponent_free(root);
-        return nullptr;
-    }
-    Kind kind = Kind::Event;
-    icalcomponent* item = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
-    if (!item) {
-        kind = Kind::Task;
-        item = icalcomponent_get_first_component(calendar, ICAL_VTODO_COMPONENT);
-    }
-    if (!item) {
-        icalcomponent_free(calendar);
-        return nullptr;
-    }
-    std::shared_ptr<ICalRecord> record(new ICalRecord(calendar, item, kind));
-    record->path = path;
-    record->calendarUid = calendarUid;
-    return record;
+    // The first event, else the first task.
+    const QList<std::shared_ptr<ICalRecord>> all = parseAll(text, path, calendarUid);
+    for (const Kind kind : {Kind::Event, Kind::Task})
+        for (const std::shared_ptr<ICalRecord>& record : all)
+            if (record->kind() == kind)
+                return record;
+    return nullptr;
 }
 
 std::shared_ptr<ICalRecord> ICalRecord::readFile(const QString& path, const QString& calendarUid)
@@ -198,37 +215,69 @@ QByteArray textOf(icalcomponent* c)
     return bytes;
 }
 
-// All that libical read of a component: its kind, its properties and its components in turn.
-// Unlike the text libical writes, it keeps the components of kinds libical does not know.
-void describe(icalcomponent* c, QByteArray& out)
+// Where a description of what libical read goes: kept whole, or only as a digest, for a file's
+// worth of components.
+class Description
+{
+public:
+    explicit Description(bool digestOnly = false)
+        : m_digest(digestOnly ? std::make_optional<QCryptographicHash>(QCryptographicHash::Sha256) : std::nullopt)
+    {}
+    void add(QByteArrayView bytes) { m_digest ? m_digest->addData(bytes) : void(m_text.append(bytes)); }
+    QByteArray result() const { return m_digest ? m_digest->result() : m_text; }
+
+private:
+    std::optional<QCryptographicHash> m_digest;
+    QByteArray m_text;
+};
+
+// All that libical read of a component: its kind, its properties and its components in turn,
+// less the components left out. Unlike the text libical writes, it keeps the components of kinds
+// libical does not know.
+void describe(icalcomponent* c, Description& out, const QList<icalcomponent*>& leftOut = {})
 {
     const char* kind = icalcomponent_kind_to_string(icalcomponent_isa(c));
-    out += "BEGIN:" + QByteArray(kind ? kind : "?") + '\n';
+    out.add("BEGIN:");
+    out.add(kind ? kind : "?");
+    out.add("\n");
     for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_ANY_PROPERTY); p;
          p = icalcomponent_get_next_property(c, ICAL_ANY_PROPERTY)) {
         char* text = icalproperty_as_ical_string_r(p);
-        out += text;
+        out.add(text);
         icalmemory_free_buffer(text);
     }
-    for (icalcomponent* inner = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT); inner;
-         inner = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT))
-        describe(inner, out);
-    out += "END\n";
+    // Gathered first: describing a component walks its own lists, not its parent's.
+    QList<icalcomponent*> inner;
+    for (icalcomponent* i = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT); i;
+         i = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT))
+        if (!leftOut.contains(i))
+            inner << i;
+    for (icalcomponent* i : std::as_const(inner))
+        describe(i, out);
+    out.add("END\n");
 }
 
 QByteArray description(icalcomponent* c)
 {
-    QByteArray out;
+    Description out;
     describe(c, out);
-    return out;
+    return out.result();
 }
 
-// Whether anything but time zones is in the calendar.
-bool holdsMoreThanZones(icalcomponent* calendar)
+// What libical read of a calendar less some of its components, as a digest.
+QByteArray readingDigest(icalcomponent* calendar, const QList<icalcomponent*>& leftOut = {})
+{
+    Description out(true);
+    describe(calendar, out, leftOut);
+    return out.result();
+}
+
+// Whether anything but time zones is in the calendar, less the components left out.
+bool holdsMoreThanZones(icalcomponent* calendar, const QList<icalcomponent*>& leftOut = {})
 {
     for (icalcomponent* c = icalcomponent_get_first_component(calendar, ICAL_ANY_COMPONENT); c;
          c = icalcomponent_get_next_component(calendar, ICAL_ANY_COMPONENT))
-        if (icalcomponent_isa(c) != ICAL_VTIMEZONE_COMPONENT)
+        if (icalcomponent_isa(c) != ICAL_VTIMEZONE_COMPONENT && !leftOut.contains(c))
             return true;
     return false;
 }
@@ -261,38 +310,49 @@ icalcomponent* ICalRecord::frameOf(icalcomponent* calendar, const QList<icalcomp
     return frame;
 }
 
+const QList<icalcomponent*>& ICalRecord::Reading::withUid(const QByteArray& uid)
+{
+    if (!m_byUid) {
+        m_byUid.emplace();
+        for (icalcomponent* item : eventsAndTasks(calendar))
+            (*m_byUid)[uidOf(item)] << item;
+    }
+    static const QList<icalcomponent*> none;
+    const auto found = m_byUid->constFind(uid);
+    return found == m_byUid->cend() ? none : *found;
+}
+
+QList<icalcomponent*> ICalRecord::itemsWithMyUid() const
+{
+    return m_reading->withUid(uidOf(m_item));
+}
+
 QList<std::shared_ptr<ICalRecord>> ICalRecord::parseAll(const QByteArray& text,
                                                         const QString& path,
-                                                        const QString& calendarUid)
+                                                        const QString& calendarUid,
+                                                        QString* notRead)
 {
     QList<std::shared_ptr<ICalRecord>> records;
-    icalcomponent* calendar = asCalendar(parsed(text));
-    if (!calendar)
+    icalcomponent* root = parsed(text);
+    const icalcomponent_kind rootKind = root ? icalcomponent_isa(root) : ICAL_NO_COMPONENT;
+    icalcomponent* calendar = asCalendar(root);
+    if (!calendar) {
+        // Two calendars one after the other, or a stray component beside the calendar, come back
+        // as a root holding several: what a calendar program shows of such a file, nobody knows.
+        if (notRead && !text.trimmed().isEmpty())
+            *notRead = rootKind == ICAL_XROOT_COMPONENT ? QStringLiteral("it is read as more than one calendar")
+                                                        : QStringLiteral("it holds no calendar");
         return records;
-    const QList<icalcomponent*> items = eventsAndTasks(calendar);
-    const QList<icalcomponent*> zones = zonesOf(calendar);
-    QHash<QByteArray, QList<icalcomponent*>> byUid;
-    for (icalcomponent* item : items)
-        byUid[uidOf(item)] << item;
-    for (icalcomponent* item : items) {
-        // A record's own calendar: the file's calendar properties and time zones, and of its items
-        // only those of its UID (a repeating event and its moved days), each a copy. The file's
-        // other items stay out: a large file holds them by the thousand.
-        icalcomponent* copy = frameOf(calendar, zones);
-        icalcomponent* copied = nullptr;
-        for (icalcomponent* same : byUid.value(uidOf(item))) {
-            icalcomponent* clone = icalcomponent_new_clone(same);
-            icalcomponent_add_component(copy, clone);
-            if (same == item)
-                copied = clone;
-        }
+    }
+    // One reading for all: the file's time zones are held once, however many events use them.
+    const auto reading = std::make_shared<Reading>(calendar, text);
+    for (icalcomponent* item : eventsAndTasks(calendar)) {
         const Kind kind = icalcomponent_isa(item) == ICAL_VEVENT_COMPONENT ? Kind::Event : Kind::Task;
-        std::shared_ptr<ICalRecord> record(new ICalRecord(copy, copied, kind));
+        std::shared_ptr<ICalRecord> record(new ICalRecord(reading, item, kind));
         record->path = path;
         record->calendarUid = calendarUid;
         records << record;
     }
-    icalcomponent_free(calendar);
     return records;
 }
 
@@ -311,16 +371,21 @@ QList<std::shared_ptr<ICalRecord>> ICalRecord::readFileAll(const QString& path,
             *notRead = file.errorString();
         return {};
     }
-    return parseAll(file.readAll(), path, calendarUid);
+    return parseAll(file.readAll(), path, calendarUid, notRead);
 }
 
-icalcomponent* ICalRecord::sameItemIn(icalcomponent* calendar) const
+icalcomponent* ICalRecord::sameItemIn(icalcomponent* calendar,
+                                      bool exactOnly,
+                                      const QList<icalcomponent*>& taken,
+                                      icalcomponent* like) const
 {
     const QString uid = text(Text::Uid);
     const QDateTime id = recurrenceId();
     const icalcomponent_kind kind = m_kind == Kind::Event ? ICAL_VEVENT_COMPONENT : ICAL_VTODO_COMPONENT;
+    icalcomponent* first = nullptr;
+    QByteArray wanted; // what the item was read as, worked out once a candidate needs it
     for (icalcomponent* c : eventsAndTasks(calendar)) {
-        if (icalcomponent_isa(c) != kind)
+        if (icalcomponent_isa(c) != kind || taken.contains(c))
             continue;
         icalproperty* uidProperty = icalcomponent_get_first_property(c, ICAL_UID_PROPERTY);
         const char* itsUid = uidProperty ? icalproperty_get_uid(uidProperty) : nullptr;
@@ -329,47 +394,93 @@ icalcomponent* ICalRecord::sameItemIn(icalcomponent* calendar) const
         icalproperty* idProperty = icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY);
         const QDateTime itsId = idProperty ? toDateTime(icalproperty_get_datetime_with_component(idProperty, c))
                                            : QDateTime();
-        if (itsId == id)
+        if (itsId != id)
+            continue;
+        // Another program's copy of the item, edited there, has the same UID: only the component
+        // read as this item is this item.
+        if (wanted.isEmpty())
+            wanted = description(like ? like : asRead());
+        if (description(c) == wanted)
             return c;
+        if (!first)
+            first = c;
     }
-    return nullptr;
+    return exactOnly ? nullptr : first;
 }
 
-qsizetype ICalRecord::indexIn(const ICalFileText& file) const
+namespace {
+
+// The components of a file that may be an item of this UID: its kind, and a UID written plainly
+// that is this one or a UID with escapes, which is left to libical to read.
+QList<qsizetype> candidatesIn(const ICalFileText& file, const QByteArray& kind, const QByteArray& uid)
 {
-    const QByteArray kind = m_kind == Kind::Event ? "VEVENT" : "VTODO";
-    const QByteArray uid = text(Text::Uid).toUtf8().trimmed();
-    QByteArray zones;
-    for (const ICalFileText::Component& c : file.components())
-        if (c.kind == "VTIMEZONE")
-            zones += file.textOf(c);
+    QList<qsizetype> found;
     for (qsizetype i = 0; i < file.components().size(); ++i) {
         const ICalFileText::Component& c = file.components().at(i);
         if (c.kind != kind)
             continue;
-        // A UID written plainly that differs is another item; anything else is left to libical,
-        // which reads escapes, parameters and time zones as it did when the item was read.
         const QByteArray itsUid = file.value(c, "UID").value_or(QByteArray()).trimmed();
-        if (!itsUid.contains('\\') && itsUid != uid)
-            continue;
-        QByteArray alone = "BEGIN:VCALENDAR\r\n" + zones + file.textOf(c);
-        alone += alone.endsWith('\n') || alone.endsWith('\r') ? "END:VCALENDAR\r\n" : "\r\nEND:VCALENDAR\r\n";
-        icalcomponent* calendar = asCalendar(parsed(alone));
-        const bool same = calendar && sameItemIn(calendar);
-        if (calendar)
-            icalcomponent_free(calendar);
-        if (same)
-            return i;
+        if (itsUid.contains('\\') || itsUid == uid)
+            found << i;
     }
-    return -1;
+    return found;
 }
 
-icalcomponent* ICalRecord::parsedWithout(const QByteArray& text, bool mayBeMissing) const
+QByteArray kindName(ICalRecord::Kind kind)
+{
+    return kind == ICalRecord::Kind::Event ? "VEVENT" : "VTODO";
+}
+
+// The time zones of a file, as its text has them.
+QByteArray zonesText(const ICalFileText& file)
+{
+    QByteArray zones;
+    for (const ICalFileText::Component& c : file.components())
+        if (c.kind == "VTIMEZONE")
+            zones += file.textOf(c);
+    return zones;
+}
+
+} // namespace
+
+qsizetype ICalRecord::indexIn(const ICalFileText& file, bool exactOnly, const QList<qsizetype>& taken) const
+{
+    return indexAmong(file, candidatesIn(file, kindName(m_kind), text(Text::Uid).toUtf8().trimmed()),
+                      zonesText(file), exactOnly, taken);
+}
+
+qsizetype ICalRecord::indexAmong(const ICalFileText& file,
+                                 const QList<qsizetype>& candidates,
+                                 const QByteArray& zones,
+                                 bool exactOnly,
+                                 const QList<qsizetype>& taken) const
+{
+    qsizetype first = -1;
+    for (const qsizetype i : candidates) {
+        if (taken.contains(i))
+            continue;
+        // Each candidate read alone, as libical reads escapes, parameters and time zones.
+        QByteArray alone = "BEGIN:VCALENDAR\r\n" + zones + file.textOf(file.components().at(i));
+        alone += alone.endsWith('\n') || alone.endsWith('\r') ? "END:VCALENDAR\r\n" : "\r\nEND:VCALENDAR\r\n";
+        icalcomponent* calendar = asCalendar(parsed(alone));
+        const icalcomponent* exact = calendar ? sameItemIn(calendar, true) : nullptr;
+        const bool same = exact || (calendar && sameItemIn(calendar));
+        if (calendar)
+            icalcomponent_free(calendar);
+        if (exact)
+            return i;
+        if (same && first < 0)
+            first = i;
+    }
+    return exactOnly ? -1 : first;
+}
+
+icalcomponent* ICalRecord::parsedWithout(const QByteArray& text, bool mayBeMissing, icalcomponent* like) const
 {
     icalcomponent* calendar = asCalendar(parsed(text));
     if (!calendar)
         return nullptr;
-    if (icalcomponent* mine = sameItemIn(calendar)) {
+    if (icalcomponent* mine = sameItemIn(calendar, false, {}, like)) {
         icalcomponent_remove_component(calendar, mine);
         icalcomponent_free(mine);
     } else if (!mayBeMissing) {
@@ -379,35 +490,84 @@ icalcomponent* ICalRecord::parsedWithout(const QByteArray& text, bool mayBeMissi
     return calendar;
 }
 
-std::optional<QByteArray> ICalRecord::textWithout(const QByteArray& fileText, bool* othersLeft) const
+std::optional<ICalRecord::Cut> ICalRecord::cutOut(const QByteArray& fileText,
+                                                  const QList<std::shared_ptr<ICalRecord>>& items)
 {
-    *othersLeft = false;
+    QList<const ICalRecord*> all;
+    for (const std::shared_ptr<ICalRecord>& item : items)
+        all << item.get();
     const std::optional<ICalFileText> file = ICalFileText::read(fileText);
-    const qsizetype at = file ? indexIn(*file) : -1;
-    if (at < 0)
+    if (!file || all.isEmpty())
         return std::nullopt;
-    bool left = false;
-    for (qsizetype i = 0; i < file->components().size(); ++i)
-        if (i != at && file->components().at(i).kind != "VTIMEZONE")
-            left = true;
-    const QByteArray rest = file->without(file->components().at(at));
 
-    // What libical reads of the file less this item must be what it reads of the rest: the same
-    // components left, or none but time zones where the file is to go.
-    icalcomponent* expected = parsedWithout(fileText);
-    bool same = expected && holdsMoreThanZones(expected) == left;
-    if (same && left) {
-        icalcomponent* now = asCalendar(parsed(rest));
-        same = now && description(now) == description(expected);
-        if (now)
-            icalcomponent_free(now);
+    // Where each item's lines are, found as it was read: no other component goes in its place.
+    QHash<QByteArray, QList<qsizetype>> byUid; // plainly written UIDs
+    QList<qsizetype> escaped;
+    for (qsizetype i = 0; i < file->components().size(); ++i) {
+        const ICalFileText::Component& c = file->components().at(i);
+        if (c.kind != "VEVENT" && c.kind != "VTODO")
+            continue;
+        const QByteArray uid = file->value(c, "UID").value_or(QByteArray()).trimmed();
+        if (uid.contains('\\'))
+            escaped << i;
+        else
+            byUid[c.kind + ' ' + uid] << i;
     }
-    if (expected)
-        icalcomponent_free(expected);
-    if (!same)
+    const QByteArray zones = zonesText(*file);
+    QList<qsizetype> at;
+    for (const ICalRecord* item : std::as_const(all)) {
+        const QByteArray kind = kindName(item->m_kind);
+        QList<qsizetype> candidates = byUid.value(kind + ' ' + item->text(Text::Uid).toUtf8().trimmed()) + escaped;
+        std::sort(candidates.begin(), candidates.end());
+        const qsizetype index = item->indexAmong(*file, candidates, zones, true, at);
+        if (index < 0)
+            return std::nullopt;
+        at << index;
+    }
+    QList<ICalFileText::Component> components;
+    bool left = false;
+    for (qsizetype i = 0; i < file->components().size(); ++i) {
+        if (at.contains(i))
+            components << file->components().at(i);
+        else if (file->components().at(i).kind != "VTIMEZONE")
+            left = true;
+    }
+
+    // What libical read of the file, less the items: from the reading they share when it is of
+    // this very text and nothing in it has changed since; else from a reading of the text.
+    const std::shared_ptr<Reading> shared = items.isEmpty() ? nullptr : items.first()->m_reading;
+    bool useShared = shared && !shared->changed && shared->text == fileText;
+    for (const ICalRecord* item : std::as_const(all))
+        useShared = useShared && item->m_reading == shared;
+    icalcomponent* calendar = useShared ? shared->calendar : asCalendar(parsed(fileText));
+    if (!calendar)
         return std::nullopt;
-    *othersLeft = left;
-    return rest;
+    QList<icalcomponent*> leftOut;
+    for (const ICalRecord* item : std::as_const(all)) {
+        icalcomponent* mine = useShared ? item->m_item : item->sameItemIn(calendar, true, leftOut);
+        if (!mine || leftOut.contains(mine))
+            break;
+        leftOut << mine;
+    }
+    std::optional<Cut> cut;
+    // The cutter and libical must agree on what is left: the same components, or none but
+    // time zones where the file is to go.
+    if (leftOut.size() == all.size() && holdsMoreThanZones(calendar, leftOut) == left)
+        cut = Cut{file->without(components), left, left ? readingDigest(calendar, leftOut) : QByteArray()};
+    if (!useShared)
+        icalcomponent_free(calendar);
+    return cut;
+}
+
+bool ICalRecord::readsAsPlanned(const Cut& cut)
+{
+    if (!cut.othersLeft)
+        return true;
+    icalcomponent* now = asCalendar(parsed(cut.rest));
+    const bool same = now && readingDigest(now) == cut.expectedReading;
+    if (now)
+        icalcomponent_free(now);
+    return same;
 }
 
 std::optional<QByteArray> ICalRecord::textReplacing(const QByteArray& fileText) const
@@ -421,9 +581,10 @@ std::optional<QByteArray> ICalRecord::textReplacing(const QByteArray& fileText) 
         at < 0 ? file->adding(mine) : file->replacing(file->components().at(at), mine);
     if (!text)
         return std::nullopt;
-    // The file's other components as libical reads them, before and after.
+    // The file's other components as libical reads them, before and after: the item as it was
+    // read taken out of the one, as it is written out of the other.
     icalcomponent* before = parsedWithout(fileText, at < 0);
-    icalcomponent* after = parsedWithout(*text);
+    icalcomponent* after = parsedWithout(*text, false, m_item);
     const bool same = before && after && description(before) == description(after);
     for (icalcomponent* c : {before, after})
         if (c)
@@ -433,9 +594,13 @@ std::optional<QByteArray> ICalRecord::textReplacing(const QByteArray& fileText) 
 
 QByteArray ICalRecord::serialize() const
 {
-    char* text = icalcomponent_as_ical_string_r(m_calendar);
-    const QByteArray bytes(text);
-    icalmemory_free_buffer(text);
+    // The file's calendar properties and time zones, and of its items those of this UID (a
+    // repeating event and its moved days); an occurrence alone.
+    icalcomponent* copy = frameOf(calendar(), zonesOf(calendar()));
+    for (icalcomponent* same : m_occurrence ? QList<icalcomponent*>{m_item} : itemsWithMyUid())
+        icalcomponent_add_component(copy, icalcomponent_new_clone(same));
+    const QByteArray bytes = textOf(copy);
+    icalcomponent_free(copy);
     return bytes;
 }
 
@@ -467,6 +632,7 @@ QString ICalRecord::text(Text which) const
 
 void ICalRecord::setText(Text which, const QString& value)
 {
+    changing();
     removeAll(m_item, textProperty(which));
     if (value.isEmpty())
         return;
@@ -522,6 +688,7 @@ QDateTime ICalRecord::date(Date which) const
 
 void ICalRecord::setDate(Date which, const QDateTime& value)
 {
+    changing();
     const icalproperty_kind kind = dateProperty(which);
     const bool asDay = (which == Date::Start || which == Date::End) && isAllDay();
     removeAll(m_item, kind);
@@ -539,6 +706,7 @@ void ICalRecord::setAllDay(bool allDay)
 {
     if (allDay == isAllDay())
         return;
+    changing();
     const QDateTime start = date(Date::Start);
     const QDateTime end = icalcomponent_get_first_property(m_item, ICAL_DTEND_PROPERTY) ? date(Date::End) : QDateTime();
     removeAll(m_item, ICAL_DTSTART_PROPERTY);
@@ -574,12 +742,14 @@ qint64 ICalRecord::priority() const
 
 void ICalRecord::setPriority(qint64 priority)
 {
+    changing();
     removeAll(m_item, ICAL_PRIORITY_PROPERTY);
     icalcomponent_add_property(m_item, icalproperty_new_priority(int(std::clamp<qint64>(priority, 0, 9))));
 }
 
 void ICalRecord::touch(const QDateTime& now)
 {
+    changing();
     removeAll(m_item, ICAL_DTSTAMP_PROPERTY);
     removeAll(m_item, ICAL_LASTMODIFIED_PROPERTY);
     icalcomponent_add_property(m_item, icalproperty_new_dtstamp(utcValue(now)));

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -11,10 +12,12 @@
 typedef struct icalcomponent_impl icalcomponent;
 class ICalFileText;
 
-// One item of a calendar file in memory: the file's VCALENDAR with the event or task it stands for,
-// the file it was read from and the calendar folder it belongs to. A file written by another
-// program may hold several items; each is a record of its own. It is the local calendar store's record: calendar objects
-// hand it around by shared pointer, and every read or write of an item's data goes through it.
+// One item of a calendar file in memory: its event or task, the file it was read from and the
+// calendar folder it belongs to. A file written by another program may hold several items; each is
+// a record of its own, and the records read from one file share that file's one reading (its time
+// zones, its other items), which lives as long as any of them. It is the local calendar store's
+// record: calendar objects hand it around by shared pointer, and every read or write of an item's
+// data goes through it. The records of one reading are used by one thread at a time.
 class ICalRecord
 {
 public:
@@ -49,11 +52,13 @@ public:
     // The item of an iCalendar text, or nullptr when the text holds no event or task.
     static std::shared_ptr<ICalRecord> parse(const QByteArray& text, const QString& path, const QString& calendarUid);
     static std::shared_ptr<ICalRecord> readFile(const QString& path, const QString& calendarUid);
-    // Every event and task of an iCalendar text or file, in the file's order; each record keeps its
-    // own copy of the whole calendar, time zones and other items included.
+    // Every event and task of an iCalendar text or file, in the file's order, all of one reading.
+    // A text that is not one calendar (two calendars one after the other, say) gives none, and
+    // *notRead then says so; a blank text gives none and says nothing.
     static QList<std::shared_ptr<ICalRecord>> parseAll(const QByteArray& text,
                                                        const QString& path,
-                                                       const QString& calendarUid);
+                                                       const QString& calendarUid,
+                                                       QString* notRead = nullptr);
     // A file that cannot be opened, or is larger than MaxFileSize, gives none; *notRead then says why.
     static QList<std::shared_ptr<ICalRecord>> readFileAll(const QString& path,
                                                           const QString& calendarUid,
@@ -62,19 +67,34 @@ public:
     // program holds, and still far less than the memory its reading takes.
     static constexpr qint64 MaxFileSize = qint64(128) << 20;
 
-    // The text of a calendar file with this item's lines cut out (matched by kind, UID and
-    // recurrence id), every other byte as it was; nullopt when the text holds no such item.
-    // *othersLeft tells whether any other component is left beside it (an event, a to-do, an
-    // availability, one of another program's own kinds); the calendar around it and time zones
-    // alone do not count.
-    std::optional<QByteArray> textWithout(const QByteArray& fileText, bool* othersLeft) const;
-    // The text of a calendar file with this item written in place of its older version (or added
-    // last when the file no longer holds it), every other byte as it is now; nullopt when the text
-    // is not one calendar.
-    // Both are nullopt too when libical, which reads the file for every later use, would not read
+    // The text of a calendar file with this item written in place of its older version (the one
+    // it was read as, else the first of its kind, UID and recurrence id; added last when the file
+    // holds none), every other byte as it is now; nullopt when the text is not one calendar.
+    // It is nullopt too when libical, which reads the file for every later use, would not read
     // the changed text as the old one with only this item changed: a file the cutter here and
     // libical read differently is left as it is.
     std::optional<QByteArray> textReplacing(const QByteArray& fileText) const;
+
+    // Items cut out of one file: the file's text with their lines cut out, every other byte as it
+    // was, and a digest of what libical must read of that text.
+    struct Cut
+    {
+        QByteArray rest;
+        // Whether any other component is left (an event, a to-do, an availability, one of
+        // another program's own kinds); the calendar around it and time zones alone do not count.
+        bool othersLeft = false;
+        QByteArray expectedReading;
+    };
+    // Plans cutting items out of a file's text; nullopt when the text no longer holds one of them
+    // as it was read (matched by kind, UID and recurrence id, and then by every property: another
+    // program's edited copy of an item is not the item). Where the items come from one reading of
+    // exactly this text, that reading is used rather than a new one, so the items may be let go
+    // before readsAsPlanned reads the rest.
+    static std::optional<Cut> cutOut(const QByteArray& fileText, const QList<std::shared_ptr<ICalRecord>>& items);
+    // Whether libical reads what is left as the file less the items, so that a file the cutter
+    // here and libical read differently is left as it is; it parses the rest once when anything
+    // but time zones is left.
+    static bool readsAsPlanned(const Cut& cut);
 
     Kind kind() const { return m_kind; }
     QByteArray serialize() const;
@@ -105,21 +125,68 @@ public:
 
 private:
     friend class ICalSeries;
-    ICalRecord(icalcomponent* calendar, icalcomponent* item, Kind kind);
-    // This item's component in another parse of its file (same kind, UID and recurrence id).
-    icalcomponent* sameItemIn(icalcomponent* calendar) const;
+
+    // One reading of a calendar file (or the calendar of an item made here): libical's tree of it
+    // and the bytes it was read from, shared by every record of it.
+    class Reading
+    {
+    public:
+        Reading(icalcomponent* calendar, const QByteArray& text);
+        ~Reading();
+        Reading(const Reading&) = delete;
+        Reading& operator=(const Reading&) = delete;
+
+        // The events and tasks of the calendar with this UID, in its order.
+        const QList<icalcomponent*>& withUid(const QByteArray& uid);
+        // An item changed, or one added: the tree is no longer what the bytes say.
+        void itemChanged();
+
+        icalcomponent* const calendar;
+        const QByteArray text; // empty for an item made here
+        bool changed = false;
+
+    private:
+        std::optional<QHash<QByteArray, QList<icalcomponent*>>> m_byUid;
+    };
+
+    ICalRecord(std::shared_ptr<Reading> reading, icalcomponent* item, Kind kind);
+    // The calendar this item is part of: its file's, or its own for an item not read from a file.
+    icalcomponent* calendar() const;
+    // The events and tasks of that calendar with this UID, in its order (this one among them).
+    QList<icalcomponent*> itemsWithMyUid() const;
+    // To be called before the item is changed: keeps what it was read as.
+    void changing();
+    // The item as it was read (as it is, when it was never read or never changed since).
+    icalcomponent* asRead() const;
+    // This item's component in another parse of its file: of its kind, UID and recurrence id, the
+    // one just as it was read; when none is and exactOnly is false, the first. Components in
+    // `taken` are passed over.
+    // `like` stands in for what it was read as.
+    icalcomponent* sameItemIn(icalcomponent* calendar,
+                              bool exactOnly = false,
+                              const QList<icalcomponent*>& taken = {},
+                              icalcomponent* like = nullptr) const;
     // The time zones of a calendar.
     static QList<icalcomponent*> zonesOf(icalcomponent* calendar);
     // A new calendar with copies of calendar's properties and of the zones, and no items.
     static icalcomponent* frameOf(icalcomponent* calendar, const QList<icalcomponent*>& zones);
-    // The index of this item among a file's components; -1 when the file does not hold it.
-    qsizetype indexIn(const ICalFileText& file) const;
+    // The index of this item among a file's components, chosen as sameItemIn chooses; -1 when the
+    // file does not hold it.
+    qsizetype indexIn(const ICalFileText& file, bool exactOnly = false, const QList<qsizetype>& taken = {}) const;
+    // The same among some of the file's components (in the file's order); zones is the text of
+    // the file's time zones.
+    qsizetype indexAmong(const ICalFileText& file,
+                         const QList<qsizetype>& candidates,
+                         const QByteArray& zones,
+                         bool exactOnly,
+                         const QList<qsizetype>& taken) const;
     // The calendar of a text as libical reads it, with this item taken out; nullptr when the text
     // holds no calendar or (unless it may be missing) not this item. The caller frees it.
-    icalcomponent* parsedWithout(const QByteArray& text, bool mayBeMissing = false) const;
+    icalcomponent* parsedWithout(const QByteArray& text, bool mayBeMissing = false, icalcomponent* like = nullptr) const;
 
-    icalcomponent* m_calendar;
-    icalcomponent* m_item; // inside m_calendar
+    std::shared_ptr<Reading> m_reading;
+    icalcomponent* m_item; // inside the reading's calendar
+    icalcomponent* m_original = nullptr; // a copy of the item as read, made at its first change
     Kind m_kind;
     bool m_occurrence = false;
 };

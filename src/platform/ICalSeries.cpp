@@ -3,7 +3,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <cstring>
 #include <libical/ical.h>
 
 namespace {
@@ -11,12 +10,6 @@ namespace {
 constexpr qint64 Day = 24 * 60 * 60;
 // A hostile rule (every second, for ever) must not hold the query up.
 constexpr int MaxSteps = 200000;
-
-const char* uidOf(icalcomponent* item)
-{
-    const char* uid = icalcomponent_get_uid(item);
-    return uid ? uid : "";
-}
 
 bool repeats(icalcomponent* item)
 {
@@ -29,22 +22,22 @@ bool isMoved(icalcomponent* item)
     return icalcomponent_get_first_property(item, ICAL_RECURRENCEID_PROPERTY) != nullptr;
 }
 
-// The events of calendar with this UID: the series itself (no RECURRENCE-ID) or its moved occurrences.
-QList<icalcomponent*> eventsWithUid(icalcomponent* calendar, const char* uid, bool moved)
+// Of the events and tasks of one UID, the events that are the series itself (no RECURRENCE-ID) or
+// its moved occurrences.
+QList<icalcomponent*> eventsOf(const QList<icalcomponent*>& sameUid, bool moved)
 {
     QList<icalcomponent*> found;
-    for (icalcomponent* c = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); c;
-         c = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT))
-        if (std::strcmp(uidOf(c), uid) == 0 && isMoved(c) == moved)
+    for (icalcomponent* c : sameUid)
+        if (icalcomponent_isa(c) == ICAL_VEVENT_COMPONENT && isMoved(c) == moved)
             found << c;
     return found;
 }
 
-icalcomponent* seriesOf(icalcomponent* calendar, icalcomponent* item)
+icalcomponent* seriesOf(const QList<icalcomponent*>& sameUid, icalcomponent* item)
 {
     if (!isMoved(item))
         return repeats(item) ? item : nullptr;
-    const QList<icalcomponent*> masters = eventsWithUid(calendar, uidOf(item), false);
+    const QList<icalcomponent*> masters = eventsOf(sameUid, false);
     return !masters.isEmpty() && repeats(masters.first()) ? masters.first() : nullptr;
 }
 
@@ -104,7 +97,12 @@ void removeAll(icalcomponent* item, icalproperty_kind kind)
 
 bool ICalSeries::isSeries(const ICalRecord& record)
 {
-    return record.m_kind == ICalRecord::Kind::Event && seriesOf(record.m_calendar, record.m_item) != nullptr;
+    if (record.m_kind != ICalRecord::Kind::Event)
+        return false;
+    // Most events repeat not and were not moved: told without looking at the others of their UID.
+    if (!isMoved(record.m_item))
+        return repeats(record.m_item);
+    return seriesOf(record.itemsWithMyUid(), record.m_item) != nullptr;
 }
 
 bool ICalSeries::touches(const ICalRecord& record, const QDateTime& start, const QDateTime& end)
@@ -120,8 +118,9 @@ bool ICalSeries::touches(const ICalRecord& record, const QDateTime& start, const
 
 QList<ICalHandle> ICalSeries::occurrences(const ICalRecord& record, const QDateTime& start, const QDateTime& end)
 {
-    icalcomponent* calendar = record.m_calendar;
-    icalcomponent* master = record.m_kind == ICalRecord::Kind::Event ? seriesOf(calendar, record.m_item) : nullptr;
+    icalcomponent* calendar = record.calendar();
+    const QList<icalcomponent*> sameUid = record.itemsWithMyUid();
+    icalcomponent* master = record.m_kind == ICalRecord::Kind::Event ? seriesOf(sameUid, record.m_item) : nullptr;
     if (!master)
         return {};
     const icaltimetype first = propertyTime(icalcomponent_get_first_property(master, ICAL_DTSTART_PROPERTY), master);
@@ -130,7 +129,7 @@ QList<ICalHandle> ICalSeries::occurrences(const ICalRecord& record, const QDateT
     icalproperty* endProperty = icalcomponent_get_first_property(master, ICAL_DTEND_PROPERTY);
     const icaldurationtype length =
         endProperty ? icaltime_subtract(propertyTime(endProperty, master), first) : icaldurationtype_null_duration();
-    const QList<icalcomponent*> moved = eventsWithUid(calendar, uidOf(master), true);
+    const QList<icalcomponent*> moved = eventsOf(sameUid, true);
 
     // Times given by the series and not taken out by an EXDATE or moved elsewhere. An occurrence
     // that starts before earliest ends before the window.
@@ -195,12 +194,15 @@ QList<ICalHandle> ICalSeries::occurrences(const ICalRecord& record, const QDateT
         return seconds(a) < seconds(b);
     });
 
-    // Each occurrence is the series' event alone in a calendar with the file's time zones.
+    // Each occurrence is a copy of the series' event, in one calendar with the file's time zones
+    // that the occurrences share.
+    const auto frame = std::make_shared<ICalRecord::Reading>(
+        ICalRecord::frameOf(calendar, ICalRecord::zonesOf(calendar)), QByteArray());
     const auto cut = [&](icalcomponent* source) {
-        icalcomponent* copy = ICalRecord::frameOf(calendar, ICalRecord::zonesOf(calendar));
         icalcomponent* item = icalcomponent_new_clone(source);
-        icalcomponent_add_component(copy, item);
-        ICalHandle occurrence(new ICalRecord(copy, item, ICalRecord::Kind::Event));
+        icalcomponent_add_component(frame->calendar, item);
+        frame->itemChanged();
+        ICalHandle occurrence(new ICalRecord(frame, item, ICalRecord::Kind::Event));
         occurrence->m_occurrence = true;
         occurrence->path = record.path;
         occurrence->calendarUid = record.calendarUid;
