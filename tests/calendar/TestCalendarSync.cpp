@@ -16,10 +16,12 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <QTest>
 #include <QTimer>
 
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 
 namespace {
@@ -50,6 +52,53 @@ class BrokenStore : public ALCalendarStore
 {
 public:
     ALCalendarEventList Events(const QDateTime&, const QDateTime&) override { throw std::runtime_error("disk gone"); }
+};
+
+// The real store, noting which threads read it.
+class ThreadNotingStore : public ALCalendarStore
+{
+public:
+    explicit ThreadNotingStore(std::shared_ptr<ALCalendarStore> inner)
+        : m_inner(std::move(inner))
+    {}
+    ALCalendarList Calendars() override
+    {
+        note();
+        return m_inner->Calendars();
+    }
+    ALCalendarPtr CalendarWithUID(const QString& uid) override
+    {
+        note();
+        return m_inner->CalendarWithUID(uid);
+    }
+    ALCalendarEventList Events(const QDateTime& start, const QDateTime& end) override
+    {
+        note();
+        return m_inner->Events(start, end);
+    }
+    void RemoveEvents(QList<ALCalendarEventPtr> events) override
+    {
+        note();
+        m_inner->RemoveEvents(std::move(events));
+    }
+    int failedChanges() const override { return m_inner->failedChanges(); }
+    QString lastFailure() const override { return m_inner->lastFailure(); }
+    QStringList unreadFiles() const override { return m_inner->unreadFiles(); }
+    QList<QThread*> readers() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_readers;
+    }
+
+private:
+    void note()
+    {
+        std::lock_guard lock(m_mutex);
+        m_readers << QThread::currentThread();
+    }
+    std::shared_ptr<ALCalendarStore> m_inner;
+    mutable std::mutex m_mutex;
+    QList<QThread*> m_readers;
 };
 
 class CountingObserver : public ALCalendarEventObserver
@@ -84,6 +133,7 @@ private slots:
     void testFailureEndsRunWithMessage();
     void testSheetRunsOnCopyOfRecords();
     void testSheetClosesWhenStoreCannotStart();
+    void testSheetReadsNoCalendarOnTheWindowsThread();
     void testObserversAndComparison();
 
 private:
@@ -324,6 +374,34 @@ void TestCalendarSync::testSheetClosesWhenStoreCannotStart()
     addDomain(m_window, QStringLiteral("one.example"));
     m_window->iCalStuff();
     QCOMPARE(UserMessages::lastShown().title, QStringLiteral("The Expiration Dates Could Not Be Synced"));
+}
+
+void TestCalendarSync::testSheetReadsNoCalendarOnTheWindowsThread()
+{
+    // A calendar another program exported, our event of an earlier run among theirs: reading it
+    // takes a while, and the window must go on painting meanwhile.
+    QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Desk//EN\r\n";
+    for (int n = 0; n < 3000; ++n)
+        text += "BEGIN:VEVENT\r\nUID:desk-" + QByteArray::number(n) + "@desk\r\nDTSTAMP:20260101T000000Z\r\n"
+                "DTSTART:20270915T100000Z\r\nSUMMARY:Meeting\r\nEND:VEVENT\r\n";
+    text += "BEGIN:VEVENT\r\nUID:old@quillory\r\nDTSTAMP:20260101T000000Z\r\nDTSTART;VALUE=DATE:20270101\r\n"
+            "SUMMARY:one.example Expires\r\nDESCRIPTION:<Created from QVRY>\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    m_home->writeFile(QDir(m_home->path()).relativeFilePath(QDir(calendarDir()).filePath(QStringLiteral("Export.ics"))),
+                      text);
+    const auto store = std::make_shared<ThreadNotingStore>(m_store);
+    ALCalendarKit::useStoreForTests(store);
+
+    m_window = m_start.open();
+    addDomain(m_window, QStringLiteral("one.example"));
+    m_window->library().myDomains[1].expiration = QStringLiteral("2027-05-01");
+    Globals::theCalendar = ALCalendarKit::DefaultCalendarTitle;
+    m_window->iCalStuff();
+
+    QVERIFY(UserMessages::shown().isEmpty());
+    QVERIFY(!store->readers().isEmpty());
+    QVERIFY(!store->readers().contains(QThread::currentThread()));
+    QCOMPARE(eventsOf(*m_store).filter(QStringLiteral("Expires")),
+             QStringList{"one.example Expires|2027-05-01|2027-05-01|" + CalendarSync::Marker});
 }
 
 void TestCalendarSync::testObserversAndComparison()

@@ -141,6 +141,10 @@ private slots:
     void testFilesOfAnySize_data();
     void testFilesOfAnySize();
     void testUnwritableFolderIsNamed();
+    void testOnlyOurCopyOfOurEventIsCut_data();
+    void testOnlyOurCopyOfOurEventIsCut();
+    void testFileThatIsNotOneCalendarIsNamed_data();
+    void testFileThatIsNotOneCalendarIsNamed();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -519,6 +523,81 @@ void TestCalendarSyncSafety::testUnwritableFolderIsNamed()
              qPrintable(message));
     QCOMPARE(eventsOf(*m_store),
              (QStringList{"quillory|new.example Expires|2027-03-15", "work|old.example Expires|2026-10-01"}));
+}
+
+void TestCalendarSyncSafety::testOnlyOurCopyOfOurEventIsCut_data()
+{
+    // Another program keeps its own edited copy of our event, with our UID, beside ours.
+    const QByteArray theirCopy = "BEGIN:VEVENT\r\nUID:old-run-1@quillory\r\nDTSTAMP:20260301T000000Z\r\n"
+                                 "DTSTART;VALUE=DATE:20261001\r\nDTEND;VALUE=DATE:20261002\r\n"
+                                 "SUMMARY:Renew old.example\r\nDESCRIPTION:Call the registrar first\r\nEND:VEVENT\r\n";
+    QTest::addColumn<QByteArray>("events"); // as the file has them
+    QTest::addColumn<QByteArray>("left");   // after the sync; empty: the file is gone
+    QTest::newRow("their edited copy before ours") << theirCopy + OurOldEvent << theirCopy;
+    QTest::newRow("their edited copy after ours") << OurOldEvent + theirCopy << theirCopy;
+    QTest::newRow("their edited copy between two of ours")
+        << OurOldEvent + theirCopy + OurOldEvent << theirCopy;
+    QTest::newRow("their edited copy alone") << theirCopy << theirCopy;
+    QTest::newRow("two copies of ours") << OurOldEvent + OurOldEvent << QByteArray();
+}
+
+void TestCalendarSyncSafety::testOnlyOurCopyOfOurEventIsCut()
+{
+    QFETCH(QByteArray, events);
+    QFETCH(QByteArray, left);
+    const QString path = QDir(calendarDir()).filePath(QStringLiteral("Desk.ics"));
+    write(path, DeskHead + events + DeskEnd);
+
+    // Two quits: the second finds their copy as the first left it.
+    for (int run = 1; run <= 2; ++run) {
+        QCOMPARE(sync(ALCalendarKit::DefaultCalendarFolder), QString());
+        if (left.isEmpty()) {
+            QVERIFY(!QFileInfo::exists(path));
+        } else {
+            QCOMPARE(contents(path), DeskHead + left + DeskEnd);
+        }
+        QStringList expected{"quillory|new.example Expires|2027-03-15"};
+        if (!left.isEmpty())
+            expected.prepend("quillory|Renew old.example|2026-10-01");
+        QCOMPARE(eventsOf(*m_store), expected);
+    }
+}
+
+void TestCalendarSyncSafety::testFileThatIsNotOneCalendarIsNamed_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("why"); // empty: nothing to say of the file
+    // cat ours.ics theirs.ics
+    QTest::newRow("two calendars one after the other")
+        << DeskHead + OurOldEvent + DeskEnd + DeskHead + theirEvent(1) + DeskEnd
+        << QStringLiteral("it is read as more than one calendar");
+    // libical takes the form-feed lines as no BEGIN and no END: their event ends up outside the
+    // calendar.
+    QTest::newRow("lines that start with a form feed")
+        << DeskHead + OurOldEvent + "\fBEGIN:VEVENT\r\nEND:VEVENT\r\n" + theirEvent(1) + "\fEND:VEVENT\r\n" + DeskEnd
+        << QStringLiteral("it is read as more than one calendar");
+    QTest::newRow("no calendar") << QByteArray("Shopping list: milk, eggs\r\n") << QStringLiteral("it holds no calendar");
+    QTest::newRow("empty") << QByteArray() << QString();
+    QTest::newRow("blank lines") << QByteArray("\r\n\r\n") << QString();
+}
+
+void TestCalendarSyncSafety::testFileThatIsNotOneCalendarIsNamed()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, why);
+    const QString path = QDir(calendarDir()).filePath(QStringLiteral("Merged.ics"));
+    write(path, text);
+
+    const QString message = sync(ALCalendarKit::DefaultCalendarFolder);
+    if (why.isEmpty())
+        QCOMPARE(message, QString());
+    else
+        QCOMPARE(message,
+                 QStringLiteral("The calendar file %1 (%2) could not be read, so expiration dates of an earlier sync "
+                                "in it may still be there.")
+                     .arg(path, why));
+    QCOMPARE(contents(path), text);
+    QCOMPARE(eventsOf(*m_store), QStringList{"quillory|new.example Expires|2027-03-15"});
 }
 
 QTEST_MAIN(TestCalendarSyncSafety)
