@@ -275,6 +275,8 @@ private slots:
     void testSharedFileKeepsEveryOtherByte();
     void testSavingIntoAFileChangedSinceRead_data();
     void testSavingIntoAFileChangedSinceRead();
+    void testRemovingFromAFileChangedSinceRead_data();
+    void testRemovingFromAFileChangedSinceRead();
     void testCutKeepsTheLinesAroundIt_data();
     void testCutKeepsTheLinesAroundIt();
     void testMovedEventLeavesTheOthersOfItsFile();
@@ -758,6 +760,43 @@ void TestALLocalCalendarStore::testSavingIntoAFileChangedSinceRead()
     QCOMPARE(added.contains('\n'), changed.contains('\n'));
     QCOMPARE(m_store->EventWithUID(QStringLiteral("ours-5b1e@quillory"), QDateTime())->title(),
              QStringLiteral("Renamed"));
+}
+
+void TestALLocalCalendarStore::testRemovingFromAFileChangedSinceRead_data()
+{
+    const QByteArray edited = QByteArray(OurEvent).replace("SUMMARY:example.com Expires", "SUMMARY:Renew example.com");
+    QTest::addColumn<QByteArray>("changed"); // the file as the other program left it after our read
+    QTest::addColumn<QByteArray>("left");    // the file after the removal
+    QTest::addColumn<int>("failed");
+    // The file's text is no longer the one read: it is read again, and ours found in it as read.
+    QTest::newRow("another event added") << DeskHead + OurEvent + OddEvent + DeskTail << DeskHead + OddEvent + DeskTail << 0;
+    QTest::newRow("ours moved to the end") << DeskHead + DeskTail.chopped(15) + OurEvent + "END:VCALENDAR\r\n"
+                                           << DeskHead + DeskTail << 0;
+    // Ours as read is no longer there: what stands there now is another program's, and stays.
+    QTest::newRow("ours edited there") << DeskHead + edited + DeskTail << DeskHead + edited + DeskTail << 1;
+    QTest::newRow("ours taken out there") << DeskHead + DeskTail << DeskHead + DeskTail << 1;
+}
+
+void TestALLocalCalendarStore::testRemovingFromAFileChangedSinceRead()
+{
+    QFETCH(QByteArray, changed);
+    QFETCH(QByteArray, left);
+    QFETCH(int, failed);
+    writeCalendar(QStringLiteral("shared"), "Shared");
+    const QString path =
+        writeItem(QStringLiteral("shared"), QStringLiteral("Personal.ics"), DeskHead + OurEvent + DeskTail);
+    QList<ALCalendarEventPtr> ours;
+    for (const ALCalendarEventPtr& event : m_store->Events({}, {}).value_or(QList<ALCalendarEventPtr>()))
+        if (event->uid() == QLatin1String("ours-5b1e@quillory"))
+            ours << event;
+    QCOMPARE(ours.size(), 1);
+    writeItem(QStringLiteral("shared"), QStringLiteral("Personal.ics"), changed);
+
+    m_store->RemoveEvents(ours);
+    QCOMPARE(contents(path), left);
+    QCOMPARE(m_store->failedChanges(), failed);
+    if (failed)
+        QCOMPARE(m_store->lastFailure(), QStringLiteral("the calendar file %1 was left as it is").arg(path));
 }
 
 void TestALLocalCalendarStore::testCutKeepsTheLinesAroundIt_data()
