@@ -377,10 +377,13 @@ int ALLocalCalendarStore::removeRecords(QList<ICalHandle> records)
         const QString path = first->path;
         QList<ICalHandle> ofFile{std::move(first)};
         for (qsizetype i = 0; i < records.size();) {
-            if (records.at(i) && records.at(i)->path == path)
-                ofFile << records.takeAt(i);
-            else
+            if (!records.at(i) || records.at(i)->path != path) {
                 ++i;
+                continue;
+            }
+            ICalHandle same = records.takeAt(i);
+            if (!ofFile.contains(same)) // an item named twice goes once
+                ofFile << std::move(same);
         }
         // Only files this store read out of a calendar folder are changed.
         bool allowed = !path.isEmpty();

@@ -792,7 +792,7 @@ void TestALLocalCalendarStore::testRemovingFromAFileChangedSinceRead()
     QCOMPARE(ours.size(), 1);
     writeItem(QStringLiteral("shared"), QStringLiteral("Personal.ics"), changed);
 
-    m_store->RemoveEvents(ours);
+    m_store->RemoveEvents(ours + ours); // named twice, it goes once
     QCOMPARE(contents(path), left);
     QCOMPARE(m_store->failedChanges(), failed);
     if (failed)
