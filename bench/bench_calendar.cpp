@@ -6,6 +6,7 @@
 //   bench_calendar              4 and 10 MB, 1 and 10 zones, 3 runs each
 //   bench_calendar 50 1         one size (MB) and zone count
 // Targets: the sync takes at most 5 times the floor's time and at most twice its memory.
+#include "BenchProcess.h"
 #include "calendar/CalendarSync.h"
 #include "platform/ALCalendarKit.h"
 #include "platform/ALLocalCalendarStore.h"
@@ -29,17 +30,6 @@ namespace {
 
 constexpr int Runs = 3;
 const QByteArray OurUid = "old-run@quillory";
-
-long statusKb(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(std::strlen(field))).trimmed().split(' ').first().toLong();
-    return -1;
-}
 
 double cpuMs()
 {

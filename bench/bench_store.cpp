@@ -11,6 +11,7 @@
 //                            (valgrind --tool=callgrind; callgrind_annotate --inclusive=yes)
 //   HOME=dir bench_store --write N   writes a library of N domains into that HOME; then
 //   HOME=dir perf record bench_store --first-load   profiles a first load as users meet it
+#include "BenchProcess.h"
 #include "app/App.h"
 #include "mainwindow/winMain.h"
 #include "platform/AppConfig.h"
@@ -154,17 +155,6 @@ Span best(const std::vector<Span>& v)
         out.cpu = std::min(out.cpu, s.cpu);
     }
     return out;
-}
-
-long statusKb(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(strlen(field))).trimmed().split(' ').first().toLong();
-    return -1;
 }
 
 // Child mode: load once and report how far the peak rose above the resident size before.

@@ -377,8 +377,11 @@ QList<std::shared_ptr<ICalRecord>> ICalRecord::readFileAll(const QString& path,
 icalcomponent* ICalRecord::sameItemIn(icalcomponent* calendar,
                                       bool exactOnly,
                                       const QList<icalcomponent*>& taken,
-                                      icalcomponent* like) const
+                                      icalcomponent* like,
+                                      bool* exact) const
 {
+    if (exact)
+        *exact = false;
     const QString uid = text(Text::Uid);
     const QDateTime id = recurrenceId();
     const icalcomponent_kind kind = m_kind == Kind::Event ? ICAL_VEVENT_COMPONENT : ICAL_VTODO_COMPONENT;
@@ -400,8 +403,11 @@ icalcomponent* ICalRecord::sameItemIn(icalcomponent* calendar,
         // read as this item is this item.
         if (wanted.isEmpty())
             wanted = description(like ? like : asRead());
-        if (description(c) == wanted)
+        if (description(c) == wanted) {
+            if (exact)
+                *exact = true;
             return c;
+        }
         if (!first)
             first = c;
     }
@@ -410,26 +416,39 @@ icalcomponent* ICalRecord::sameItemIn(icalcomponent* calendar,
 
 namespace {
 
-// The components of a file that may be an item of this UID: its kind, and a UID written plainly
-// that is this one or a UID with escapes, which is left to libical to read.
-QList<qsizetype> candidatesIn(const ICalFileText& file, const QByteArray& kind, const QByteArray& uid)
+// The events and tasks of a file by the UID their text gives, to find an item's candidates among
+// thousands at once.
+class ItemsByUid
 {
-    QList<qsizetype> found;
-    for (qsizetype i = 0; i < file.components().size(); ++i) {
-        const ICalFileText::Component& c = file.components().at(i);
-        if (c.kind != kind)
-            continue;
-        const QByteArray itsUid = file.value(c, "UID").value_or(QByteArray()).trimmed();
-        if (itsUid.contains('\\') || itsUid == uid)
-            found << i;
+public:
+    explicit ItemsByUid(const ICalFileText& file)
+    {
+        for (qsizetype i = 0; i < file.components().size(); ++i) {
+            const ICalFileText::Component& c = file.components().at(i);
+            if (c.kind != "VEVENT" && c.kind != "VTODO")
+                continue;
+            const QByteArray uid = file.value(c, "UID").value_or(QByteArray()).trimmed();
+            if (uid.contains('\\'))
+                m_escaped << i;
+            else
+                m_plain[c.kind + ' ' + uid] << i;
+        }
     }
-    return found;
-}
 
-QByteArray kindName(ICalRecord::Kind kind)
-{
-    return kind == ICalRecord::Kind::Event ? "VEVENT" : "VTODO";
-}
+    // The components that may be the item, in the file's order: of its kind, with its UID written
+    // plainly, or with a UID of escapes, which is left to libical to read.
+    QList<qsizetype> candidates(ICalRecord::Kind kind, const QString& uid) const
+    {
+        const QByteArray key = (kind == ICalRecord::Kind::Event ? "VEVENT " : "VTODO ") + uid.toUtf8().trimmed();
+        QList<qsizetype> found = m_plain.value(key) + m_escaped;
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+private:
+    QHash<QByteArray, QList<qsizetype>> m_plain;
+    QList<qsizetype> m_escaped;
+};
 
 // The time zones of a file, as its text has them.
 QByteArray zonesText(const ICalFileText& file)
@@ -445,8 +464,7 @@ QByteArray zonesText(const ICalFileText& file)
 
 qsizetype ICalRecord::indexIn(const ICalFileText& file, bool exactOnly, const QList<qsizetype>& taken) const
 {
-    return indexAmong(file, candidatesIn(file, kindName(m_kind), text(Text::Uid).toUtf8().trimmed()),
-                      zonesText(file), exactOnly, taken);
+    return indexAmong(file, ItemsByUid(file).candidates(m_kind, text(Text::Uid)), zonesText(file), exactOnly, taken);
 }
 
 qsizetype ICalRecord::indexAmong(const ICalFileText& file,
@@ -463,8 +481,8 @@ qsizetype ICalRecord::indexAmong(const ICalFileText& file,
         QByteArray alone = "BEGIN:VCALENDAR\r\n" + zones + file.textOf(file.components().at(i));
         alone += alone.endsWith('\n') || alone.endsWith('\r') ? "END:VCALENDAR\r\n" : "\r\nEND:VCALENDAR\r\n";
         icalcomponent* calendar = asCalendar(parsed(alone));
-        const icalcomponent* exact = calendar ? sameItemIn(calendar, true) : nullptr;
-        const bool same = exact || (calendar && sameItemIn(calendar));
+        bool exact = false;
+        const bool same = calendar && sameItemIn(calendar, false, {}, nullptr, &exact);
         if (calendar)
             icalcomponent_free(calendar);
         if (exact)
@@ -493,33 +511,17 @@ icalcomponent* ICalRecord::parsedWithout(const QByteArray& text, bool mayBeMissi
 std::optional<ICalRecord::Cut> ICalRecord::cutOut(const QByteArray& fileText,
                                                   const QList<std::shared_ptr<ICalRecord>>& items)
 {
-    QList<const ICalRecord*> all;
-    for (const std::shared_ptr<ICalRecord>& item : items)
-        all << item.get();
     const std::optional<ICalFileText> file = ICalFileText::read(fileText);
-    if (!file || all.isEmpty())
+    if (!file || items.isEmpty())
         return std::nullopt;
 
     // Where each item's lines are, found as it was read: no other component goes in its place.
-    QHash<QByteArray, QList<qsizetype>> byUid; // plainly written UIDs
-    QList<qsizetype> escaped;
-    for (qsizetype i = 0; i < file->components().size(); ++i) {
-        const ICalFileText::Component& c = file->components().at(i);
-        if (c.kind != "VEVENT" && c.kind != "VTODO")
-            continue;
-        const QByteArray uid = file->value(c, "UID").value_or(QByteArray()).trimmed();
-        if (uid.contains('\\'))
-            escaped << i;
-        else
-            byUid[c.kind + ' ' + uid] << i;
-    }
+    const ItemsByUid byUid(*file);
     const QByteArray zones = zonesText(*file);
     QList<qsizetype> at;
-    for (const ICalRecord* item : std::as_const(all)) {
-        const QByteArray kind = kindName(item->m_kind);
-        QList<qsizetype> candidates = byUid.value(kind + ' ' + item->text(Text::Uid).toUtf8().trimmed()) + escaped;
-        std::sort(candidates.begin(), candidates.end());
-        const qsizetype index = item->indexAmong(*file, candidates, zones, true, at);
+    for (const std::shared_ptr<ICalRecord>& item : items) {
+        const qsizetype index =
+            item->indexAmong(*file, byUid.candidates(item->m_kind, item->text(Text::Uid)), zones, true, at);
         if (index < 0)
             return std::nullopt;
         at << index;
@@ -535,15 +537,15 @@ std::optional<ICalRecord::Cut> ICalRecord::cutOut(const QByteArray& fileText,
 
     // What libical read of the file, less the items: from the reading they share when it is of
     // this very text and nothing in it has changed since; else from a reading of the text.
-    const std::shared_ptr<Reading> shared = items.isEmpty() ? nullptr : items.first()->m_reading;
-    bool useShared = shared && !shared->changed && shared->text == fileText;
-    for (const ICalRecord* item : std::as_const(all))
+    const std::shared_ptr<Reading> shared = items.first()->m_reading;
+    bool useShared = !shared->changed && shared->text == fileText;
+    for (const std::shared_ptr<ICalRecord>& item : items)
         useShared = useShared && item->m_reading == shared;
     icalcomponent* calendar = useShared ? shared->calendar : asCalendar(parsed(fileText));
     if (!calendar)
         return std::nullopt;
     QList<icalcomponent*> leftOut;
-    for (const ICalRecord* item : std::as_const(all)) {
+    for (const std::shared_ptr<ICalRecord>& item : items) {
         icalcomponent* mine = useShared ? item->m_item : item->sameItemIn(calendar, true, leftOut);
         if (!mine || leftOut.contains(mine))
             break;
@@ -552,7 +554,7 @@ std::optional<ICalRecord::Cut> ICalRecord::cutOut(const QByteArray& fileText,
     std::optional<Cut> cut;
     // The cutter and libical must agree on what is left: the same components, or none but
     // time zones where the file is to go.
-    if (leftOut.size() == all.size() && holdsMoreThanZones(calendar, leftOut) == left)
+    if (leftOut.size() == items.size() && holdsMoreThanZones(calendar, leftOut) == left)
         cut = Cut{file->without(components), left, left ? readingDigest(calendar, leftOut) : QByteArray()};
     if (!useShared)
         icalcomponent_free(calendar);

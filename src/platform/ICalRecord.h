@@ -161,11 +161,12 @@ private:
     // This item's component in another parse of its file: of its kind, UID and recurrence id, the
     // one just as it was read; when none is and exactOnly is false, the first. Components in
     // `taken` are passed over.
-    // `like` stands in for what it was read as.
+    // `like` stands in for what it was read as; *exact tells whether the one found is just that.
     icalcomponent* sameItemIn(icalcomponent* calendar,
                               bool exactOnly = false,
                               const QList<icalcomponent*>& taken = {},
-                              icalcomponent* like = nullptr) const;
+                              icalcomponent* like = nullptr,
+                              bool* exact = nullptr) const;
     // The time zones of a calendar.
     static QList<icalcomponent*> zonesOf(icalcomponent* calendar);
     // A new calendar with copies of calendar's properties and of the zones, and no items.

@@ -99,7 +99,7 @@ bool ICalSeries::isSeries(const ICalRecord& record)
 {
     if (record.m_kind != ICalRecord::Kind::Event)
         return false;
-    // Most events repeat not and were not moved: told without looking at the others of their UID.
+    // Most events neither repeat nor were moved: that is told without the others of their UID.
     if (!isMoved(record.m_item))
         return repeats(record.m_item);
     return seriesOf(record.itemsWithMyUid(), record.m_item) != nullptr;

@@ -206,7 +206,7 @@ LoadResult LibraryStore::readPrefs()
     QString reason;
     std::optional<LibraryData> data;
     const bool opened = file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    result.stamp = opened ? FileStamp::ofDescriptor(file.handle()) : FileStamp::of(result.path);
+    result.stamp = opened ? FileStamp::ofDescriptor(file.handle()) : FileStamp();
     if (!result.stamp.isKnown())
         result.stamp = FileStamp::of(result.path);
     result.modified = result.stamp.exists() ? result.stamp.modified() : QFileInfo(result.path).lastModified();
