@@ -107,6 +107,11 @@ public:
         if (m_window)
             m_window->readPrefs();
     }
+    void takeLocalFile() override
+    {
+        if (m_window)
+            m_window->run().store().takeLocalFile();
+    }
     void readChangedLibrary() override
     {
         // When it cannot be read now, the save that follows says so.

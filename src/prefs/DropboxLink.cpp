@@ -147,9 +147,11 @@ DropboxLink::Result DropboxLink::unlink(const Hooks& hooks)
         return {};
     hooks.setUseDropbox(false);
     // The library in memory goes back to the preferences folder: everything made while linked stays.
-    // The copy left there from before the link is the one this save is meant to replace.
+    // The copy left there from before the link is the one this save is meant to replace, when the
+    // library in memory came from a file at all.
     const FileStamp linkedFile = Globals::prefFileStamp;
-    LibraryWatcher::knowFile(FileStamp::of(Paths::libraryFile()));
+    if (hooks.takeLocalFile)
+        hooks.takeLocalFile();
     QString error;
     if (!hooks.writePrefs(&error)) {
         LibraryWatcher::knowFile(linkedFile);

@@ -8,7 +8,8 @@
 // asks when the window closes. The library is copied with checked file copies, and the marker file
 // that makes the program read and write there is written only once the copy is in place; a failure
 // leaves the library where it was. Unlinking saves the library in memory back into the preferences
-// folder, so nothing made while linked is lost, and never deletes anything in the Dropbox folder.
+// folder, so nothing made while linked is lost, and never deletes anything in the Dropbox folder; a
+// library that no file was read into reads the one there instead.
 class DropboxLink
 {
 public:
@@ -20,6 +21,10 @@ public:
         std::function<void()> readPrefs;                 // reads the library from where the marker says
         // The Dropbox folder holds a library already: true to use that one instead of ours.
         std::function<bool(const QString& folder)> askUseExisting;
+        // Before the unlink's save: lets the library in memory replace the library file in the
+        // preferences folder when it came from one (LibraryStore::takeLocalFile). Left empty, the
+        // save reads that file first.
+        std::function<void()> takeLocalFile;
     };
 
     enum class Outcome

@@ -235,6 +235,10 @@ void winPrefs::Event_Close()
         if (winPrefs::Host* host = winPrefs::host())
             host->readPrefs();
     };
+    hooks.takeLocalFile = [] {
+        if (winPrefs::Host* host = winPrefs::host())
+            host->takeLocalFile();
+    };
     QPointer<QWidget> parent = h->dialogParent();
     hooks.askUseExisting = [parent](const QString& folder) {
         return UserMessages::ask(parent,

@@ -101,6 +101,25 @@ void LibraryStore::allowSaving()
     m_blockReason.clear();
 }
 
+void LibraryStore::takeLocalFile()
+{
+    if (!m_firstRunOnly) {
+        LibraryWatcher::knowFile(FileStamp::of(Paths::libraryFile()));
+        return;
+    }
+    // The file there stays unknown, so the save reads it before anything goes over it; what was
+    // changed here since the start goes to the side file even when it was saved in the Dropbox
+    // folder meanwhile, as the library read now no longer shows it.
+    if (m_firstRunChanged)
+        m_library.changed = true;
+}
+
+void LibraryStore::replacedLibrary(bool firstRunOnly)
+{
+    m_firstRunOnly = firstRunOnly;
+    m_firstRunChanged = false;
+}
+
 QString LibraryStore::unreadableAsideName(const QString& path, const QDateTime& now)
 {
     const QFileInfo info(path);
@@ -174,6 +193,7 @@ LoadResult LibraryStore::readPrefs()
             // The older data stays; nothing is saved over it until the user decides.
             m_library.clearRecordsAndGroups();
             applyFirstRunDefaults();
+            replacedLibrary(true);
             m_savingBlocked = true;
             LibraryWatcher::knowFile(FileStamp::absent());
             m_blockReason = QStringLiteral("Your data from an older version could not be converted. %1").arg(error);
@@ -192,6 +212,7 @@ LoadResult LibraryStore::readPrefs()
         result.stamp = FileStamp::absent();
         m_library.clearRecordsAndGroups();
         applyFirstRunDefaults();
+        replacedLibrary(true);
         allowSaving();
         if (hooks.fillSidebar)
             hooks.fillSidebar(0);
@@ -250,6 +271,7 @@ LoadResult LibraryStore::readPrefs()
     }
     const bool below30 = data->below30();
     apply(*data);
+    replacedLibrary(false);
     finish(below30);
     return result;
 }
@@ -454,6 +476,10 @@ bool LibraryStore::saveOverKnownFile(QString* error, bool* notRead)
             file.write(m_saveBuffer); // a failure here is told by the commit
         if (file.commit(error)) {
             LibraryWatcher::knowFile(file.written());
+            // Saved in the preferences folder, the library is the file there from now on.
+            if (!marker)
+                m_firstRunOnly = false;
+            m_firstRunChanged = m_firstRunChanged || m_library.changed;
             m_library.changed = false;
             return true;
         }

@@ -109,6 +109,12 @@ public:
     bool readInProgress() const { return m_reads > 0; }
     // The user chose to replace the unreadable library: saving is on again.
     void allowSaving();
+    // The unlink moves the library back to the preferences folder; its save comes next. A library
+    // read from a file (the linked one began as a copy of the one there) or saved there in this run
+    // replaces the file there. One that holds only what a start that found no library began with
+    // never does: the save reads that file first, and what was changed here since goes to a side
+    // file with the notice, as when a library turns up late.
+    void takeLocalFile();
     // Where a library file that could not be read is kept when the user starts a new one: in its
     // own folder, under a name with the time that no file has yet ("com.fernwick.qvry unreadable
     // 2026-12-13 11.55.07.db").
@@ -154,6 +160,9 @@ private:
     // rather than counted as a failure.
     bool saveBoth(bool library, bool waitForUnread, QString* error, bool* windowFileOnly);
     void apply(LibraryData& data);
+    // A read put another library in memory: a file's, or (firstRunOnly) the first-run library, or
+    // the empty one kept after older data failed to convert.
+    void replacedLibrary(bool firstRunOnly);
     // The lock, the adjustments of files before 3.0, and the scanner set-up.
     void finish(bool before30);
     void setUserChanged(bool on);
@@ -167,6 +176,11 @@ private:
     bool m_savingBlocked = false;
     int m_reads = 0;
     QString m_blockReason;
+    // The library in memory holds only what a read that found no library file began with, changed
+    // here since or not (m_firstRunChanged): no file was read into it, none saved in the preferences
+    // folder from it.
+    bool m_firstRunOnly = false;
+    bool m_firstRunChanged = false;
     // A library file read only in part, and the name its copy gets before a save replaces it.
     QString m_partlyRead;
     QString m_partlyReadCopy;

@@ -93,6 +93,16 @@ inline QStringList domainNames(const winMain* window)
     return names;
 }
 
+// The names of the records that have one, in order (a library file's records, a side file's).
+inline QStringList domainNames(const QList<qvryDomain>& domains)
+{
+    QStringList names;
+    for (const qvryDomain& d : domains)
+        if (!d.name.isEmpty())
+            names << d.name;
+    return names;
+}
+
 inline QByteArray fileBytes(const QString& path)
 {
     QFile f(path);

@@ -172,15 +172,6 @@ std::function<void(LibraryData&)> adding(const QStringList& names)
     };
 }
 
-QStringList namesOf(const QList<qvryDomain>& domains)
-{
-    QStringList names;
-    for (const qvryDomain& d : domains)
-        if (!d.name.isEmpty())
-            names << d.name;
-    return names;
-}
-
 // Does to a shortcut sheet's rows what a user does: "none", "add" (a row typed at the end),
 // "remove" (the first row), "rename" (the row at `row`), "move" (the first row dragged to the end).
 void editSheetRows(ShortcutListSheet* sheet, const QString& edit, int row, const QString& text)
@@ -684,7 +675,7 @@ void TestwinMainSharedLibrary::testLibraryFoundAfterAStartThatFoundNoneIsRead()
 
     const auto saved = libraryOnDisk();
     QVERIFY(saved);
-    QCOMPARE(namesOf(saved->domains), theirs);
+    QCOMPARE(domainNames(saved->domains), theirs);
     if (how == QLatin1String("session end"))
         QCOMPARE(fileBytes(Paths::libraryFile()), before); // nobody may be asked: left as it is
     else
@@ -695,7 +686,7 @@ void TestwinMainSharedLibrary::testLibraryFoundAfterAStartThatFoundNoneIsRead()
     const QString side = sideFile();
     QCOMPARE(!side.isEmpty(), edited);
     if (edited) {
-        QVERIFY(namesOf(libraryOnDisk(side)->domains).contains(QStringLiteral("mine.example")));
+        QVERIFY(domainNames(libraryOnDisk(side)->domains).contains(QStringLiteral("mine.example")));
         if (how != QLatin1String("session end"))
             QVERIFY(titlesShown().contains(UnsavedChangesKeeper::noticeTitle()));
     }
@@ -732,11 +723,11 @@ void TestwinMainSharedLibrary::testSaveLooksAgainAfterItsRead()
     QVERIFY(end(w, how));
 
     QVERIFY(arrived);
-    const QStringList saved = namesOf(libraryOnDisk()->domains);
+    const QStringList saved = domainNames(libraryOnDisk()->domains);
     QVERIFY2(saved.contains(QStringLiteral("bfirst.com")) && saved.contains(QStringLiteral("bsecond.com")),
              qPrintable(saved.join(QLatin1Char(','))));
     QVERIFY(domainNames(w).contains(QStringLiteral("bsecond.com")));
-    QVERIFY(namesOf(libraryOnDisk(sideFile())->domains).contains(QStringLiteral("mine.example")));
+    QVERIFY(domainNames(libraryOnDisk(sideFile())->domains).contains(QStringLiteral("mine.example")));
     QVERIFY(!titlesShown().contains(CloseRequest::saveFailedTitle()));
     // Nothing was left unsaved after the first read: one side file, one notice.
     QCOMPARE(QDir(Paths::prefsDir()).entryList({Paths::LibraryFileName + QStringLiteral(".unsaved-*")}).size(), 1);
@@ -809,7 +800,7 @@ void TestwinMainSharedLibrary::testSaveAfterKeepWorkingReadOnlyReadsTheWholeFile
     QVERIFY(!w->run().store().savingBlocked());
     QCOMPARE(notesInFile(Charlie), QStringLiteral("their notes"));
     QVERIFY2(!titlesShown().contains(CloseRequest::saveFailedTitle()), qPrintable(UserMessages::lastShown().explanation));
-    QVERIFY(namesOf(libraryOnDisk(sideFile())->domains).contains(QStringLiteral("mine.example")));
+    QVERIFY(domainNames(libraryOnDisk(sideFile())->domains).contains(QStringLiteral("mine.example")));
 }
 
 int main(int argc, char** argv)

@@ -7,6 +7,7 @@
 #include "prefs/DropboxLink.h"
 #include "prefs/winPrefs.h"
 #include "store/Globals.h"
+#include "store/UnsavedChangesKeeper.h"
 #include "support/TempHome.h"
 
 #include <QCheckBox>
@@ -33,6 +34,8 @@ private slots:
     void testExistingLibraryAskedFirst_data();
     void testExistingLibraryAskedFirst();
     void testUnlinkKeepsChangesMadeWhileLinked();
+    void testUnlinkAfterAStartThatFoundNoLibraryReadsTheLocalOne_data();
+    void testUnlinkAfterAStartThatFoundNoLibraryReadsTheLocalOne();
     void testLoginHasNoPreferencesBehindIt_data();
     void testLoginHasNoPreferencesBehindIt();
 
@@ -206,6 +209,64 @@ void TestDropboxLink::testUnlinkKeepsChangesMadeWhileLinked()
     m_window = again;
     QVERIFY(!again->useDropbox);
     QCOMPARE(domainNames(again), (QStringList{"first.example", "while-linked.example"}));
+}
+
+void TestDropboxLink::testUnlinkAfterAStartThatFoundNoLibraryReadsTheLocalOne_data()
+{
+    QTest::addColumn<bool>("dropboxFolder"); // ~/Dropbox is there, its library folder empty
+    QTest::addColumn<bool>("edited");        // a domain added here before the unlink
+    QTest::newRow("library folder empty") << true << false;
+    QTest::newRow("library folder empty, after an edit") << true << true;
+    QTest::newRow("no Dropbox folder") << false << false;
+    QTest::newRow("no Dropbox folder, after an edit") << false << true;
+}
+
+void TestDropboxLink::testUnlinkAfterAStartThatFoundNoLibraryReadsTheLocalOne()
+{
+    // The library is linked, but the Dropbox folder holds none (not synced yet, or Dropbox gone):
+    // the start runs on the first-run library. Unlinking reads the library left in the preferences
+    // folder rather than saving the first-run one over it.
+    QFETCH(bool, dropboxFolder);
+    QFETCH(bool, edited);
+    const QStringList local{"one.example", "two.example", "three.example"};
+    {
+        winMain* w = openWith(local[0]);
+        addDomain(w, local[1]);
+        addDomain(w, local[2]);
+        QVERIFY(!w->Event_CancelClose(true));
+        delete w;
+    }
+    const QString localFile = Paths::libraryFileIn(Paths::prefsDir());
+    m_home->writeFile(QDir(m_home->path()).relativeFilePath(Paths::dropboxMarkerFile()), "True\n");
+    if (dropboxFolder)
+        QVERIFY(QDir().mkpath(Paths::dropboxLibraryDir()));
+    winMain* w = m_start.open();
+    m_window = w;
+    QCOMPARE(w->run().lastLoad().status, LoadStatus::FirstRun);
+    QVERIFY(w->useDropbox);
+    if (edited)
+        addDomain(w, QStringLiteral("mine.example"));
+
+    closePrefsLinked(false);
+
+    QVERIFY(!w->useDropbox);
+    QVERIFY(!QFileInfo::exists(Paths::dropboxMarkerFile()));
+    QCOMPARE(domainNames(w), local);
+    const auto saved = libraryOnDisk(localFile);
+    QVERIFY(saved);
+    QCOMPARE(domainNames(saved->domains), local);
+    QVERIFY(!titlesShown().contains(DropboxLink::failureTitle()));
+    // What was added here is kept beside it, and the user is told.
+    const QString side = sideFileIn(Paths::prefsDir());
+    if (edited) {
+        QVERIFY(!side.isEmpty());
+        QCOMPARE(domainNames(libraryOnDisk(side)->domains), QStringList{QStringLiteral("mine.example")});
+        QVERIFY(titlesShown().contains(UnsavedChangesKeeper::noticeTitle()));
+    } else if (dropboxFolder) {
+        // Nothing was changed here: nothing to keep, nothing to say.
+        QVERIFY(side.isEmpty());
+        QVERIFY(UserMessages::shown().isEmpty());
+    }
 }
 
 void TestDropboxLink::testLoginHasNoPreferencesBehindIt_data()
