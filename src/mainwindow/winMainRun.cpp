@@ -310,18 +310,10 @@ bool winMainRun::readChangedLibrary(QString* error)
     const QString file = QDir::toNativeSeparators(Paths::libraryFile());
     if (m_endingSession) {
         // Nobody may be asked now: the other computer's file stays as it is, and what was not
-        // saved here is kept beside it.
-        QString kept;
-        if (m_window.changed) {
-            QString why;
-            const QString side = UnsavedChangesKeeper().keep(m_store.currentLibraryBytes(), &why);
-            kept = side.isEmpty() ? QStringLiteral(" The changes not saved here could not be kept: %1").arg(why)
-                                  : QStringLiteral(" The changes not saved here were kept in the file “%1”.")
-                                        .arg(QDir::toNativeSeparators(side));
-        }
+        // saved here is kept beside it (saveLibrary).
         return refuse(QStringLiteral("The library was not saved: the file “%1” was changed on another computer "
-                                     "since it was last read here.%2")
-                          .arg(file, kept));
+                                     "since it was last read here.")
+                          .arg(file));
     }
     if (m_watcher && m_watcher->isHeld())
         return refuse(QStringLiteral("The library was not saved: the file “%1” was changed on another computer, "
@@ -399,7 +391,21 @@ bool winMainRun::saveLibrary(QString* error)
     // there is nothing to lose by not saving.
     if (m_store.savingBlocked() && !m_window.changed)
         return true;
-    return saveLibraryNow(error);
+    const bool unsaved = m_window.changed;
+    if (saveLibraryNow(error))
+        return true;
+    // At the end of a session nobody may be asked, and the program ends next: what could not be
+    // saved (another computer's change not read, the library read-only, its folder away) is kept
+    // beside the library, as a re-read keeps it.
+    if (m_endingSession && unsaved) {
+        QString why;
+        const QString side = UnsavedChangesKeeper().keep(m_store.currentLibraryBytes(), &why);
+        if (error)
+            *error += side.isEmpty() ? QStringLiteral(" The changes not saved here could not be kept: %1").arg(why)
+                                     : QStringLiteral(" The changes not saved here were kept in the file “%1”.")
+                                           .arg(QDir::toNativeSeparators(side));
+    }
+    return false;
 }
 
 bool winMainRun::saveWindowFile(QString* error)

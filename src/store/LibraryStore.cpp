@@ -99,6 +99,7 @@ void LibraryStore::allowSaving()
 {
     m_savingBlocked = false;
     m_blockReason.clear();
+    m_unreadableFile.clear();
 }
 
 void LibraryStore::takeLocalFile()
@@ -195,6 +196,7 @@ LoadResult LibraryStore::readPrefs()
             applyFirstRunDefaults();
             replacedLibrary(true);
             m_savingBlocked = true;
+            m_unreadableFile.clear();
             LibraryWatcher::knowFile(FileStamp::absent());
             m_blockReason = QStringLiteral("Your data from an older version could not be converted. %1").arg(error);
             result.status = LoadStatus::Unreadable;
@@ -249,6 +251,7 @@ LoadResult LibraryStore::readPrefs()
     }
     if (!data) {
         m_savingBlocked = true;
+        m_unreadableFile = result.path;
         m_blockReason = QStringLiteral("The library file “%1” could not be read: %2. It has been left as it is, and "
                                        "nothing will be saved over it.")
                             .arg(nativePath(result.path), reason);
@@ -435,6 +438,9 @@ bool LibraryStore::saveOverKnownFile(QString* error, bool* notRead)
                 *notRead = true;
             return false;
         }
+        // A file that could not be read and is gone since leaves nothing to keep from a save.
+        if (m_savingBlocked && !m_unreadableFile.isEmpty() && !FileStamp::of(m_unreadableFile).exists())
+            allowSaving();
         if (m_savingBlocked) {
             if (error)
                 *error = m_blockReason;

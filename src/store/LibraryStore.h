@@ -176,6 +176,10 @@ private:
     bool m_savingBlocked = false;
     int m_reads = 0;
     QString m_blockReason;
+    // The file that could not be read, while saving is off because of it (empty when it is off for
+    // older data that could not be converted). Once it is gone nothing is left to keep: the next
+    // save writes again.
+    QString m_unreadableFile;
     // The library in memory holds only what a read that found no library file began with, changed
     // here since or not (m_firstRunChanged): no file was read into it, none saved in the preferences
     // folder from it.

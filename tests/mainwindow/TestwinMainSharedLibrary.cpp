@@ -107,6 +107,10 @@ private slots:
     void testFailedSaveIsKeptForLater_data();
     void testFailedSaveIsKeptForLater();
     void testSaveAfterKeepWorkingReadOnlyReadsTheWholeFile();
+    void testSessionEndKeepsWhatItCouldNotSave_data();
+    void testSessionEndKeepsWhatItCouldNotSave();
+    void testUnreadableFileRemovedIsSavedOver_data();
+    void testUnreadableFileRemovedIsSavedOver();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -147,6 +151,16 @@ private:
         else
             return false;
         return true;
+    }
+    // A library file that cannot be read, and the window that found it, kept working read-only.
+    winMain* openUnreadable()
+    {
+        Paths::ensurePrefsDir();
+        m_home->writeFile(QDir(m_home->path()).relativeFilePath(Paths::libraryFile()), "\x05not a library");
+        UserMessages::queueAnswer(QStringLiteral("Keep Working Read-Only"));
+        winMain* w = m_start.open();
+        m_windows << w;
+        return w;
     }
     // Another computer's save, read by the watcher's next look.
     void readTheirSave(winMain* w, const std::function<void(LibraryData&)>& change)
@@ -801,6 +815,70 @@ void TestwinMainSharedLibrary::testSaveAfterKeepWorkingReadOnlyReadsTheWholeFile
     QCOMPARE(notesInFile(Charlie), QStringLiteral("their notes"));
     QVERIFY2(!titlesShown().contains(CloseRequest::saveFailedTitle()), qPrintable(UserMessages::lastShown().explanation));
     QVERIFY(domainNames(libraryOnDisk(sideFile())->domains).contains(QStringLiteral("mine.example")));
+}
+
+void TestwinMainSharedLibrary::testSessionEndKeepsWhatItCouldNotSave_data()
+{
+    QTest::addColumn<bool>("unreadable"); // else the linked library's Dropbox folder is away
+    QTest::newRow("Dropbox folder missing") << false;
+    QTest::newRow("read-only after an unreadable file") << true;
+}
+
+void TestwinMainSharedLibrary::testSessionEndKeepsWhatItCouldNotSave()
+{
+    // A signal or the end of the desktop session saves without asking anything. When the library
+    // cannot be written, what was changed here is kept in a side file, as a re-read keeps it.
+    QFETCH(bool, unreadable);
+    winMain* w = nullptr;
+    if (unreadable) {
+        w = openUnreadable();
+        QVERIFY(w->run().store().savingBlocked());
+    } else {
+        m_home->writeFile(QDir(m_home->path()).relativeFilePath(Paths::dropboxMarkerFile()), "True\n");
+        QVERIFY(QDir().mkpath(Paths::dropboxLibraryDir()));
+        w = openSaved();
+        const QString dropbox = m_home->filePath(QStringLiteral("Dropbox"));
+        QVERIFY(QDir().rename(dropbox, dropbox + QStringLiteral(" (moved)")));
+    }
+    const QByteArray before = fileBytes(Paths::libraryFile());
+    addDomain(w, QStringLiteral("mine.example"));
+
+    QVERIFY(end(w, QStringLiteral("session end")));
+
+    QCOMPARE(fileBytes(Paths::libraryFile()), before);
+    if (!unreadable)
+        QVERIFY(!QFileInfo::exists(Paths::dropboxLibraryDir())); // never made by a save
+    const QString side = sideFile();
+    QVERIFY(!side.isEmpty());
+    QVERIFY(domainNames(libraryOnDisk(side)->domains).contains(QStringLiteral("mine.example")));
+}
+
+void TestwinMainSharedLibrary::testUnreadableFileRemovedIsSavedOver_data()
+{
+    QTest::addColumn<QString>("how");
+    for (const char* how : {"autosave", "Save command", "quit", "session end"})
+        QTest::newRow(how) << how;
+}
+
+void TestwinMainSharedLibrary::testUnreadableFileRemovedIsSavedOver()
+{
+    // The file that could not be read is deleted while the user works on read-only: nothing is left
+    // to keep from a save, so the next one writes the library.
+    QFETCH(QString, how);
+    winMain* w = openUnreadable();
+    QVERIFY(w->run().store().savingBlocked());
+    addDomain(w, QStringLiteral("mine.example"));
+    QVERIFY(QFile::remove(Paths::libraryFile()));
+    UserMessages::clearShown();
+
+    QVERIFY(end(w, how));
+
+    QVERIFY2(UserMessages::shown().isEmpty(), qPrintable(UserMessages::lastShown().explanation));
+    const auto saved = libraryOnDisk();
+    QVERIFY(saved);
+    QCOMPARE(domainNames(saved->domains), QStringList{QStringLiteral("mine.example")});
+    QVERIFY(!w->run().store().savingBlocked());
+    QVERIFY(sideFile().isEmpty());
 }
 
 int main(int argc, char** argv)
