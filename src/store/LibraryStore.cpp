@@ -117,6 +117,7 @@ void LibraryStore::takeLocalFile()
 
 void LibraryStore::replacedLibrary(bool firstRunOnly)
 {
+    ++m_replacements;
     m_firstRunOnly = firstRunOnly;
     m_firstRunChanged = false;
 }
@@ -418,12 +419,14 @@ bool LibraryStore::save(QString* error, bool* notRead)
             *error = QStringLiteral("The library was not saved: it is still being read.");
         return false;
     }
+    const quint64 replacements = m_replacements;
     if (saveOverKnownFile(error, notRead))
         return true;
     // What was to be saved is still unsaved: the autosave tries again, and a re-read of another
     // computer's save keeps it in a side file. A library that could not be read was never ours to
-    // save over.
-    if (!m_savingBlocked)
+    // save over. One read in its place during this save holds nothing unsaved: what was is in a
+    // side file already.
+    if (!m_savingBlocked && m_replacements == replacements)
         m_library.changed = true;
     return false;
 }

@@ -180,6 +180,9 @@ private:
     // older data that could not be converted). Once it is gone nothing is left to keep: the next
     // save writes again.
     QString m_unreadableFile;
+    // How often a read replaced the library in memory: a save that read another computer's library
+    // leaves nothing of ours unsaved (what was is in a side file).
+    quint64 m_replacements = 0;
     // The library in memory holds only what a read that found no library file began with, changed
     // here since or not (m_firstRunChanged): no file was read into it, none saved in the preferences
     // folder from it.

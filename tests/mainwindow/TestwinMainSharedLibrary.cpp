@@ -107,6 +107,7 @@ private slots:
     void testFailedSaveIsKeptForLater_data();
     void testFailedSaveIsKeptForLater();
     void testSaveAfterKeepWorkingReadOnlyReadsTheWholeFile();
+    void testSaveThatGaveUpLeavesNothingMarkedUnsaved();
     void testSessionEndKeepsWhatItCouldNotSave_data();
     void testSessionEndKeepsWhatItCouldNotSave();
     void testUnreadableFileRemovedIsSavedOver_data();
@@ -814,6 +815,42 @@ void TestwinMainSharedLibrary::testSaveAfterKeepWorkingReadOnlyReadsTheWholeFile
     QVERIFY(!w->run().store().savingBlocked());
     QCOMPARE(notesInFile(Charlie), QStringLiteral("their notes"));
     QVERIFY2(!titlesShown().contains(CloseRequest::saveFailedTitle()), qPrintable(UserMessages::lastShown().explanation));
+    QVERIFY(domainNames(libraryOnDisk(sideFile())->domains).contains(QStringLiteral("mine.example")));
+}
+
+void TestwinMainSharedLibrary::testSaveThatGaveUpLeavesNothingMarkedUnsaved()
+{
+    // Another computer saves again each time its save is read here, until the save gives up. What
+    // was unsaved here went to a side file at the first read: nothing is left marked unsaved, so the
+    // next look reads the latest file without keeping the other computer's library as ours.
+    winMain* w = openSaved();
+    addDomain(w, QStringLiteral("mine.example"));
+    LibraryHooks& hooks = w->run().store().hooks;
+    const auto read = hooks.readChangedFile;
+    int reads = 0;
+    hooks.readChangedFile = [&](QString* error) {
+        const bool ok = read(error);
+        ++reads;
+        replaceLibraryFile(theirSave(w, OurNotes, adding({QStringLiteral("b%1.com").arg(reads)})),
+                           Globals::prefModDate.addSecs(1));
+        return ok;
+    };
+    replaceLibraryFile(theirSave(w, OurNotes, adding({QStringLiteral("b0.com")})), Globals::prefModDate.addSecs(1));
+
+    w->_fileSave_Action();
+    hooks.readChangedFile = read;
+
+    QVERIFY(reads > 1);
+    QCOMPARE(UserMessages::lastShown().title, CloseRequest::saveFailedTitle());
+    QVERIFY(UserMessages::lastShown().explanation.contains(QStringLiteral("changed again")));
+    QVERIFY(!w->changed);
+    UserMessages::clearShown();
+    m_watcher->check();
+    QVERIFY(domainNames(w).contains(QStringLiteral("b%1.com").arg(reads)));
+    QVERIFY(UserMessages::shown().isEmpty());
+    const QStringList sideFiles =
+        QDir(Paths::prefsDir()).entryList({Paths::LibraryFileName + QStringLiteral(".unsaved-*")});
+    QCOMPARE(sideFiles.size(), 1);
     QVERIFY(domainNames(libraryOnDisk(sideFile())->domains).contains(QStringLiteral("mine.example")));
 }
 
