@@ -26,6 +26,13 @@ namespace {
 
 const QString DisplayNameFile = QStringLiteral("displayname");
 const QString ItemSuffix = QStringLiteral(".ics");
+// How often a file another program keeps changing is read again for a change to it, before it
+// is left as that program leaves it.
+constexpr int ReadsBeforeLeaving = 5;
+// A calendar's title file holds one line; anything far longer is not a title.
+constexpr qint64 MaxTitleFileSize = qint64(1) << 20;
+
+std::function<void(const QString&)> s_afterReadForTests;
 
 // The system's words for the last failed call, or for a path that is not a folder.
 QString systemCause()
@@ -35,17 +42,53 @@ QString systemCause()
 
 } // namespace
 
-bool ALLocalCalendarStore::writeAtomically(const QString& path, const QByteArray& bytes)
+void ALLocalCalendarStore::afterReadForTests(std::function<void(const QString&)> hook)
+{
+    s_afterReadForTests = std::move(hook);
+}
+
+ICalRecord::FileRead ALLocalCalendarStore::readForChange(const QString& path, QByteArray* text, FileStamp* stamp)
+{
+    QString why;
+    const ICalRecord::FileRead read = ICalRecord::readFileText(path, text, stamp, &why);
+    if (read == ICalRecord::FileRead::NotRead)
+        m_lastWriteError = QStringLiteral("%1: %2").arg(path, why);
+    if (read == ICalRecord::FileRead::Missing)
+        *stamp = FileStamp::absent();
+    if (s_afterReadForTests)
+        s_afterReadForTests(path);
+    return read;
+}
+
+bool ALLocalCalendarStore::writeAtomically(const QString& path,
+                                           const QByteArray& bytes,
+                                           const FileStamp& readAs,
+                                           bool* refused)
 {
     // Calendar entries are the user's own business: a new file is readable by the user alone. A
     // file rewritten keeps its rights: it may be another program's, which decides who reads it.
     SafeFileWriter file(path, SafeFileWriter::Rights::KeepReplaced);
+    // Another program's save that came in since the read is not written over.
+    if (readAs.isKnown())
+        file.setReplaceCheck([readAs](const FileStamp& current) { return current == readAs; });
     QString error;
     if (file.writeAll(bytes, &error))
         return true;
-    qWarning("%s", qPrintable(error));
-    m_lastWriteError = file.cause();
+    if (refused)
+        *refused = file.replaceRefused();
+    // A refused write is the caller's to read again and try once more.
+    if (!file.replaceRefused()) {
+        qWarning("%s", qPrintable(error));
+        m_lastWriteError = file.cause();
+    }
     return false;
+}
+
+QString ALLocalCalendarStore::keptChanging(const QString& path)
+{
+    return QStringLiteral("the calendar file %1 was left as it is: another program changed it each time it was "
+                          "about to be written")
+        .arg(path);
 }
 
 void ALLocalCalendarStore::noteFailedChange(const QString& fallbackCause)
@@ -224,9 +267,12 @@ ALCalendarTaskPtr ALLocalCalendarStore::TaskWithUID(const QString& uid)
 QString ALLocalCalendarStore::calendarTitle(const QString& uid)
 {
     std::lock_guard lock(m_mutex);
-    QFile file(QDir(calendarPath(uid)).filePath(DisplayNameFile));
-    if (isCalendarName(uid) && file.open(QIODevice::ReadOnly)) {
-        const QString title = QString::fromUtf8(file.readLine(4096)).trimmed();
+    QByteArray text;
+    if (isCalendarName(uid) &&
+        ICalRecord::readFileText(
+            QDir(calendarPath(uid)).filePath(DisplayNameFile), &text, nullptr, nullptr, MaxTitleFileSize) ==
+            ICalRecord::FileRead::Read) {
+        const QString title = QString::fromUtf8(text.left(text.indexOf('\n')).left(4095)).trimmed();
         if (!title.isEmpty())
             return title;
     }
@@ -341,9 +387,21 @@ bool ALLocalCalendarStore::saveRecord(const ICalHandle& record)
     const QString target =
         sameFolder ? record->path
                    : QDir(dir).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + ItemSuffix);
-    const std::optional<QByteArray> text = sameFolder ? textToSave(*record) : record->serialize();
-    if (!text || !writeAtomically(target, *text))
-        return false;
+    // A new file is ours alone; into a file of its own or another program's the record goes as
+    // that file is now, read again whenever another program's save comes in before ours.
+    for (int read = 0;; ++read) {
+        FileStamp readAs;
+        const std::optional<QByteArray> text = sameFolder ? textToSave(*record, &readAs) : record->serialize();
+        bool refused = false;
+        if (text && writeAtomically(target, *text, readAs, &refused))
+            break;
+        if (!refused)
+            return false;
+        if (read + 1 == ReadsBeforeLeaving) {
+            m_lastWriteError = keptChanging(target);
+            return false;
+        }
+    }
     noteOwnChange(target);
     if (!isNew && !sameFolder) {
         // Moved to another calendar: it leaves its old file, whose other items stay there.
@@ -431,40 +489,68 @@ void ALLocalCalendarStore::RemoveEvents(QList<ALCalendarEventPtr> events)
     removeRecords(std::move(records));
 }
 
-std::optional<QByteArray> ALLocalCalendarStore::textToSave(const ICalRecord& record)
+std::optional<QByteArray> ALLocalCalendarStore::textToSave(const ICalRecord& record, FileStamp* readAs)
 {
     // The other items of its file as they are now, not as they were when this one was read; a
     // file gone since is written anew.
-    QFile file(record.path);
-    if (!file.exists())
+    QByteArray text;
+    switch (readForChange(record.path, &text, readAs)) {
+    case ICalRecord::FileRead::Read:
+        return record.textReplacing(text);
+    case ICalRecord::FileRead::Missing:
         return record.serialize();
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return record.textReplacing(file.readAll());
+    case ICalRecord::FileRead::NotRead:
+        break;
+    }
+    return std::nullopt;
 }
 
 bool ALLocalCalendarStore::cutFromFile(const QString& path, QList<ICalHandle>&& records)
 {
     // A file of another program may hold more than these items: only they go, the rest stays.
+    for (int read = 0; read < ReadsBeforeLeaving; ++read) {
+        QByteArray text;
+        FileStamp readAs;
+        switch (readForChange(path, &text, &readAs)) {
+        case ICalRecord::FileRead::Read:
+            break;
+        case ICalRecord::FileRead::Missing:
+            return true; // gone with every item in it
+        case ICalRecord::FileRead::NotRead:
+            return false;
+        }
+        std::optional<ICalRecord::Cut> cut = ICalRecord::cutOut(text, records);
+        // What the records were read from, and the text, may go before what is left is read back;
+        // a later read finds the items by what the file had of them.
+        records.clear();
+        text.clear();
+        if (!cut || !ICalRecord::readsAsPlanned(*cut)) {
+            // Another program's version of an item stands where it was read; or the file is
+            // written so that cutting an item out could change what it says of another.
+            m_lastWriteError = QStringLiteral("the calendar file %1 was left as it is").arg(path);
+            return false;
+        }
+        if (cut->itemsAlone.isEmpty())
+            return true; // another program took them out first
+        bool refused = false;
+        if (cut->othersLeft ? writeAtomically(path, cut->rest, readAs, &refused) : removeAsRead(path, readAs, &refused))
+            return true;
+        if (!refused)
+            return false;
+        for (const QByteArray& alone : std::as_const(cut->itemsAlone))
+            if (const ICalHandle item = ICalRecord::parse(alone, path, QString()))
+                records << item;
+    }
+    m_lastWriteError = keptChanging(path);
+    return false;
+}
+
+bool ALLocalCalendarStore::removeAsRead(const QString& path, const FileStamp& readAs, bool* refused)
+{
+    *refused = FileStamp::of(path) != readAs;
+    if (*refused)
+        return false;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_lastWriteError = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return false;
-    }
-    QByteArray text = file.readAll();
-    file.close();
-    std::optional<ICalRecord::Cut> cut = ICalRecord::cutOut(text, records);
-    // What the records were read from, and the text, may go before what is left is read back.
-    records.clear();
-    text.clear();
-    if (!cut || !ICalRecord::readsAsPlanned(*cut)) {
-        // Changed on disk since it was read, so an item is no longer there as it was; or written
-        // so that cutting it out could change what the file says of another.
-        m_lastWriteError = QStringLiteral("the calendar file %1 was left as it is").arg(path);
-        return false;
-    }
-    if (cut->othersLeft)
-        return writeAtomically(path, cut->rest);
     if (file.remove())
         return true;
     m_lastWriteError = QStringLiteral("%1: %2").arg(path, file.errorString());

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "platform/ALCalendarStore.h"
+#include "platform/FileStamp.h"
 #include "platform/ICalRecord.h"
 
 #include <QMap>
 #include <QPointer>
 
+#include <functional>
 #include <mutex>
 
 class ALLocalCalendarWatcher;
@@ -76,6 +78,10 @@ public:
     // A calendar uid that can safely name a folder under the root.
     static bool isCalendarName(const QString& uid);
 
+    // For tests: called with the path after every read of a file that is to be changed, before it
+    // is written; an empty function ends it. Nothing else ever sets it.
+    static void afterReadForTests(std::function<void(const QString& path)> hook);
+
 protected:
     // The first observer starts the watch for other programs' changes.
     void ObserverAdded() override { watchForOutsideChanges(); }
@@ -87,18 +93,32 @@ private:
     QList<ICalHandle> records(const QString& calendarUid, ICalRecord::Kind kind) const;
     // Takes the records' items (all of this file) out of it, checking that libical reads the rest as
     // before: the file goes when nothing else is left in it. The records are let go before that
-    // check, so their reading may be freed first. False (the cause kept) when it is left as it is.
+    // check, so their reading may be freed first. Items another program took out first count as
+    // taken out. A save of another program that comes in between the read and the write is read
+    // in turn, and the items cut out of it. False (the cause kept) when the file is left as it is.
     bool cutFromFile(const QString& path, QList<ICalHandle>&& records);
-    // What saving the record writes over its file: the file's other items are kept byte for byte;
-    // nullopt when the file is there but cannot be read as one calendar, which is then left alone.
-    static std::optional<QByteArray> textToSave(const ICalRecord& record);
+    // Removes the file at path if it is still the one read (*refused says when it is not).
+    bool removeAsRead(const QString& path, const FileStamp& readAs, bool* refused);
+    // What saving the record writes over its file, read as *readAs: the file's other items are
+    // kept byte for byte; nullopt when the file is there but cannot be read as one calendar, which
+    // is then left alone.
+    std::optional<QByteArray> textToSave(const ICalRecord& record, FileStamp* readAs);
+    // Reads a calendar file that is to be changed; *stamp is Absent when there is none. A file
+    // that is not read has its cause kept for lastFailure.
+    ICalRecord::FileRead readForChange(const QString& path, QByteArray* text, FileStamp* stamp);
+    static QString keptChanging(const QString& path);
     std::shared_ptr<ALLocalCalendarStore> self();
     QStringList chosenCalendars(const QList<ALCalendarPtr>& calendars) const;
     void reportOutsideChanges();
     // Our own write or removal at path: known to the watcher, so it is not told a second time.
     void noteOwnChange(const QString& path);
     // Writes bytes over path through the checked writer; a failure's cause is kept for lastFailure.
-    bool writeAtomically(const QString& path, const QByteArray& bytes);
+    // With readAs known, only over that file (or no file, for Absent): another one in its place is
+    // left as it is, and *refused set.
+    bool writeAtomically(const QString& path,
+                         const QByteArray& bytes,
+                         const FileStamp& readAs = FileStamp(),
+                         bool* refused = nullptr);
     // A save or delete that left its item as it was.
     void noteFailedChange(const QString& fallbackCause);
     void noteFailedChanges(int count, const QString& fallbackCause);

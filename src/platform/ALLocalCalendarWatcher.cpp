@@ -5,7 +5,6 @@
 #include "platform/ICalRecord.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
@@ -62,10 +61,10 @@ ALLocalCalendarWatcher::FileState ALLocalCalendarWatcher::readFile(const QString
     if (known && known->modified == state.modified && known->size == state.size)
         return *known;
     // A file the store does not read is not read here either.
-    QFile file(path);
-    if (state.size > ICalRecord::MaxFileSize || !file.open(QIODevice::ReadOnly))
+    QByteArray text;
+    if (ICalRecord::readFileText(path, &text) != ICalRecord::FileRead::Read)
         return state;
-    icalcomponent* root = icalparser_parse_string(ICalFileText::withCrLf(file.readAll()).constData());
+    icalcomponent* root = icalparser_parse_string(ICalFileText::withCrLf(text).constData());
     if (!root)
         return state;
     // Each UID once, however many thousand items a file holds.

@@ -170,6 +170,14 @@ QByteArray ICalFileText::textOf(const Component& component) const
     return m_text.mid(component.begin, component.end - component.begin);
 }
 
+QByteArray ICalFileText::linesOf(const Component& component) const
+{
+    QByteArray lines;
+    for (qsizetype n = component.firstLine; n <= component.lastLine; ++n)
+        lines.append(m_lines.at(n).content).append('\n');
+    return lines;
+}
+
 std::optional<QByteArray> ICalFileText::value(const Component& component, QByteArrayView name) const
 {
     int depth = 0;

@@ -35,6 +35,9 @@ public:
     // the one component of its file.
     const QList<Component>& components() const { return m_components; }
     QByteArray textOf(const Component& component) const;
+    // The component's lines unfolded, each ended by LF: its text as read, whatever line endings
+    // and folding the file has.
+    QByteArray linesOf(const Component& component) const;
     // The unfolded value of the component's first property of that name (its own, not one of a
     // component inside it); nullopt when it has none.
     std::optional<QByteArray> value(const Component& component, QByteArrayView name) const;

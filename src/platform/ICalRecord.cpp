@@ -1,6 +1,8 @@
 #include "platform/ICalRecord.h"
 
+#include "platform/FileStamp.h"
 #include "platform/ICalFileText.h"
+#include "platform/LargeBuffer.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -11,6 +13,10 @@
 #include <libical/ical.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -169,10 +175,51 @@ std::shared_ptr<ICalRecord> ICalRecord::parse(const QByteArray& text, const QStr
 
 std::shared_ptr<ICalRecord> ICalRecord::readFile(const QString& path, const QString& calendarUid)
 {
-    QFile file(path);
-    if (file.size() > MaxFileSize || !file.open(QIODevice::ReadOnly))
+    QByteArray text;
+    if (readFileText(path, &text) != FileRead::Read)
         return nullptr;
-    return parse(file.readAll(), path, calendarUid);
+    return parse(text, path, calendarUid);
+}
+
+ICalRecord::FileRead
+ICalRecord::readFileText(const QString& path, QByteArray* text, FileStamp* stamp, QString* notRead, qint64 maxSize)
+{
+    text->clear();
+    const auto notReadFor = [notRead](const QString& why) {
+        if (notRead)
+            *notRead = why;
+        return FileRead::NotRead;
+    };
+    const auto failed = [&notReadFor] {
+        return errno == ENOENT ? FileRead::Missing : notReadFor(QString::fromLocal8Bit(std::strerror(errno)));
+    };
+    const QString notAFile = QStringLiteral("it is not a regular file");
+    // Looked at before it is opened, since opening a device may do something of its own; and
+    // opened without waiting, in case a named pipe has taken the file's place since.
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info{};
+    if (::stat(name.constData(), &info) != 0)
+        return failed();
+    if (!S_ISREG(info.st_mode))
+        return notReadFor(notAFile);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return failed();
+    QFile file;
+    file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    const FileStamp opened = FileStamp::ofDescriptor(fd);
+    if (!opened.exists())
+        return notReadFor(notAFile);
+    if (opened.size > maxSize)
+        return notReadFor(QStringLiteral("it is larger than %1 MB").arg(maxSize >> 20));
+    QString error;
+    if (opened.size > 0)
+        *text = LargeBuffer::readAll(file, &error);
+    if (!error.isEmpty())
+        return notReadFor(error);
+    if (stamp)
+        *stamp = opened;
+    return FileRead::Read;
 }
 
 namespace {
@@ -360,35 +407,22 @@ QList<std::shared_ptr<ICalRecord>> ICalRecord::readFileAll(const QString& path,
                                                            const QString& calendarUid,
                                                            QString* notRead)
 {
-    QFile file(path);
-    if (file.size() > MaxFileSize) {
-        if (notRead)
-            *notRead = QStringLiteral("it is larger than %1 MB").arg(MaxFileSize >> 20);
+    // A file gone since the folder was listed holds nothing, and nothing is said of it.
+    QByteArray text;
+    if (readFileText(path, &text, nullptr, notRead) != FileRead::Read)
         return {};
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (notRead)
-            *notRead = file.errorString();
-        return {};
-    }
-    return parseAll(file.readAll(), path, calendarUid, notRead);
+    return parseAll(text, path, calendarUid, notRead);
 }
 
-icalcomponent* ICalRecord::sameItemIn(icalcomponent* calendar,
-                                      bool exactOnly,
-                                      const QList<icalcomponent*>& taken,
-                                      icalcomponent* like,
-                                      bool* exact) const
+icalcomponent* ICalRecord::sameItemIn(icalcomponent* calendar, icalcomponent* like) const
 {
-    if (exact)
-        *exact = false;
     const QString uid = text(Text::Uid);
     const QDateTime id = recurrenceId();
     const icalcomponent_kind kind = m_kind == Kind::Event ? ICAL_VEVENT_COMPONENT : ICAL_VTODO_COMPONENT;
     icalcomponent* first = nullptr;
     QByteArray wanted; // what the item was read as, worked out once a candidate needs it
     for (icalcomponent* c : eventsAndTasks(calendar)) {
-        if (icalcomponent_isa(c) != kind || taken.contains(c))
+        if (icalcomponent_isa(c) != kind)
             continue;
         icalproperty* uidProperty = icalcomponent_get_first_property(c, ICAL_UID_PROPERTY);
         const char* itsUid = uidProperty ? icalproperty_get_uid(uidProperty) : nullptr;
@@ -403,15 +437,12 @@ icalcomponent* ICalRecord::sameItemIn(icalcomponent* calendar,
         // read as this item is this item.
         if (wanted.isEmpty())
             wanted = description(like ? like : asRead());
-        if (description(c) == wanted) {
-            if (exact)
-                *exact = true;
+        if (description(c) == wanted)
             return c;
-        }
         if (!first)
             first = c;
     }
-    return exactOnly ? nullptr : first;
+    return first;
 }
 
 namespace {
@@ -460,37 +491,110 @@ QByteArray zonesText(const ICalFileText& file)
     return zones;
 }
 
+// A component's text alone in a calendar with the time zones it may use.
+QByteArray aloneInCalendar(const QByteArray& zones, const QByteArray& componentText)
+{
+    QByteArray alone = "BEGIN:VCALENDAR\r\n" + zones + componentText;
+    alone += alone.endsWith('\n') || alone.endsWith('\r') ? "END:VCALENDAR\r\n" : "\r\nEND:VCALENDAR\r\n";
+    return alone;
+}
+
+// Where a file's events and tasks are among its components, in the file's order: as libical
+// reads the same text, one for one with the events and tasks of its calendar.
+QList<qsizetype> itemIndexes(const ICalFileText& file)
+{
+    QList<qsizetype> items;
+    for (qsizetype i = 0; i < file.components().size(); ++i)
+        if (file.components().at(i).kind == "VEVENT" || file.components().at(i).kind == "VTODO")
+            items << i;
+    return items;
+}
+
 } // namespace
 
-qsizetype ICalRecord::indexIn(const ICalFileText& file, bool exactOnly, const QList<qsizetype>& taken) const
+QList<QByteArray>
+ICalRecord::linesAsRead(const QList<const ICalRecord*>& items, const QByteArray& fileText, const ICalFileText& file)
 {
-    return indexAmong(file, ItemsByUid(file).candidates(m_kind, text(Text::Uid)), zonesText(file), exactOnly, taken);
+    QList<QByteArray> lines(items.size());
+    QList<const Reading*> done;
+    for (qsizetype n = 0; n < items.size(); ++n) {
+        const Reading* reading = items.at(n)->m_reading.get();
+        if (reading->text.isEmpty()) {
+            const std::optional<ICalFileText> own = ICalFileText::read(textOf(items.at(n)->asRead()));
+            if (own && own->components().size() == 1)
+                lines[n] = own->linesOf(own->components().first());
+            continue;
+        }
+        if (done.contains(reading))
+            continue;
+        done << reading;
+        // The items of one reading together: their places among its events and tasks are the
+        // places of their components among those of its text.
+        const bool ofFileText = reading->text == fileText;
+        const std::optional<ICalFileText> readingText = ofFileText ? std::nullopt : ICalFileText::read(reading->text);
+        const ICalFileText* read = ofFileText ? &file : readingText ? &*readingText : nullptr;
+        if (!read)
+            continue;
+        const QList<qsizetype> components = itemIndexes(*read);
+        const QList<icalcomponent*> parsedItems = eventsAndTasks(reading->calendar);
+        if (components.size() != parsedItems.size())
+            continue;
+        QHash<icalcomponent*, qsizetype> places;
+        for (qsizetype i = 0; i < parsedItems.size(); ++i)
+            places.insert(parsedItems.at(i), components.at(i));
+        for (qsizetype i = n; i < items.size(); ++i) {
+            const auto place = places.constFind(items.at(i)->m_item);
+            if (items.at(i)->m_reading.get() != reading || place == places.cend())
+                continue;
+            const ICalFileText::Component& c = read->components().at(*place);
+            if (c.kind == (items.at(i)->m_kind == Kind::Event ? "VEVENT" : "VTODO"))
+                lines[i] = read->linesOf(c);
+        }
+    }
+    return lines;
+}
+
+qsizetype ICalRecord::indexIn(const ICalFileText& file, const QByteArray& fileText) const
+{
+    return indexAmong(file,
+                      ItemsByUid(file).candidates(m_kind, text(Text::Uid)),
+                      zonesText(file),
+                      linesAsRead({this}, fileText, file).first(),
+                      {});
 }
 
 qsizetype ICalRecord::indexAmong(const ICalFileText& file,
                                  const QList<qsizetype>& candidates,
                                  const QByteArray& zones,
-                                 bool exactOnly,
-                                 const QList<qsizetype>& taken) const
+                                 const QByteArray& lines,
+                                 const QList<qsizetype>& taken,
+                                 bool* exact) const
 {
-    qsizetype first = -1;
+    if (exact)
+        *exact = false;
+    // Told from another program's copy by its text as read: libical writes a copy that differs
+    // only in a control character, say, just as it writes this one.
+    if (!lines.isEmpty()) {
+        for (const qsizetype i : candidates) {
+            if (!taken.contains(i) && file.linesOf(file.components().at(i)) == lines) {
+                if (exact)
+                    *exact = true;
+                return i;
+            }
+        }
+    }
     for (const qsizetype i : candidates) {
         if (taken.contains(i))
             continue;
         // Each candidate read alone, as libical reads escapes, parameters and time zones.
-        QByteArray alone = "BEGIN:VCALENDAR\r\n" + zones + file.textOf(file.components().at(i));
-        alone += alone.endsWith('\n') || alone.endsWith('\r') ? "END:VCALENDAR\r\n" : "\r\nEND:VCALENDAR\r\n";
-        icalcomponent* calendar = asCalendar(parsed(alone));
-        bool exact = false;
-        const bool same = calendar && sameItemIn(calendar, false, {}, nullptr, &exact);
+        icalcomponent* calendar = asCalendar(parsed(aloneInCalendar(zones, file.textOf(file.components().at(i)))));
+        const bool same = calendar && sameItemIn(calendar);
         if (calendar)
             icalcomponent_free(calendar);
-        if (exact)
+        if (same)
             return i;
-        if (same && first < 0)
-            first = i;
     }
-    return exactOnly ? -1 : first;
+    return -1;
 }
 
 icalcomponent* ICalRecord::parsedWithout(const QByteArray& text, bool mayBeMissing, icalcomponent* like) const
@@ -498,7 +602,7 @@ icalcomponent* ICalRecord::parsedWithout(const QByteArray& text, bool mayBeMissi
     icalcomponent* calendar = asCalendar(parsed(text));
     if (!calendar)
         return nullptr;
-    if (icalcomponent* mine = sameItemIn(calendar, false, {}, like)) {
+    if (icalcomponent* mine = sameItemIn(calendar, like)) {
         icalcomponent_remove_component(calendar, mine);
         icalcomponent_free(mine);
     } else if (!mayBeMissing) {
@@ -518,14 +622,26 @@ std::optional<ICalRecord::Cut> ICalRecord::cutOut(const QByteArray& fileText,
     // Where each item's lines are, found as it was read: no other component goes in its place.
     const ItemsByUid byUid(*file);
     const QByteArray zones = zonesText(*file);
+    QList<const ICalRecord*> records;
+    for (const std::shared_ptr<ICalRecord>& item : items)
+        records << item.get();
+    const QList<QByteArray> lines = linesAsRead(records, fileText, *file);
+    Cut cut;
     QList<qsizetype> at;
-    for (const std::shared_ptr<ICalRecord>& item : items) {
+    for (qsizetype n = 0; n < items.size(); ++n) {
+        const ICalRecord& item = *items.at(n);
+        bool exact = false;
         const qsizetype index =
-            item->indexAmong(*file, byUid.candidates(item->m_kind, item->text(Text::Uid)), zones, true, at);
+            item.indexAmong(*file, byUid.candidates(item.m_kind, item.text(Text::Uid)), zones, lines.at(n), at, &exact);
         if (index < 0)
-            return std::nullopt;
+            continue; // nothing of it is left: another program took it out first
+        if (!exact)
+            return std::nullopt; // another program's version of it stands there now, and stays
         at << index;
+        cut.itemsAlone << aloneInCalendar(zones, file->textOf(file->components().at(index)));
     }
+    if (at.isEmpty())
+        return cut;
     QList<ICalFileText::Component> components;
     bool left = false;
     for (qsizetype i = 0; i < file->components().size(); ++i) {
@@ -536,7 +652,8 @@ std::optional<ICalRecord::Cut> ICalRecord::cutOut(const QByteArray& fileText,
     }
 
     // What libical read of the file, less the items: from the reading they share when it is of
-    // this very text and nothing in it has changed since; else from a reading of the text.
+    // this very text and nothing in it has changed since; else from a reading of the text. The
+    // items are in it where their components are in the text.
     const std::shared_ptr<Reading> shared = items.first()->m_reading;
     bool useShared = !shared->changed && shared->text == fileText;
     for (const std::shared_ptr<ICalRecord>& item : items)
@@ -544,21 +661,24 @@ std::optional<ICalRecord::Cut> ICalRecord::cutOut(const QByteArray& fileText,
     icalcomponent* calendar = useShared ? shared->calendar : asCalendar(parsed(fileText));
     if (!calendar)
         return std::nullopt;
+    const QList<qsizetype> fileItems = itemIndexes(*file);
+    const QList<icalcomponent*> parsedItems = eventsAndTasks(calendar);
     QList<icalcomponent*> leftOut;
-    for (const std::shared_ptr<ICalRecord>& item : items) {
-        icalcomponent* mine = useShared ? item->m_item : item->sameItemIn(calendar, true, leftOut);
-        if (!mine || leftOut.contains(mine))
-            break;
-        leftOut << mine;
-    }
-    std::optional<Cut> cut;
+    if (parsedItems.size() == fileItems.size())
+        for (const qsizetype index : std::as_const(at))
+            leftOut << parsedItems.at(fileItems.indexOf(index));
+    std::optional<Cut> planned;
     // The cutter and libical must agree on what is left: the same components, or none but
     // time zones where the file is to go.
-    if (leftOut.size() == items.size() && holdsMoreThanZones(calendar, leftOut) == left)
-        cut = Cut{file->without(components), left, left ? readingDigest(calendar, leftOut) : QByteArray()};
+    if (leftOut.size() == at.size() && holdsMoreThanZones(calendar, leftOut) == left) {
+        cut.rest = file->without(components);
+        cut.othersLeft = left;
+        cut.expectedReading = left ? readingDigest(calendar, leftOut) : QByteArray();
+        planned = std::move(cut);
+    }
     if (!useShared)
         icalcomponent_free(calendar);
-    return cut;
+    return planned;
 }
 
 bool ICalRecord::readsAsPlanned(const Cut& cut)
@@ -578,7 +698,7 @@ std::optional<QByteArray> ICalRecord::textReplacing(const QByteArray& fileText) 
     if (!file)
         return std::nullopt;
     const QByteArray mine = textOf(m_item);
-    const qsizetype at = indexIn(*file);
+    const qsizetype at = indexIn(*file, fileText);
     const std::optional<QByteArray> text =
         at < 0 ? file->adding(mine) : file->replacing(file->components().at(at), mine);
     if (!text)

@@ -11,6 +11,7 @@
 
 typedef struct icalcomponent_impl icalcomponent;
 class ICalFileText;
+struct FileStamp;
 
 // One item of a calendar file in memory: its event or task, the file it was read from and the
 // calendar folder it belongs to. A file written by another program may hold several items; each is
@@ -59,13 +60,28 @@ public:
                                                        const QString& path,
                                                        const QString& calendarUid,
                                                        QString* notRead = nullptr);
-    // A file that cannot be opened, or is larger than MaxFileSize, gives none; *notRead then says why.
+    // A file that readFileText does not read gives none; *notRead then says why.
     static QList<std::shared_ptr<ICalRecord>> readFileAll(const QString& path,
                                                           const QString& calendarUid,
                                                           QString* notRead = nullptr);
     // The largest calendar file read: far more than a calendar of many years exported by another
     // program holds, and still far less than the memory its reading takes.
     static constexpr qint64 MaxFileSize = qint64(128) << 20;
+
+    enum class FileRead
+    {
+        Read,
+        Missing, // no file at the path (a link to none included)
+        NotRead  // *notRead says why
+    };
+    // The bytes of a calendar file, and *stamp the file they were read from, taken before the first
+    // byte. Only a regular file (a link followed) of at most maxSize bytes is read: a named pipe
+    // would keep the reader waiting for a writer for good, a device may never end.
+    static FileRead readFileText(const QString& path,
+                                 QByteArray* text,
+                                 FileStamp* stamp = nullptr,
+                                 QString* notRead = nullptr,
+                                 qint64 maxSize = MaxFileSize);
 
     // The text of a calendar file with this item written in place of its older version (the one
     // it was read as, else the first of its kind, UID and recurrence id; added last when the file
@@ -84,12 +100,18 @@ public:
         // another program's own kinds); the calendar around it and time zones alone do not count.
         bool othersLeft = false;
         QByteArray expectedReading;
+        // Each item cut, as the text had it, alone in a calendar with the text's time zones: what
+        // a cut out of a newer version of the file parses to find it, once its reading is let go.
+        // Empty when the text holds none of the items any more: nothing is to be cut.
+        QList<QByteArray> itemsAlone;
     };
-    // Plans cutting items out of a file's text; nullopt when the text no longer holds one of them
-    // as it was read (matched by kind, UID and recurrence id, and then by every property: another
-    // program's edited copy of an item is not the item). Where the items come from one reading of
-    // exactly this text, that reading is used rather than a new one, so the items may be let go
-    // before readsAsPlanned reads the rest.
+    // Plans cutting items out of a file's text. An item is found by its lines as it was read, so
+    // that another program's copy of it, however alike, is not taken for it; an item of which the
+    // text holds nothing of its kind, UID and recurrence id any more was taken out by another
+    // program and is passed over. nullopt when the text is not one calendar, or holds another
+    // program's version of an item in place of the item as read. Where the items come from one
+    // reading of exactly this text, that reading is used rather than a new one, so the items may
+    // be let go before readsAsPlanned reads the rest.
     static std::optional<Cut> cutOut(const QByteArray& fileText, const QList<std::shared_ptr<ICalRecord>>& items);
     // Whether libical reads what is left as the file less the items, so that a file the cutter
     // here and libical read differently is left as it is; it parses the rest once when anything
@@ -159,28 +181,29 @@ private:
     // The item as it was read (as it is, when it was never read or never changed since).
     icalcomponent* asRead() const;
     // This item's component in another parse of its file: of its kind, UID and recurrence id, the
-    // one just as it was read; when none is and exactOnly is false, the first. Components in
-    // `taken` are passed over.
-    // `like` stands in for what it was read as; *exact tells whether the one found is just that.
-    icalcomponent* sameItemIn(icalcomponent* calendar,
-                              bool exactOnly = false,
-                              const QList<icalcomponent*>& taken = {},
-                              icalcomponent* like = nullptr,
-                              bool* exact = nullptr) const;
+    // one libical reads just as it read this item (`like` stands in for that), else the first.
+    icalcomponent* sameItemIn(icalcomponent* calendar, icalcomponent* like = nullptr) const;
     // The time zones of a calendar.
     static QList<icalcomponent*> zonesOf(icalcomponent* calendar);
     // A new calendar with copies of calendar's properties and of the zones, and no items.
     static icalcomponent* frameOf(icalcomponent* calendar, const QList<icalcomponent*>& zones);
-    // The index of this item among a file's components, chosen as sameItemIn chooses; -1 when the
-    // file does not hold it.
-    qsizetype indexIn(const ICalFileText& file, bool exactOnly = false, const QList<qsizetype>& taken = {}) const;
-    // The same among some of the file's components (in the file's order); zones is the text of
-    // the file's time zones.
+    // The unfolded lines of each item's component as the text it was read from had them (file is
+    // the lines of fileText, which the items may have been read from); for an item made here, as
+    // libical writes it. Empty where libical and the lines of the text do not pair up.
+    static QList<QByteArray>
+    linesAsRead(const QList<const ICalRecord*>& items, const QByteArray& fileText, const ICalFileText& file);
+    // The index of this item among the components of a file (the lines of fileText): the first
+    // with its lines as read, else the first of its kind, UID and recurrence id; -1 when none is.
+    qsizetype indexIn(const ICalFileText& file, const QByteArray& fileText) const;
+    // The same among some of the file's components (in the file's order), passing over those in
+    // taken; lines are the item's as read, zones the text of the file's time zones. *exact tells
+    // which of the two was found.
     qsizetype indexAmong(const ICalFileText& file,
                          const QList<qsizetype>& candidates,
                          const QByteArray& zones,
-                         bool exactOnly,
-                         const QList<qsizetype>& taken) const;
+                         const QByteArray& lines,
+                         const QList<qsizetype>& taken,
+                         bool* exact = nullptr) const;
     // The calendar of a text as libical reads it, with this item taken out; nullptr when the text
     // holds no calendar or (unless it may be missing) not this item. The caller frees it.
     icalcomponent* parsedWithout(const QByteArray& text, bool mayBeMissing = false, icalcomponent* like = nullptr) const;

@@ -5,6 +5,7 @@
 #include "platform/ALLocalCalendarStore.h"
 #include "platform/Paths.h"
 #include "platform/SafeFileWriter.h"
+#include "support/NamedPipe.h"
 #include "support/SmallDisk.h"
 #include "support/TempHome.h"
 #include "support/TestPython.h"
@@ -145,6 +146,11 @@ private slots:
     void testOnlyOurCopyOfOurEventIsCut();
     void testFileThatIsNotOneCalendarIsNamed_data();
     void testFileThatIsNotOneCalendarIsNamed();
+    void testFileThatIsNotAFileIsNamed_data();
+    void testFileThatIsNotAFileIsNamed();
+    void testAnotherProgramsSaveDuringTheSync_data();
+    void testAnotherProgramsSaveDuringTheSync();
+    void testFileOfTwoNames();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -173,6 +179,7 @@ void TestCalendarSyncSafety::init()
 
 void TestCalendarSyncSafety::cleanup()
 {
+    ALLocalCalendarStore::afterReadForTests({});
     m_store.reset();
     m_home.reset();
 }
@@ -531,20 +538,27 @@ void TestCalendarSyncSafety::testOnlyOurCopyOfOurEventIsCut_data()
     const QByteArray theirCopy = "BEGIN:VEVENT\r\nUID:old-run-1@quillory\r\nDTSTAMP:20260301T000000Z\r\n"
                                  "DTSTART;VALUE=DATE:20261001\r\nDTEND;VALUE=DATE:20261002\r\n"
                                  "SUMMARY:Renew old.example\r\nDESCRIPTION:Call the registrar first\r\nEND:VEVENT\r\n";
+    // Their copy with a control character in our notes: libical writes it just as it writes ours.
+    const QByteArray theirAlike = QByteArray(OurOldEvent).replace("<Created from QVRY>", "<Created fro\bm QVRY>");
     QTest::addColumn<QByteArray>("events"); // as the file has them
     QTest::addColumn<QByteArray>("left");   // after the sync; empty: the file is gone
-    QTest::newRow("their edited copy before ours") << theirCopy + OurOldEvent << theirCopy;
-    QTest::newRow("their edited copy after ours") << OurOldEvent + theirCopy << theirCopy;
+    QTest::addColumn<QString>("theirTitle");
+    const QString renew = QStringLiteral("Renew old.example");
+    QTest::newRow("their edited copy before ours") << theirCopy + OurOldEvent << theirCopy << renew;
+    QTest::newRow("their edited copy after ours") << OurOldEvent + theirCopy << theirCopy << renew;
     QTest::newRow("their edited copy between two of ours")
-        << OurOldEvent + theirCopy + OurOldEvent << theirCopy;
-    QTest::newRow("their edited copy alone") << theirCopy << theirCopy;
-    QTest::newRow("two copies of ours") << OurOldEvent + OurOldEvent << QByteArray();
+        << OurOldEvent + theirCopy + OurOldEvent << theirCopy << renew;
+    QTest::newRow("their edited copy alone") << theirCopy << theirCopy << renew;
+    QTest::newRow("two copies of ours") << OurOldEvent + OurOldEvent << QByteArray() << QString();
+    QTest::newRow("their copy alike but for a control character before ours")
+        << theirAlike + OurOldEvent << theirAlike << QStringLiteral("old.example Expires");
 }
 
 void TestCalendarSyncSafety::testOnlyOurCopyOfOurEventIsCut()
 {
     QFETCH(QByteArray, events);
     QFETCH(QByteArray, left);
+    QFETCH(QString, theirTitle);
     const QString path = QDir(calendarDir()).filePath(QStringLiteral("Desk.ics"));
     write(path, DeskHead + events + DeskEnd);
 
@@ -558,7 +572,8 @@ void TestCalendarSyncSafety::testOnlyOurCopyOfOurEventIsCut()
         }
         QStringList expected{"quillory|new.example Expires|2027-03-15"};
         if (!left.isEmpty())
-            expected.prepend("quillory|Renew old.example|2026-10-01");
+            expected << "quillory|" + theirTitle + "|2026-10-01";
+        expected.sort();
         QCOMPARE(eventsOf(*m_store), expected);
     }
 }
@@ -598,6 +613,106 @@ void TestCalendarSyncSafety::testFileThatIsNotOneCalendarIsNamed()
                      .arg(path, why));
     QCOMPARE(contents(path), text);
     QCOMPARE(eventsOf(*m_store), QStringList{"quillory|new.example Expires|2027-03-15"});
+}
+
+void TestCalendarSyncSafety::testFileThatIsNotAFileIsNamed_data()
+{
+    QTest::addColumn<QString>("target"); // what the calendar file links to; empty: a named pipe
+    QTest::newRow("a link to a named pipe") << QString();
+    QTest::newRow("a link to a device without end") << QStringLiteral("/dev/zero");
+}
+
+void TestCalendarSyncSafety::testFileThatIsNotAFileIsNamed()
+{
+    QFETCH(QString, target);
+    // Nobody ever writes to the pipe: a sync that opened it would wait for good, and the quit
+    // with it.
+    const NamedPipe pipe(m_home->filePath(QStringLiteral("calendar.pipe")));
+    QVERIFY(pipe.made());
+    const QString link = QDir(calendarDir()).filePath(QStringLiteral("Linked.ics"));
+    QVERIFY(QFile::link(target.isEmpty() ? pipe.path() : target, link));
+    write(QDir(calendarDir()).filePath(QStringLiteral("Earlier.ics")), DeskHead + OurOldEvent + DeskEnd);
+
+    const QString message = sync(ALCalendarKit::DefaultCalendarFolder);
+    QVERIFY2(!pipe.stuck(), "the sync waited for a writer to the pipe");
+    QCOMPARE(message,
+             QStringLiteral("The calendar file %1 (it is not a regular file) could not be read, so expiration dates "
+                            "of an earlier sync in it may still be there.")
+                 .arg(link));
+    QCOMPARE(eventsOf(*m_store), QStringList{"quillory|new.example Expires|2027-03-15"});
+    QVERIFY(QFileInfo(link).isSymLink());
+}
+
+void TestCalendarSyncSafety::testAnotherProgramsSaveDuringTheSync_data()
+{
+    QTest::addColumn<QByteArray>("before");       // the file as the sync reads it first
+    QTest::addColumn<QList<QByteArray>>("saves"); // another program's save after each read; empty: it removes the file
+    QTest::addColumn<QByteArray>("after");        // empty: no file
+    QTest::addColumn<QString>("message");
+    const QByteArray both = DeskHead + OurOldEvent + theirEvent(1) + DeskEnd;
+    const QByteArray added = DeskHead + OurOldEvent + theirEvent(1) + theirEvent(2) + DeskEnd;
+    // Their new event lands while ours is cut: ours goes from their new version, theirs stays.
+    QTest::newRow("their event added") << both << QList<QByteArray>{added}
+                                       << DeskHead + theirEvent(1) + theirEvent(2) + DeskEnd << QString();
+    QTest::newRow("their event added to a file of ours alone")
+        << DeskHead + OurOldEvent + DeskEnd << QList<QByteArray>{DeskHead + OurOldEvent + theirEvent(2) + DeskEnd}
+        << DeskHead + theirEvent(2) + DeskEnd << QString();
+    // Another program took our event out first: nothing is left to take out, and nothing to say.
+    QTest::newRow("ours taken out there") << both << QList<QByteArray>{DeskHead + theirEvent(1) + DeskEnd}
+                                          << DeskHead + theirEvent(1) + DeskEnd << QString();
+    QTest::newRow("the file removed") << both << QList<QByteArray>{QByteArray()} << QByteArray() << QString();
+    // A program that saves again after every read: its file is left as it leaves it, and named.
+    QList<QByteArray> everyRead;
+    for (int n = 2; n < 12; ++n)
+        everyRead << everyRead.value(everyRead.size() - 1, both).replace(DeskEnd, theirEvent(n) + DeskEnd);
+    QTest::newRow("saved at every read")
+        << both << everyRead << everyRead.value(4)
+        << QStringLiteral("1 expiration date of an earlier sync could not be taken out of the calendar and is still "
+                          "there. (the calendar file %1 was left as it is: another program changed it each time it "
+                          "was about to be written)");
+}
+
+void TestCalendarSyncSafety::testAnotherProgramsSaveDuringTheSync()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QList<QByteArray>, saves);
+    QFETCH(QByteArray, after);
+    QFETCH(QString, message);
+    const QString path = QDir(calendarDir()).filePath(QStringLiteral("Desk.ics"));
+    write(path, before);
+    // Between the sync's read of the file and its write: as a save of 50 MB lands in the seconds
+    // the sync takes over such a file.
+    qsizetype reads = 0;
+    ALLocalCalendarStore::afterReadForTests([&](const QString& read) {
+        if (read != path || reads >= saves.size())
+            return;
+        const QByteArray save = saves.at(reads++);
+        if (save.isEmpty())
+            QFile::remove(path);
+        else
+            write(path, save);
+    });
+
+    QCOMPARE(sync(ALCalendarKit::DefaultCalendarFolder), message.isEmpty() ? message : message.arg(path));
+    QCOMPARE(contents(path), after);
+    QCOMPARE(QFileInfo::exists(path), !after.isEmpty());
+    QVERIFY(eventsOf(*m_store).contains("quillory|new.example Expires|2027-03-15"));
+}
+
+void TestCalendarSyncSafety::testFileOfTwoNames()
+{
+    // Another program reaches its file under a second name too: our event is read under both,
+    // and taken out under the first.
+    const QString path = QDir(calendarDir()).filePath(QStringLiteral("Desk.ics"));
+    write(path, DeskHead + OurOldEvent + theirEvent(1) + DeskEnd);
+    QVERIFY(QFile::link(path, QDir(calendarDir(QStringLiteral("work"))).filePath(QStringLiteral("Desk.ics"))));
+
+    QCOMPARE(sync(ALCalendarKit::DefaultCalendarFolder), QString());
+    QCOMPARE(contents(path), DeskHead + theirEvent(1) + DeskEnd);
+    QCOMPARE(eventsOf(*m_store),
+             (QStringList{"quillory|Meeting 1|2026-09-15",
+                          "quillory|new.example Expires|2027-03-15",
+                          "work|Meeting 1|2026-09-15"}));
 }
 
 QTEST_MAIN(TestCalendarSyncSafety)

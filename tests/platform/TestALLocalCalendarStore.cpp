@@ -3,6 +3,7 @@
 #include "platform/ALLocalCalendarStore.h"
 #include "platform/ICalSeries.h"
 #include "platform/Paths.h"
+#include "support/NamedPipe.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -280,6 +282,8 @@ private slots:
     void testCutKeepsTheLinesAroundIt_data();
     void testCutKeepsTheLinesAroundIt();
     void testMovedEventLeavesTheOthersOfItsFile();
+    void testFilesThatAreNotFilesAreNotWaitedOn();
+    void testSaveLooksAgainBeforeReplacing();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -323,6 +327,7 @@ void TestALLocalCalendarStore::init()
 
 void TestALLocalCalendarStore::cleanup()
 {
+    ALLocalCalendarStore::afterReadForTests({});
     m_store.reset();
     m_home.reset();
 }
@@ -774,7 +779,14 @@ void TestALLocalCalendarStore::testRemovingFromAFileChangedSinceRead_data()
                                            << DeskHead + DeskTail << 0;
     // Ours as read is no longer there: what stands there now is another program's, and stays.
     QTest::newRow("ours edited there") << DeskHead + edited + DeskTail << DeskHead + edited + DeskTail << 1;
-    QTest::newRow("ours taken out there") << DeskHead + DeskTail << DeskHead + DeskTail << 1;
+    // Nothing of ours is there any more: the removal is done, by another program.
+    QTest::newRow("ours taken out there") << DeskHead + DeskTail << DeskHead + DeskTail << 0;
+    QTest::newRow("the file removed") << QByteArray() << QByteArray() << 0;
+    // Their copy of ours, differing only in a control character that libical drops from what it
+    // writes: ours is told from it by the text as read.
+    const QByteArray theirCopy = QByteArray(OurEvent).replace("<Created from QVRY>", "<Created fro\bm QVRY>");
+    QTest::newRow("their copy alike but for a control character")
+        << DeskHead + theirCopy + OurEvent + DeskTail << DeskHead + theirCopy + DeskTail << 0;
 }
 
 void TestALLocalCalendarStore::testRemovingFromAFileChangedSinceRead()
@@ -790,7 +802,10 @@ void TestALLocalCalendarStore::testRemovingFromAFileChangedSinceRead()
         if (event->uid() == QLatin1String("ours-5b1e@quillory"))
             ours << event;
     QCOMPARE(ours.size(), 1);
-    writeItem(QStringLiteral("shared"), QStringLiteral("Personal.ics"), changed);
+    if (changed.isEmpty())
+        QVERIFY(QFile::remove(path));
+    else
+        writeItem(QStringLiteral("shared"), QStringLiteral("Personal.ics"), changed);
 
     m_store->RemoveEvents(ours + ours); // named twice, it goes once
     QCOMPARE(contents(path), left);
@@ -854,6 +869,48 @@ void TestALLocalCalendarStore::testMovedEventLeavesTheOthersOfItsFile()
     QVERIFY2(moved.contains("UID:ours-5b1e@quillory") && !moved.contains("planning-7f3a@desk")
                  && !moved.contains("taxes@desk"),
              moved.constData());
+}
+
+void TestALLocalCalendarStore::testFilesThatAreNotFilesAreNotWaitedOn()
+{
+    // A calendar file and a calendar's title that link to a pipe nobody writes to.
+    const NamedPipe pipe(m_home->filePath(QStringLiteral("calendar.pipe")));
+    QVERIFY(pipe.made());
+    const QString link = QDir(Paths::calendarsDir()).filePath(QStringLiteral("home/pipe.ics"));
+    QVERIFY(QFile::link(pipe.path(), link));
+    const QString title = QDir(Paths::calendarsDir()).filePath(QStringLiteral("travel/displayname"));
+    QVERIFY(QFile::remove(title));
+    QVERIFY(QFile::link(pipe.path(), title));
+
+    m_store->watchForOutsideChanges(); // reads every calendar file, on the window's thread
+    QCOMPARE(titles(m_store->Events({}, {})), (QStringList{"Event in home", "Event in travel", "Event in work"}));
+    QCOMPARE(m_store->CalendarWithUID(QStringLiteral("travel"))->title(), QStringLiteral("travel"));
+    QCOMPARE(m_store->unreadFiles(), QStringList{link + QStringLiteral(" (it is not a regular file)")});
+    QVERIFY2(!pipe.stuck(), "the store waited for a writer to the pipe");
+}
+
+void TestALLocalCalendarStore::testSaveLooksAgainBeforeReplacing()
+{
+    writeCalendar(QStringLiteral("shared"), "Shared");
+    const QString path =
+        writeItem(QStringLiteral("shared"), QStringLiteral("Personal.ics"), DeskHead + OurEvent + DeskTail);
+    const ALCalendarEventPtr ours = m_store->EventWithUID(QStringLiteral("ours-5b1e@quillory"), QDateTime());
+    QVERIFY(ours);
+    // Another program's save lands between the save's read of the file and its write.
+    bool theirSave = false;
+    ALLocalCalendarStore::afterReadForTests([&](const QString& read) {
+        if (read == path && !std::exchange(theirSave, true))
+            writeItem(
+                QStringLiteral("shared"), QStringLiteral("Personal.ics"), DeskHead + OurEvent + OddEvent + DeskTail);
+    });
+    ours->setTitle(QStringLiteral("example.com renewed"));
+    ours->Save();
+
+    QVERIFY(theirSave);
+    QCOMPARE(m_store->failedChanges(), 0);
+    const QByteArray now = contents(path);
+    QVERIFY(now.contains("SUMMARY:example.com renewed"));
+    QVERIFY(now.contains(OddEvent));
 }
 
 QTEST_GUILESS_MAIN(TestALLocalCalendarStore)
