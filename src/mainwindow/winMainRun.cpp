@@ -350,7 +350,7 @@ void winMainRun::startUpdateCheck()
             showReleaseNotes();
             return;
         }
-        winNotes::instance()->showUnasked();
+        winNotes::instance()->showUnasked(&m_window);
     });
     m_update->start();
 }
