@@ -197,6 +197,7 @@ void App::setQuitting(bool on)
         m_sessionCommitted = false;
         delete m_ending;
         m_ending = nullptr;
+        m_ended = false;
     }
 }
 
@@ -320,9 +321,9 @@ void App::watchTerminationSignals()
 
 bool App::isEnding() const
 {
-    // A signal that came while the open waited outside the event loop (its ping) is not delivered
-    // yet, but the end is asked for all the same.
-    return m_ending != nullptr || (m_signals && m_signals->pending());
+    // A signal that came while the program waited outside the event loop (a ping) is not
+    // delivered yet, but the end is asked for all the same.
+    return m_ended || (m_signals && m_signals->pending());
 }
 
 void App::endWithoutAsking()
@@ -346,6 +347,7 @@ void App::endEveryLoop()
         m_ending->start(0);
     }
     // Every running loop ends, a question's too.
+    m_ended = true;
     QCoreApplication::exit(0);
 }
 

@@ -129,4 +129,5 @@ private:
     bool m_sessionCommitted = false; // the session's steps ran without asking; its quit only ends the run
     int m_reporting = 0;
     QTimer* m_ending = nullptr; // ends each loop as it starts, once the program ends during the open
+    bool m_ended = false;       // every loop was told to end: the program ends without asking
 };

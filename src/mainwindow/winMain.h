@@ -573,9 +573,6 @@ private:
     void queuePaintEvent();
     void setScannerHeading();
     void placeLoginWindow(QWidget* login);
-    // Lays a blank cover over every sheet or question of the window left open at the lock.
-    void coverOpenSheets();
-    void uncoverSheets();
 
     // The text buttons (ClickLabel) of the list and the sidebar: their text colour, pressed or
     // at rest, and whether a release counts as on the button.

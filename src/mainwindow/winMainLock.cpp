@@ -1,6 +1,7 @@
 #include "platform/CommandRouter.h"
 #include "controls/Splitter.h"
 #include "mainwindow/DomainListController.h"
+#include "mainwindow/LockCovers.h"
 #include "mainwindow/winMain.h"
 #include "mainwindow/winMainRun.h"
 #include "platform/Canvas.h"
@@ -20,7 +21,6 @@ namespace {
 
 constexpr int LockTop = 86;
 constexpr int SheetMargin = 8;
-const QString LockCoverName = QStringLiteral("lockCover");
 
 } // namespace
 
@@ -43,9 +43,10 @@ void winMain::lockWindow(bool fromReader)
     winMainRun& r = run();
     if (fromReader)
         UserMessages::beep();
-    // A sheet or question left open shows nothing of the library while locked. It is covered, not
-    // hidden: hiding a window ends its modal loop, and the question would read as cancelled.
-    coverOpenSheets();
+    // No other window shows anything of the library while locked, open now or later; the
+    // messages that come meanwhile wait for the unlock.
+    r.lockCovers()->coverAll();
+    UserMessages::holdMessages();
     // Nothing of a domain stays on show behind the padlock, nor is selected again by a refill;
     // only the domain a re-read selected again comes back after the unlock.
     domainList()->holdSelection(fromReader);
@@ -88,30 +89,6 @@ void winMain::lockWindow(bool fromReader)
     // Otherwise the loop was ended from outside (the program quits): the window stays locked.
 }
 
-void winMain::coverOpenSheets()
-{
-    winMainRun& r = run();
-    for (QWidget* sheet : findChildren<QWidget*>()) {
-        if (!sheet->isWindow() || !sheet->isVisible() || qobject_cast<winLogin*>(sheet)
-            || sheet->findChild<QWidget*>(LockCoverName, Qt::FindDirectChildrenOnly))
-            continue;
-        auto* cover = new QWidget(sheet);
-        cover->setObjectName(LockCoverName);
-        cover->setAutoFillBackground(true);
-        cover->setGeometry(sheet->rect());
-        cover->show();
-        cover->raise();
-        r.lockCovers.append(cover);
-    }
-}
-
-void winMain::uncoverSheets()
-{
-    for (const QPointer<QWidget>& cover : std::as_const(run().lockCovers))
-        delete cover.data();
-    run().lockCovers.clear();
-}
-
 void winMain::placeLoginWindow(QWidget* login)
 {
     // Hung from the top of the detail pane, centred over it: never over the padlock, which
@@ -132,13 +109,14 @@ void winMain::unlockWindow()
     m_boxDomains->setFocus();
     r.locked = false;
     domainList()->releaseSelection();
-    uncoverSheets();
+    r.lockCovers()->removeAll();
     r.lockWhenShown = false;
     // The idle time counts from the unlock, not from before the login window waited.
     r.idleTimer()->restart();
     if (r.openPending)
         finishOpen();
     CommandRouter::updateMenus();
+    UserMessages::releaseMessages();
 }
 
 void winMain::disableMenusWhileLocked()

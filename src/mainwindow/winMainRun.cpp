@@ -2,6 +2,7 @@
 
 #include "mainwindow/DomainListController.h"
 #include "mainwindow/GroupsSidebarController.h"
+#include "mainwindow/LockCovers.h"
 #include "mainwindow/winMain.h"
 #include "platform/AppConfig.h"
 #include "platform/ApplicationQuit.h"
@@ -86,6 +87,7 @@ winMainRun::winMainRun(winMain& window)
     , m_window(window)
     , m_store(window.library())
     , m_idle(new IdleTimer(this))
+    , m_lockCovers(new LockCovers(&window))
     , m_close(*this)
 {
     setObjectName(QStringLiteral("winMainRun"));
@@ -342,7 +344,7 @@ void winMainRun::startUpdateCheck()
             showReleaseNotes();
             return;
         }
-        winNotes::instance()->showUnasked();
+        winNotes::instance()->showUnasked(&m_window);
     });
     m_update->start();
 }

@@ -17,6 +17,7 @@ class QWidget;
 
 class IdleTimer;
 class LibraryWatcher;
+class LockCovers;
 class StartupUpdateCheck;
 class winMain;
 
@@ -42,8 +43,8 @@ public:
 
     // The window is locked: list hidden behind the padlock until the password is given.
     bool locked = false;
-    // The blank covers laid over the sheets and questions that were open when the window locked.
-    QList<QPointer<QWidget>> lockCovers;
+    // The blank covers over the program's other windows while the window is locked.
+    LockCovers* lockCovers() const { return m_lockCovers; }
 
     // Hooks for parts of the program that are not in the window; each may be replaced.
     // Quits the application (queued); the default asks the App, or the core application.
@@ -116,6 +117,7 @@ private:
     winMain& m_window;
     LibraryStore m_store;
     IdleTimer* m_idle;
+    LockCovers* m_lockCovers;
     StartupUpdateCheck* m_update = nullptr;
     QPointer<LibraryWatcher> m_watcher;
     CloseRequest m_close;

@@ -5,7 +5,6 @@
 #include "mainwindow/DomainListController.h"
 #include "mainwindow/DomainSort.h"
 #include "mainwindow/MainToolbar.h"
-#include "platform/ApplicationQuit.h"
 #include "platform/Canvas.h"
 #include "platform/ClickLabel.h"
 #include "platform/ConnectionTest.h"
@@ -85,6 +84,17 @@ WhoisRecordWriter::Parts partsBeingTyped(winMain& window, int index)
     return {pane->isBeingTyped(DetailPane::Field::Registrar), pane->isBeingTyped(DetailPane::Field::Expiry)};
 }
 
+// The check before a lookup the user asked for: a missing network is said. An end of the program
+// asked for while the check waited (a signal, the session's end) starts nothing and says nothing.
+bool connectedForLookup(QWidget* window)
+{
+    const ConnectionTest::Result check = ConnectionTest::run();
+    if (!check.connected() && !check.ending())
+        UserMessages::show(
+            window, ConnectionTest::noConnectionTitle(), ConnectionTest::noConnectionText(), UserMessages::Kind::Error);
+    return check.connected();
+}
+
 } // namespace
 
 void winMain::setUpWhois()
@@ -146,11 +156,8 @@ QString winMain::parseWhoIsResult(const QString& answer)
 bool winMain::_filePullWHOIS_Action()
 {
     // The toolbar's "Update from WhoIs" comes here too.
-    if (!AmIConnected()) {
-        UserMessages::show(
-            this, ConnectionTest::noConnectionTitle(), ConnectionTest::noConnectionText(), UserMessages::Kind::Error);
+    if (!connectedForLookup(this))
         return true;
-    }
     startWhoIsLookup(selectedRecordIndex());
     return true;
 }
@@ -262,10 +269,8 @@ void winMain::refreshShownWhoisFields(int recordIndex)
 
 void winMain::autoUpdateDomains()
 {
-    // No ping at all when there is nothing to update. The ping waits outside the event loop: an end
-    // asked for meanwhile (a signal) starts no lookup.
-    if (m_whoisQueue->isRunning() || !WhoisUpdateQueue::hasMarked(m_library) || !AmIConnected() ||
-        ApplicationQuit::ending())
+    // No ping at all when there is nothing to update.
+    if (m_whoisQueue->isRunning() || !WhoisUpdateQueue::hasMarked(m_library) || !AmIConnected())
         return;
     m_whoisQueue->start(m_library);
 }
@@ -274,11 +279,8 @@ bool winMain::_domainUpdateDomainsfromWhoIs_Action()
 {
     if (m_whoisQueue->isRunning())
         return true;
-    if (!AmIConnected()) {
-        UserMessages::show(
-            this, ConnectionTest::noConnectionTitle(), ConnectionTest::noConnectionText(), UserMessages::Kind::Error);
+    if (!connectedForLookup(this))
         return true;
-    }
     // Connected a moment ago: no second ping before the queue is built.
     m_whoisQueue->start(m_library);
     return true;

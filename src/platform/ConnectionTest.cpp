@@ -1,6 +1,7 @@
 #include "platform/ConnectionTest.h"
 
 #include "platform/AppConfig.h"
+#include "platform/ApplicationQuit.h"
 #include "platform/HostName.h"
 #include "platform/ShellCommand.h"
 
@@ -22,7 +23,9 @@ ConnectionTest::Result ConnectionTest::run(const QString& host, int timeoutMs)
     ping.setTimeout(timeoutMs);
     ping.execute(QStringLiteral("ping"), {QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("--"), target});
     r.output = ping.result();
-    if (r.output.contains(QLatin1String("transmitted"), Qt::CaseInsensitive))
+    if (ApplicationQuit::endAskedWhileWaiting())
+        r.outcome = Outcome::Ending;
+    else if (r.output.contains(QLatin1String("transmitted"), Qt::CaseInsensitive))
         r.outcome = Outcome::Connected;
     else
         r.outcome = failureOf(r.output, !r.output.isEmpty() || pingInstalled());

@@ -12,8 +12,9 @@ public:
     {
         Connected,
         NoConnection,
-        PingMissing,     // the ping program could not be started
-        PingNotPermitted // this system does not let ping send requests
+        PingMissing,      // the ping program could not be started
+        PingNotPermitted, // this system does not let ping send requests
+        Ending            // the program was told to end while the check waited: nothing more starts
     };
 
     struct Result
@@ -21,6 +22,7 @@ public:
         Outcome outcome = Outcome::NoConnection;
         QString output; // everything ping printed
         bool connected() const { return outcome == Outcome::Connected; }
+        bool ending() const { return outcome == Outcome::Ending; }
     };
 
     // What the user is told when the check finds no network (the scanner and the WHOIS lookups
@@ -36,7 +38,8 @@ public:
     static constexpr int WaitMs = 3000;
 
     // Pings host (a host name or address; anything else fails without running ping) and waits
-    // at most timeoutMs for it.
+    // at most timeoutMs for it. A signal or the session's end that came meanwhile is delivered
+    // before it returns, and makes it answer Ending.
     static Result run(const QString& host, int timeoutMs = WaitMs);
     // The same against the configured public host.
     static Result run(int timeoutMs = WaitMs);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 #include <utility>
@@ -14,6 +15,16 @@ std::function<void()> s_whileOpen;
 std::function<void()> s_whileMessageOpen;
 QList<UserMessages::Shown> s_shown;
 int s_beeps = 0;
+
+struct HeldMessage
+{
+    QPointer<QWidget> parent;
+    QString title;
+    QString explanation;
+    UserMessages::Kind kind;
+};
+bool s_holding = false;
+QList<HeldMessage> s_held;
 
 QString plain(QString caption)
 {
@@ -53,6 +64,10 @@ void UserMessages::beep()
 
 void UserMessages::show(QWidget* parent, const QString& title, const QString& explanation, Kind kind)
 {
+    if (s_holding) {
+        s_held.append({parent, title, explanation, kind});
+        return;
+    }
     if (kind == Kind::Error)
         beep();
     s_shown.append({title, explanation, {}, {}});
@@ -120,6 +135,20 @@ QString UserMessages::ask(QWidget* parent,
     return answer;
 }
 
+void UserMessages::holdMessages()
+{
+    s_holding = true;
+}
+
+void UserMessages::releaseMessages(bool show)
+{
+    s_holding = false;
+    const QList<HeldMessage> held = std::exchange(s_held, {});
+    if (show)
+        for (const HeldMessage& m : held)
+            UserMessages::show(m.parent, m.title, m.explanation, m.kind);
+}
+
 void UserMessages::setTestMode(bool on)
 {
     s_testMode = on;
@@ -162,6 +191,7 @@ void UserMessages::clearShown()
     s_whileOpen = {};
     s_whileMessageOpen = {};
     s_beeps = 0;
+    releaseMessages(false);
 }
 
 int UserMessages::beepCount()

@@ -45,6 +45,11 @@ public:
 
     static void beep();
 
+    // While held (the window they would show over is locked), plain messages wait; released,
+    // they show in the order they came. Dropped ones never show (the program ends locked).
+    static void holdMessages();
+    static void releaseMessages(bool show = true);
+
     // Test seam. In test mode no box is shown: messages are recorded and questions take the
     // next queued answer (or the default button when the queue is empty).
     static void setTestMode(bool on);

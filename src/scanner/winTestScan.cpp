@@ -38,10 +38,11 @@ void winTest::btnScanA_Action()
 
 void winTest::startRun(bool fromInterval)
 {
-    // Only a run the countdown started may alert; the user's own scans never do.
-    calledFromInterval = fromInterval;
     // Bounded on its own, not by the scanner's time-out: the window waits for it.
     const ConnectionTest::Result check = ConnectionTest::run();
+    // The program is ending: no run, no message.
+    if (check.ending())
+        return;
     if (!check.connected()) {
         QString title = ConnectionTest::noConnectionTitle();
         QString explanation = ConnectionTest::noConnectionText();
@@ -56,17 +57,24 @@ void winTest::startRun(bool fromInterval)
                           check.output.trimmed();
         }
         if (!fromInterval) {
+            // The countdown goes on behind the box: a run it starts meanwhile is left to itself,
+            // its alert and its countdown included.
+            const quint64 serial = m_runSerial;
             UserMessages::beep();
             UserMessages::show(this, title, explanation, UserMessages::Kind::Warning);
+            if (serial != m_runSerial)
+                return;
         } else if (check.outcome != ConnectionTest::Outcome::NoConnection) {
             // Unattended, the reason still reaches the scanner log instead of failing silently.
             emit outageLogged(ScanTexts::alertLogLine(Clock::instance().now(), title + QStringLiteral(": ") + explanation));
         }
         if (btnScanInterval->isChecked())
             setupIntervalScan();
-        calledFromInterval = false;
         return;
     }
+
+    // Only a run the countdown started may alert; the user's own scans never do.
+    calledFromInterval = fromInterval;
 
     foundDown = false;
     downDomains.clear();

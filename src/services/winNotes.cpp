@@ -31,12 +31,16 @@ winNotes* winNotes::instance()
     return s_open;
 }
 
-void winNotes::showUnasked()
+void winNotes::showUnasked(QWidget* over)
 {
     QWidget* typedIn = QApplication::activeWindow();
     if (!isVisible()) {
         setWindowModality(Qt::NonModal);
         setAttribute(Qt::WA_ShowWithoutActivating);
+        // A window manager that keeps the keyboard where it is (openbox) opens a new window behind
+        // the one in front; one that belongs to that window stays above it.
+        if (over && over->isVisible() && parentWidget() != over)
+            setParent(over, windowFlags());
     }
     show();
     raise();

@@ -21,9 +21,10 @@ public:
 
     // The open window, or a new one, which beeps and fetches the notes.
     static winNotes* instance();
-    // Shows the window when nobody asked for it (the check at start): in front, but modeless and
-    // without the keyboard, which stays in the window the user is typing in.
-    void showUnasked();
+    // Shows the window when nobody asked for it (the check at start): in front of over (the main
+    // window), but modeless and without the keyboard, which stays in the window the user is
+    // typing in.
+    void showUnasked(QWidget* over);
     ~winNotes() override;
 
     static QString notesFilePath(); // "/software/qvry/notes.txt"

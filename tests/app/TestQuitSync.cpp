@@ -10,6 +10,7 @@
 #include "platform/ALLocalCalendarStore.h"
 #include "platform/AppConfig.h"
 #include "platform/BlowfishCipher.h"
+#include "platform/ConnectionTest.h"
 #include "platform/ListBox.h"
 #include "platform/Menu.h"
 #include "platform/ModeTimer.h"
@@ -35,6 +36,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <csignal>
 #include <functional>
@@ -80,10 +82,19 @@ enum class Child
     Scan,
 };
 
+// What the user asks for that checks the connection first.
+enum class Checked
+{
+    WhoisLookup,
+    UpdateFromWhois,
+    Scan,
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Way)
 Q_DECLARE_METATYPE(Child)
+Q_DECLARE_METATYPE(Checked)
 
 // Every way the real program ends through the main window's close request runs the calendar sync
 // once, with the real App, the real main window and the .ics files on disk.
@@ -107,6 +118,8 @@ private Q_SLOTS:
     void testSaveRequestThatMayAskDuringAReadQuestion();
     void testSignalDuringTheStartUpPingStartsNoLookup_data();
     void testSignalDuringTheStartUpPingStartsNoLookup();
+    void testEndDuringTheConnectionCheckStartsNothing_data();
+    void testEndDuringTheConnectionCheckStartsNothing();
     void testFailedSaveAtQuitNamesWhatIsLost_data();
     void testFailedSaveAtQuitNamesWhatIsLost();
     void testEveryWayOfEndingKeepsTheNameBeingTyped_data();
@@ -662,6 +675,66 @@ void TestQuitSync::testSignalDuringTheStartUpPingStartsNoLookup()
     const std::optional<LibraryData> saved = savedLibrary();
     QVERIFY(saved);
     QCOMPARE(saved->domains.value(1).name, QStringLiteral("mine.example"));
+}
+
+void TestQuitSync::testEndDuringTheConnectionCheckStartsNothing_data()
+{
+    QTest::addColumn<Checked>("asked");
+    QTest::addColumn<Way>("way");
+    QTest::newRow("lookup, SIGTERM") << Checked::WhoisLookup << Way::Term;
+    QTest::newRow("lookup, session end") << Checked::WhoisLookup << Way::SessionDie;
+    QTest::newRow("update from WhoIs, SIGHUP") << Checked::UpdateFromWhois << Way::Hup;
+    QTest::newRow("update from WhoIs, session end") << Checked::UpdateFromWhois << Way::SessionDie;
+    QTest::newRow("scan, SIGINT") << Checked::Scan << Way::Int;
+    QTest::newRow("scan, session end") << Checked::Scan << Way::SessionDie;
+}
+
+void TestQuitSync::testEndDuringTheConnectionCheckStartsNothing()
+{
+    // The window waits for the connection check outside the event loop; a signal, or the
+    // session's end, comes meanwhile. Nothing starts after the check (no whois, no ping of a
+    // domain), "No Connection" is not said, and the program ends, synced once.
+    QFETCH(Checked, asked);
+    QFETCH(Way, way);
+    openWindow(false);
+    m_window->library().myDomains[1].autoUpdate = true;
+    m_window->domainList()->refilter();
+    m_window->boxDomains()->setListIndex(0);
+    QVERIFY(m_window->selectedRecordIndex() > 0);
+    // A run that began before the end would still be under way: the whois waits to be released,
+    // and the scanner's list loses the row it shows now.
+    new QTreeWidgetItem(m_window->scanner()->boxStatus, {QStringLiteral("kept.example"), QStringLiteral("Online")});
+    FakeCommands commands;
+    commands.setPing(QStringLiteral("up"));
+    commands.setWhoisMode(QStringLiteral("held"));
+    if (way == Way::Term || way == Way::Hup || way == Way::Int)
+        commands.setPingSignalsCaller(way == Way::Term ? SIGTERM : way == Way::Hup ? SIGHUP : SIGINT);
+    app()->installEventFilter(&m_sheets);
+
+    const int code = runUntilQuit([this, asked, way] {
+        // The session manager's word waits for the event loop, as it does while the ping runs.
+        if (way == Way::SessionDie)
+            QCoreApplication::postEvent(app(), new QEvent(QEvent::Quit));
+        switch (asked) {
+        case Checked::WhoisLookup:
+            m_window->_filePullWHOIS_Action();
+            break;
+        case Checked::UpdateFromWhois:
+            m_window->_domainUpdateDomainsfromWhoIs_Action();
+            break;
+        case Checked::Scan:
+            m_window->scanner()->startScan();
+            break;
+        }
+    });
+    app()->removeEventFilter(&m_sheets);
+    verifyEndedSyncedOnce(code);
+    QCOMPARE(commands.pingRuns().size(), 1);
+    QCOMPARE(commands.whoisRuns(), QStringList{});
+    QCOMPARE(questionsShown(ConnectionTest::noConnectionTitle()), 0);
+    QVERIFY(m_window->boxDomains()->isEnabled());
+    QVERIFY(!m_window->runningAutoUpate);
+    QCOMPARE(m_window->scanner()->boxStatus->topLevelItemCount(), 1);
 }
 
 void TestQuitSync::testFailedSaveAtQuitNamesWhatIsLost_data()

@@ -327,6 +327,8 @@ void TestwinMainFocus::testReleaseNotesLeaveTheKeyboardInTheMainWindow()
 
     QCOMPARE(QApplication::activeWindow(), w);
     QCOMPARE(QApplication::focusWidget(), w->fldRegistrar());
+    // Without the keyboard, yet kept above the main window by the window manager: it belongs to it.
+    QCOMPARE(notes->windowHandle()->transientParent(), w->windowHandle());
     typeAtFocus(QStringLiteral("cd"));
     pressAtFocus(Qt::Key_Return);
     QCOMPARE(w->fldRegistrar()->text(), QStringLiteral("Old Registrarabcd"));

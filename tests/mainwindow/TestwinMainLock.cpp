@@ -15,6 +15,8 @@
 #include "platform/Pictures.h"
 #include "platform/UserMessages.h"
 #include "prefs/winLogin.h"
+#include "prefs/winPrefs.h"
+#include "services/winNotes.h"
 #include "store/LibraryData.h"
 #include "store/LibraryFile.h"
 #include "platform/AppConfig.h"
@@ -25,12 +27,15 @@
 #include "store/LibraryWatcher.h"
 #include "store/WindowFile.h"
 #include "support/FakeClock.h"
+#include "support/FakeCommands.h"
+#include "support/HttpTestServer.h"
 #include "support/TempHome.h"
 
 #include <QAction>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <QTest>
 #include <QWindow>
@@ -65,6 +70,9 @@ private slots:
     void testIdleLockKeepsTheNameBeingTyped();
     void testIdleLockCoversOpenSheets_data();
     void testIdleLockCoversOpenSheets();
+    void testLockCoversEveryOtherWindowWheneverItOpened();
+    void testMessageThatComesWhileLockedWaitsForTheUnlock_data();
+    void testMessageThatComesWhileLockedWaitsForTheUnlock();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -91,6 +99,13 @@ private:
         winMain* w = m_start.open();
         m_windows << w;
         return w;
+    }
+    static QStringList titlesShown()
+    {
+        QStringList titles;
+        for (const UserMessages::Shown& shown : UserMessages::shown())
+            titles << shown.title;
+        return titles;
     }
     static bool contentHidden(const winMain* w)
     {
@@ -599,6 +614,92 @@ void TestwinMainLock::testIdleLockCoversOpenSheets()
         QCOMPARE(w->detailGrids()->box(DetailGrids::Emails)->ListCount(), 0);
     }
     QVERIFY(lockedWhileAsked);
+}
+
+void TestwinMainLock::testLockCoversEveryOtherWindowWheneverItOpened()
+{
+    // The Preferences, a window of its own, are open when the idle lock comes; the release notes
+    // open on their own while the login window asks. Both are covered whole until the unlock,
+    // then as they were.
+    HttpTestServer server;
+    server.byPath[QStringLiteral("/software/qvry/notes.txt")] = {200, "Faster searches."};
+    QVERIFY(server.listen());
+    AppConfig::setMakerServer(server.baseUrl());
+    writeLockedLibrary(true, QStringLiteral("1 Minute"));
+    LoginDriver first({LoginDriver::type(QStringLiteral("Secret"))});
+    winMain* w = open();
+    QPointer<winPrefs> prefs = winPrefs::instance();
+    prefs->show();
+    QVERIFY(QTest::qWaitForWindowExposed(prefs));
+
+    const auto covered = [](QWidget* window) {
+        const QWidget* cover = window->findChild<QWidget*>(QStringLiteral("lockCover"));
+        return cover && cover->isVisible() && cover->geometry() == window->rect() &&
+               window->childAt(window->width() / 2, window->height() / 2) == cover;
+    };
+    QPointer<winNotes> notes;
+    bool prefsCovered = false;
+    bool notesCovered = false;
+    m_clock->advance(61s);
+    LoginDriver second({[&](winLogin*) {
+                            prefsCovered = covered(prefs);
+                            notes = winNotes::instance();
+                            notes->showUnasked(w);
+                            notesCovered = notes->isVisible() && covered(notes);
+                        },
+                        LoginDriver::type(QStringLiteral("Secret"))});
+    w->run().idleTimer()->check();
+    QCOMPARE(second.loginsSeen, 1);
+    QVERIFY(!w->isLocked());
+    QVERIFY(prefsCovered);
+    QVERIFY(notesCovered);
+    QVERIFY(prefs->isVisible() && !covered(prefs));
+    QVERIFY(notes && notes->isVisible() && !covered(notes));
+    QTRY_COMPARE(notes->fldNotes->toPlainText(), QStringLiteral("Faster searches."));
+    delete notes.data();
+    delete prefs.data();
+}
+
+void TestwinMainLock::testMessageThatComesWhileLockedWaitsForTheUnlock_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("lookup failed") << QByteArray() << QStringLiteral("WhoIs Lookup Failed");
+    QTest::newRow("answer incomplete") << QByteArray("Domain Name: X\nRegistrar: New Registrar\n")
+                                       << QStringLiteral("WhoIs Answer Incomplete");
+}
+
+void TestwinMainLock::testMessageThatComesWhileLockedWaitsForTheUnlock()
+{
+    // A lookup started before the idle lock ends while the login window asks: its message,
+    // which names the domain, waits behind the padlock and shows once the password is given.
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, title);
+    FakeCommands commands;
+    commands.setWhoisMode(QStringLiteral("held"));
+    if (!answer.isEmpty())
+        commands.setWhoisAnswer(QStringLiteral("locked.example"), answer);
+    writeLockedLibrary(true, QStringLiteral("1 Minute"));
+    LoginDriver first({LoginDriver::type(QStringLiteral("Secret"))});
+    winMain* w = open();
+    w->library().myDomains[1].expiration = QStringLiteral("1/1/2030");
+    w->startWhoIsLookup(1);
+    QTRY_COMPARE(commands.whoisRuns().size(), 1);
+
+    QStringList shownWhileLocked{QStringLiteral("not asked")};
+    m_clock->advance(61s);
+    LoginDriver second({[&](winLogin*) {
+                            commands.releaseHeldWhois();
+                            QTRY_COMPARE(w->whoIsTitle, QStringLiteral("WhoIs Results: locked.example"));
+                            shownWhileLocked = titlesShown();
+                        },
+                        LoginDriver::type(QStringLiteral("Secret"))});
+    w->run().idleTimer()->check();
+    QCOMPARE(second.loginsSeen, 1);
+    QVERIFY(!w->isLocked());
+    QCOMPARE(shownWhileLocked, QStringList{});
+    QCOMPARE(titlesShown(), QStringList{title});
+    QVERIFY(UserMessages::lastShown().explanation.contains(QStringLiteral("locked.example")));
 }
 
 QTEST_MAIN(TestwinMainLock)

@@ -258,6 +258,40 @@ private Q_SLOTS:
         QCOMPARE(alerts.count(), 1);
     }
 
+    void testIntervalRunBegunBehindTheNoConnectionBoxStillAlerts()
+    {
+        // A scan by hand finds no connection; while its box is up the countdown runs out and the
+        // interval run begins, the network back by then. The box closes before that run is over:
+        // the run still alerts, and the countdown starts again once, when the run ends.
+        FakePing ping("check.example) if [ -e \"$(dirname \"$0\")/back\" ]; then online 192.0.2.9; "
+                      "else touch \"$(dirname \"$0\")/back\"; unknown; fi ;;\n"
+                      "down.example) sleep 1; lost 192.0.2.3 ;;\n");
+        Run run({"down.example"});
+        QSignalSpy alerts(&run.window, &winTest::alertRaised);
+        QSignalSpy done(&run.window, &winTest::runFinished);
+        Globals::autoScan = true;
+        Globals::autoScanMinutes = 1;
+        run.window.setup();
+        bool runningBehindTheBox = false;
+        UserMessages::whileNextMessageOpen([&] {
+            for (int i = 0; i < 60; ++i)
+                run.window.tmrScan_Action();
+            runningBehindTheBox = run.window.isScanning();
+        });
+        run.window.startScan();
+        QCOMPARE(UserMessages::lastShown().title, QStringLiteral("No Connection"));
+        QVERIFY(runningBehindTheBox);
+        QVERIFY(run.window.isScanning());
+        QVERIFY(!run.window.tmrScan->isActive());
+
+        QVERIFY(done.wait(10000));
+        QCOMPARE(alerts.count(), 1);
+        QCOMPARE(alerts.first().first().toString(), QStringLiteral("down.example"));
+        QVERIFY(run.window.tmrScan->isActive());
+        run.window.tmrScan_Action();
+        QCOMPARE(run.window.lblNextScan->text(), QStringLiteral("in 0:00:59"));
+    }
+
     void testSettingsComeAndGoThroughTheControls()
     {
         Run run(QStringList{});
