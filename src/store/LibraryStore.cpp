@@ -219,6 +219,9 @@ LoadResult LibraryStore::readPrefs()
         QByteArray bytes = LargeBuffer::readAll(file, &reason);
         file.close();
         const BlowfishCipher cipher(AppConfig::libraryKey());
+        // Its contents are known too: the same bytes under other numbers are still this file.
+        if (reason.isEmpty())
+            LibraryWatcher::knowFile(result.stamp, bytes);
         if (!reason.isEmpty())
             ; // the read failed: reason says why
         else if (!cipher.isValid())
@@ -366,8 +369,8 @@ bool LibraryStore::readChangedFileFirst(QString* error)
     // A read may show a notice or the login window, and another save can arrive meanwhile: the
     // file is looked at again after each read, until it is the one read last.
     for (int read = 0;; ++read) {
-        if (!hooks.readChangedFile
-            || !LibraryWatcher::needsReread(FileStamp::of(Paths::libraryFile()), Globals::prefFileStamp))
+        const QString path = Paths::libraryFile();
+        if (!hooks.readChangedFile || !LibraryWatcher::needsReread(path, FileStamp::of(path)))
             return true;
         if (read == ReadsBeforeASave) {
             if (error)
@@ -447,13 +450,13 @@ bool LibraryStore::saveOverKnownFile(QString* error, bool* notRead)
         SafeFileWriter file(target, SafeFileWriter::Rights::OwnerOnly, SafeFileWriter::Existing::Replace,
                             Paths::libraryTmpFileIn(dir));
         // Only over the file last read or written here: one that came in since is read first.
-        file.setReplaceCheck([](const FileStamp& current) {
-            return !LibraryWatcher::needsReread(current, Globals::prefFileStamp);
+        file.setReplaceCheck([&target](const FileStamp& current) {
+            return !LibraryWatcher::needsReread(target, current);
         });
         if (file.open(error))
             file.write(m_saveBuffer); // a failure here is told by the commit
         if (file.commit(error)) {
-            LibraryWatcher::knowFile(file.written());
+            LibraryWatcher::knowFile(file.written(), m_saveBuffer);
             m_library.changed = false;
             return true;
         }
