@@ -14,6 +14,7 @@
 #include "store/LibraryData.h"
 #include "store/LibraryFile.h"
 #include "store/LibraryWatcher.h"
+#include "store/LibraryWriter.h"
 #include "store/ReLoginInterval.h"
 #include "platform/SafeFileWriter.h"
 #include "store/WindowFile.h"
@@ -447,20 +448,13 @@ bool LibraryStore::saveOverKnownFile(QString* error, bool* notRead)
         const QString target = Paths::libraryFileIn(dir);
         if (!keepPartlyReadFile(target, error))
             return false;
-        SafeFileWriter file(target, SafeFileWriter::Rights::OwnerOnly, SafeFileWriter::Existing::Replace,
-                            Paths::libraryTmpFileIn(dir));
         // Only over the file last read or written here: one that came in since is read first.
-        file.setReplaceCheck([&target](const FileStamp& current) {
-            return !LibraryWatcher::needsReread(target, current);
-        });
-        if (file.open(error))
-            file.write(m_saveBuffer); // a failure here is told by the commit
-        if (file.commit(error)) {
-            LibraryWatcher::knowFile(file.written(), m_saveBuffer);
+        bool refused = false;
+        if (LibraryWriter::write(target, m_saveBuffer, SafeFileWriter::Existing::Replace, error, &refused)) {
             m_library.changed = false;
             return true;
         }
-        if (!file.replaceRefused())
+        if (!refused)
             return false;
     }
     if (error)
