@@ -65,7 +65,8 @@ bool holdsKnownContents(const QString& path, const FileStamp& now)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
-    // The file opened is the one compared: another one renamed into place meanwhile has other numbers.
+    // The numbers known from now on are those of the file opened and compared, which may be another
+    // than the one looked at before.
     const FileStamp opened = FileStamp::ofDescriptor(file.handle());
     if (!movedOnly(opened, Globals::prefFileStamp))
         return false;
@@ -114,9 +115,10 @@ void LibraryWatcher::check()
     if (path.isEmpty())
         return;
     const FileStamp now = FileStamp::of(path);
-    if (!needsReread(path, now))
-        return;
+    // Before the look, which may read the whole file: a file reported already is not read again.
     if (path == m_lastReportedPath && now == m_lastReported)
+        return;
+    if (!needsReread(path, now))
         return;
     m_lastReportedPath = path;
     m_lastReported = now;
