@@ -199,8 +199,13 @@ bool SafeFileWriter::open(QString* error)
     }
     m_tmp = tmp;
     const mode_t mode = m_rights == Rights::KeepReplaced && m_existed ? (replaced.st_mode & 0777) : 0600;
-    if (::fchmod(m_fd, mode) != 0)
-        return refuse(QStringLiteral("set rights"), errno);
+    int code = injectedFailure(Step::Rights);
+    if (code == 0 && ::fchmod(m_fd, mode) != 0)
+        code = errno;
+    // A file system that keeps no rights (FAT, and many FUSE mounts: "Function not implemented")
+    // refuses them even on the file just made: it is written as that file system makes it.
+    if (code != 0 && code != ENOSYS && code != EPERM && code != EOPNOTSUPP && code != ENOTSUP)
+        return refuse(QStringLiteral("set rights"), code);
     return true;
 }
 

@@ -87,10 +87,17 @@ public:
                                         Rights rights = Rights::OwnerOnly,
                                         Existing existing = Existing::Replace);
 
-    // For tests: the next write (Step::Write), flush (Step::Flush) or close (Step::Close) of a
-    // file written through here fails with the system error code, as a full disk makes it fail.
-    // Code 0 clears it. Nothing else ever sets it.
-    enum class Step { Write, Flush, Close };
+    // For tests: the next write (Step::Write), flush (Step::Flush), close (Step::Close) or setting
+    // of rights (Step::Rights) of a file written through here fails with the system error code, as
+    // a full disk or a file system without rights makes it fail. Code 0 clears it. Nothing else
+    // ever sets it.
+    enum class Step
+    {
+        Write,
+        Flush,
+        Close,
+        Rights
+    };
     static void failNextForTests(Step step, int code);
 
 private:

@@ -40,6 +40,7 @@ void resetToStartValues()
     mainX = mainY = mainWidth = mainHeight = splitterOffset = 0;
     prefModDate = QDateTime();
     prefFileStamp = FileStamp();
+    prefFileDigest.clear();
 }
 
 bool isDarkAppearance()

@@ -2,6 +2,7 @@
 
 #include "platform/FileStamp.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QDateTime>
 #include <QString>
@@ -59,6 +60,8 @@ inline QDateTime prefModDate;           // the library file's date at our last r
 // The library file as our last read or write left it (Absent: the read found none). Any other file
 // in its place is another's save, whatever its date.
 inline FileStamp prefFileStamp;
+// A digest of that file's contents as read or written; empty when they are not known.
+inline QByteArray prefFileDigest;
 
 // Puts every variable back to its value at program load (tests start from here).
 void resetToStartValues();

@@ -4,9 +4,10 @@
 #include "platform/BlowfishCipher.h"
 #include "platform/PasswordHash.h"
 #include "platform/Paths.h"
+#include "platform/PrivateFiles.h"
 #include "store/DomainRecordsText.h"
 #include "store/LibraryFile.h"
-#include "platform/SafeFileWriter.h"
+#include "store/LibraryWriter.h"
 #include "store/TextPieces.h"
 
 #include <QDir>
@@ -138,7 +139,10 @@ bool LegacyConverter::convertData(const QString& targetPath, const BlowfishCiphe
                         .arg(QDir::toNativeSeparators(domains.fileName()), domains.errorString()));
     const QByteArray bytes = convert(settings.readAll(), domains.readAll(), cipher);
     const QString dir = QFileInfo(targetPath).absolutePath();
-    return SafeFileWriter::write(targetPath, Paths::libraryTmpFileIn(dir), bytes, error);
+    if (!PrivateFiles::makeFolder(dir))
+        return fail(QStringLiteral("The folder “%1” could not be created.").arg(QDir::toNativeSeparators(dir)));
+    // As a save writes the library, so that no file that came in meanwhile is replaced.
+    return LibraryWriter::write(targetPath, bytes, SafeFileWriter::Existing::Refuse, error);
 }
 
 bool LegacyConverter::removeLegacyData()

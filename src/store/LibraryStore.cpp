@@ -14,6 +14,7 @@
 #include "store/LibraryData.h"
 #include "store/LibraryFile.h"
 #include "store/LibraryWatcher.h"
+#include "store/LibraryWriter.h"
 #include "store/ReLoginInterval.h"
 #include "platform/SafeFileWriter.h"
 #include "store/WindowFile.h"
@@ -243,6 +244,9 @@ LoadResult LibraryStore::readPrefs()
         QByteArray bytes = LargeBuffer::readAll(file, &reason);
         file.close();
         const BlowfishCipher cipher(AppConfig::libraryKey());
+        // Its contents are known too: the same bytes under other numbers are still this file.
+        if (reason.isEmpty())
+            LibraryWatcher::knowFile(result.stamp, bytes);
         if (!reason.isEmpty())
             ; // the read failed: reason says why
         else if (!cipher.isValid())
@@ -392,8 +396,8 @@ bool LibraryStore::readChangedFileFirst(QString* error)
     // A read may show a notice or the login window, and another save can arrive meanwhile: the
     // file is looked at again after each read, until it is the one read last.
     for (int read = 0;; ++read) {
-        if (!hooks.readChangedFile
-            || !LibraryWatcher::needsReread(FileStamp::of(Paths::libraryFile()), Globals::prefFileStamp))
+        const QString path = Paths::libraryFile();
+        if (!hooks.readChangedFile || !LibraryWatcher::needsReread(path, FileStamp::of(path)))
             return true;
         if (read == ReadsBeforeASave) {
             if (error)
@@ -475,16 +479,9 @@ bool LibraryStore::saveOverKnownFile(QString* error, bool* notRead)
         const QString target = Paths::libraryFileIn(dir);
         if (!keepPartlyReadFile(target, error))
             return false;
-        SafeFileWriter file(target, SafeFileWriter::Rights::OwnerOnly, SafeFileWriter::Existing::Replace,
-                            Paths::libraryTmpFileIn(dir));
         // Only over the file last read or written here: one that came in since is read first.
-        file.setReplaceCheck([](const FileStamp& current) {
-            return !LibraryWatcher::needsReread(current, Globals::prefFileStamp);
-        });
-        if (file.open(error))
-            file.write(m_saveBuffer); // a failure here is told by the commit
-        if (file.commit(error)) {
-            LibraryWatcher::knowFile(file.written());
+        bool refused = false;
+        if (LibraryWriter::write(target, m_saveBuffer, SafeFileWriter::Existing::Replace, error, &refused)) {
             // Saved in the preferences folder, the library is the file there from now on.
             if (!marker)
                 m_firstRunOnly = false;
@@ -492,7 +489,7 @@ bool LibraryStore::saveOverKnownFile(QString* error, bool* notRead)
             m_library.changed = false;
             return true;
         }
-        if (!file.replaceRefused())
+        if (!refused)
             return false;
     }
     if (error)

@@ -1,8 +1,11 @@
 #include "store/LibraryWatcher.h"
 
+#include "platform/LargeBuffer.h"
 #include "platform/Paths.h"
 #include "store/Globals.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QTimer>
 
 LibraryWatcher::LibraryWatcher(QObject* parent)
@@ -39,16 +42,63 @@ QString LibraryWatcher::watchedFile() const
     return Paths::libraryFileIn(folder);
 }
 
-bool LibraryWatcher::needsReread(const FileStamp& now, const FileStamp& known)
+namespace {
+
+QByteArray digestOf(QByteArrayView contents)
 {
-    return known.isKnown() && now.exists() && now != known;
+    return QCryptographicHash::hash(contents, QCryptographicHash::Blake2b_256);
+}
+
+// The same size and time in another place: what a file system that numbers its files anew, or a
+// disk mounted again, shows of the one file.
+bool movedOnly(const FileStamp& now, const FileStamp& known)
+{
+    return now.exists() && known.exists() && now.size == known.size && now.modifiedNs == known.modifiedNs &&
+           (now.device != known.device || now.inode != known.inode);
+}
+
+// The file at path has the contents last read or written here; it is then known as it is now.
+bool holdsKnownContents(const QString& path, const FileStamp& now)
+{
+    if (Globals::prefFileDigest.isEmpty() || !movedOnly(now, Globals::prefFileStamp))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return false;
+    // The numbers known from now on are those of the file opened and compared, which may be another
+    // than the one looked at before.
+    const FileStamp opened = FileStamp::ofDescriptor(file.handle());
+    if (!movedOnly(opened, Globals::prefFileStamp))
+        return false;
+    QString error;
+    const QByteArray contents = LargeBuffer::readAll(file, &error);
+    if (!error.isEmpty() || digestOf(contents) != Globals::prefFileDigest)
+        return false;
+    Globals::prefFileStamp = opened;
+    return true;
+}
+
+} // namespace
+
+bool LibraryWatcher::needsReread(const QString& path, const FileStamp& now)
+{
+    const FileStamp& known = Globals::prefFileStamp;
+    return known.isKnown() && now.exists() && now != known && !holdsKnownContents(path, now);
 }
 
 void LibraryWatcher::knowFile(const FileStamp& stamp)
 {
     Globals::prefFileStamp = stamp;
+    Globals::prefFileDigest.clear();
     if (stamp.exists())
         Globals::prefModDate = stamp.modified();
+}
+
+void LibraryWatcher::knowFile(const FileStamp& stamp, QByteArrayView contents)
+{
+    knowFile(stamp);
+    if (stamp.exists())
+        Globals::prefFileDigest = digestOf(contents);
 }
 
 void LibraryWatcher::release()
@@ -65,9 +115,10 @@ void LibraryWatcher::check()
     if (path.isEmpty())
         return;
     const FileStamp now = FileStamp::of(path);
-    if (!needsReread(now, Globals::prefFileStamp))
-        return;
+    // Before the look, which may read the whole file: a file reported already is not read again.
     if (path == m_lastReportedPath && now == m_lastReported)
+        return;
+    if (!needsReread(path, now))
         return;
     m_lastReportedPath = path;
     m_lastReported = now;

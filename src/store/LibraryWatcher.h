@@ -2,6 +2,7 @@
 
 #include "platform/FileStamp.h"
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -34,14 +35,17 @@ public:
     // The library file in the folder chosen now.
     QString watchedFile() const;
 
-    // True when the file found now must be read before anything is saved over it: a file that is
-    // not the one our last read or write left (another file, size or time, earlier or later), or
-    // any file where the last read found none. Nothing while nothing is known, nor when no file is
-    // there.
-    static bool needsReread(const FileStamp& now, const FileStamp& known);
+    // True when the file found now at path must be read before anything is saved over it: a file
+    // that is not the one our last read or write left (Globals.prefFileStamp: another file, size or
+    // time, earlier or later), or any file where the last read found none. Nothing while nothing is
+    // known, nor when no file is there. A file of the same size and time that differs only in its
+    // device or inode (a mount that numbers its files anew, a disk mounted again) is read and is
+    // ours when its contents are those last read or written here: it is then known as it is now.
+    static bool needsReread(const QString& path, const FileStamp& now);
     // Our read or write left this file in place: Globals.prefFileStamp, and its date in
-    // Globals.prefModDate.
+    // Globals.prefModDate; with the contents read or written, when there are any to know.
     static void knowFile(const FileStamp& stamp);
+    static void knowFile(const FileStamp& stamp, QByteArrayView contents);
 
     // While the library is being read (and the reader waits on a question or the login window),
     // ticks report nothing. The first tick after the last release compares afresh: a change made

@@ -228,7 +228,7 @@ void TestwinMainRun::testAutosaveAndSaveCommand()
     QVERIFY(w->runMenuHandler(QStringLiteral("fileSave")).value_or(false));
     QVERIFY(QFileInfo::exists(Paths::libraryFile()));
     QCOMPARE(Globals::prefModDate, QFileInfo(Paths::libraryFile()).lastModified());
-    QVERIFY(!LibraryWatcher::needsReread(FileStamp::of(Paths::libraryFile()), Globals::prefFileStamp));
+    QVERIFY(!LibraryWatcher::needsReread(Paths::libraryFile(), FileStamp::of(Paths::libraryFile())));
     // A change is written by the next tick; a tick after that writes nothing.
     addDomain(w, QStringLiteral("one.example"));
     w->tmrWrite_Action();

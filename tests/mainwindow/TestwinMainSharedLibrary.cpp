@@ -21,6 +21,7 @@
 #include "store/UnsavedChangesKeeper.h"
 #include "support/FakeClock.h"
 #include "support/OffscreenScreen.h"
+#include "support/RenumberedFile.h"
 #include "support/TempHome.h"
 
 #include <QCheckBox>
@@ -100,6 +101,8 @@ private slots:
     void testBulkDnsChangeKeepsEntriesChangedElsewhere();
     void testSaveNeverMakesTheDropboxFolder_data();
     void testSaveNeverMakesTheDropboxFolder();
+    void testRenumberedLibraryKeepsTheEditsHere_data();
+    void testRenumberedLibraryKeepsTheEditsHere();
     void testLibraryFoundAfterAStartThatFoundNoneIsRead_data();
     void testLibraryFoundAfterAStartThatFoundNoneIsRead();
     void testSaveLooksAgainAfterItsRead_data();
@@ -624,6 +627,35 @@ void TestwinMainSharedLibrary::testSaveNeverMakesTheDropboxFolder()
     const auto saved = libraryOnDisk();
     QVERIFY(saved);
     QCOMPARE(notesOf(saved->domains, QStringLiteral("mine.example")), QString());
+}
+
+// The library on a mount that numbers its files anew: at every drop of its cache the file saved
+// here has another inode, with the same bytes, size and time. Neither the watcher nor a save takes
+// it for another computer's save: no notice, no side file, and the edit not saved yet stays here.
+void TestwinMainSharedLibrary::testRenumberedLibraryKeepsTheEditsHere_data()
+{
+    QTest::addColumn<QString>("save"); // after the watcher's look
+    QTest::newRow("watcher only") << "none";
+    QTest::newRow("autosave") << "autosave";
+    QTest::newRow("Save command") << "Save command";
+}
+
+void TestwinMainSharedLibrary::testRenumberedLibraryKeepsTheEditsHere()
+{
+    QFETCH(QString, save);
+    winMain* w = openSaved();
+    for (int drop = 1; drop <= 2; ++drop) {
+        const QString mine = QStringLiteral("mine%1.example").arg(drop);
+        addDomain(w, mine);
+        QVERIFY(renumberFile(Paths::libraryFile()));
+        m_watcher->check();
+        end(w, save);
+        QVERIFY(namesOf(w->library().myDomains).contains(mine));
+        QCOMPARE(namesOf(libraryOnDisk()->domains).contains(mine), save != QLatin1String("none"));
+    }
+    QCOMPARE(titlesShown(), QStringList());
+    QCOMPARE(sideFile(), QString());
+    QCOMPARE(notesOf(w->library().myDomains, Charlie), OurNotes);
 }
 
 void TestwinMainSharedLibrary::testLibraryFoundAfterAStartThatFoundNoneIsRead_data()

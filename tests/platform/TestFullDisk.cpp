@@ -8,6 +8,7 @@
 #include "platform/SafeFileWriter.h"
 #include "prefs/DropboxLink.h"
 #include "store/DomainLibrary.h"
+#include "store/Globals.h"
 #include "store/LibraryStore.h"
 #include "store/UnsavedChangesKeeper.h"
 #include "support/SmallDisk.h"
@@ -91,6 +92,8 @@ private Q_SLOTS:
     void testEveryWriterLeavesTheOldFile();
     void testRightsOfTheWrittenFile_data();
     void testRightsOfTheWrittenFile();
+    void testSaveWhereTheFileSystemKeepsNoRights_data();
+    void testSaveWhereTheFileSystemKeepsNoRights();
     void testNeverOverAnotherFile();
     void testTwoWritersOfOneFile();
     void testDefaultCalendarIsMadeWholeOrNotAtAll_data();
@@ -268,6 +271,46 @@ void TestFullDisk::testRightsOfTheWrittenFile()
     QCOMPARE(contents(path), QByteArray("new"));
     QCOMPARE(modeOf(path), newMode);
     QCOMPARE(QDir(home.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"file"});
+}
+
+// A file system that keeps no rights (FAT, and many FUSE mounts) refuses them even on the file just
+// made: the library is saved all the same, as that file system makes its files. Any other failure
+// to set them is still a failed save that leaves the library as it was.
+void TestFullDisk::testSaveWhereTheFileSystemKeepsNoRights_data()
+{
+    QTest::addColumn<int>("code"); // what setting the rights answers
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("FAT through FUSE: not implemented") << ENOSYS << true;
+    QTest::newRow("FAT: not permitted") << EPERM << true;
+    QTest::newRow("not supported") << EOPNOTSUPP << true;
+    QTest::newRow("input/output error") << EIO << false;
+}
+
+void TestFullDisk::testSaveWhereTheFileSystemKeepsNoRights()
+{
+    QFETCH(int, code);
+    QFETCH(bool, saved);
+    Globals::resetToStartValues();
+    TempHome home;
+    const QString path = home.writeFile(".config/Quillory/com.fernwick.qvry.db", "the library as last saved");
+    AppConfig::libraryKey(); // made on first use, and written through the same writer
+    DomainLibrary library;
+    LibraryStore store(library);
+    library.changed = true;
+    SafeFileWriter::failNextForTests(SafeFileWriter::Step::Rights, code);
+    QString error;
+    const bool written = store.writePrefs(&error);
+    SafeFileWriter::failNextForTests(SafeFileWriter::Step::Rights, 0);
+    QCOMPARE(written, saved);
+    QCOMPARE(library.changed, !saved);
+    if (saved) {
+        QVERIFY(contents(path).startsWith(QByteArray(1, '\x01') + '3'));
+    } else {
+        QCOMPARE(contents(path), QByteArray("the library as last saved"));
+        QVERIFY2(error.contains(QStringLiteral("set rights: ") + QString::fromLocal8Bit(std::strerror(code))),
+                 qPrintable(error));
+    }
+    QVERIFY(!QFileInfo::exists(Paths::libraryTmpFileIn(Paths::prefsDir())));
 }
 
 void TestFullDisk::testNeverOverAnotherFile()

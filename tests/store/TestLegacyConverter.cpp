@@ -12,6 +12,13 @@
 #include <QFile>
 #include <QTest>
 
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 namespace {
 
 QByteArray fixture(const char* name)
@@ -35,6 +42,7 @@ private slots:
     void testSeparatorTextsStayInTheirField_data();
     void testSeparatorTextsStayInTheirField();
     void testConvertDataNeverReplacesALibrary();
+    void testConversionWritesAsASaveDoes();
     void testMissingSettingsFileLeavesNoLibrary();
 };
 
@@ -160,6 +168,44 @@ void TestLegacyConverter::testConvertDataNeverReplacesALibrary()
     QVERIFY(LegacyConverter::removeLegacyData());
     QVERIFY(!QDir(Paths::legacyDataDir()).exists());
     QVERIFY(QFile::exists(existing)); // only the older folder goes
+}
+
+// The converted library is written as a save writes it: through the library's temporary file, the
+// folder locked against this program's other writers. A library another writer puts in place while
+// the conversion runs is never replaced, even when it comes after the conversion looked for one.
+void TestLegacyConverter::testConversionWritesAsASaveDoes()
+{
+    TempHome home;
+    home.writeFile(QStringLiteral(".config/Quillory/Quillory Data/.vxdma"), fixture(".vxdma"));
+    const QByteArray settings = QFile::encodeName(Paths::legacySettingsFile());
+    // The older settings come through a pipe, so that the other writer knows when the conversion
+    // has looked for a library already: it is reading them.
+    QCOMPARE(::mkfifo(settings.constData(), 0600), 0);
+    const QString library = Paths::libraryFile();
+    std::thread other([&] {
+        const int pipe = ::open(settings.constData(), O_WRONLY | O_CLOEXEC);
+        const int folder = ::open(QFile::encodeName(Paths::prefsDir()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::flock(folder, LOCK_EX); // its save begins
+        const QByteArray older = fixture(".data");
+        if (pipe >= 0 && ::write(pipe, older.constData(), size_t(older.size())) == older.size())
+            ::close(pipe);
+        const QString incoming = QDir(Paths::prefsDir()).filePath(QStringLiteral(".theirs"));
+        QFile file(incoming);
+        if (file.open(QIODevice::WriteOnly) && file.write("their library") > 0) {
+            file.close();
+            std::rename(QFile::encodeName(incoming).constData(), QFile::encodeName(library).constData());
+        }
+        ::close(folder); // and ends
+    });
+    QString error;
+    const bool converted = LegacyConverter::convertData(library, BlowfishCipher(AppConfig::DefaultLibraryKey), &error);
+    other.join();
+    QVERIFY(!converted);
+    QVERIFY2(error.contains(QDir::toNativeSeparators(library)), qPrintable(error));
+    QFile file(library);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("their library"));
+    QCOMPARE(QDir(Paths::prefsDir()).entryList(QDir::Files | QDir::Hidden), QStringList{Paths::LibraryFileName});
 }
 
 void TestLegacyConverter::testMissingSettingsFileLeavesNoLibrary()

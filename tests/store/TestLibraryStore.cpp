@@ -3,11 +3,13 @@
 #include "platform/BlowfishCipher.h"
 #include "platform/PasswordHash.h"
 #include "platform/Paths.h"
+#include "platform/SafeFileWriter.h"
 #include "store/DomainLibrary.h"
 #include "store/LibraryData.h"
 #include "store/LibraryFile.h"
 #include "store/LibraryStore.h"
 
+#include "support/RenumberedFile.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -17,6 +19,8 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstdio>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -105,6 +109,8 @@ private slots:
     void testSecondReadDoublesNothing();
     void testEmptyShortcutListsSurviveASave();
     void testSaveReplacesInTheSameFolder();
+    void testRenumberedLibraryIsStillOurs_data();
+    void testRenumberedLibraryIsStillOurs();
     void testDropboxMarkerMovesTheLibrary();
     void testUnreadableLibraryIsNeverOverwritten_data();
     void testUnreadableLibraryIsNeverOverwritten();
@@ -258,6 +264,77 @@ void TestLibraryStore::testSaveReplacesInTheSameFolder()
     QVERIFY(readAll(Paths::libraryFile()).startsWith("\x01" "3"));
     QCOMPARE(QFileInfo(Paths::libraryFile()).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
     QCOMPARE(Globals::prefModDate, QFileInfo(Paths::libraryFile()).lastModified());
+}
+
+// A mount that numbers its files anew shows the library last read or saved here under another
+// inode, with the same bytes, size and time: a save takes it for the file it knows and reads
+// nothing first, however often the numbers change. Another's bytes of that size and time are read.
+void TestLibraryStore::testRenumberedLibraryIsStillOurs_data()
+{
+    QTest::addColumn<bool>("readLast"); // our last touch of the file: a read, else a save
+    QTest::addColumn<bool>("theirs");   // their bytes of the same size and time come in instead
+    QTest::newRow("after a read") << true << false;
+    QTest::newRow("after a save") << false << false;
+    QTest::newRow("their bytes, same size and time") << false << true;
+}
+
+void TestLibraryStore::testRenumberedLibraryIsStillOurs()
+{
+    QFETCH(bool, readLast);
+    QFETCH(bool, theirs);
+    TempHome home;
+    DomainLibrary lib;
+    LibraryStore store(lib);
+    int reads = 0;
+    store.hooks.readChangedFile = [&](QString*) {
+        ++reads;
+        return store.readPrefs().status == LoadStatus::Loaded;
+    };
+    lib.myDomains.append(domain(QStringLiteral("a.com")));
+    QVERIFY(store.writePrefs());
+    if (readLast)
+        QCOMPARE(store.readPrefs().status, LoadStatus::Loaded);
+    const QString path = Paths::libraryFile();
+    const BlowfishCipher cipher(AppConfig::libraryKey());
+    QStringList expected{QStringLiteral("a.com")};
+    for (int drop = 1; drop <= (theirs ? 1 : 2); ++drop) {
+        const FileStamp before = FileStamp::of(path);
+        if (theirs) {
+            // Their save: a.com renamed b.com, dated as ours.
+            LibraryData data = LibraryData::fromCurrent(lib);
+            for (qvryDomain& d : data.domains)
+                if (d.name == QLatin1String("a.com"))
+                    d.name = QStringLiteral("b.com");
+            const QString incoming = path + QStringLiteral(".incoming");
+            QVERIFY(SafeFileWriter::writeFile(incoming, LibraryFile::write(data, cipher)));
+            const timespec times[2] = {{0, UTIME_OMIT},
+                                       {before.modifiedNs / 1000000000, before.modifiedNs % 1000000000}};
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(incoming).constData(), times, 0), 0);
+            QCOMPARE(std::rename(QFile::encodeName(incoming).constData(), QFile::encodeName(path).constData()), 0);
+            expected = QStringList{QStringLiteral("b.com")};
+        } else {
+            QVERIFY(renumberFile(path));
+        }
+        const FileStamp now = FileStamp::of(path);
+        QVERIFY(now.inode != before.inode);
+        QCOMPARE(now.size, before.size);
+        QCOMPARE(now.modifiedNs, before.modifiedNs);
+
+        const QString added = QStringLiteral("added%1.com").arg(drop);
+        lib.myDomains.append(domain(added));
+        QString error;
+        QVERIFY2(store.writePrefs(&error), qPrintable(error));
+        QCOMPARE(reads, theirs ? 1 : 0);
+        if (!theirs)
+            expected << added; // their read replaced what was added here
+    }
+    const auto onDisk = LibraryFile::read(readAll(path), cipher);
+    QVERIFY(onDisk);
+    QStringList names;
+    for (const qvryDomain& d : onDisk->domains)
+        if (!d.name.isEmpty())
+            names << d.name;
+    QCOMPARE(names, expected);
 }
 
 void TestLibraryStore::testDropboxMarkerMovesTheLibrary()

@@ -1,6 +1,7 @@
 #include "store/Globals.h"
 #include "platform/Paths.h"
 #include "store/LibraryWatcher.h"
+#include "support/RenumberedFile.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -11,6 +12,8 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 // The watcher must notice a library replaced from outside at the next tick, stay quiet after
 // our own reads and writes, and follow the library when the Dropbox marker comes and goes.
@@ -171,6 +174,53 @@ private Q_SLOTS:
         QCOMPARE(mtimeOf(path), when);
         watcher.check();
         QCOMPARE(changed.count(), reported ? 1 : 0);
+    }
+
+    // A mount that numbers its files anew (or a disk mounted again) shows the file read or written
+    // here under another inode at every drop of its cache: the same bytes, size and time are no
+    // other computer's save. Other bytes of that size and time are, and so is any file while the
+    // contents are not known (a file only looked at).
+    void testRenumberedFileIsReportedOnlyWithOtherContents_data()
+    {
+        QTest::addColumn<bool>("contentsKnown");
+        QTest::addColumn<QByteArray>("incoming"); // what each new inode holds
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("same bytes") << true << QByteArray("ours") << false;
+        QTest::newRow("other bytes of that size and time") << true << QByteArray("ouch") << true;
+        QTest::newRow("same bytes, contents not known") << false << QByteArray("ours") << true;
+    }
+
+    void testRenumberedFileIsReportedOnlyWithOtherContents()
+    {
+        QFETCH(bool, contentsKnown);
+        QFETCH(QByteArray, incoming);
+        QFETCH(bool, reported);
+        LibraryWatcher watcher;
+        QSignalSpy changed(&watcher, &LibraryWatcher::libraryChangedOnDisk);
+        const QString path = replaceFromOutside(prefsDir(), "ours", m_base);
+        if (contentsKnown)
+            LibraryWatcher::knowFile(FileStamp::of(path), "ours");
+        else
+            LibraryWatcher::knowFile(FileStamp::of(path));
+        // Each file replaced stays open, so that the next one does not get its inode again.
+        std::vector<std::unique_ptr<QFile>> replaced;
+        for (int drop = 1; drop <= 2; ++drop) {
+            const FileStamp before = FileStamp::of(path);
+            replaced.push_back(std::make_unique<QFile>(path));
+            QVERIFY(replaced.back()->open(QIODevice::ReadOnly));
+            if (incoming == "ours")
+                QVERIFY(renumberFile(path));
+            else
+                QVERIFY(!replaceFromOutside(prefsDir(), incoming, m_base).isEmpty());
+            const FileStamp now = FileStamp::of(path);
+            QVERIFY(now.inode != before.inode);
+            QCOMPARE(now.size, before.size);
+            QCOMPARE(now.modifiedNs, before.modifiedNs);
+            watcher.check();
+            QCOMPARE(changed.count(), reported ? drop : 0);
+            // Ours under its new numbers is the file known from now on.
+            QCOMPARE(Globals::prefFileStamp == now, !reported);
+        }
     }
 
     // Where the start found no library, a file that turns up later is read, however old.

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/SafeFileWriter.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+// The one writer of the library file, for a save and for the conversion of older data alike: the
+// bytes go through the library's temporary file beside the target, owner-only, with the folder
+// locked against this program's other writers from the open to the rename, and replace only the
+// file our last read or write left (LibraryWatcher::needsReread looks again just before). The file
+// written is the known one from then on.
+namespace LibraryWriter {
+
+// existing: Refuse writes only where no file is. False with a sentence in error; refused is set
+// when another file had come into place, which is left as it is.
+[[nodiscard]] bool write(const QString& target,
+                         QByteArrayView bytes,
+                         SafeFileWriter::Existing existing,
+                         QString* error = nullptr,
+                         bool* refused = nullptr);
+
+} // namespace LibraryWriter
