@@ -264,7 +264,13 @@ bool App::commitSession(bool mayAsk, bool endsSession)
     // its last steps saves by itself, and a library still being read is not saved over.
     if (m_main.saveForSession)
         m_main.saveForSession();
-    if (endsSession)
+    if (!endsSession)
+        return true;
+    // While the window's open still runs (a question of the library's read is up), the session's
+    // quit would find no loop of the program's to end: the program ends now, as on a signal.
+    if (!m_main.window)
+        endWithoutAsking();
+    else
         m_logoutSaved = true;
     return true;
 }
