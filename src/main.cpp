@@ -9,6 +9,7 @@
 #include "platform/ListBox.h"
 #include "platform/SingleInstance.h"
 #include "platform/UserMessages.h"
+#include "platform/XSessionClient.h"
 #include "store/Globals.h"
 
 #include <QSessionManager>
@@ -56,8 +57,13 @@ int main(int argc, char* argv[])
     // `kill`, a closed terminal and logging out end the program as a quit does: what is unsaved is
     // saved, the calendar sync runs and a copied password leaves the clipboard.
     app.watchTerminationSignals();
+    // A session manager that goes away ends session management, not the program.
+    XSessionClient::install();
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [&app](QSessionManager& session) {
-        if (!app.commitSession(session.allowsInteraction()))
+        // A checkpoint only saves. Interaction is asked for only where a question may follow: the
+        // request alone makes the manager wait for its turn to let the program ask.
+        const bool endsSession = XSessionClient::saveRequestEndsSession();
+        if (!app.commitSession(endsSession && session.allowsInteraction(), endsSession))
             session.cancel();
         session.release();
     });

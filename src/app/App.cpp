@@ -178,7 +178,7 @@ bool App::requestQuit()
     if (m_quitting)
         return false;
     m_quitting = true;
-    m_sessionCommitted = false;
+    m_logoutSaved = false;
     if (!closeWindowsAsQuit()) {
         quitCalledOff();
         return false;
@@ -194,7 +194,7 @@ void App::setQuitting(bool on)
     m_quitGoesAhead = m_quitGoesAhead && on;
     if (!on) {
         // A run that was ending starts afresh (tests run one program after another).
-        m_sessionCommitted = false;
+        m_logoutSaved = false;
         delete m_ending;
         m_ending = nullptr;
         m_ended = false;
@@ -244,9 +244,9 @@ void App::quitCalledOff()
         m_main.window->show();
 }
 
-bool App::commitSession(bool mayAsk)
+bool App::commitSession(bool mayAsk, bool endsSession)
 {
-    if (mayAsk) {
+    if (mayAsk && endsSession) {
         if (m_quitting)
             return true; // a quit under way decides, and runs the steps once
         // While the window's open still runs (a question of the library's read, or its login, is
@@ -260,16 +260,19 @@ bool App::commitSession(bool mayAsk)
         // closed every window here too.
         return requestQuit();
     }
-    // Nobody may be asked, not even by a quit being decided: the steps run now, and the session's
-    // quit ends every running loop, a question's too. While a quit is in its calendar sync already,
-    // that quit ends the program.
-    if (!m_main.endSession || m_main.endSession()) {
-        m_sessionCommitted = true;
-        // While the window's open still runs (a question of the library's read is up), the
-        // session's quit would find no loop of the program's to end: the program ends now.
-        if (!m_main.window)
-            endEveryLoop();
-    }
+    // Nobody is asked, and nothing ends here: a checkpoint goes on running, and so does a logout
+    // that another program calls off (of which Qt tells nothing). The saves only; a quit already in
+    // its last steps saves by itself, and a library still being read is not saved over.
+    if (m_main.saveForSession)
+        m_main.saveForSession();
+    if (!endsSession)
+        return true;
+    // While the window's open still runs (a question of the library's read is up), the session's
+    // quit would find no loop of the program's to end: the program ends now, as on a signal.
+    if (!m_main.window)
+        endWithoutAsking();
+    else
+        m_logoutSaved = true;
     return true;
 }
 
@@ -277,16 +280,14 @@ bool App::event(QEvent* event)
 {
     if (event->type() != QEvent::Quit)
         return QApplication::event(event);
-    if (m_sessionCommitted) {
-        // The session's steps have run (saves, calendar sync); its quit only ends the program.
-        m_sessionCommitted = false;
-        QCoreApplication::exit(0);
-        return true;
-    }
-    if (!m_quitting && openRunning()) {
-        // A quit from outside while the window's open still runs, a question of the library's
-        // read up: a session ending without a save request (its manager's "die") waits for nobody.
-        // Closing the windows would only hide the one still opening and leave the program running.
+    if ((m_logoutSaved && !m_quitGoesAhead) || (!m_quitting && openRunning())) {
+        // The session's die after a logout's save request waits for nobody, not even a quit being
+        // decided in its question: what changed since that save is saved now, synced and the
+        // clipboard restored, as on a signal, and every running loop ends. So does a quit from
+        // outside while the window's open still runs, a question of the library's read up (a die
+        // without a save request): closing the windows would only hide the one still opening and
+        // leave the program running.
+        m_logoutSaved = false;
         endWithoutAsking();
         return true;
     }

@@ -76,12 +76,15 @@ public:
     // run once.
     bool requestQuit() override;
     bool closeOtherWindows() override;
-    // The desktop session ends (logout). With someone to ask it is a quit; otherwise the saves
-    // and the calendar sync run without a question (the preferences' unconfirmed changes are
-    // dropped) and the session's own quit then ends the program. False: the user called it off.
-    // While the main window is still opening, one with someone to ask starts no quit: it answers
-    // at once, and the session's end that may follow ends the program as a signal does.
-    bool commitSession(bool mayAsk);
+    // The session manager asks the program to save. For a logout (endsSession) with someone to ask
+    // it is a quit. Otherwise (a checkpoint, or a logout that may not ask) the library and the window
+    // file are saved without a question and the program runs on as it was, the idle lock included:
+    // a logout may still be called off. The session's die after a logout then ends the program as
+    // a signal does, saving again what changed meanwhile (the preferences' unconfirmed changes are
+    // dropped). False: the user called the logout off. While the main window is still opening, a
+    // logout with someone to ask starts no quit: it answers at once, and the session's end that may
+    // follow ends the program as a signal does.
+    bool commitSession(bool mayAsk, bool endsSession = true);
     // SIGTERM, SIGHUP and SIGINT end the program without asking anything, as a session end that
     // may not ask does: saves, calendar sync, then every running loop ends. While the library is
     // still being read (its questions up) nothing is saved or synced: the files stay as they are.
@@ -126,7 +129,7 @@ private:
     TerminationSignals* m_signals = nullptr;
     bool m_quitting = false;
     bool m_quitGoesAhead = false;    // every window agreed; Qt's quit now ends the loop
-    bool m_sessionCommitted = false; // the session's steps ran without asking; its quit only ends the run
+    bool m_logoutSaved = false;      // a logout saved without asking: its die ends as a signal does
     int m_reporting = 0;
     QTimer* m_ending = nullptr; // ends each loop as it starts, once the program ends during the open
     bool m_ended = false;       // every loop was told to end: the program ends without asking

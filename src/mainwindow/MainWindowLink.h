@@ -19,6 +19,8 @@ struct MainWindowLink
     // The saves (and calendar sync) of a quit that cannot ask anything. False, doing nothing,
     // while a quit is in its calendar sync already: that quit ends the program itself.
     std::function<bool()> endSession;
+    // The saves alone, for a save request of the session manager; the program runs on as it was.
+    std::function<bool()> saveForSession;
 };
 
 // The link to the main window of the moment, each answer taken from the window that exists then

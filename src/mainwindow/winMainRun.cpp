@@ -364,6 +364,11 @@ bool winMainRun::endSession()
     return m_close.endSession();
 }
 
+bool winMainRun::saveForSession()
+{
+    return m_close.saveForSession();
+}
+
 // ---- CloseRequest::Host ----
 
 void winMainRun::stopIdleTimer()

@@ -87,6 +87,8 @@ public:
     // clipboard as a quit does, without asking anything. False while a quit is in its calendar
     // sync already (it ends the program itself).
     bool endSession();
+    // The session manager's save request: the saves alone, leaving what is being typed open.
+    bool saveForSession();
 
     // CloseRequest::Host
     void stopIdleTimer() override;

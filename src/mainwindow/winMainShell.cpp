@@ -41,6 +41,10 @@ MainWindowLink mainWindowAppLink()
         winMain* window = winMain::existing();
         return !window || window->run().endSession();
     };
+    link.saveForSession = [] {
+        winMain* window = winMain::existing();
+        return !window || window->run().saveForSession();
+    };
     return link;
 }
 

@@ -99,18 +99,31 @@ bool CloseRequest::endSession()
     const auto finished = qScopeGuard([this] { m_finishing = false; });
     ++m_sessionEnds;
     m_host.stopIdleTimer();
-    if (!m_host.dontSaveData()) {
-        QString error;
-        if (!m_host.saveLibrary(&error))
-            qWarning("The library was not saved at the end of the session: %s", qPrintable(error));
-        if (m_host.changedLocal() && !m_host.saveWindowFile(&error))
-            qWarning("The window file was not saved at the end of the session: %s", qPrintable(error));
-    }
+    saveFiles();
     if (Globals::iCalSync && !m_host.dontSaveData())
         m_host.runCalendarSync();
     if (m_host.clipboardRestorePending())
         m_host.restoreClipboard();
     return true;
+}
+
+bool CloseRequest::saveForSession()
+{
+    if (m_finishing)
+        return false;
+    saveFiles();
+    return true;
+}
+
+void CloseRequest::saveFiles()
+{
+    if (m_host.dontSaveData())
+        return;
+    QString error;
+    if (!m_host.saveLibrary(&error))
+        qWarning("The library was not saved for the session manager: %s", qPrintable(error));
+    if (m_host.changedLocal() && !m_host.saveWindowFile(&error))
+        qWarning("The window file was not saved for the session manager: %s", qPrintable(error));
 }
 
 bool CloseRequest::handle(bool quitting)

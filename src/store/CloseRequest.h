@@ -46,6 +46,11 @@ public:
     // while the last steps of a quit or of another session end are running (a second signal
     // during the calendar sync): they end the program themselves.
     bool endSession();
+    // The session manager asks for a save (a checkpoint, or a logout that may still be called off):
+    // the library and the window file are written, without a question, and nothing else changes;
+    // the idle lock runs on. False, doing nothing, while the last steps of a quit or a session end
+    // are running.
+    bool saveForSession();
 
     static QString scannerQuestion(); // "Auto Scanner is On"
     static QString scannerExplanation();
@@ -59,6 +64,7 @@ public:
 
 private:
     bool saveAll(bool runEnds);
+    void saveFiles(); // the saves of an end that cannot ask; failures are only logged
     bool cancel();
 
     Host& m_host;

@@ -21,6 +21,7 @@
 #include "scanner/winTest.h"
 #include "store/CloseRequest.h"
 #include "store/Globals.h"
+#include "store/IdleTimer.h"
 #include "store/LegacyConverter.h"
 #include "store/LibraryFile.h"
 #include "support/FakeCommands.h"
@@ -116,6 +117,7 @@ private Q_SLOTS:
     void testSessionEndDuringAReadQuestionLeavesTheLibrary();
     void testSaveRequestThatMayAskDuringAReadQuestion_data();
     void testSaveRequestThatMayAskDuringAReadQuestion();
+    void testLogoutCalledOffLeavesTheRunAsItWas();
     void testSignalDuringTheStartUpPingStartsNoLookup_data();
     void testSignalDuringTheStartUpPingStartsNoLookup();
     void testEndDuringTheConnectionCheckStartsNothing_data();
@@ -645,6 +647,44 @@ void TestQuitSync::testSaveRequestThatMayAskDuringAReadQuestion()
     QVERIFY(m_window->isVisible());
     QCOMPARE(runUntilQuit([this, then] { endBy(then); }), 0);
     QVERIFY(!m_window->isVisible());
+}
+
+void TestQuitSync::testLogoutCalledOffLeavesTheRunAsItWas()
+{
+    // A logout whose session manager lets nobody ask: the program saves, and nothing more, for
+    // another program may call the logout off, and Qt tells nothing of that. The run goes on as it
+    // was, its idle lock counting; the session's die later saves a domain added meanwhile, synced.
+    openWindow(false);
+    Globals::restrictAccess = true;
+    Globals::requireReLogin = true;
+    Globals::reLoginInterval = QStringLiteral("1 Minute");
+    IdleTimer* idle = m_window->run().idleTimer();
+    idle->applyPreferences();
+    QVERIFY(idle->isArmed());
+    app()->installEventFilter(&m_sheets);
+    bool agreed = false;
+    std::optional<LibraryData> savedAtRequest;
+    bool armedAfterRequest = false;
+    int syncsAtRequest = -1;
+    const int code = runUntilQuit([&] {
+        agreed = app()->commitSession(false);
+        savedAtRequest = savedLibrary();
+        armedAfterRequest = idle->isArmed();
+        syncsAtRequest = m_sheets.shown;
+        addDomain(m_window, QStringLiteral("later.example"));
+        endSessionWithoutSaveRequest();
+    });
+    app()->removeEventFilter(&m_sheets);
+    QVERIFY(agreed);
+    QVERIFY(savedAtRequest);
+    QCOMPARE(savedAtRequest->domains.size(), 4);
+    QVERIFY(armedAfterRequest);
+    QCOMPARE(syncsAtRequest, 0);
+    verifyEndedSyncedOnce(code);
+    const std::optional<LibraryData> saved = savedLibrary();
+    QVERIFY(saved);
+    QCOMPARE(saved->domains.size(), 5);
+    QCOMPARE(saved->domains.last().name, QStringLiteral("later.example"));
 }
 
 void TestQuitSync::testSignalDuringTheStartUpPingStartsNoLookup_data()

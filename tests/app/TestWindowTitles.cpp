@@ -7,70 +7,13 @@
 #include "services/winAbout.h"
 #include "store/Globals.h"
 #include "support/TempHome.h"
+#include "support/XServer.h"
 
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 
-#include <csignal>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
-
 namespace {
-
-// A private X server (Xvfb) for the length of the test, so the titles are read back from the
-// window system itself: the title bar shows what the platform makes of a window's title, which
-// is not always the title the window was given.
-class XServer
-{
-public:
-    XServer()
-    {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        int ready[2];
-        if (xvfb.isEmpty() || pipe(ready) != 0)
-            return;
-        const QByteArray program = xvfb.toLocal8Bit();
-        const QByteArray fd = QByteArray::number(ready[1]);
-        const char* argv[] = {program.constData(),
-                              "-displayfd",
-                              fd.constData(),
-                              "-screen",
-                              "0",
-                              "1280x1024x24",
-                              "-nolisten",
-                              "tcp",
-                              nullptr};
-        if (posix_spawn(&m_pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
-            m_pid = 0;
-        close(ready[1]);
-        // The server writes its display number once it takes connections.
-        QByteArray number;
-        char c = 0;
-        while (m_pid && read(ready[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(ready[0]);
-        if (!number.isEmpty())
-            m_display = ':' + number;
-    }
-
-    ~XServer()
-    {
-        if (m_pid) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-
-    QByteArray display() const { return m_display; }
-
-private:
-    pid_t m_pid = 0;
-    QByteArray m_display;
-};
 
 bool s_onX = false;
 
@@ -192,7 +135,8 @@ private Q_SLOTS:
 
 int main(int argc, char* argv[])
 {
-    // Before the application connects to a display.
+    // Before the application connects to a display. A real X server, so the titles are read back
+    // from the window system itself: the title bar shows what the platform makes of a title.
     XServer x;
     s_onX = !x.display().isEmpty() && !QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty();
     if (s_onX) {
