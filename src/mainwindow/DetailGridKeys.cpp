@@ -159,9 +159,9 @@ bool DetailGridKeys::removeSelected(DetailGrids::Grid grid, const GridKeyRules::
                                                    .arg(missing);
         const QString why = recordShown
                                 ? QStringLiteral("The entries shown changed while you were asked (the library was "
-                                                 "read again), and ") +
-                                      which
-                            : window->library().indexOfId(recordId) == 0
+                                                 "read again), and ")
+                                      + which
+                                : window->library().indexOfId(recordId) == 0
                                 ? QStringLiteral("The domain of the entries you chose is no longer in the library "
                                                  "(the library was read again).")
                                 : QStringLiteral("The domain of the entries you chose is no longer shown in the "
