@@ -2,8 +2,8 @@
 
 #include "calendar/winCalendar.h"
 #include "controls/AutoButton.h"
-#include "controls/Splitter.h"
 #include "controls/dclistbox.h"
+#include "controls/Splitter.h"
 #include "domain/DomainRow.h"
 #include "mainwindow/DetailGrids.h"
 #include "mainwindow/winMain.h"
@@ -11,9 +11,9 @@
 #include "platform/Canvas.h"
 #include "platform/Clock.h"
 #include "platform/DateText.h"
+#include "platform/editFieldSelector.h"
 #include "platform/ListBox.h"
 #include "platform/TextColour.h"
-#include "platform/editFieldSelector.h"
 #include "store/Globals.h"
 
 #include <QCheckBox>
