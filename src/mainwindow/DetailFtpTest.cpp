@@ -48,6 +48,10 @@ DetailFtpTest::DetailFtpTest(winMain* window)
     connect(window->FTPTester(), &FtpClient::certificateRejected, this, [this](const QString& reason) {
         fail(Failure::Certificate, reason);
     });
+    connect(window->FTPTester(), &FtpClient::settingRefused, this, [this](FtpClient::Setting setting) {
+        fail(Failure::LineBreak,
+             setting == FtpClient::Setting::Username ? QStringLiteral("Login") : QStringLiteral("Password"));
+    });
 }
 
 DetailFtpTest::Failure DetailFtpTest::classify(const QString& line, const QString& lastCommand)
@@ -190,6 +194,11 @@ void DetailFtpTest::fail(Failure failure, const QString& detail)
     case Failure::Login:
         why = QStringLiteral(" because the login was incorrect. Please check your username and password and try "
                              "again.");
+        break;
+    case Failure::LineBreak:
+        why = QStringLiteral(" because the %1 holds a line break or a null character, which the server would take "
+                             "as a command of its own, so nothing was sent. Please check the %1 field.")
+                  .arg(detail);
         break;
     default:
         // The login was never sent: over a connection whose other end is unproven it could reach anyone.

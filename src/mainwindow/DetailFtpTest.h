@@ -24,9 +24,10 @@ public:
     enum class Failure
     {
         None,
-        Contact, // the server could not be reached, or did not answer in time
-        Login,      // the server refused the user name or password
-        Certificate // the server offered TLS with a certificate that could not be verified
+        Contact,     // the server could not be reached, or did not answer in time
+        Login,       // the server refused the user name or password
+        Certificate, // the server offered TLS with a certificate that could not be verified
+        LineBreak    // the login or password holds a line break or a null character: nothing was sent
     };
 
     // Port and time-out of the test (21 and 20 s; tests use their own server and a short wait).

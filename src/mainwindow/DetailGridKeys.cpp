@@ -161,7 +161,7 @@ bool DetailGridKeys::removeSelected(DetailGrids::Grid grid, const GridKeyRules::
                                 ? QStringLiteral("The entries shown changed while you were asked (the library was "
                                                  "read again), and ")
                                       + which
-                                : window->library().indexOfId(recordId) < 0
+                                : window->library().indexOfId(recordId) == 0
                                 ? QStringLiteral("The domain of the entries you chose is no longer in the library "
                                                  "(the library was read again).")
                                 : QStringLiteral("The domain of the entries you chose is no longer shown in the "

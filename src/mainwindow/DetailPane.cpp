@@ -17,6 +17,7 @@
 #include "store/Globals.h"
 
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -58,7 +59,26 @@ int rowCell(DetailPane::Field field)
 DetailPane::DetailPane(winMain* window)
     : QObject(window)
     , m_window(window)
-{}
+{
+    for (Field field : {Field::FtpServer, Field::FtpLogin, Field::FtpPassword, Field::Registrar, Field::Expiry}) {
+        auto* edit = static_cast<QLineEdit*>(widgetOf(field));
+        edit->installEventFilter(this);
+        // textEdited, unlike textChanged, comes from the user alone: never from a load or an answer.
+        connect(edit, &QLineEdit::textEdited, this, [this, edit] { m_typedIn = edit; });
+    }
+}
+
+bool DetailPane::eventFilter(QObject* watched, QEvent* event)
+{
+    // A click or Tab into a field starts afresh; the focus coming back with the window or after a
+    // menu keeps what was typed before.
+    if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && m_typedIn == watched)
+            m_typedIn = nullptr;
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 QString DetailPane::encodeNotes(const QString& plain)
 {
@@ -282,7 +302,8 @@ QWidget* DetailPane::widgetOf(Field field) const
 
 bool DetailPane::isBeingTyped(Field field) const
 {
-    return m_window->focusWidget() == widgetOf(field);
+    const QWidget* widget = widgetOf(field);
+    return m_window->focusWidget() == widget && m_typedIn == widget;
 }
 
 void DetailPane::writeBack(Field field, const QString& text)
@@ -361,6 +382,7 @@ bool DetailPane::stepExpiryDay(int days)
         return false;
     field->setText(*next); // the field's handler writes it back and updates the display
     field->selectAll();
+    m_typedIn = field;
     return true;
 }
 
@@ -370,8 +392,10 @@ void DetailPane::chooseExpiryDate()
     const QDate start = DateText::parse(field->text()).value_or(Clock::instance().today());
     winCalendar picker(m_window);
     picker.move(m_window->btnCalendar()->mapToGlobal(QPoint(0, 0)));
-    if (const std::optional<QDate> chosen = picker.GetDate(start))
+    if (const std::optional<QDate> chosen = picker.GetDate(start)) {
         field->setText(DateText::toDisplay(*chosen));
+        m_typedIn = field;
+    }
     field->selectAll();
 }
 

@@ -49,7 +49,9 @@ public:
     // shown record and its row, and the library counts as changed.
     void fieldEdited(Field field);
     // The user is typing in the field: it holds the window's keyboard focus, whether or not the
-    // window is active now.
+    // window is active now, and the user changed its text since it took the focus (typed, pasted,
+    // stepped the date or picked one). A field that merely holds the cursor is not being typed in.
+    // The one-line fields only; the notes area never counts.
     bool isBeingTyped(Field field) const;
     // The detail splitter was released: the notes area's height is remembered for the domain.
     void splitterReleased();
@@ -73,6 +75,9 @@ public:
     // keeps more than 40 pixels; nothing otherwise (or when the stored height is no number).
     static std::optional<int> notesSplit(int notesHeight, const QString& stored, int emailsHeight);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     int rowOfShown() const;
     // The notes area's height as it is on the Notes page, whichever page the tab panel shows.
@@ -86,4 +91,6 @@ private:
 
     winMain* m_window;
     ShownRecord m_shown;
+    // The one-line field the user changed since it last took the focus; compared, never used.
+    const QWidget* m_typedIn = nullptr;
 };

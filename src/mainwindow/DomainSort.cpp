@@ -1,6 +1,7 @@
 #include "mainwindow/DomainSort.h"
 
 #include "platform/DateText.h"
+#include "store/GridTexts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,7 +52,9 @@ DomainSort::Key DomainSort::keyFor(int column, const QString& cellText)
         }
         key.rank = 2;
     }
-    key.text = cellText.toCaseFolded();
+    // A DNS entry holding a separator is stored escaped, behind a mark that would sort it last:
+    // the order is that of the text the user reads, as search and export see it.
+    key.text = (column == ByDns ? GridTexts::plain(cellText, GridTexts::dns()) : cellText).toCaseFolded();
     for (int i = 0; i < 4; ++i)
         key.prefix = (key.prefix << 16) | (i < key.text.size() ? key.text.at(i).unicode() : 0u);
     return key;

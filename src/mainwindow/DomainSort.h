@@ -8,7 +8,8 @@
 
 // The six orders of the domain list. Each order sorts by one row column; the comparison is a
 // strict weak ordering so a stable sort gives one well-defined result:
-//  - name, registrar, DNS and group ID compare as text, ignoring case;
+//  - name, registrar, DNS (the plain text, without the escapes of its stored form) and group ID
+//    compare as text, ignoring case;
 //  - expiry: empty texts first, then texts that are dates by their day (same day = equal), then
 //    the remaining texts by text; so a date and a non-date never compare by text;
 //  - custom position by number (not a number counts as 0).

@@ -192,6 +192,11 @@ void CurlRunner::start(Job job)
     QMetaObject::invokeMethod(m_worker, &Worker::runNext, Qt::QueuedConnection);
 }
 
+bool CurlRunner::fitsOneCommandLine(const QString& text)
+{
+    return !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')) && !text.contains(QChar(0));
+}
+
 void CurlRunner::cancel()
 {
     m_current = 0;

@@ -57,6 +57,11 @@ public:
     void cancel();
     bool isBusy() const { return m_current != 0; }
 
+    // False when text holds a CR, LF or NUL. libcurl puts a user name or an address into a
+    // command line as it stands, so a server would take what follows a line break as a command of
+    // its own, and a NUL cuts the value short.
+    static bool fitsOneCommandLine(const QString& text);
+
 signals:
     void reported(const QString& line);
     void finished(int code, const QString& detail);

@@ -2,9 +2,51 @@
 
 #include "platform/FileDialogs.h"
 
+#include <QAbstractItemView>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
+
+namespace {
+
+// Qt's chooser takes the folders selected in its list before the name field's text. While the
+// field lacks the keyboard focus (a completer's popup has it, or no window manager gave it), each
+// folder of a path being typed is selected in turn and the earlier ones stay selected, so "/"
+// came first; and the field is rewritten with their names, quoted, the typing going on after
+// them ("\"/\" \"tmp\"/Backups"). The folder the field names is the one chosen.
+class FolderChooser : public QFileDialog
+{
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const auto* folders = findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        if (name && folders && !name->text().isEmpty()) {
+            // A folder's name can hold no quote of a typed path here: quotes are the rewrite's.
+            // The last quoted name is the deepest folder selected; what follows was typed after.
+            const QString text = name->text();
+            const qsizetype close = text.lastIndexOf(QLatin1Char('"'));
+            const qsizetype open = close > 0 ? text.lastIndexOf(QLatin1Char('"'), close - 1) : -1;
+            if (open >= 0) {
+                const QString last = text.mid(open + 1, close - open - 1);
+                for (const QModelIndex& row : folders->selectionModel()->selectedRows()) {
+                    if (row.data().toString() != last)
+                        continue;
+                    const QSignalBlocker quiet(name); // no new selection from the text set here
+                    name->setText(row.data(QFileSystemModel::FilePathRole).toString() + text.mid(close + 1));
+                }
+            }
+            folders->selectionModel()->clearSelection();
+        }
+        QFileDialog::accept();
+    }
+};
+
+} // namespace
 
 FolderDialog::FolderDialog(QWidget* parent,
                            const QString& caption,
@@ -15,7 +57,7 @@ FolderDialog::FolderDialog(QWidget* parent,
     , m_prompt(new QLabel(prompt, this))
 {
     FileDialogs::keepHistoryPrivate();
-    m_chooser = new QFileDialog(this, caption, startFolder);
+    m_chooser = new FolderChooser(this, caption, startFolder);
     setObjectName(QStringLiteral("FolderDialog"));
     setWindowTitle(caption);
     m_prompt->setObjectName(QStringLiteral("prompt"));

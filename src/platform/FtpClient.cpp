@@ -24,8 +24,11 @@ int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user)
         line = line.trimmed();
         if (line.isEmpty())
             continue;
-        if (type == CURLINFO_HEADER_OUT && line.startsWith(QLatin1String("PASS"), Qt::CaseInsensitive))
-            line = QStringLiteral("PASS ****");
+        // Whatever was sent with the password is part of it as far as the log is concerned.
+        if (type == CURLINFO_HEADER_OUT && line.startsWith(QLatin1String("PASS"), Qt::CaseInsensitive)) {
+            transfer->report(QStringLiteral("PASS ****"));
+            break;
+        }
         transfer->report(line);
     }
     return 0;
@@ -90,6 +93,14 @@ void FtpClient::setCaFileForTests(const QString& path)
 
 void FtpClient::connectToServer()
 {
+    if (!anonymous && !CurlRunner::fitsOneCommandLine(username)) {
+        refuse(Setting::Username);
+        return;
+    }
+    if (!anonymous && !CurlRunner::fitsOneCommandLine(password)) {
+        refuse(Setting::Password);
+        return;
+    }
     QUrl url;
     url.setScheme(QStringLiteral("ftp"));
     url.setHost(address.trimmed());
@@ -104,6 +115,22 @@ void FtpClient::connectToServer()
     login.ca = caFile().toLocal8Bit();
     ++m_attempt;
     m_runner->start([login](CurlRunner::Transfer& transfer) { return logIn(login, transfer); });
+}
+
+void FtpClient::refuse(Setting setting)
+{
+    // Like any other end of an attempt, this one arrives after connectToServer() returned.
+    m_runner->cancel();
+    const quint64 attempt = ++m_attempt;
+    QMetaObject::invokeMethod(
+        this,
+        [this, attempt, setting] {
+            if (m_attempt == attempt)
+                emit settingRefused(setting);
+            if (m_attempt == attempt)
+                emit finished(false);
+        },
+        Qt::QueuedConnection);
 }
 
 void FtpClient::disconnectFromServer()

@@ -10,13 +10,23 @@ class CurlRunner;
 // adds the line "Socket error 103: Unable to contact host.". connected() follows when the server
 // accepted the log-in. TLS is used when the server offers it, and then its certificate must be
 // trusted: one that is not ends the attempt with certificateRejected(), never with a log-in in
-// plain text. The exchange runs on a worker thread; the signals arrive on the thread that owns
-// the client, and deleting the client during an attempt is safe.
+// plain text. A user name or password that cannot go to the server as it stands (it holds a line
+// break or a null character) ends the attempt with settingRefused() before anything is sent. The
+// exchange runs on a worker thread; the signals arrive on the thread that owns the client, and
+// deleting the client during an attempt is safe.
 class FtpClient : public QObject
 {
     Q_OBJECT
 
 public:
+    // The settings a log-in can be refused for before it starts.
+    enum class Setting
+    {
+        Username,
+        Password
+    };
+    Q_ENUM(Setting)
+
     explicit FtpClient(QObject* parent = nullptr);
     ~FtpClient() override;
 
@@ -43,11 +53,16 @@ signals:
     // The server offered TLS but its certificate could not be verified; reason is libcurl's.
     // finished(false) follows.
     void certificateRejected(const QString& reason);
+    // The setting holds a CR, LF or NUL: the server would take what follows a line break as a
+    // command of its own (a password "pw\r\nDELE index.html" deletes a file), so nothing was sent.
+    // finished(false) follows.
+    void settingRefused(FtpClient::Setting setting);
     // The attempt is over: after connected(), or after the last log line of a failure.
     void finished(bool loggedIn);
 
 private:
     void onFinished(int code, const QString& detail);
+    void refuse(Setting setting);
 
     CurlRunner* m_runner;
     quint64 m_attempt = 0;

@@ -182,9 +182,20 @@ void SmtpSender::send(const Account& account, const QStringList& recipients, con
 void SmtpSender::start(const Job& job)
 {
     m_sending = true;
-    if (!job.account.isSet() || job.recipients.isEmpty()) {
+    // libcurl sends the sender in MAIL FROM as it stands: after a line break, the rest would reach
+    // the server as commands of their own (another RCPT TO, say). The user name is the sender
+    // when none is set.
+    const QString unfit = !CurlRunner::fitsOneCommandLine(job.account.user)     ? QStringLiteral("User Name")
+                          : !CurlRunner::fitsOneCommandLine(job.account.sender) ? QStringLiteral("Sender")
+                                                                                : QString();
+    if (!job.account.isSet() || job.recipients.isEmpty() || !unfit.isEmpty()) {
         const QString why = job.recipients.isEmpty() ? QStringLiteral("there is no recipient")
-                                                     : QStringLiteral("no mail server is set up");
+                            : !job.account.isSet()   ? QStringLiteral("no mail server is set up")
+                                                     : QStringLiteral("nothing was sent: the %1 under Mail Server... "
+                                                                      "holds a line break or a null character, which "
+                                                                      "the mail server would take as a command of its "
+                                                                      "own")
+                                                         .arg(unfit);
         QMetaObject::invokeMethod(
             this,
             [this, why] {

@@ -12,7 +12,8 @@ class CurlRunner;
 // Sends one e-mail through the user's own SMTP account with libcurl: TLS from the first byte
 // (implicit) or upgraded with STARTTLS, always with the server's certificate verified, and a
 // log-in. One message is on its way at a time and the others wait their turn in the order they
-// were given; a message that fails is reported and dropped, never sent again. The transfer runs
+// were given; a message that fails is reported and dropped, never sent again. One whose user name
+// or sender holds a line break or a null character fails before anything is sent. The transfer runs
 // on a worker thread; the signals arrive on the sender's thread, and deleting the sender while a
 // message is on its way is safe (that message and those waiting are dropped).
 class SmtpSender : public QObject

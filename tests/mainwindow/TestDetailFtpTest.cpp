@@ -51,9 +51,13 @@ private slots:
     void testLoginItemOpensAddress();
     void testLoginItemWithoutFtpProgramLeavesNoPassword();
     void testUntrustedCertificate();
+    void testLineBreakInLoginIsNeverSent_data();
+    void testLineBreakInLoginIsNeverSent();
 
 private:
     void showDomain(const QString& server, const QString& login, const QString& password);
+    // Runs Test Domain's FTP Settings to its end, which must be the one failure message shown.
+    void runFailingTest(UserMessages::Shown* shown);
     int checkMarkLeft() const { return m_window->cnvFTPCheck()->geometry().left(); }
 
     FtpTestServer m_server;
@@ -122,6 +126,17 @@ void TestDetailFtpTest::showDomain(const QString& server, const QString& login, 
     WindowSetUp::fillFromLibrary(*m_window);
     m_window->boxDomains()->setListIndex(0);
     QCOMPARE(m_window->fldServer()->text(), server);
+}
+
+void TestDetailFtpTest::runFailingTest(UserMessages::Shown* shown)
+{
+    QVERIFY(CommandRouter::dispatch(QStringLiteral("DomainTestDomainsFTPSettings")));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->ftpTest()->isRunning(), 15000);
+    QVERIFY(!m_window->ProgressWheel1()->isVisible());
+    QCOMPARE(UserMessages::shown().size(), 1);
+    *shown = UserMessages::lastShown();
+    QCOMPARE(shown->title, QStringLiteral("files.example FTP Problem"));
+    QCOMPARE(shown->buttons, QStringList{QStringLiteral("&OK")});
 }
 
 void TestDetailFtpTest::testClassify_data()
@@ -409,21 +424,57 @@ void TestDetailFtpTest::testUntrustedCertificate()
     m_window->ftpTest()->port = server.port();
     showDomain(QStringLiteral("127.0.0.1"), QStringLiteral("alice"), QStringLiteral("s3cret"));
 
-    QVERIFY(CommandRouter::dispatch(QStringLiteral("DomainTestDomainsFTPSettings")));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->ftpTest()->isRunning(), 15000);
-    QVERIFY(!m_window->ProgressWheel1()->isVisible());
-    QCOMPARE(UserMessages::shown().size(), 1);
-    const UserMessages::Shown shown = UserMessages::lastShown();
-    QCOMPARE(shown.title, QStringLiteral("files.example FTP Problem"));
+    UserMessages::Shown shown;
+    runFailingTest(&shown);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(shown.explanation.startsWith(
                  QStringLiteral("Unable to connect to 127.0.0.1 because its security certificate could not be "
                                 "verified (SSL certificate problem: self-signed certificate).")),
              qPrintable(shown.explanation));
     QVERIFY(!shown.explanation.contains(QStringLiteral("could not be contacted")));
-    QCOMPARE(shown.buttons, QStringList{QStringLiteral("&OK")});
     QVERIFY(checkMarkLeft() >= m_window->contentArea()->width());
     // No second try in plain text: the server never saw the user name or the password.
     QCOMPARE(server.received(), (QStringList{QStringLiteral("CONNECT"), QStringLiteral("AUTH")}));
+    QVERIFY(!m_window->changed);
+}
+
+void TestDetailFtpTest::testLineBreakInLoginIsNeverSent_data()
+{
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("field"); // the field the message names
+    QTest::newRow("password carrying a command") << "alice"
+                                                 << "s3cret\r\nDELE important.html"
+                                                 << "Password";
+    QTest::newRow("login carrying a command") << "alice\r\nDELE important.html"
+                                              << "s3cret"
+                                              << "Login";
+}
+
+void TestDetailFtpTest::testLineBreakInLoginIsNeverSent()
+{
+    // As a library another computer wrote can hold them: the fields show what the record has.
+    QFETCH(QString, login);
+    QFETCH(QString, password);
+    QFETCH(QString, field);
+    const qsizetype seen = m_server.received().size();
+    showDomain(QStringLiteral("127.0.0.1"), login, password);
+    QCOMPARE(m_window->fldPassword()->text(), password);
+
+    UserMessages::Shown shown;
+    runFailingTest(&shown);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(shown.explanation,
+             QStringLiteral("Unable to connect to 127.0.0.1 because the %1 holds a line break or a null character, "
+                            "which the server would take as a command of its own, so nothing was sent. Please check "
+                            "the %1 field.")
+                 .arg(field));
+    QTRY_VERIFY(AKCore::Tasks().isEmpty());
+    QVERIFY(checkMarkLeft() >= m_window->contentArea()->width());
+    // The server saw nothing of it: no connection, no log-in, no DELE.
+    QCOMPARE(m_server.received().mid(seen), QStringList());
     QVERIFY(!m_window->changed);
 }
 

@@ -1,6 +1,7 @@
 #include "mainwindow/DomainSort.h"
 
 #include "platform/DateText.h"
+#include "store/GridTexts.h"
 
 #include <QTest>
 
@@ -49,6 +50,16 @@ private Q_SLOTS:
         QTest::newRow("date before a non-date") << 5 << "2030-01-01" << "Expired" << -1;
         QTest::newRow("non-dates by text") << 5 << "not found" << "Not Found" << 0;
         QTest::newRow("dates far apart do not overflow") << 5 << "1900-01-01" << "2099-12-31" << -1;
+        // A separator inside a DNS entry makes the stored text escaped; it sorts by what the user reads.
+        const auto dns = [](const QStringList& entries) {
+            return GridTexts::encodeEntries(entries, GridTexts::dns());
+        };
+        QTest::newRow("DNS escaped before plain")
+            << 9 << dns({"alpha.ns.example[.DNS.]x", "ns2.example"}) << dns({"beta.ns.example"}) << -1;
+        QTest::newRow("DNS escaped after plain")
+            << 9 << dns({"zeta.ns.example[.DNS.]x"}) << dns({"beta.ns.example", "ns2.example"}) << 1;
+        QTest::newRow("DNS escaped equals its plain text")
+            << 9 << dns({"NS1.example\\x[.DNS.]"}) << "ns1.example\\x[.DNS.]" << 0;
         QTest::newRow("group IDs as text") << 10 << "100" << "20" << -1;
         QTest::newRow("no group first") << 10 << "" << "100" << -1;
         QTest::newRow("custom by number") << 11 << "9" << "10" << -1;

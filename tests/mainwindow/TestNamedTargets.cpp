@@ -225,6 +225,7 @@ void TestNamedTargets::testDeleteAnswerRemovesTheRowsItNamed_data()
     QTest::addColumn<QString>("question");
     QTest::addColumn<QString>("left");
     QTest::addColumn<QString>("title"); // empty: no message
+    QTest::addColumn<QString>("reason"); // how the message begins
 
     const QString a = QStringLiteral("a@x|ann|pw-a"), b = QStringLiteral("b@x|bob|pw-b"),
                   c = QStringLiteral("c@x|cy|pw-c"), n = QStringLiteral("n@x|nat|pw-n");
@@ -232,19 +233,23 @@ void TestNamedTargets::testDeleteAnswerRemovesTheRowsItNamed_data()
     const QString one = QStringLiteral("Are you sure you want to permanently remove the email c@x?");
     const QString two = QStringLiteral("Are you sure you want to permanently remove the 2 selected email addresses?");
 
+    const QString changedRows = QStringLiteral("The entries shown changed while you were asked");
     QTest::newRow("their save left the rows as they were")
-        << QList<int>{2} << true << rows({a, b, c}) << one << rows({a, b}) << "";
+        << QList<int>{2} << true << rows({a, b, c}) << one << rows({a, b}) << ""
+        << "";
     QTest::newRow("their save put a row before it")
-        << QList<int>{2} << true << rows({n, a, b, c}) << one << rows({n, a, b}) << "";
+        << QList<int>{2} << true << rows({n, a, b, c}) << one << rows({n, a, b}) << ""
+        << "";
     QTest::newRow("their save removed it")
-        << QList<int>{2} << true << rows({a, b}) << one << rows({a, b}) << "Nothing Was Removed";
-    QTest::newRow("their save changed it")
-        << QList<int>{2} << true << rows({a, b, "c@x|cy|pw-new"}) << one << rows({a, b, "c@x|cy|pw-new"})
-        << "Nothing Was Removed";
+        << QList<int>{2} << true << rows({a, b}) << one << rows({a, b}) << "Nothing Was Removed" << changedRows;
+    QTest::newRow("their save changed it") << QList<int>{2} << true << rows({a, b, "c@x|cy|pw-new"}) << one
+                                           << rows({a, b, "c@x|cy|pw-new"}) << "Nothing Was Removed" << changedRows;
     QTest::newRow("two named, their save removed one")
-        << QList<int>{0, 2} << true << rows({b, c}) << two << rows({b}) << "Not Every Entry Was Removed";
+        << QList<int>{0, 2} << true << rows({b, c}) << two << rows({b}) << "Not Every Entry Was Removed" << changedRows;
     QTest::newRow("their save removed the domain")
-        << QList<int>{2} << false << "" << one << "" << "Nothing Was Removed";
+        << QList<int>{2} << false << "" << one << ""
+        << "Nothing Was Removed"
+        << "The domain of the entries you chose is no longer in the library (the library was read again).";
 }
 
 void TestNamedTargets::testDeleteAnswerRemovesTheRowsItNamed()
@@ -255,6 +260,7 @@ void TestNamedTargets::testDeleteAnswerRemovesTheRowsItNamed()
     QFETCH(QString, question);
     QFETCH(QString, left);
     QFETCH(QString, title);
+    QFETCH(QString, reason);
 
     m_window = m_start.open();
     winMain* w = m_window;
@@ -288,6 +294,9 @@ void TestNamedTargets::testDeleteAnswerRemovesTheRowsItNamed()
     QVERIFY(!titles.isEmpty());
     QCOMPARE(titles.first(), question);
     QCOMPARE(titles.mid(1), title.isEmpty() ? QStringList() : QStringList{title});
+    if (!title.isEmpty())
+        QVERIFY2(UserMessages::lastShown().explanation.startsWith(reason),
+                 qPrintable(UserMessages::lastShown().explanation));
     const qsizetype shop = indexOfName(w->library().myDomains, "shop.example");
     QCOMPARE(shop > 0, domainKept);
     if (domainKept) {

@@ -113,25 +113,34 @@ winNotes* TestwinMainFocus::shownNotes()
 void TestwinMainFocus::testAnswerLeavesTheFieldBeingTyped_data()
 {
     QTest::addColumn<bool>("queue");  // the automatic update, else a lookup the user asked for
-    QTest::addColumn<bool>("expiry"); // typing in the expiry field, else in the registrar field
-    QTest::newRow("automatic update, Registrar typed") << true << false;
-    QTest::newRow("automatic update, Expires typed") << true << true;
-    QTest::newRow("Update from WhoIs, Registrar typed") << false << false;
-    QTest::newRow("Update from WhoIs, Expires typed") << false << true;
+    QTest::addColumn<bool>("expiry"); // the expiry field holds the cursor, else the registrar field
+    QTest::addColumn<bool>("typing"); // the user types there, else only clicked into it
+    QTest::addColumn<bool>("empty");  // the field was empty
+    QTest::newRow("automatic update, Registrar typed") << true << false << true << false;
+    QTest::newRow("automatic update, Expires typed") << true << true << true << false;
+    QTest::newRow("Update from WhoIs, Registrar typed") << false << false << true << false;
+    QTest::newRow("Update from WhoIs, Expires typed") << false << true << true << false;
+    QTest::newRow("automatic update, Registrar only clicked") << true << false << false << false;
+    QTest::newRow("Update from WhoIs, Registrar only clicked") << false << false << false << false;
+    QTest::newRow("Update from WhoIs, empty Registrar only clicked") << false << false << false << true;
+    QTest::newRow("Update from WhoIs, Expires only clicked") << false << true << false << false;
 }
 
 void TestwinMainFocus::testAnswerLeavesTheFieldBeingTyped()
 {
     // The answer arrives between two keystrokes in one of the domain's own fields: the typing
-    // wins there, and the other part is taken.
+    // wins there, and the other part is taken. A field that only holds the cursor is no typing:
+    // the answer fills it like any other.
     QFETCH(bool, queue);
     QFETCH(bool, expiry);
+    QFETCH(bool, typing);
+    QFETCH(bool, empty);
     winMain* w = open();
     QVERIFY(w);
     addDomain(w,
               QStringLiteral("alpha.example.com"),
-              QStringLiteral("Old Registrar"),
-              QStringLiteral("1/1/2030"),
+              !expiry && empty ? QString() : QStringLiteral("Old Registrar"),
+              expiry && empty ? QString() : QStringLiteral("1/1/2030"),
               true);
     m_commands->setWhoisAnswer(QStringLiteral("alpha.example.com"),
                                FakeCommands::whoisAnswer("New Registrar", "2031-05-06"));
@@ -148,20 +157,24 @@ void TestwinMainFocus::testAnswerLeavesTheFieldBeingTyped()
     typed->setFocus(Qt::MouseFocusReason);
     QTRY_VERIFY(typed->hasFocus());
     typed->end(false);
-    typeAtFocus(QStringLiteral("x01"));
+    if (typing)
+        typeAtFocus(QStringLiteral("x01"));
     m_commands->releaseHeldWhois();
     const QString answered = expiry ? QStringLiteral("New Registrar") : QStringLiteral("5/6/2031");
     QTRY_COMPARE(other->text(), answered);
     QTRY_VERIFY(!w->runningAutoUpate && w->boxDomains()->isEnabled());
-    typeAtFocus(QStringLiteral("x02"));
+    QVERIFY(typed->hasFocus());
+    if (typing)
+        typeAtFocus(QStringLiteral("x02"));
 
-    const QString kept = (expiry ? QStringLiteral("1/1/2030") : QStringLiteral("Old Registrar")) + "x01x02";
+    const QString kept = !typing ? (expiry ? QStringLiteral("5/6/2031") : QStringLiteral("New Registrar"))
+                                 : (expiry ? QStringLiteral("1/1/2030") : QStringLiteral("Old Registrar")) + "x01x02";
     QCOMPARE(typed->text(), kept);
     const qvryDomain& alpha = w->library().myDomains.at(1);
     QCOMPARE(expiry ? alpha.expiration : alpha.registrar, kept);
     QCOMPARE(expiry ? alpha.registrar : alpha.expiration, answered);
     QCOMPARE(w->boxDomains()->Cell(0, expiry ? DomainRow::Expiry : DomainRow::Registrar), kept);
-    // Nothing is said about a part the user was typing.
+    // Nothing is said about a part the user was typing, nor about one the answer filled.
     QVERIFY2(UserMessages::shown().isEmpty(), qPrintable(titlesShown().join(QLatin1Char(','))));
 
     w->tmrWrite_Action();

@@ -1,9 +1,11 @@
 #include "platform/FolderDialog.h"
 #include "support/TempHome.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -53,6 +55,39 @@ private Q_SLOTS:
             QCOMPARE(QDir(dialog.chosenFolder()).canonicalPath(), QDir(target).canonicalPath());
         else
             QCOMPARE(dialog.chosenFolder(), QString());
+    }
+
+    void testTypedPathIsTheFolderChosen_data()
+    {
+        QTest::addColumn<QString>("typed"); // below the temporary HOME
+        QTest::addColumn<bool>("absolute");
+        QTest::newRow("a folder, whole path") << "Backups" << true;
+        QTest::newRow("a folder in a folder, whole path") << "Backups/2026" << true;
+        QTest::newRow("a folder in a folder, from the start folder") << "Backups/2026" << false;
+    }
+
+    void testTypedPathIsTheFolderChosen()
+    {
+        // The path typed key by key into the name field while the keyboard focus is not on it (a
+        // completer's popup has it, or no window manager gave it): Qt's chooser selects each
+        // folder of the path in its list as it goes, "/" first, and keeps them all.
+        QFETCH(QString, typed);
+        QFETCH(bool, absolute);
+        TempHome home;
+        const QString target = QDir(home.path()).filePath(typed);
+        QVERIFY(QDir().mkpath(target));
+        FolderDialog dialog(nullptr, "Title", "Prompt", home.path(), "Select");
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* name = dialog.chooser()->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->clearFocus();
+        QVERIFY(!QApplication::focusWidget());
+        QTest::keyClicks(name, absolute ? target : typed);
+        QTest::keyClick(name, Qt::Key_Return);
+        QTRY_VERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(QDir(dialog.chosenFolder()).canonicalPath(), QDir(target).canonicalPath());
     }
 };
 

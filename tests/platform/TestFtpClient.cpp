@@ -25,9 +25,19 @@ private slots:
     void testDeleteDuringLogin();
     void testCertificate_data();
     void testCertificate();
+    void testLineBreakNeverReachesTheServer_data();
+    void testLineBreakNeverReachesTheServer();
 
 private:
     static QStringList lines(const QSignalSpy& log);
+    // Points ftp at the test server with this log-in.
+    void aim(FtpClient& ftp, const QString& user, const QString& password) const
+    {
+        ftp.address = QStringLiteral("127.0.0.1");
+        ftp.port = m_port;
+        ftp.username = user;
+        ftp.password = password;
+    }
 
     FtpTestServer m_server;
     int m_port = 0;
@@ -68,10 +78,7 @@ void TestFtpClient::testLogin()
     QFETCH(QString, password);
     QFETCH(bool, accepted);
     FtpClient ftp;
-    ftp.address = QStringLiteral("127.0.0.1");
-    ftp.port = m_port;
-    ftp.username = user;
-    ftp.password = password;
+    aim(ftp, user, password);
     QSignalSpy log(&ftp, &FtpClient::ftpLog);
     QSignalSpy connected(&ftp, &FtpClient::connected);
     QSignalSpy finished(&ftp, &FtpClient::finished);
@@ -109,10 +116,7 @@ void TestFtpClient::testNoServer()
 void TestFtpClient::testAbandonedLoginReportsNothing()
 {
     FtpClient ftp;
-    ftp.address = QStringLiteral("127.0.0.1");
-    ftp.port = m_port;
-    ftp.username = QStringLiteral("alice");
-    ftp.password = QStringLiteral("s3cret");
+    aim(ftp, QStringLiteral("alice"), QStringLiteral("s3cret"));
     QSignalSpy finished(&ftp, &FtpClient::finished);
     QSignalSpy connected(&ftp, &FtpClient::connected);
     ftp.connectToServer();
@@ -210,6 +214,51 @@ void TestFtpClient::testCertificate()
     QVERIFY2(!all.contains(QLatin1String("USER")) && !all.contains(QLatin1String("PASS")), qPrintable(all));
     QCOMPARE(server.received(), (QStringList{QStringLiteral("CONNECT"), QStringLiteral("AUTH")}));
     QVERIFY2(!all.contains(QLatin1String("Unable to contact")), qPrintable(all));
+}
+
+void TestFtpClient::testLineBreakNeverReachesTheServer_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("refused"); // FtpClient::Setting
+    const int user = int(FtpClient::Setting::Username), password = int(FtpClient::Setting::Password);
+    QTest::newRow("password, CR LF and a command") << "alice"
+                                                   << "s3cret\r\nDELE important.html" << password;
+    QTest::newRow("password, LF and a command") << "alice"
+                                                << "s3cret\nDELE important.html" << password;
+    QTest::newRow("password, CR and a command") << "alice"
+                                                << "s3cret\rDELE important.html" << password;
+    QTest::newRow("password, NUL") << "alice" << QStringLiteral("s3cret") + QChar(0) + QStringLiteral("more")
+                                   << password;
+    QTest::newRow("login, CR LF and a command") << "alice\r\nDELE important.html"
+                                                << "s3cret" << user;
+    QTest::newRow("login, NUL") << QStringLiteral("alice") + QChar(0) << "s3cret" << user;
+}
+
+void TestFtpClient::testLineBreakNeverReachesTheServer()
+{
+    // A password pasted with its line end, or from a library another computer wrote: after a
+    // line break the server would read a command of its own.
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(int, refused);
+    const qsizetype seen = m_server.received().size();
+    FtpClient ftp;
+    aim(ftp, user, password);
+    QSignalSpy log(&ftp, &FtpClient::ftpLog);
+    QSignalSpy refusal(&ftp, &FtpClient::settingRefused);
+    QSignalSpy connected(&ftp, &FtpClient::connected);
+    QSignalSpy finished(&ftp, &FtpClient::finished);
+    ftp.connectToServer();
+    QVERIFY(finished.wait(15000));
+    QCOMPARE(finished.first().first().toBool(), false);
+    QCOMPARE(connected.count(), 0);
+    QCOMPARE(refusal.count(), 1);
+    QCOMPARE(int(refusal.first().first().value<FtpClient::Setting>()), refused);
+    // Nothing was sent: the server saw no connection, let alone a DELE.
+    QCOMPARE(m_server.received().mid(seen), QStringList());
+    const QString all = lines(log).join(QLatin1Char('\n'));
+    QVERIFY2(!all.contains(QLatin1String("DELE")), qPrintable(all));
 }
 
 QTEST_MAIN(TestFtpClient)

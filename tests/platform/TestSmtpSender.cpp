@@ -34,11 +34,15 @@ private slots:
     void testNoEncryptionOffered();
     void testDeleteWhileSending_data();
     void testDeleteWhileSending();
+    void testLineBreakNeverReachesTheServer_data();
+    void testLineBreakNeverReachesTheServer();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
     SmtpSender::Account account(const QString& password = QStringLiteral("right horse")) const;
     QList<QJsonObject> delivered() const;
+    // The commands the servers read, by name ("EHLO", "AUTH", "MAIL", ...), in order.
+    QStringList commands() const;
     static QByteArray message(const QByteArray& subject)
     {
         return "From: <alerts@example.com>\r\nTo: <me@example.com>\r\nSubject: " + subject + "\r\n\r\nbody\r\n";
@@ -64,10 +68,18 @@ void TestSmtpSender::initTestCase()
              0);
     QFile script(path("sink.py"));
     QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write(R"(import sys, ssl, json
+    script.write(R"(import sys, ssl, json, logging
 from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult, LoginPassword
-tls_port, plain_port, cert, key, user, password, out = sys.argv[1:8]
+tls_port, plain_port, cert, key, user, password, out, commands = sys.argv[1:9]
+class Commands(logging.Handler):
+    # aiosmtpd logs every command line it reads as "peer >> line".
+    def emit(self, record):
+        if record.msg == '%r >> %r':
+            with open(commands, 'a') as f:
+                f.write(record.args[1].decode('utf-8', 'replace').split(' ')[0].upper() + '\n')
+logging.getLogger('mail.log').addHandler(Commands())
+logging.getLogger('mail.log').setLevel(logging.INFO)
 class Handler:
     async def handle_DATA(self, server, session, envelope):
         with open(out, 'a') as f:
@@ -95,8 +107,15 @@ for s in servers:
     m_plainPort = freePort();
     m_sink.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_sink.start(m_python,
-                 {path("sink.py"), QString::number(m_tlsPort), QString::number(m_plainPort), path("cert.pem"),
-                  path("key.pem"), "alerts@example.com", "right horse", path("mail.jsonl")});
+                 {path("sink.py"),
+                  QString::number(m_tlsPort),
+                  QString::number(m_plainPort),
+                  path("cert.pem"),
+                  path("key.pem"),
+                  "alerts@example.com",
+                  "right horse",
+                  path("mail.jsonl"),
+                  path("commands.txt")});
     QVERIFY(m_sink.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(m_sink.canReadLine(), 20000);
     QCOMPARE(m_sink.readLine().trimmed(), QByteArray("READY"));
@@ -115,6 +134,7 @@ void TestSmtpSender::cleanupTestCase()
 void TestSmtpSender::init()
 {
     QFile::remove(path("mail.jsonl"));
+    QFile::remove(path("commands.txt"));
 }
 
 SmtpSender::Account TestSmtpSender::account(const QString& password) const
@@ -136,6 +156,14 @@ QList<QJsonObject> TestSmtpSender::delivered() const
     while (!f.atEnd())
         mails << QJsonDocument::fromJson(f.readLine()).object();
     return mails;
+}
+
+QStringList TestSmtpSender::commands() const
+{
+    QFile f(path("commands.txt"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 void TestSmtpSender::testFailureText_data()
@@ -215,6 +243,7 @@ void TestSmtpSender::testEveryQueuedMessageGoes()
         subjects << m.value("data").toString().section(QStringLiteral("Subject: "), 1).section(QLatin1Char('\r'), 0, 0);
     QCOMPARE(subjects, (QStringList{"first", "second", "third"}));
     QCOMPARE(mails.last().value("rcpt").toVariant().toStringList(), QStringList{"you@example.com"});
+    QCOMPARE(commands().count(QStringLiteral("RCPT")), 3); // what the server read is on record
 }
 
 void TestSmtpSender::testNoEncryptionOffered()
@@ -272,6 +301,51 @@ void TestSmtpSender::testDeleteWhileSending()
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents();
     QCOMPARE(outcomes, 0);
+}
+
+void TestSmtpSender::testLineBreakNeverReachesTheServer_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<QString>("field"); // the setting the reason names
+    QTest::newRow("sender carrying another recipient") << "alerts@example.com"
+                                                       << "alerts@example.com>\r\nRCPT TO:<someone@evil.example"
+                                                       << "Sender";
+    QTest::newRow("sender, LF") << "alerts@example.com"
+                                << "alerts@example.com>\nRSET"
+                                << "Sender";
+    QTest::newRow("sender, NUL") << "alerts@example.com" << QStringLiteral("alerts@example.com") + QChar(0) + "x"
+                                 << "Sender";
+    QTest::newRow("user name, the sender when none is set") << "alerts@example.com>\r\nRCPT TO:<someone@evil.example"
+                                                            << ""
+                                                            << "User Name";
+    QTest::newRow("user name, CR") << "alerts@example.com\rNOOP"
+                                   << "alerts@example.com"
+                                   << "User Name";
+}
+
+void TestSmtpSender::testLineBreakNeverReachesTheServer()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, sender);
+    QFETCH(QString, field);
+    SmtpSender mailer;
+    SmtpSender::Account a = account();
+    a.user = user;
+    a.sender = sender;
+    QSignalSpy sent(&mailer, &SmtpSender::sent);
+    QSignalSpy failed(&mailer, &SmtpSender::failed);
+    mailer.send(a, {QStringLiteral("me@example.com")}, message("smuggled"));
+    QVERIFY(failed.wait(30000));
+    QCOMPARE(sent.count(), 0);
+    QCOMPARE(failed.first().first().toString(),
+             QStringLiteral("nothing was sent: the %1 under Mail Server... holds a line break or a null character, "
+                            "which the mail server would take as a command of its own")
+                 .arg(field));
+    // Not a command reached the server, let alone a second RCPT.
+    QCOMPARE(commands(), QStringList());
+    QVERIFY(delivered().isEmpty());
+    QVERIFY(!mailer.isBusy());
 }
 
 QTEST_MAIN(TestSmtpSender)

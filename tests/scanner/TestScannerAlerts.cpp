@@ -188,22 +188,12 @@ c.stop()
     void testAlertWhileTheLastIsSentIsQueued()
     {
         TempHome home;
-        Globals::resetToStartValues();
-        Globals::alertMailHost = QStringLiteral("127.0.0.1");
-        Globals::alertMailPort = m_port;
-        Globals::alertMailUser = QStringLiteral("alerts@example.com");
-        Globals::alertMailPassword = QStringLiteral("right horse");
-        SmtpSender::setCaFileForTests(path("cert.pem"));
-        QFile::remove(path("mail.jsonl"));
+        useSinkAccount();
         m_notifications.calls.clear();
 
         winTest scanner;
-        scanner.notifications = m_client.get();
         QStringList log;
-        connect(&scanner, &winTest::outageLogged, &scanner, [&log](const QString& line) { log << line; });
-        scanner.btnScanInterval->setChecked(true);
-        scanner.btnEmail->setChecked(true);
-        scanner.fldEmail->setText(QStringLiteral("me@example.com"));
+        alertByMail(scanner, &log);
         const QStringList outages{QStringLiteral("a.example"), QStringLiteral("b.example"), QStringLiteral("c.example")};
         for (const QString& down : outages) {
             scanner.foundDown = true;
@@ -237,8 +227,49 @@ c.stop()
         QVERIFY(log.first().contains(QStringLiteral("no mail server is set up")));
     }
 
+    void testLineBreakInSenderIsSaidInTheLog()
+    {
+        // A Sender pasted with its line end and a command after it: the log names the setting,
+        // and the server hears nothing.
+        TempHome home;
+        useSinkAccount();
+        Globals::alertMailSender = QStringLiteral("alerts@example.com>\r\nRCPT TO:<someone@evil.example");
+        winTest scanner;
+        QStringList log;
+        alertByMail(scanner, &log);
+        scanner.foundDown = true;
+        scanner.calledFromInterval = true;
+        scanner.downDomains = QStringLiteral("a.example");
+        scanner.finishUp();
+        QTRY_COMPARE(log.size(), 1);
+        QVERIFY2(log.first().contains(QStringLiteral("Alert e-mail failed: nothing was sent: the Sender under Mail "
+                                                     "Server... holds a line break")),
+                 qPrintable(log.first()));
+        QVERIFY(!QFile::exists(path("mail.jsonl")));
+    }
+
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
+    // The sink's account with its certificate trusted, and no mail taken yet.
+    void useSinkAccount()
+    {
+        Globals::resetToStartValues();
+        Globals::alertMailHost = QStringLiteral("127.0.0.1");
+        Globals::alertMailPort = m_port;
+        Globals::alertMailUser = QStringLiteral("alerts@example.com");
+        Globals::alertMailPassword = QStringLiteral("right horse");
+        SmtpSender::setCaFileForTests(path("cert.pem"));
+        QFile::remove(path("mail.jsonl"));
+    }
+    // The scanner on interval runs alerting me@example.com by e-mail; its log lines go to log.
+    void alertByMail(winTest& scanner, QStringList* log)
+    {
+        scanner.notifications = m_client.get();
+        connect(&scanner, &winTest::outageLogged, &scanner, [log](const QString& line) { *log << line; });
+        scanner.btnScanInterval->setChecked(true);
+        scanner.btnEmail->setChecked(true);
+        scanner.fldEmail->setText(QStringLiteral("me@example.com"));
+    }
     QStringList mailBodies() const
     {
         QStringList bodies;
