@@ -68,7 +68,9 @@ void KeyboardActivity::forgetKeys()
 
 bool KeyboardActivity::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress)
+    // Noted as it reaches a control, not as it reaches the control's window before that: a filter
+    // that asks first (a message's) still sees the time of the key before.
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType())
         noteKey();
     return QObject::eventFilter(watched, event);
 }

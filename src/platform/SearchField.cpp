@@ -1,5 +1,6 @@
 #include "platform/SearchField.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -69,7 +70,13 @@ bool SearchField::beginsAnotherStep(QObject* watched, QEvent* event) const
         return false;
     };
     switch (event->type()) {
-    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonPress: {
+        // A press on a list's rows acts on the row it found there, whenever the refill comes; its
+        // double click, which opens a name for typing, is a step.
+        const auto* view = watched->parent() ? qobject_cast<QAbstractItemView*>(watched->parent()) : nullptr;
+        const bool onRows = view && view->viewport() == watched;
+        return watched->isWidgetType() && !inField(watched) && !onRows;
+    }
     case QEvent::MouseButtonDblClick:
         return watched->isWidgetType() && !inField(watched);
     case QEvent::ShortcutOverride:
@@ -80,9 +87,11 @@ bool SearchField::beginsAnotherStep(QObject* watched, QEvent* event) const
                (!inField(watched) || (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)));
     }
     case QEvent::FocusOut: {
-        // Another window coming to the front (a message, a menu) is not the user moving on.
+        // The keyboard moving on. A press moving it was looked at as a press; another window
+        // coming to the front (a message, a menu) is not the user moving on.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        return watched == this && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+        return watched == this &&
+               (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason);
     }
     default:
         return false;

@@ -7,8 +7,8 @@
 // A search field of the desktop kind: a magnifier at the left, a clear button, no
 // recent-searches menu. It reports searchAction while the user types, after a short typing
 // pause, at once on Return and at once when the field is emptied; Esc empties it. A search still
-// waiting for its pause is reported before the user's next step elsewhere begins (a click, a
-// command key, the keyboard moving on), never in the middle of it.
+// waiting for its pause is reported before the user's next step elsewhere begins (a click but on
+// a list's rows, a double click, a key elsewhere, a command key, Tab), never in the middle of it.
 class SearchField : public QLineEdit
 {
     Q_OBJECT

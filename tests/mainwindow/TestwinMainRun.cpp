@@ -42,6 +42,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <memory>
 
@@ -907,8 +908,10 @@ void TestwinMainRun::testMessageTakesNoKeysMeantForTheField()
         if (!box)
             return;
         title = box->text();
-        QWidget* keys = box->focusWidget() ? box->focusWidget() : box;
-        QTest::keyClicks(keys, QStringLiteral("Rest"));
+        // Through the box's window, as the keyboard's keys come.
+        QWindow* keys = box->windowHandle();
+        for (const Qt::Key key : {Qt::Key_R, Qt::Key_E, Qt::Key_S, Qt::Key_T})
+            QTest::keyClick(keys, key);
         QTest::keyClick(keys, Qt::Key_Return);
         openAfterTheKeys = box->isVisible();
         m_clock->advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs));
@@ -931,7 +934,7 @@ void TestwinMainRun::testMessageTakesNoKeysMeantForTheField()
     QVERIFY(openAfterTheKeys);
     QVERIFY(answeredAfterAPause);
     // The typing went on in the field and into its domain (re-read in the meantime or not).
-    QCOMPARE(field->text(), failedSave ? QStringLiteral("TypedRest") : QStringLiteral("Rest"));
+    QCOMPARE(field->text(), failedSave ? QStringLiteral("Typedrest") : QStringLiteral("rest"));
     QCOMPARE(w->library().myDomains.at(1).registrar, field->text());
 }
 

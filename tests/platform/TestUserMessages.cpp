@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 // The message seam is what every window test leans on: it must record what was shown and
 // hand out queued answers in order.
@@ -127,7 +128,8 @@ private Q_SLOTS:
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box)
                 return;
-            QWidget* keys = box->focusWidget() ? box->focusWidget() : box;
+            // Through the box's window, as the keyboard's keys come.
+            QWindow* keys = box->windowHandle();
             QTest::keyClick(keys, Qt::Key_D);
             QTest::keyClick(keys, Qt::Key_Return);
             openAfterTheKeys = box->isVisible();
