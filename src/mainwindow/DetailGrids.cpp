@@ -152,6 +152,14 @@ void DetailGrids::finishPendingWork()
     flushPendingReorders();
 }
 
+bool DetailGrids::isEditing() const
+{
+    for (Grid grid : AllGrids)
+        if (box(grid)->isEditing())
+            return true;
+    return false;
+}
+
 void DetailGrids::clear()
 {
     // What is still open or waiting belongs to the record shown so far: store it there first.

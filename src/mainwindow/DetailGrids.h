@@ -65,6 +65,8 @@ public:
 
     // Ends open cell edits and writes every waiting re-encode, all into the record shown so far.
     void finishPendingWork();
+    // A cell of some grid is open for typing.
+    bool isEditing() const;
 
     // Who asks for a new row. The "+" label under the grid marks the library changed for every
     // grid but the databases; File > New marks it for all of them and, coming from the menu,

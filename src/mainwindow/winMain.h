@@ -272,6 +272,8 @@ public:
     // window locks; the rename then starts no WHOIS lookup and asks nothing, and the grids' open
     // cells and waiting reorders are finished too.
     void endOpenEdits(bool programEnding = false);
+    // A name or a grid cell is being typed in place (what endOpenEdits would end).
+    bool hasOpenEdit() const;
 
     // ---- The run: library store, autosave, access lock, watcher, update check (winMainRun) ----
     winMainRun& run();

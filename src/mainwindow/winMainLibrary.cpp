@@ -68,7 +68,7 @@ void winMain::tmrWrite_Action()
     winMainRun& r = run();
     QString error;
     bool windowFileOnly = false;
-    if (!r.store().autosaveTick(&error, &windowFileOnly))
+    if (!r.autosave(&error, &windowFileOnly))
         r.reportSaveFailure(error, false, windowFileOnly);
 }
 

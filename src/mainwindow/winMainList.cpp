@@ -129,6 +129,11 @@ void winMain::endOpenEdits(bool programEnding)
         m_detailGrids->finishPendingWork();
 }
 
+bool winMain::hasOpenEdit() const
+{
+    return m_boxDomains->isEditing() || m_boxGroups->isEditing() || (m_detailGrids && m_detailGrids->isEditing());
+}
+
 void winMain::applyListColours()
 {
     // The room below the last row shows the rows' own colour, not the list's white.

@@ -9,6 +9,7 @@
 #include "platform/ClipboardGuard.h"
 #include "platform/Clock.h"
 #include "platform/FileStamp.h"
+#include "platform/KeyboardActivity.h"
 #include "platform/ListBox.h"
 #include "platform/Menu.h"
 #include "platform/ModeTimer.h"
@@ -245,6 +246,13 @@ void winMainRun::readLibrary()
                        UserMessages::Kind::Information);
 }
 
+bool winMainRun::autosave(QString* error, bool* windowFileOnly)
+{
+    m_autosaving = true;
+    const auto done = qScopeGuard([this] { m_autosaving = false; });
+    return m_store.autosaveTick(error, windowFileOnly);
+}
+
 bool winMainRun::saveLibraryNow(QString* error)
 {
     const bool ok = m_store.writePrefs(error);
@@ -274,7 +282,22 @@ void winMainRun::watch(LibraryWatcher* watcher)
     if (m_watcher)
         m_watcher->disconnect(this);
     m_watcher = watcher;
-    connect(watcher, &LibraryWatcher::libraryChangedOnDisk, this, &winMainRun::libraryChangedOnDisk);
+    connect(watcher, &LibraryWatcher::libraryChangedOnDisk, this, &winMainRun::watcherFoundChange);
+}
+
+bool winMainRun::userIsTyping() const
+{
+    return m_window.hasOpenEdit() || KeyboardActivity::keysStillComing();
+}
+
+void winMainRun::watcherFoundChange()
+{
+    if (userIsTyping()) {
+        if (m_watcher)
+            m_watcher->reportAgain();
+        return;
+    }
+    libraryChangedOnDisk();
 }
 
 void winMainRun::libraryChangedOnDisk()
@@ -320,6 +343,12 @@ bool winMainRun::readChangedLibrary(QString* error)
     if (m_watcher && m_watcher->isHeld())
         return refuse(QStringLiteral("The library was not saved: the file “%1” was changed on another computer, "
                                      "and that change is still being read. Save again in a moment.")
+                          .arg(file));
+    // The autosave leaves the read for a tick when the user is not typing: its read would end the
+    // edit as the watcher's would. Saves the user asks for end the edits themselves and read now.
+    if (m_autosaving && userIsTyping())
+        return refuse(QStringLiteral("The library was not saved: the file “%1” was changed on another computer, "
+                                     "and it is read once you stop typing.")
                           .arg(file));
     // Read here and now, even a file the watcher announced before: the save looks at it again
     // afterwards, and goes on only once the file is the one read last.

@@ -63,6 +63,9 @@ public:
     void readLibrary();
     // The one save path of the window: false (error filled) when nothing was written.
     bool saveLibraryNow(QString* error);
+    // The autosave tick (LibraryStore::autosaveTick). Another computer's save that it would have
+    // to read first waits while the user is typing, as the watcher's read does.
+    [[nodiscard]] bool autosave(QString* error, bool* windowFileOnly);
     // Tells the user about a failed save once per distinct reason (the autosave retries every
     // 25 seconds and must not stack messages). windowFileOnly: the library is saved, only the
     // window file was not written, and the message says that only the window's place is lost.
@@ -71,6 +74,9 @@ public:
     // The watcher announced a newer library file: keep unsaved local changes in a side file, then
     // read it again.
     void libraryChangedOnDisk();
+    // The user is typing: a name or a grid cell is open in place, or keys are still coming. A read
+    // that nobody asked for would end the edit and take the keys that follow, so it waits.
+    bool userIsTyping() const;
     // A save found the library file newer than this program's last read or write: it is read
     // first, as the watcher reads it. False (error filled) when it cannot be read now: while the
     // notice of an earlier read is open, or at the end of the session, when nobody may be asked
@@ -115,6 +121,8 @@ protected:
 
 private:
     void installHooks();
+    // The watcher's report: the file is read now, or at a tick when the user is not typing.
+    void watcherFoundChange();
 
     winMain& m_window;
     LibraryStore m_store;
@@ -129,4 +137,5 @@ private:
     // is looked at again before anything is asked.
     bool m_readingChangedFile = false;
     bool m_endingSession = false;
+    bool m_autosaving = false;
 };

@@ -1,11 +1,14 @@
 #include "platform/SearchField.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QStyleOptionComboBox>
 
 namespace {
@@ -35,20 +38,75 @@ SearchField::SearchField(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     m_pause.setSingleShot(true);
     m_pause.setInterval(300);
-    connect(&m_pause, &QTimer::timeout, this, &SearchField::searchAction);
+    connect(&m_pause, &QTimer::timeout, this, &SearchField::fireNow);
     connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (text.isEmpty())
             fireNow();
         else
-            m_pause.start();
+            wait();
     });
     connect(this, &QLineEdit::returnPressed, this, &SearchField::fireNow);
+}
+
+void SearchField::wait()
+{
+    m_pause.start();
+    qApp->installEventFilter(this);
 }
 
 void SearchField::fireNow()
 {
     m_pause.stop();
+    qApp->removeEventFilter(this);
     emit searchAction();
+}
+
+bool SearchField::beginsAnotherStep(QObject* watched, QEvent* event) const
+{
+    const auto inField = [this](QObject* object) {
+        for (auto* w = qobject_cast<QWidget*>(object); w; w = w->parentWidget())
+            if (w == this)
+                return true;
+        return false;
+    };
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        // A press on a list's rows acts on the row it found there, whenever the refill comes; its
+        // double click, which opens a name for typing, is a step.
+        const auto* view = watched->parent() ? qobject_cast<QAbstractItemView*>(watched->parent()) : nullptr;
+        const bool onRows = view && view->viewport() == watched;
+        return watched->isWidgetType() && !inField(watched) && !onRows;
+    }
+    case QEvent::MouseButtonDblClick:
+        return watched->isWidgetType() && !inField(watched);
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress: {
+        // A command key (Ctrl+N, Alt for the menus) begins a step even here.
+        const auto modifiers = static_cast<QKeyEvent*>(event)->modifiers();
+        return watched->isWidgetType() &&
+               (!inField(watched) || (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)));
+    }
+    case QEvent::FocusOut: {
+        // The keyboard moving on. A press moving it was looked at as a press; another window
+        // coming to the front (a message, a menu) is not the user moving on.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        return watched == this &&
+               (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason);
+    }
+    default:
+        return false;
+    }
+}
+
+bool SearchField::eventFilter(QObject* watched, QEvent* event)
+{
+    // The list refills before the step begins: the step then acts on the rows the search left,
+    // and no refill lands in the middle of a name or a note being typed.
+    if (!m_pause.isActive() || !beginsAnotherStep(watched, event))
+        return QLineEdit::eventFilter(watched, event);
+    const QPointer<QObject> receiver(watched);
+    fireNow();
+    return !receiver; // the refill took the control the input was for
 }
 
 void SearchField::keyPressEvent(QKeyEvent* event)

@@ -6,7 +6,9 @@
 
 // A search field of the desktop kind: a magnifier at the left, a clear button, no
 // recent-searches menu. It reports searchAction while the user types, after a short typing
-// pause, at once on Return and at once when the field is emptied; Esc empties it.
+// pause, at once on Return and at once when the field is emptied; Esc empties it. A search still
+// waiting for its pause is reported before the user's next step elsewhere begins (a click but on
+// a list's rows, a double click, a key elsewhere, a command key, Tab), never in the middle of it.
 class SearchField : public QLineEdit
 {
     Q_OBJECT
@@ -23,9 +25,14 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void fireNow();
+    // The typing pause starts; the application's input is watched until it ends.
+    void wait();
+    // Whether this input begins a step of the user's other than typing in the field.
+    bool beginsAnotherStep(QObject* watched, QEvent* event) const;
 
     QTimer m_pause;
 };

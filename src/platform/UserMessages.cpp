@@ -1,11 +1,17 @@
 #include "platform/UserMessages.h"
 
+#include "platform/KeyboardActivity.h"
+
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextEdit>
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -53,6 +59,63 @@ QWidget* shownWindowOf(QWidget* parent)
     return nullptr;
 }
 
+// A box may open while the user is typing (another computer's save was read, a save failed), and
+// the keys meant for the field must not answer it: the Return that ends a name would press its
+// default button, a letter the button it names. Until the keyboard has been quiet for a moment
+// since the box opened, its keys go on to the field they were typed into while that is still
+// there to take them, and nowhere otherwise. Clicks answer it at once.
+class KeysForTheField : public QObject
+{
+public:
+    explicit KeysForTheField(QWidget* box)
+        : m_box(box)
+        , m_field(typingField())
+        , m_opened(KeyboardActivity::nowMs())
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
+            return false;
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->window() != m_box || KeyboardActivity::quietForAPauseSince(m_opened))
+            return false;
+        // Taken here: an accepted override keeps the box's shortcuts (its mnemonics) from firing.
+        event->accept();
+        if (type == QEvent::KeyPress) {
+            KeyboardActivity::noteKey();
+            if (m_field && m_field->isVisible() && m_field->isEnabled()) {
+                const std::unique_ptr<QEvent> key(event->clone());
+                QCoreApplication::sendEvent(m_field, key.get());
+            }
+        }
+        return true;
+    }
+
+private:
+    // The text field the keys go into: one that stays when the box takes the keyboard (an
+    // in-place editor of a list closes then, and is no longer shown).
+    static QWidget* typingField()
+    {
+        QWidget* focus = QApplication::focusWidget();
+        if (const auto* line = qobject_cast<QLineEdit*>(focus))
+            return line->isReadOnly() ? nullptr : focus;
+        if (const auto* text = qobject_cast<QTextEdit*>(focus))
+            return text->isReadOnly() ? nullptr : focus;
+        if (const auto* text = qobject_cast<QPlainTextEdit*>(focus))
+            return text->isReadOnly() ? nullptr : focus;
+        return nullptr;
+    }
+
+    QWidget* m_box;
+    QPointer<QWidget> m_field;
+    qint64 m_opened;
+};
+
 } // namespace
 
 void UserMessages::beep()
@@ -83,6 +146,7 @@ void UserMessages::show(QWidget* parent, const QString& title, const QString& ex
     box.setStandardButtons(QMessageBox::Ok);
     if (over)
         box.setWindowModality(Qt::WindowModal);
+    const KeysForTheField typing(&box);
     box.exec();
 }
 
@@ -125,6 +189,7 @@ QString UserMessages::ask(QWidget* parent,
     }
     if (over)
         box.setWindowModality(Qt::WindowModal);
+    const KeysForTheField typing(&box);
     box.exec();
     const int chosen = made.indexOf(box.clickedButton());
     if (chosen >= 0)

@@ -9,7 +9,9 @@ class QWidget;
 
 // Every message box and question of the program goes through here, so that tests can read
 // the texts shown and answer questions ahead of time. A message is a short title line and an
-// explanation; an error beeps first.
+// explanation; an error beeps first. A box takes no keys until the keyboard has been quiet for a
+// moment since it opened: keys still coming were meant for the field typed in before it opened,
+// and go on to it.
 class UserMessages
 {
 public:

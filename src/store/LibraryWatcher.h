@@ -53,6 +53,8 @@ public:
     void hold() { ++m_holds; }
     void release();
     bool isHeld() const { return m_holds > 0; }
+    // The file reported last is reported again at the next tick: it could not be read yet.
+    void reportAgain() { m_lastReportedPath.clear(); }
 
 public Q_SLOTS:
     // One tick: reports libraryChangedOnDisk when the file is not the one Globals.prefFileStamp

@@ -3,6 +3,7 @@
 #include "domain/DomainRow.h"
 #include "domain/GroupOperations.h"
 #include "mainwindow/GroupsSidebarController.h"
+#include "platform/KeyboardActivity.h"
 #include "platform/SearchField.h"
 #include "services/winDownload.h"
 #include "services/winNotes.h"
@@ -302,6 +303,8 @@ void TestwinMainFocus::testRereadGivesTheKeyboardBack()
     theirs.domains.last().ftpServer = QStringLiteral("ftp.their.example");
     replaceLibraryFile(LibraryFile::write(theirs, BlowfishCipher(AppConfig::libraryKey())),
                        Globals::prefModDate.addSecs(1));
+    // The watcher's read waits for a pause in the typing.
+    m_clock->advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs));
     watcher.check();
     QCOMPARE(w->library().myDomains.at(1).notes, QStringLiteral("their notes"));
     QCOMPARE(titlesShown().contains(UnsavedChangesKeeper::noticeTitle()), typedBefore);

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QTest>
+#include <QTextEdit>
 
 #include <algorithm>
 #include <memory>
@@ -47,6 +48,15 @@ enum class Refill
     HideSidebarFromGroupsMenu,
 };
 
+// The user's next step right after a key in the search field.
+enum class AfterSearch
+{
+    NewByKey,     // Ctrl+N, then the new name
+    NewByButton,  // "+" under the list, then the new name
+    RenameOnARow, // a click on a row, Return, then a new name
+    NotesOfARow,  // a click on a row, a click in Notes, then the notes
+};
+
 // What is being typed in place when the refill comes.
 enum class Typing
 {
@@ -60,6 +70,7 @@ enum class Typing
 Q_DECLARE_METATYPE(Command)
 Q_DECLARE_METATYPE(Refill)
 Q_DECLARE_METATYPE(Typing)
+Q_DECLARE_METATYPE(AfterSearch)
 
 // Edits in the domain list of the real window that must reach the saved library intact: a
 // rename, and a delete whose question stays open while the library is re-read.
@@ -77,11 +88,16 @@ private slots:
     void testCommandKeepsTheNameBeingTyped();
     void testRefillKeepsTheNameBeingTyped_data();
     void testRefillKeepsTheNameBeingTyped();
+    void testSearchIsAppliedBeforeTheNextStep_data();
+    void testSearchIsAppliedBeforeTheNextStep();
 
 private:
     // A saved library with these domains (name, FTP server), then a fresh start over it.
     winMain* startWith(const QList<QPair<QString, QString>>& domains);
     winMain* restart(winMain* w);
+    // Alpha, mike and zulu saved, listed by name in the active window; a rename looks up nothing.
+    // Null when the window did not become active.
+    winMain* startSortedAndActive();
     int rowOf(winMain* w, const QString& name) const;
     const qvryDomain* record(winMain* w, const QString& name) const;
 
@@ -120,6 +136,17 @@ winMain* TestwinMainListEdits::restart(winMain* w)
     w->Event_CancelClose(true);
     delete w;
     return m_start.open();
+}
+
+winMain* TestwinMainListEdits::startSortedAndActive()
+{
+    winMain* w = startWith({{QStringLiteral("alpha.example"), QString()},
+                            {QStringLiteral("mike.example"), QString()},
+                            {QStringLiteral("zulu.example"), QString()}});
+    w->domainList()->sortDomainsBy(QStringLiteral("Domain"));
+    Globals::autoGetWhoIs = false;
+    w->activateWindow();
+    return QTest::qWaitForWindowActive(w) ? w : nullptr;
 }
 
 int TestwinMainListEdits::rowOf(winMain* w, const QString& name) const
@@ -238,13 +265,8 @@ void TestwinMainListEdits::testCommandKeepsTheNameBeingTyped()
     QFETCH(QString, nextName);
     QFETCH(QStringList, names);
     QFETCH(bool, changedAfter);
-    winMain* w = startWith({{QStringLiteral("alpha.example"), QString()},
-                            {QStringLiteral("mike.example"), QString()},
-                            {QStringLiteral("zulu.example"), QString()}});
-    w->domainList()->sortDomainsBy(QStringLiteral("Domain"));
-    Globals::autoGetWhoIs = false;
-    w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w));
+    winMain* w = startSortedAndActive();
+    QVERIFY(w);
     ListBox* list = w->boxDomains();
     list->setListIndex(rowOf(w, QStringLiteral("alpha.example")));
     QVERIFY(w->boxDomains_DoubleClick());
@@ -424,6 +446,93 @@ void TestwinMainListEdits::testRefillKeepsTheNameBeingTyped()
             QCOMPARE(named->ftpServer, typed);
     }
     QVERIFY(w->changed);
+    w->Event_CancelClose(true);
+    delete w;
+}
+
+void TestwinMainListEdits::testSearchIsAppliedBeforeTheNextStep_data()
+{
+    QTest::addColumn<AfterSearch>("step");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("Ctrl+N") << AfterSearch::NewByKey << "new.example";
+    QTest::newRow("+ under the list") << AfterSearch::NewByButton << "new.example";
+    // The click acts on the row it found; Return refills first, which leaves no row selected to
+    // rename, so what follows is typed into the list and names nothing.
+    QTest::newRow("a row clicked, then Return") << AfterSearch::RenameOnARow << "fresh.example";
+    // The click into Notes refills first, which leaves no domain shown: no part of the notes goes
+    // into the domain shown before.
+    QTest::newRow("notes of a row") << AfterSearch::NotesOfARow << "notes typed here";
+}
+
+void TestwinMainListEdits::testSearchIsAppliedBeforeTheNextStep()
+{
+    // A key in the search field, and at once the next step: the list's refill for the key comes
+    // before the step, never while the name or the notes are typed.
+    QFETCH(AfterSearch, step);
+    QFETCH(QString, typed);
+    winMain* w = startSortedAndActive();
+    QVERIFY(w);
+    ListBox* list = w->boxDomains();
+    SearchField* search = w->fldSearch();
+    search->setTypingPause(0); // the refill is due at the next turn of the event loop
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("x")); // every name has one
+
+    const auto clickRow = [list](const QString& name) {
+        for (int row = 0; row < list->ListCount(); ++row)
+            if (list->Cell(row, 0) == name)
+                QTest::mouseClick(list->viewport(),
+                                  Qt::LeftButton,
+                                  Qt::NoModifier,
+                                  list->visualRect(list->model()->index(row, 0)).center());
+    };
+    QWidget* typingIn = nullptr;
+    switch (step) {
+    case AfterSearch::NewByKey: QTest::keyClick(search, Qt::Key_N, Qt::ControlModifier); break;
+    case AfterSearch::NewByButton: QTest::mouseClick(w->btnAddDomain(), Qt::LeftButton); break;
+    case AfterSearch::RenameOnARow:
+        clickRow(QStringLiteral("mike.example"));
+        QTest::keyClick(list, Qt::Key_Return);
+        break;
+    case AfterSearch::NotesOfARow:
+        clickRow(QStringLiteral("mike.example"));
+        QTest::mouseClick(w->fldNotes()->viewport(), Qt::LeftButton);
+        typingIn = w->fldNotes();
+        break;
+    }
+    if (!typingIn && step == AfterSearch::RenameOnARow) {
+        QVERIFY(!list->ActiveCell());
+        typingIn = list;
+    }
+    if (!typingIn) {
+        typingIn = list->ActiveCell();
+        QVERIFY(typingIn);
+        static_cast<QLineEdit*>(typingIn)->selectAll();
+    }
+    // Typed slowly: whatever is due in between happens halfway.
+    QTest::keyClicks(typingIn, typed.left(5));
+    QCoreApplication::processEvents();
+    QTest::keyClicks(typingIn, typed.mid(5));
+    if (step != AfterSearch::NotesOfARow)
+        QTest::keyClick(typingIn, Qt::Key_Return);
+    QCoreApplication::processEvents();
+
+    QCOMPARE(w->library().myDomains.size(), step == AfterSearch::NewByKey || step == AfterSearch::NewByButton ? 5 : 4);
+    if (step == AfterSearch::RenameOnARow) {
+        QCOMPARE(domainNames(w), (QStringList{"alpha.example", "mike.example", "zulu.example"}));
+    } else if (step == AfterSearch::NotesOfARow) {
+        const qvryDomain* mike = record(w, QStringLiteral("mike.example"));
+        QVERIFY(mike);
+        QVERIFY2(mike->notes.isEmpty(), qPrintable(mike->notes));
+    } else {
+        const qvryDomain* named = record(w, typed);
+        QVERIFY2(named, qPrintable(domainNames(w).join(QLatin1Char(','))));
+        // A new domain's FTP server followed its whole name.
+        if (step != AfterSearch::RenameOnARow)
+            QCOMPARE(named->ftpServer, typed);
+    }
+    QCOMPARE(search->text(), QStringLiteral("x"));
+    QCOMPARE(list->ListCount(), step == AfterSearch::NewByKey || step == AfterSearch::NewByButton ? 4 : 3);
     w->Event_CancelClose(true);
     delete w;
 }

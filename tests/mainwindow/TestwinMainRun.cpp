@@ -5,6 +5,7 @@
 #include "mainwindow/winMainRun.h"
 #include "platform/AppConfig.h"
 #include "platform/BlowfishCipher.h"
+#include "platform/KeyboardActivity.h"
 #include "platform/ListBox.h"
 #include "platform/Menu.h"
 #include "platform/ModeTimer.h"
@@ -30,6 +31,9 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -37,6 +41,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <memory>
 
@@ -129,6 +135,8 @@ private slots:
     void testConversionQuestion();
     void testWatcherWaitsForTheQuestionsOfARead_data();
     void testWatcherWaitsForTheQuestionsOfARead();
+    void testMessageTakesNoKeysMeantForTheField_data();
+    void testMessageTakesNoKeysMeantForTheField();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -860,6 +868,74 @@ void TestwinMainRun::testWatcherWaitsForTheQuestionsOfARead()
     watcher->check();
     QCOMPARE(driver->loginsSeen, logins);
     QCOMPARE(UserMessages::shown().size(), messages);
+}
+
+void TestwinMainRun::testMessageTakesNoKeysMeantForTheField_data()
+{
+    QTest::addColumn<bool>("failedSave"); // else the notice of a read after a pause in the typing
+    QTest::newRow("failed autosave, while typing") << true;
+    QTest::newRow("notice of a read, after a pause") << false;
+}
+
+void TestwinMainRun::testMessageTakesNoKeysMeantForTheField()
+{
+    // A message opens by itself while the user types in the Registrar field, or just before they
+    // go on typing. The rest of the keys, Return too, go on to the field; the message stays until
+    // it is answered after a pause.
+    QFETCH(bool, failedSave);
+    winMain* w = open();
+    addDomain(w, QStringLiteral("one.example"));
+    w->tmrWrite_Action();
+    LibraryWatcher watcher([] { return Paths::libraryDir(); });
+    w->run().watch(&watcher);
+    Globals::autoGetWhoIs = false;
+    w->domainList()->refilter();
+    w->boxDomains()->setListIndex(0);
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    const QByteArray theirs = w->run().store().currentLibraryBytes();
+    QLineEdit* field = w->fldRegistrar();
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("Typed"));
+
+    UserMessages::setTestMode(false);
+    const auto testMode = qScopeGuard([] { UserMessages::setTestMode(true); });
+    bool openAfterTheKeys = false;
+    bool answeredAfterAPause = false;
+    QString title;
+    QTimer::singleShot(0, w, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        title = box->text();
+        // Through the box's window, as the keyboard's keys come.
+        QWindow* keys = box->windowHandle();
+        for (const Qt::Key key : {Qt::Key_R, Qt::Key_E, Qt::Key_S, Qt::Key_T})
+            QTest::keyClick(keys, key);
+        QTest::keyClick(keys, Qt::Key_Return);
+        openAfterTheKeys = box->isVisible();
+        m_clock->advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs));
+        QTest::keyClick(keys, Qt::Key_Return);
+        answeredAfterAPause = !box->isVisible();
+        box->done(0);
+    });
+    if (failedSave) {
+        w->changedLocal = true;
+        QFile::remove(Paths::windowFile());
+        QVERIFY(QDir().mkpath(Paths::windowFile())); // a folder where the window file goes
+        w->tmrWrite_Action();
+    } else {
+        replaceLibraryFile(theirs, Globals::prefModDate.addSecs(10));
+        m_clock->advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs));
+        watcher.check();
+    }
+
+    QCOMPARE(title, failedSave ? CloseRequest::windowFileFailedTitle() : UnsavedChangesKeeper::noticeTitle());
+    QVERIFY(openAfterTheKeys);
+    QVERIFY(answeredAfterAPause);
+    // The typing went on in the field and into its domain (re-read in the meantime or not).
+    QCOMPARE(field->text(), failedSave ? QStringLiteral("Typedrest") : QStringLiteral("rest"));
+    QCOMPARE(w->library().myDomains.at(1).registrar, field->text());
 }
 
 int main(int argc, char** argv)

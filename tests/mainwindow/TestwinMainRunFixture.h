@@ -6,6 +6,7 @@
 #include "platform/AppConfig.h"
 #include "platform/BlowfishCipher.h"
 #include "platform/Clock.h"
+#include "platform/KeyboardActivity.h"
 #include "platform/ListBox.h"
 #include "platform/Paths.h"
 #include "platform/UserMessages.h"
@@ -42,6 +43,7 @@ struct RunStart
             // What the application's open handler sets, the watcher's date after it.
             Globals::currentVersion = 3.0;
             Globals::prefModDate = Clock::instance().now();
+            KeyboardActivity::forgetKeys();
         }
         auto* window = new winMain;
         winMainRun& run = window->run();

@@ -1,12 +1,15 @@
 #include "TestGridFixture.h"
 #include "TestwinMainRunFixture.h"
 
+#include "mainwindow/DetailGrids.h"
 #include "mainwindow/winMain.h"
 #include "mainwindow/winMainRun.h"
 #include "platform/ALCalendarKit.h"
 #include "platform/AppConfig.h"
 #include "platform/BlowfishCipher.h"
 #include "platform/Clock.h"
+#include "platform/CommandRouter.h"
+#include "platform/KeyboardActivity.h"
 #include "platform/Paths.h"
 #include "platform/UserMessages.h"
 #include "prefs/winPrefs.h"
@@ -24,12 +27,14 @@
 #include "support/RenumberedFile.h"
 #include "support/TempHome.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <memory>
@@ -89,8 +94,8 @@ private slots:
     void testSaveReadsAChangeMadeElsewhereFirst_data();
     void testSaveReadsAChangeMadeElsewhereFirst();
     void testAutosaveWaitsWhileTheNoticeIsOpen();
-    void testNameBeingTypedIsKeptAsideOnReread_data();
-    void testNameBeingTypedIsKeptAsideOnReread();
+    void testRereadWaitsWhileTheUserTypes_data();
+    void testRereadWaitsWhileTheUserTypes();
     void testFileCaughtHalfWritten_data();
     void testFileCaughtHalfWritten();
     void testPreferencesKeepSettingsChangedElsewhere_data();
@@ -337,35 +342,99 @@ void TestwinMainSharedLibrary::testAutosaveWaitsWhileTheNoticeIsOpen()
     QVERIFY(!titlesShown().contains(CloseRequest::saveFailedTitle()));
 }
 
-void TestwinMainSharedLibrary::testNameBeingTypedIsKeptAsideOnReread_data()
+void TestwinMainSharedLibrary::testRereadWaitsWhileTheUserTypes_data()
 {
-    QTest::addColumn<bool>("group"); // a new group named in the sidebar, else a domain renamed
-    QTest::newRow("domain renamed") << false;
-    QTest::newRow("group named") << true;
+    QTest::addColumn<QString>("typing"); // where the user types
+    QTest::addColumn<QString>("look");   // what looks at the library file meanwhile
+    for (const char* typing : {"domain renamed", "group named", "grid cell", "notes", "registrar"})
+        for (const char* look : {"watcher", "autosave", "Save command"})
+            QTest::addRow("%s, %s", typing, look) << QString::fromLatin1(typing) << QString::fromLatin1(look);
 }
 
-void TestwinMainSharedLibrary::testNameBeingTypedIsKeptAsideOnReread()
+void TestwinMainSharedLibrary::testRereadWaitsWhileTheUserTypes()
 {
-    // Another computer's save arrives while a name is still being typed in place: the re-read
-    // replaces the rows, so the name is ended into its record first and kept with the other
-    // changes not saved here.
-    QFETCH(bool, group);
+    // Another computer's save arrives while the user types. A read nobody asked for (the watcher's,
+    // the autosave's) would end the edit and open its notice under the keys still coming: it waits
+    // until the edit is ended and the keys have paused. A save the user asks for reads at once.
+    QFETCH(QString, typing);
+    QFETCH(QString, look);
     winMain* w = openSaved();
-    const QString typed = group ? QStringLiteral("Clients") : QStringLiteral("typed.example");
-    QVERIFY(typeNameLeftOpen(w, group, typed));
-    replaceLibraryFile(theirSave(w, QStringLiteral("their notes")), Globals::prefModDate.addSecs(1));
+    Globals::autoGetWhoIs = false;
+    w->domainList()->refilter();
+    w->boxDomains()->setListIndex(0); // charlie's details are shown
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    const QByteArray theirs = theirSave(w, QStringLiteral("their notes"));
 
-    m_watcher->check();
+    QLineEdit* editor = nullptr;
+    QString typed = QStringLiteral("typed.example");
+    if (typing == QLatin1String("domain renamed") || typing == QLatin1String("group named")) {
+        const bool group = typing == QLatin1String("group named");
+        typed = group ? QStringLiteral("Clients") : typed;
+        ListBox* list = typeNameLeftOpen(w, group, typed);
+        QVERIFY(list);
+        editor = list->ActiveCell();
+    } else if (typing == QLatin1String("grid cell")) {
+        w->detailGrids()->addRow(DetailGrids::Emails);
+        QTRY_VERIFY(w->boxEmails()->ActiveCell());
+        editor = w->boxEmails()->ActiveCell();
+        typed = QStringLiteral("typed@example.com");
+        QTest::keyClicks(editor, typed);
+    } else {
+        QWidget* field = typing == QLatin1String("notes") ? static_cast<QWidget*>(w->fldNotes()) : w->fldRegistrar();
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        typed = QStringLiteral("typed words");
+        QTest::keyClicks(field, typed);
+    }
+    replaceLibraryFile(theirs, Globals::prefModDate.addSecs(1));
+    const auto lookNow = [&] {
+        if (look == QLatin1String("watcher"))
+            m_watcher->check();
+        else if (look == QLatin1String("autosave"))
+            w->tmrWrite_Action();
+        else
+            QVERIFY(CommandRouter::dispatch(QStringLiteral("fileSave")));
+    };
+    // What was typed, wherever it went: names, groups, e-mails, notes and registrars.
+    const auto textOf = [](const LibraryData& data) {
+        QString text = data.groupNames.join(QLatin1Char(' '));
+        for (const qvryDomain& d : data.domains)
+            text += QLatin1Char(' ') + d.name + QLatin1Char(' ') + d.emails + QLatin1Char(' ') + d.notes +
+                    QLatin1Char(' ') + d.registrar;
+        return text;
+    };
 
+    const bool waits = look != QLatin1String("Save command");
+    lookNow();
+    if (waits) {
+        // Nothing read, nothing asked, nothing written over their save; the typing goes on.
+        QCOMPARE(titlesShown(), QStringList());
+        QCOMPARE(notesInFile(Charlie), QStringLiteral("their notes"));
+        QVERIFY(notesOf(w->library().myDomains, Charlie) != QStringLiteral("their notes"));
+        if (editor)
+            QCOMPARE(QApplication::focusWidget(), editor);
+        // The name is ended with Return; then the keys pause.
+        if (editor && typing != QLatin1String("grid cell"))
+            QTest::keyClick(editor, Qt::Key_Return);
+        else if (editor)
+            w->endOpenEdits(true);
+        QTRY_VERIFY(!w->hasOpenEdit());
+        lookNow();
+        QCOMPARE(titlesShown(), QStringList()); // the keys are still coming
+        m_clock->advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs));
+        lookNow();
+    }
+
+    // Read now: their save is in the window and in the file, and what was typed is kept beside it.
     QCOMPARE(notesOf(w->library().myDomains, Charlie), QStringLiteral("their notes"));
+    QCOMPARE(notesInFile(Charlie), QStringLiteral("their notes"));
     const QString side = sideFile();
     QVERIFY2(!side.isEmpty(), qPrintable(titlesShown().join(QLatin1Char(','))));
     const auto kept = libraryOnDisk(side);
     QVERIFY(kept);
-    QStringList names = kept->groupNames;
-    for (const qvryDomain& d : kept->domains)
-        names << d.name;
-    QVERIFY2(names.contains(typed), qPrintable(names.join(QLatin1Char(','))));
+    QVERIFY2(textOf(*kept).contains(typed), qPrintable(textOf(*kept)));
+    QCOMPARE(titlesShown(), QStringList{UnsavedChangesKeeper::noticeTitle()});
 }
 
 void TestwinMainSharedLibrary::testFileCaughtHalfWritten_data()

@@ -1,4 +1,6 @@
+#include "platform/KeyboardActivity.h"
 #include "platform/UserMessages.h"
+#include "support/FakeClock.h"
 #include "support/TempHome.h"
 
 #include <QApplication>
@@ -9,6 +11,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 // The message seam is what every window test leans on: it must record what was shown and
 // hand out queued answers in order.
@@ -103,6 +106,48 @@ private Q_SLOTS:
         QVERIFY2(window.frameGeometry().contains(frame.center()),
                  qPrintable(QStringLiteral("box at %1,%2").arg(frame.x()).arg(frame.y())));
         QCOMPARE(over ? over->window() : nullptr, &window);
+    }
+
+    void testQuestionTakesNoKeysMeantForTheField()
+    {
+        // A question opens while the user types: the letter of its "Delete" button and Return, a
+        // moment later, were meant for the field and go on to it. After a pause, Return answers it.
+        TempHome home;
+        FakeClock clock;
+        const bool wasTestMode = UserMessages::testMode();
+        UserMessages::setTestMode(false);
+        QWidget window;
+        auto* field = new QLineEdit(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("abc"));
+
+        bool openAfterTheKeys = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            // Through the box's window, as the keyboard's keys come.
+            QWindow* keys = box->windowHandle();
+            QTest::keyClick(keys, Qt::Key_D);
+            QTest::keyClick(keys, Qt::Key_Return);
+            openAfterTheKeys = box->isVisible();
+            clock.advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs));
+            QTest::keyClick(keys, Qt::Key_Return);
+            if (box->isVisible())
+                box->done(0);
+        });
+        const QString answer = UserMessages::ask(&window,
+                                                 QStringLiteral("Are you sure you want to remove the domain?"),
+                                                 QString(),
+                                                 {QStringLiteral("&Delete"), QStringLiteral("Cancel")},
+                                                 0,
+                                                 1);
+        UserMessages::setTestMode(wasTestMode);
+        QVERIFY(openAfterTheKeys);
+        QCOMPARE(answer, QStringLiteral("&Delete"));
+        QCOMPARE(field->text(), QStringLiteral("abcd"));
     }
 };
 

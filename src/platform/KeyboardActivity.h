@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <QtGlobal>
+
+// When the user last pressed a key, anywhere in the program. Work that arrives on its own (a
+// re-read of another computer's save, a message that opens by itself) asks it whether keys are
+// still coming, so that it neither ends what is being typed nor takes the keys meant for it.
+// Times come from the program's Clock, so a test decides how long a pause lasts.
+class KeyboardActivity : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Keys count as still coming until this long after the last one: longer than the gap between
+    // two keys of someone typing slowly, shorter than a look at a message.
+    static constexpr qint64 TypingPauseMs = 1500;
+
+    // Watches the application's key presses; made when the application starts.
+    static KeyboardActivity* instance();
+
+    // A key was pressed less than TypingPauseMs ago.
+    static bool keysStillComing();
+    // The keyboard has been quiet for TypingPauseMs since `from` (Clock time, as nowMs gives it):
+    // no key since then, and that long ago at least.
+    static bool quietForAPauseSince(qint64 from);
+    static qint64 nowMs();
+    // A key press that an event filter took before this one saw it.
+    static void noteKey();
+    // A new run of the program has seen no keys yet (tests start several runs in one process).
+    static void forgetKeys();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit KeyboardActivity(QObject* parent);
+
+    qint64 m_lastKeyMs = 0;
+    bool m_anyKey = false;
+};
