@@ -146,7 +146,7 @@ private Q_SLOTS:
         QFETCH(bool, shows);
         QMainWindow window;
         window.setMenuBar(Menu::instance()->createMenuBar());
-        app()->setMainWindow({&window, {}, {}, {}, {}, {}});
+        app()->setMainWindow({&window, {}, {}, {}, {}, {}, {}});
         window.show();
         window.hide(); // closed while the interval scanner runs
         QVERIFY(!app()->Event_HandleAppleEvent(eventClass, eventID));
@@ -156,7 +156,7 @@ private Q_SLOTS:
     void testMainWindowCommand()
     {
         QMainWindow window;
-        app()->setMainWindow({&window, {}, {}, {}, {}, {}});
+        app()->setMainWindow({&window, {}, {}, {}, {}, {}, {}});
         QVERIFY(app()->_windowMainWindow_Action());
         QVERIFY(window.isVisible());
         window.hide();
@@ -181,7 +181,7 @@ private Q_SLOTS:
     {
         bool locked = false;
         QMainWindow window;
-        app()->setMainWindow({&window, {}, {}, [&] { return locked; }, {}, {}});
+        app()->setMainWindow({&window, {}, {}, [&] { return locked; }, {}, {}, {}});
         CommandRouter::updateMenus();
         for (QAction* item : {AppleAboutQuillory(), ApplePreferences(), FileBackupDomainLibrary(),
                               HelpCheckForUpdate(), WindowMainWindow()})
@@ -204,7 +204,7 @@ private Q_SLOTS:
             void closeEvent(QCloseEvent* event) override { event->ignore(); }
         } window;
         window.show();
-        app()->setMainWindow({&window, {}, {}, {}, {}, {}});
+        app()->setMainWindow({&window, {}, {}, {}, {}, {}, {}});
         QVERIFY(CommandRouter::dispatch(QStringLiteral("FileQuit")));
         QVERIFY(!app()->isQuitting()); // called off by the window
         QVERIFY(window.isVisible());
@@ -300,7 +300,7 @@ private Q_SLOTS:
         UserMessages::queueAnswer(kDontSend);
         QMainWindow window;
         window.setMenuBar(Menu::instance()->createMenuBar());
-        app()->setMainWindow({&window, [] { return false; }, [](QString*) { return true; }, {}, {}, {}});
+        app()->setMainWindow({&window, [] { return false; }, [](QString*) { return true; }, {}, {}, {}, {}});
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));

@@ -136,7 +136,7 @@ void TestNamedTargets::testBulkDnsChangeWritesTheDomainsItCounted()
     const QString old = QStringLiteral("ns1.old.net");
     m_window = m_start.open();
     winMain* w = m_window;
-    for (const QString& name : {"a.example", "b.example", "c.example", "d.example"}) {
+    for (const char* name : {"a.example", "b.example", "c.example", "d.example"}) {
         addDomain(w, name);
         w->library().myDomains.last().DNS = old;
     }

@@ -719,8 +719,8 @@ void TestwinMainSharedLibrary::testRenumberedLibraryKeepsTheEditsHere()
         QVERIFY(renumberFile(Paths::libraryFile()));
         m_watcher->check();
         end(w, save);
-        QVERIFY(namesOf(w->library().myDomains).contains(mine));
-        QCOMPARE(namesOf(libraryOnDisk()->domains).contains(mine), save != QLatin1String("none"));
+        QVERIFY(domainNames(w->library().myDomains).contains(mine));
+        QCOMPARE(domainNames(libraryOnDisk()->domains).contains(mine), save != QLatin1String("none"));
     }
     QCOMPARE(titlesShown(), QStringList());
     QCOMPARE(sideFile(), QString());

@@ -76,7 +76,13 @@ void TestwinMainToolbar::init()
     UserMessages::clearShown();
     m_start = RunStart();
     m_window = m_start.open();
-    App::instance()->setMainWindow({m_window, [] { return false; }, [](QString*) { return true; }, [this] { return m_window->isLocked(); }, {}, {}});
+    App::instance()->setMainWindow({m_window,
+                                    [] { return false; },
+                                    [](QString*) { return true; },
+                                    [this] { return m_window->isLocked(); },
+                                    {},
+                                    {},
+                                    {}});
     for (const char* name : {"alpha.example", "beta.example", "gamma.example"})
         addDomain(m_window, QString::fromLatin1(name));
     m_window->filterDomains(QString());

@@ -213,7 +213,8 @@ void TestFullDisk::testEveryWriterLeavesTheOldFile()
                                        [&](bool on) { used = on; },
                                        [](QString*) { return true; },
                                        [] {},
-                                       [](const QString&) { return true; }};
+                                       [](const QString&) { return true; },
+                                       {}};
         const DropboxLink::Result result = DropboxLink::apply(true, hooks);
         QCOMPARE(result.outcome, DropboxLink::Outcome::Failed);
         QVERIFY(!used);

@@ -139,9 +139,8 @@ void TestPrivateFiles::testEverythingWrittenIsOwnerOnly()
                                    [](bool) {},
                                    [](QString*) { return true; },
                                    [] {},
-                                   [](const QString&) {
-                                       return false;
-                                   }};
+                                   [](const QString&) { return false; },
+                                   {}};
     const DropboxLink::Result linked = DropboxLink::apply(true, hooks);
     QVERIFY2(linked.outcome == DropboxLink::Outcome::Linked, qPrintable(linked.error));
 
