@@ -66,11 +66,41 @@ void KeyboardActivity::forgetKeys()
     instance()->m_anyKey = false;
 }
 
+bool KeyboardActivity::answeringTheUser()
+{
+    return instance()->m_answering;
+}
+
+void KeyboardActivity::noteInput()
+{
+    if (m_answering)
+        return;
+    m_answering = true;
+    // Cleared once the event loop runs again: by then the input has been handled, and whatever
+    // opens next (a timer's, a watcher's, a lookup's answer) opens on its own.
+    QMetaObject::invokeMethod(
+        this, [this] { m_answering = false; }, Qt::QueuedConnection);
+}
+
 bool KeyboardActivity::eventFilter(QObject* watched, QEvent* event)
 {
-    // Noted as it reaches a control, not as it reaches the control's window before that: a filter
-    // that asks first (a message's) still sees the time of the key before.
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType())
-        noteKey();
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        // Noted as it reaches a control, not as it reaches the control's window before that: a
+        // filter that asks first (a message's) still sees the time of the key before.
+        if (watched->isWidgetType())
+            noteKey();
+        noteInput();
+        break;
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        noteInput();
+        break;
+    default:
+        break;
+    }
     return QObject::eventFilter(watched, event);
 }

@@ -27,6 +27,9 @@ public:
     static qint64 nowMs();
     // A key press that an event filter took before this one saw it.
     static void noteKey();
+    // A key, shortcut or click of the user's is being handled right now: a window it opens is the
+    // answer to it, not one that opened on its own.
+    static bool answeringTheUser();
     // A new run of the program has seen no keys yet (tests start several runs in one process).
     static void forgetKeys();
 
@@ -36,6 +39,9 @@ protected:
 private:
     explicit KeyboardActivity(QObject* parent);
 
+    void noteInput();
+
     qint64 m_lastKeyMs = 0;
     bool m_anyKey = false;
+    bool m_answering = false;
 };

@@ -59,11 +59,12 @@ QWidget* shownWindowOf(QWidget* parent)
     return nullptr;
 }
 
-// A box may open while the user is typing (another computer's save was read, a save failed), and
-// the keys meant for the field must not answer it: the Return that ends a name would press its
-// default button, a letter the button it names. Until the keyboard has been quiet for a moment
-// since the box opened, its keys go on to the field they were typed into while that is still
-// there to take them, and nowhere otherwise. Clicks answer it at once.
+// A box may open on its own while the user is typing (another computer's save was read, a save
+// failed), and the keys meant for the field must not answer it: the Return that ends a name would
+// press its default button, a letter the button it names. Until the keyboard has been quiet for a
+// moment since the box opened, its keys go on to the field they were typed into while that is
+// still there to take them, and nowhere otherwise. Clicks answer it at once. A box the user's own
+// key or click opened (a Delete question) is expected, and takes its keys at once.
 class KeysForTheField : public QObject
 {
 public:
@@ -72,7 +73,8 @@ public:
         , m_field(typingField())
         , m_opened(KeyboardActivity::nowMs())
     {
-        qApp->installEventFilter(this);
+        if (!KeyboardActivity::answeringTheUser())
+            qApp->installEventFilter(this);
     }
 
 protected:

@@ -897,6 +897,8 @@ void TestwinMainRun::testMessageTakesNoKeysMeantForTheField()
     QLineEdit* field = w->fldRegistrar();
     field->setFocus();
     QTest::keyClicks(field, QStringLiteral("Typed"));
+    // Work that arrives on its own comes from the event loop, once the keys were handled.
+    QCoreApplication::processEvents();
 
     UserMessages::setTestMode(false);
     const auto testMode = qScopeGuard([] { UserMessages::setTestMode(true); });

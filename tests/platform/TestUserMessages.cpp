@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -122,6 +124,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         field->setFocus();
         QTest::keyClicks(field, QStringLiteral("abc"));
+        // Work that arrives on its own comes from the event loop, once the keys were handled.
+        QCoreApplication::processEvents();
 
         bool openAfterTheKeys = false;
         QTimer::singleShot(0, [&] {
@@ -148,6 +152,64 @@ private Q_SLOTS:
         QVERIFY(openAfterTheKeys);
         QCOMPARE(answer, QStringLiteral("&Delete"));
         QCOMPARE(field->text(), QStringLiteral("abcd"));
+    }
+
+    void testQuestionTheUserOpenedTakesKeysAtOnce_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("opened by a key") << true;
+        QTest::newRow("opened by a click") << false;
+    }
+
+    void testQuestionTheUserOpenedTakesKeysAtOnce()
+    {
+        // Ctrl+D, then Return at once: the question is the answer to the user's own key or click,
+        // so its default button takes the Return without a pause.
+        QFETCH(bool, byKey);
+        TempHome home;
+        FakeClock clock;
+        const bool wasTestMode = UserMessages::testMode();
+        UserMessages::setTestMode(false);
+        QWidget window;
+        auto* field = new QLineEdit(&window);
+        auto* button = new QPushButton(QStringLiteral("Delete"), &window);
+        button->move(0, 40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("abc"));
+
+        QString answer;
+        bool closedByTheReturn = false;
+        const auto askNow = [&] {
+            QTimer::singleShot(0, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box)
+                    return;
+                QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+                closedByTheReturn = !box->isVisible();
+                if (box->isVisible())
+                    box->done(0);
+            });
+            answer = UserMessages::ask(&window,
+                                       QStringLiteral("Are you sure you want to remove the domain?"),
+                                       QString(),
+                                       {QStringLiteral("&Delete"), QStringLiteral("Cancel")},
+                                       0,
+                                       1);
+        };
+        QObject::connect(button, &QPushButton::clicked, askNow);
+        auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), &window);
+        shortcut->setContext(Qt::WindowShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, askNow);
+        if (byKey)
+            QTest::keyClick(field, Qt::Key_D, Qt::ControlModifier);
+        else
+            QTest::mouseClick(button, Qt::LeftButton);
+        UserMessages::setTestMode(wasTestMode);
+        QVERIFY2(closedByTheReturn, qPrintable(answer));
+        QCOMPARE(answer, QStringLiteral("&Delete"));
+        QCOMPARE(field->text(), QStringLiteral("abc"));
     }
 };
 
