@@ -409,11 +409,16 @@ bool LibraryStore::readChangedFileFirst(QString* error)
     }
 }
 
-QString LibraryStore::keptChangingMessage()
+QString LibraryStore::keptChangingMessage() const
 {
+    // Once a read took the library's place during this save, what was unsaved is in the side file
+    // that read wrote, and what is open is the other computer's library.
+    const QString changes = m_replacements != m_replacementsAtSave
+                                ? QStringLiteral("Your changes were kept in a side file beside it.")
+                                : QStringLiteral("Your changes stay open here; save again in a moment.");
     return QStringLiteral("The library was not saved: the file “%1” was changed again on another computer each "
-                          "time it was read here. Your changes stay open here; save again in a moment.")
-        .arg(nativePath(Paths::libraryFile()));
+                          "time it was read here. %2")
+        .arg(nativePath(Paths::libraryFile()), changes);
 }
 
 bool LibraryStore::save(QString* error, bool* notRead)
@@ -423,7 +428,7 @@ bool LibraryStore::save(QString* error, bool* notRead)
             *error = QStringLiteral("The library was not saved: it is still being read.");
         return false;
     }
-    const quint64 replacements = m_replacements;
+    const quint64 replacements = m_replacementsAtSave = m_replacements;
     if (saveOverKnownFile(error, notRead))
         return true;
     // What was to be saved is still unsaved: the autosave tries again, and a re-read of another

@@ -149,7 +149,7 @@ public:
 private:
     // How often a save reads another computer's save that keeps coming in before it gives up.
     static constexpr int ReadsBeforeASave = 5;
-    static QString keptChangingMessage();
+    QString keptChangingMessage() const;
     // The save; *notRead is set when it stopped because a changed library file could not be read
     // yet. A failure leaves the library marked changed.
     bool save(QString* error, bool* notRead);
@@ -183,6 +183,7 @@ private:
     // How often a read replaced the library in memory: a save that read another computer's library
     // leaves nothing of ours unsaved (what was is in a side file).
     quint64 m_replacements = 0;
+    quint64 m_replacementsAtSave = 0; // m_replacements when the save under way began
     // The library in memory holds only what a read that found no library file began with, changed
     // here since or not (m_firstRunChanged): no file was read into it, none saved in the preferences
     // folder from it.

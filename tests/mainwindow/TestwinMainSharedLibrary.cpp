@@ -944,6 +944,8 @@ void TestwinMainSharedLibrary::testSaveThatGaveUpLeavesNothingMarkedUnsaved()
     QVERIFY(reads > 1);
     QCOMPARE(UserMessages::lastShown().title, CloseRequest::saveFailedTitle());
     QVERIFY(UserMessages::lastShown().explanation.contains(QStringLiteral("changed again")));
+    // Said as it is: the changes are in the side file, not open here.
+    QVERIFY(UserMessages::lastShown().explanation.contains(QStringLiteral("kept in a side file")));
     QVERIFY(!w->changed);
     UserMessages::clearShown();
     m_watcher->check();
