@@ -198,6 +198,7 @@ void App::setQuitting(bool on)
         delete m_ending;
         m_ending = nullptr;
         m_ended = false;
+        UserMessages::waitForAnswersAgain();
     }
 }
 
@@ -332,7 +333,9 @@ void App::endWithoutAsking()
     // A signal, or a session end during the open, comes from a service stop, a logout or a shutdown,
     // which wait for nobody: no question is asked
     // (not the preferences', whose unconfirmed changes are dropped, not "Auto Scanner is On"), and
-    // one already up is left unanswered. What a quit saves and syncs is done here, once.
+    // one already up is left unanswered. What a quit saves and syncs is done here, once. Nor does
+    // it wait for an OK: a message up (a quit's sync naming a file) closes, and the rest go to the log.
+    UserMessages::endWithoutWaiting();
     if (m_main.endSession && !m_main.endSession())
         return; // a quit under way is in its calendar sync and ends the program itself
     endEveryLoop();

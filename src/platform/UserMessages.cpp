@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTextEdit>
 
 #include <memory>
@@ -31,6 +32,8 @@ struct HeldMessage
 };
 bool s_holding = false;
 QList<HeldMessage> s_held;
+bool s_endingWithoutWaiting = false;
+QList<QPointer<QMessageBox>> s_openMessages;
 
 QString plain(QString caption)
 {
@@ -141,6 +144,10 @@ void UserMessages::show(QWidget* parent, const QString& title, const QString& ex
             std::exchange(s_whileMessageOpen, {})();
         return;
     }
+    if (s_endingWithoutWaiting) {
+        qWarning("%s: %s", qPrintable(title), qPrintable(explanation));
+        return;
+    }
     QWidget* over = shownWindowOf(parent);
     QMessageBox box(over);
     box.setIcon(kind == Kind::Information ? QMessageBox::Information : QMessageBox::Warning);
@@ -149,6 +156,8 @@ void UserMessages::show(QWidget* parent, const QString& title, const QString& ex
     if (over)
         box.setWindowModality(Qt::WindowModal);
     const KeysForTheField typing(&box);
+    s_openMessages.append(&box);
+    const auto closed = qScopeGuard([&box] { s_openMessages.removeAll(&box); });
     box.exec();
 }
 
@@ -214,6 +223,19 @@ void UserMessages::releaseMessages(bool show)
     if (show)
         for (const HeldMessage& m : held)
             UserMessages::show(m.parent, m.title, m.explanation, m.kind);
+}
+
+void UserMessages::endWithoutWaiting()
+{
+    s_endingWithoutWaiting = true;
+    for (const QPointer<QMessageBox>& box : std::as_const(s_openMessages))
+        if (box)
+            box->done(0);
+}
+
+void UserMessages::waitForAnswersAgain()
+{
+    s_endingWithoutWaiting = false;
 }
 
 void UserMessages::setTestMode(bool on)

@@ -52,6 +52,12 @@ public:
     static void holdMessages();
     static void releaseMessages(bool show = true);
 
+    // The program ends without asking anything (a signal, the session's end): a plain message up
+    // now closes, and a later one goes to the log instead of waiting for an OK nobody will give.
+    static void endWithoutWaiting();
+    // A new run of the program shows its messages again (tests run one after another).
+    static void waitForAnswersAgain();
+
     // Test seam. In test mode no box is shown: messages are recorded and questions take the
     // next queued answer (or the default button when the queue is empty).
     static void setTestMode(bool on);

@@ -31,10 +31,13 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -109,6 +112,8 @@ private Q_SLOTS:
     void testEveryWayOfEndingSyncsOnce_data();
     void testEveryWayOfEndingSyncsOnce();
     void testSignalEndsTheScannerQuestion();
+    void testSignalLeavesNoMessageWaiting_data();
+    void testSignalLeavesNoMessageWaiting();
     void testPreferencesRefuseTheQuit_data();
     void testPreferencesRefuseTheQuit();
     void testEndWithoutAskingDropsThePreferences_data();
@@ -397,6 +402,60 @@ void TestQuitSync::testSignalEndsTheScannerQuestion()
     app()->removeEventFilter(&m_sheets);
     verifyEndedSyncedOnce(code);
     QCOMPARE(questionsShown(CloseRequest::scannerQuestion()), 1);
+}
+
+void TestQuitSync::testSignalLeavesNoMessageWaiting_data()
+{
+    QTest::addColumn<bool>("quitFirst");
+    QTest::newRow("SIGTERM while the quit's message is up") << true;
+    QTest::newRow("SIGTERM alone") << false;
+}
+
+void TestQuitSync::testSignalLeavesNoMessageWaiting()
+{
+    // The sync names a calendar file it cannot read (two calendars one after the other). A signal
+    // waits for nobody: the message of a quit under way closes, and the signal's own sync writes
+    // it to the log instead of a box. Either way the program ends, synced once.
+    QFETCH(bool, quitFirst);
+    openWindow(false);
+    const QString folder = QDir(Paths::calendarsDir()).filePath(ALCalendarKit::DefaultCalendarFolder);
+    QVERIFY(QDir().mkpath(folder));
+    const QByteArray calendar("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Desk//EN\r\nEND:VCALENDAR\r\n");
+    m_home->writeFile(QDir(m_home->path()).relativeFilePath(QDir(folder).filePath(QStringLiteral("Merged.ics"))),
+                      calendar + calendar);
+
+    UserMessages::setTestMode(false);
+    const auto testMode = qScopeGuard([] { UserMessages::setTestMode(true); });
+    int boxes = 0;
+    bool waited = false;
+    QElapsedTimer shownFor;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (!shownFor.isValid()) {
+            shownFor.start();
+            ++boxes;
+            ::raise(SIGTERM);
+        } else if (shownFor.elapsed() > 5000) {
+            waited = true; // nobody is there to press OK
+            box->done(0);
+        }
+    });
+    look.start(50);
+    const int code = runUntilQuit([quitFirst] {
+        if (quitFirst)
+            Menu::instance()->item(QStringLiteral("FileQuit"))->trigger();
+        else
+            ::raise(SIGTERM);
+    });
+    QCOMPARE(code, 0);
+    QVERIFY(!waited);
+    QCOMPARE(boxes, quitFirst ? 1 : 0);
+    QCOMPARE(questionsShown(QStringLiteral("The Expiration Dates Could Not Be Synced")), 1);
+    QVERIFY(UserMessages::lastShown().explanation.contains(QStringLiteral("Merged.ics")));
+    QCOMPARE(eventTitles(), syncedTitles());
 }
 
 void TestQuitSync::testPreferencesRefuseTheQuit_data()
