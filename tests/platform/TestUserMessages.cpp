@@ -21,6 +21,26 @@ class TestUserMessages : public QObject
 {
     Q_OBJECT
 
+    // Shows the window and types "abc" into its field, as the user would before a box opens.
+    static bool typeInto(QWidget& window, QLineEdit* field)
+    {
+        window.show();
+        if (!QTest::qWaitForWindowActive(&window))
+            return false;
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("abc"));
+        return true;
+    }
+    static QString askToDelete(QWidget* window)
+    {
+        return UserMessages::ask(window,
+                                 QStringLiteral("Are you sure you want to remove the domain?"),
+                                 QString(),
+                                 {QStringLiteral("&Delete"), QStringLiteral("Cancel")},
+                                 0,
+                                 1);
+    }
+
 private Q_SLOTS:
     void testQueuedAnswersComeInOrder()
     {
@@ -120,10 +140,7 @@ private Q_SLOTS:
         UserMessages::setTestMode(false);
         QWidget window;
         auto* field = new QLineEdit(&window);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        field->setFocus();
-        QTest::keyClicks(field, QStringLiteral("abc"));
+        QVERIFY(typeInto(window, field));
         // Work that arrives on its own comes from the event loop, once the keys were handled.
         QCoreApplication::processEvents();
 
@@ -142,12 +159,7 @@ private Q_SLOTS:
             if (box->isVisible())
                 box->done(0);
         });
-        const QString answer = UserMessages::ask(&window,
-                                                 QStringLiteral("Are you sure you want to remove the domain?"),
-                                                 QString(),
-                                                 {QStringLiteral("&Delete"), QStringLiteral("Cancel")},
-                                                 0,
-                                                 1);
+        const QString answer = askToDelete(&window);
         UserMessages::setTestMode(wasTestMode);
         QVERIFY(openAfterTheKeys);
         QCOMPARE(answer, QStringLiteral("&Delete"));
@@ -174,10 +186,7 @@ private Q_SLOTS:
         auto* field = new QLineEdit(&window);
         auto* button = new QPushButton(QStringLiteral("Delete"), &window);
         button->move(0, 40);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        field->setFocus();
-        QTest::keyClicks(field, QStringLiteral("abc"));
+        QVERIFY(typeInto(window, field));
 
         QString answer;
         bool closedByTheReturn = false;
@@ -191,12 +200,7 @@ private Q_SLOTS:
                 if (box->isVisible())
                     box->done(0);
             });
-            answer = UserMessages::ask(&window,
-                                       QStringLiteral("Are you sure you want to remove the domain?"),
-                                       QString(),
-                                       {QStringLiteral("&Delete"), QStringLiteral("Cancel")},
-                                       0,
-                                       1);
+            answer = askToDelete(&window);
         };
         QObject::connect(button, &QPushButton::clicked, askNow);
         auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), &window);
