@@ -380,6 +380,9 @@ void winMainRun::startUpdateCheck()
 
 bool winMainRun::closeRequest(bool quitting)
 {
+    // The user's close or quit: what it has to say (a save that failed, a calendar file it could
+    // not sync) is read before the program ends.
+    const KeyboardActivity::UserRequest request;
     // What is still being typed in belongs to the library that the close saves.
     m_window.endOpenEdits(true);
     return m_close.handle(quitting);

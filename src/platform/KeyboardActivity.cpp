@@ -68,7 +68,18 @@ void KeyboardActivity::forgetKeys()
 
 bool KeyboardActivity::answeringTheUser()
 {
-    return instance()->m_answering;
+    const KeyboardActivity* activity = instance();
+    return activity->m_answering || activity->m_userRequests > 0;
+}
+
+KeyboardActivity::UserRequest::UserRequest()
+{
+    ++instance()->m_userRequests;
+}
+
+KeyboardActivity::UserRequest::~UserRequest()
+{
+    --instance()->m_userRequests;
 }
 
 void KeyboardActivity::noteInput()
@@ -86,17 +97,23 @@ bool KeyboardActivity::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:
-        // Noted as it reaches a control, not as it reaches the control's window before that: a
-        // filter that asks first (a message's) still sees the time of the key before.
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        // Noted as it reaches a control, not as it reaches the control's window before that. A
+        // click is the user's next step begun: what waits for a pause waits for it as for a key.
         if (watched->isWidgetType())
             noteKey();
         noteInput();
         break;
+    case QEvent::Close:
+        // The window manager's close box, pressed by the user: what the close opens answers it.
+        if (event->spontaneous())
+            noteInput();
+        break;
     case QEvent::ShortcutOverride:
     case QEvent::Shortcut:
-    case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
         noteInput();
         break;
     default:

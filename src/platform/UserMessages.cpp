@@ -2,17 +2,19 @@
 
 #include "platform/KeyboardActivity.h"
 
+#include "platform/ListBox.h"
+
 #include <QApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 #include <QScopeGuard>
-#include <QTextEdit>
 
-#include <memory>
 #include <utility>
 
 namespace {
@@ -62,64 +64,125 @@ QWidget* shownWindowOf(QWidget* parent)
     return nullptr;
 }
 
-// A box may open on its own while the user is typing (another computer's save was read, a save
-// failed), and the keys meant for the field must not answer it: the Return that ends a name would
-// press its default button, a letter the button it names. Until the keyboard has been quiet for a
-// moment since the box opened, its keys go on to the field they were typed into while that is
-// still there to take them, and nowhere otherwise. Clicks answer it at once. A box the user's own
-// key or click opened (a Delete question) is expected, and takes its keys at once.
-class KeysForTheField : public QObject
+// An in-place editor of a list is open (a name, a group name, a grid cell being typed): a window
+// that opened now would end it.
+bool anInPlaceEditIsOpen()
 {
-public:
-    explicit KeysForTheField(QWidget* box)
-        : m_box(box)
-        , m_field(typingField())
-        , m_opened(KeyboardActivity::nowMs())
-    {
-        if (!KeyboardActivity::answeringTheUser())
-            qApp->installEventFilter(this);
-    }
+    const QWidgetList widgets = QApplication::allWidgets();
+    for (QWidget* widget : widgets)
+        if (const auto* list = qobject_cast<ListBox*>(widget); list && list->isEditing())
+            return true;
+    return false;
+}
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        const QEvent::Type type = event->type();
-        if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
-            return false;
-        const auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget || widget->window() != m_box || KeyboardActivity::quietForAPauseSince(m_opened))
-            return false;
-        // Taken here: an accepted override keeps the box's shortcuts (its mnemonics) from firing.
-        event->accept();
-        if (type == QEvent::KeyPress) {
-            KeyboardActivity::noteKey();
-            if (m_field && m_field->isVisible() && m_field->isEnabled()) {
-                const std::unique_ptr<QEvent> key(event->clone());
-                QCoreApplication::sendEvent(m_field, key.get());
-            }
-        }
-        return true;
-    }
+// Work that arrives on its own (another computer's save read, a save that failed, a lookup's
+// answer) may come while the user types or has just clicked into a field. Its message waits until
+// the keys and clicks have paused and no name is open in place, so that it neither ends what is
+// being typed nor takes the keys meant for it.
+bool userIsAtWork()
+{
+    return KeyboardActivity::keysStillComing() || anInPlaceEditIsOpen();
+}
 
-private:
-    // The text field the keys go into: one that stays when the box takes the keyboard (an
-    // in-place editor of a list closes then, and is no longer shown).
-    static QWidget* typingField()
-    {
-        QWidget* focus = QApplication::focusWidget();
-        if (const auto* line = qobject_cast<QLineEdit*>(focus))
-            return line->isReadOnly() ? nullptr : focus;
-        if (const auto* text = qobject_cast<QTextEdit*>(focus))
-            return text->isReadOnly() ? nullptr : focus;
-        if (const auto* text = qobject_cast<QPlainTextEdit*>(focus))
-            return text->isReadOnly() ? nullptr : focus;
-        return nullptr;
-    }
+// The plain messages that opened on their own and wait for the user to pause, in the order they came.
+QList<HeldMessage> s_waiting;
+QPointer<QTimer> s_waitingTimer;
+constexpr int LookForAPauseMs = 100;
 
-    QWidget* m_box;
-    QPointer<QWidget> m_field;
-    qint64 m_opened;
-};
+void logMessage(const QString& title, const QString& explanation)
+{
+    qWarning("%s: %s", qPrintable(title), qPrintable(explanation));
+}
+
+// Nobody reads the messages still waiting when the program ends: they go to the log, which is
+// where a notice's side file can still be found.
+void logWaitingMessages()
+{
+    for (const HeldMessage& m : std::exchange(s_waiting, {}))
+        logMessage(m.title, m.explanation);
+    for (const HeldMessage& m : std::exchange(s_held, {}))
+        logMessage(m.title, m.explanation);
+}
+
+// A box opens beside the window it belongs to, on the side where the screen has room, so that
+// what the user was doing stays in view.
+void placeBeside(QWidget* box, QWidget* window)
+{
+    box->adjustSize();
+    const QSize size = box->sizeHint().expandedTo(box->size());
+    if (!window) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            box->move(screen->availableGeometry().center() - QPoint(size.width() / 2, size.height() / 2));
+        return;
+    }
+    const QRect frame = window->frameGeometry();
+    const QScreen* screen = window->screen();
+    const QRect room = screen ? screen->availableGeometry() : frame;
+    constexpr int Gap = 8;
+    QPoint at(frame.right() + Gap, frame.top() + 40);
+    if (at.x() + size.width() > room.right()) {
+        at.setX(frame.left() - Gap - size.width());
+        if (at.x() < room.left())
+            at.setX(frame.right() - size.width() - 24); // over the window's corner, away from the list
+    }
+    at.setX(qBound(room.left(), at.x(), qMax(room.left(), room.right() - size.width())));
+    at.setY(qBound(room.top(), at.y(), qMax(room.top(), room.bottom() - size.height())));
+    box->move(at);
+}
+
+// A plain message that opened on its own: beside the window, without taking the keyboard or
+// blocking anything. The user reads it and closes it when they choose.
+void openBeside(const HeldMessage& m)
+{
+    if (m.kind == UserMessages::Kind::Error)
+        UserMessages::beep();
+    QWidget* over = shownWindowOf(m.parent);
+    auto* box = new QMessageBox(over);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setAttribute(Qt::WA_ShowWithoutActivating);
+    box->setWindowModality(Qt::NonModal);
+    box->setIcon(m.kind == UserMessages::Kind::Information ? QMessageBox::Information : QMessageBox::Warning);
+    setPlainTexts(*box, m.title, m.explanation);
+    box->setStandardButtons(QMessageBox::Ok);
+    placeBeside(box, over);
+    s_openMessages.append(box);
+    box->show();
+}
+
+void openWaitingMessages()
+{
+    if (s_holding || userIsAtWork())
+        return;
+    if (s_waitingTimer)
+        s_waitingTimer->stop();
+    while (!s_waiting.isEmpty() && !s_holding)
+        openBeside(s_waiting.takeFirst());
+}
+
+void waitForAPauseToOpen(const HeldMessage& m)
+{
+    s_waiting.append(m);
+    if (!s_waitingTimer) {
+        s_waitingTimer = new QTimer(qApp);
+        s_waitingTimer->setInterval(LookForAPauseMs);
+        QObject::connect(s_waitingTimer, &QTimer::timeout, s_waitingTimer, &openWaitingMessages);
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, s_waitingTimer, &logWaitingMessages);
+    }
+    s_waitingTimer->start();
+}
+
+// A question that came on its own is asked once the user has paused: its box then takes the
+// keyboard, and the keys still coming would answer it. Timers, repaints and the user's own work
+// go on meanwhile. False when the program ends meanwhile and nobody is to be asked.
+bool waitForAPauseToAsk()
+{
+    while (userIsAtWork() && !s_endingWithoutWaiting) {
+        QEventLoop loop;
+        QTimer::singleShot(LookForAPauseMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return !s_endingWithoutWaiting;
+}
 
 } // namespace
 
@@ -136,18 +199,26 @@ void UserMessages::show(QWidget* parent, const QString& title, const QString& ex
         s_held.append({parent, title, explanation, kind});
         return;
     }
-    if (kind == Kind::Error)
-        beep();
     s_shown.append({title, explanation, {}, {}});
     if (s_testMode) {
+        if (kind == Kind::Error)
+            beep();
         if (s_whileMessageOpen)
             std::exchange(s_whileMessageOpen, {})();
         return;
     }
     if (s_endingWithoutWaiting) {
-        qWarning("%s: %s", qPrintable(title), qPrintable(explanation));
+        logMessage(title, explanation);
         return;
     }
+    if (!KeyboardActivity::answeringTheUser()) {
+        waitForAPauseToOpen({parent, title, explanation, kind});
+        openWaitingMessages();
+        return;
+    }
+    // The answer to the user's own key, click or close: expected, and read before going on.
+    if (kind == Kind::Error)
+        beep();
     QWidget* over = shownWindowOf(parent);
     QMessageBox box(over);
     box.setIcon(kind == Kind::Information ? QMessageBox::Information : QMessageBox::Warning);
@@ -155,7 +226,6 @@ void UserMessages::show(QWidget* parent, const QString& title, const QString& ex
     box.setStandardButtons(QMessageBox::Ok);
     if (over)
         box.setWindowModality(Qt::WindowModal);
-    const KeysForTheField typing(&box);
     s_openMessages.append(&box);
     const auto closed = qScopeGuard([&box] { s_openMessages.removeAll(&box); });
     box.exec();
@@ -183,6 +253,12 @@ QString UserMessages::ask(QWidget* parent,
         return answer;
     }
 
+    if (!KeyboardActivity::answeringTheUser() && !waitForAPauseToAsk()) {
+        if (cancelIndex >= 0 && cancelIndex < buttons.size())
+            answer = buttons.at(cancelIndex);
+        s_shown.append({message, explanation, buttons, plain(answer)});
+        return answer;
+    }
     QWidget* over = shownWindowOf(parent);
     QMessageBox box(over);
     box.setIcon(kind == Kind::Information ? QMessageBox::Question : QMessageBox::Warning);
@@ -200,7 +276,6 @@ QString UserMessages::ask(QWidget* parent,
     }
     if (over)
         box.setWindowModality(Qt::WindowModal);
-    const KeysForTheField typing(&box);
     box.exec();
     const int chosen = made.indexOf(box.clickedButton());
     if (chosen >= 0)
@@ -220,14 +295,22 @@ void UserMessages::releaseMessages(bool show)
 {
     s_holding = false;
     const QList<HeldMessage> held = std::exchange(s_held, {});
-    if (show)
-        for (const HeldMessage& m : held)
+    for (const HeldMessage& m : held) {
+        if (!show)
+            logMessage(m.title, m.explanation); // the program ends locked: the log keeps them
+        else if (s_testMode)
             UserMessages::show(m.parent, m.title, m.explanation, m.kind);
+        else
+            waitForAPauseToOpen(m); // opens once the user, just back, pauses
+    }
+    if (show && !s_testMode)
+        openWaitingMessages();
 }
 
 void UserMessages::endWithoutWaiting()
 {
     s_endingWithoutWaiting = true;
+    logWaitingMessages();
     for (const QPointer<QMessageBox>& box : std::as_const(s_openMessages))
         if (box)
             box->done(0);
@@ -280,7 +363,12 @@ void UserMessages::clearShown()
     s_whileOpen = {};
     s_whileMessageOpen = {};
     s_beeps = 0;
-    releaseMessages(false);
+    s_holding = false;
+    s_held.clear();
+    s_waiting.clear();
+    for (const QPointer<QMessageBox>& box : std::exchange(s_openMessages, {}))
+        if (box)
+            box->done(0);
 }
 
 int UserMessages::beepCount()

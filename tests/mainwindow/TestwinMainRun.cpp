@@ -880,8 +880,8 @@ void TestwinMainRun::testMessageTakesNoKeysMeantForTheField_data()
 void TestwinMainRun::testMessageTakesNoKeysMeantForTheField()
 {
     // A message opens by itself while the user types in the Registrar field, or just before they
-    // go on typing. The rest of the keys, Return too, go on to the field; the message stays until
-    // it is answered after a pause.
+    // go on typing. It waits for a pause in the typing, then opens beside the window without
+    // blocking it: every key, Return too, stays in the field.
     QFETCH(bool, failedSave);
     winMain* w = open();
     addDomain(w, QStringLiteral("one.example"));
@@ -901,41 +901,42 @@ void TestwinMainRun::testMessageTakesNoKeysMeantForTheField()
     QCoreApplication::processEvents();
 
     UserMessages::setTestMode(false);
-    const auto testMode = qScopeGuard([] { UserMessages::setTestMode(true); });
-    bool openAfterTheKeys = false;
-    bool answeredAfterAPause = false;
-    QString title;
-    QTimer::singleShot(0, w, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        title = box->text();
-        // Through the box's window, as the keyboard's keys come.
-        QWindow* keys = box->windowHandle();
-        for (const Qt::Key key : {Qt::Key_R, Qt::Key_E, Qt::Key_S, Qt::Key_T})
-            QTest::keyClick(keys, key);
-        QTest::keyClick(keys, Qt::Key_Return);
-        openAfterTheKeys = box->isVisible();
-        m_clock->advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs));
-        QTest::keyClick(keys, Qt::Key_Return);
-        answeredAfterAPause = !box->isVisible();
-        box->done(0);
+    const auto testMode = qScopeGuard([] {
+        UserMessages::clearShown();
+        UserMessages::setTestMode(true);
     });
+    const auto boxes = [] {
+        QList<QMessageBox*> shown;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible())
+                shown << box;
+        return shown;
+    };
     if (failedSave) {
         w->changedLocal = true;
         QFile::remove(Paths::windowFile());
         QVERIFY(QDir().mkpath(Paths::windowFile())); // a folder where the window file goes
         w->tmrWrite_Action();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("rest"));
+        QTest::qWait(300);
+        QVERIFY(boxes().isEmpty()); // keys still coming
+        m_clock->advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs));
+        QTRY_COMPARE(boxes().size(), 1);
     } else {
         replaceLibraryFile(theirs, Globals::prefModDate.addSecs(10));
         m_clock->advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs));
         watcher.check();
+        QTRY_COMPARE(boxes().size(), 1);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("rest"));
     }
-
-    QCOMPARE(title, failedSave ? CloseRequest::windowFileFailedTitle() : UnsavedChangesKeeper::noticeTitle());
-    QVERIFY(openAfterTheKeys);
-    QVERIFY(answeredAfterAPause);
+    QMessageBox* box = boxes().first();
+    QCOMPARE(box->text(), failedSave ? CloseRequest::windowFileFailedTitle() : UnsavedChangesKeeper::noticeTitle());
+    QVERIFY(!box->isModal());
+    QVERIFY(!QApplication::activeModalWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(box->isVisible()); // the Return was the field's
     // The typing went on in the field and into its domain (re-read in the meantime or not).
+    QCOMPARE(QApplication::focusWidget(), field);
     QCOMPARE(field->text(), failedSave ? QStringLiteral("Typedrest") : QStringLiteral("rest"));
     QCOMPARE(w->library().myDomains.at(1).registrar, field->text());
 }

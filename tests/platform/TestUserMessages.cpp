@@ -10,6 +10,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QShortcut>
 #include <QTest>
 #include <QTimer>
@@ -30,6 +32,14 @@ class TestUserMessages : public QObject
         field->setFocus();
         QTest::keyClicks(field, QStringLiteral("abc"));
         return true;
+    }
+    static QList<QMessageBox*> visibleBoxes()
+    {
+        QList<QMessageBox*> boxes;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible())
+                boxes << box;
+        return boxes;
     }
     static QString askToDelete(QWidget* window)
     {
@@ -70,17 +80,15 @@ private Q_SLOTS:
         // A domain name from a CSV file or a server's reply must not turn into markup.
         const bool wasTestMode = UserMessages::testMode();
         UserMessages::setTestMode(false);
+        KeyboardActivity::forgetKeys();
         const QString name = QStringLiteral("<b>bold</b>.example");
-        QStringList formats;
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            QVERIFY(box);
-            for (QLabel* label : box->findChildren<QLabel*>())
-                if (label->text().contains(name))
-                    formats << QString::number(int(label->textFormat()));
-            box->accept();
-        });
         UserMessages::show(nullptr, name + QStringLiteral(" FTP Problem"), QStringLiteral("Unable to connect to ") + name);
+        QTRY_COMPARE(visibleBoxes().size(), 1);
+        QStringList formats;
+        for (QLabel* label : visibleBoxes().first()->findChildren<QLabel*>())
+            if (label->text().contains(name))
+                formats << QString::number(int(label->textFormat()));
+        UserMessages::clearShown();
         UserMessages::setTestMode(wasTestMode);
         QCOMPARE(formats, (QStringList{QString::number(int(Qt::PlainText)), QString::number(int(Qt::PlainText))}));
     }
@@ -102,6 +110,7 @@ private Q_SLOTS:
         QFETCH(bool, question);
         const bool wasTestMode = UserMessages::testMode();
         UserMessages::setTestMode(false);
+        KeyboardActivity::forgetKeys();
         QWidget window;
         window.setGeometry(300, 200, 400, 300);
         window.show();
@@ -113,27 +122,43 @@ private Q_SLOTS:
 
         QPointer<QWidget> over;
         QRect frame;
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            QVERIFY(box);
-            over = box->parentWidget();
-            frame = box->frameGeometry();
-            box->done(0);
-        });
-        if (question)
+        if (question) {
+            QTimer::singleShot(0, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                QVERIFY(box);
+                over = box->parentWidget();
+                frame = box->frameGeometry();
+                box->done(0);
+            });
             UserMessages::ask(parent, QStringLiteral("Question"), QStringLiteral("Text"), {QStringLiteral("OK")});
-        else
+        } else {
+            // A message that came on its own: beside the window it belongs to, leaving it in view.
             UserMessages::show(parent, QStringLiteral("Ping Could Not Be Started"), QStringLiteral("Text"));
+            QTRY_COMPARE(visibleBoxes().size(), 1);
+            over = visibleBoxes().first()->parentWidget();
+            frame = visibleBoxes().first()->frameGeometry();
+            UserMessages::clearShown();
+        }
         UserMessages::setTestMode(wasTestMode);
-        QVERIFY2(window.frameGeometry().contains(frame.center()),
-                 qPrintable(QStringLiteral("box at %1,%2").arg(frame.x()).arg(frame.y())));
         QCOMPARE(over ? over->window() : nullptr, &window);
+        const QString at = QStringLiteral("box at %1,%2").arg(frame.x()).arg(frame.y());
+        QVERIFY2(window.screen()->availableGeometry().contains(frame.center()), qPrintable(at));
+        QVERIFY2(window.frameGeometry().contains(frame.center()) == question, qPrintable(at));
     }
 
-    void testQuestionTakesNoKeysMeantForTheField()
+    void testMessageOnItsOwnWaitsForAPause_data()
     {
-        // A question opens while the user types: the letter of its "Delete" button and Return, a
-        // moment later, were meant for the field and go on to it. After a pause, Return answers it.
+        QTest::addColumn<bool>("question");
+        QTest::newRow("message") << false;
+        QTest::newRow("question") << true;
+    }
+
+    void testMessageOnItsOwnWaitsForAPause()
+    {
+        // Work that arrives on its own while the user types: its box opens once the keys have
+        // paused, and none of the keys before goes anywhere but the field. A plain message then
+        // leaves the window free; a question is an ordinary box, whose Return answers it.
+        QFETCH(bool, question);
         TempHome home;
         FakeClock clock;
         const bool wasTestMode = UserMessages::testMode();
@@ -144,26 +169,78 @@ private Q_SLOTS:
         // Work that arrives on its own comes from the event loop, once the keys were handled.
         QCoreApplication::processEvents();
 
-        bool openAfterTheKeys = false;
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            // Through the box's window, as the keyboard's keys come.
-            QWindow* keys = box->windowHandle();
-            QTest::keyClick(keys, Qt::Key_D);
-            QTest::keyClick(keys, Qt::Key_Return);
-            openAfterTheKeys = box->isVisible();
-            clock.advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs));
-            QTest::keyClick(keys, Qt::Key_Return);
-            if (box->isVisible())
-                box->done(0);
+        bool openTooSoon = true;
+        bool modal = !question;
+        QString answer;
+        QTimer ticks;
+        int step = 0;
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            if (step == 0) {
+                ++step;
+                QTest::keyClick(field, Qt::Key_D);
+                QTest::keyClick(field, Qt::Key_Return);
+                QTest::qWait(300);
+                openTooSoon = !visibleBoxes().isEmpty();
+                clock.advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs));
+            } else if (step == 1 && !visibleBoxes().isEmpty()) {
+                ++step;
+                QMessageBox* box = visibleBoxes().first();
+                modal = box->isModal();
+                QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+            }
         });
-        const QString answer = askToDelete(&window);
+        ticks.start(20);
+        if (question) {
+            answer = askToDelete(&window);
+        } else {
+            UserMessages::show(&window, QStringLiteral("The Domain Library Could Not Be Saved"), QStringLiteral("Text"));
+            QTRY_COMPARE(step, 2);
+        }
+        ticks.stop();
+        UserMessages::clearShown();
         UserMessages::setTestMode(wasTestMode);
-        QVERIFY(openAfterTheKeys);
-        QCOMPARE(answer, QStringLiteral("&Delete"));
+        QVERIFY(!openTooSoon);
+        QCOMPARE(modal, question);
         QCOMPARE(field->text(), QStringLiteral("abcd"));
+        if (question)
+            QCOMPARE(answer, QStringLiteral("&Delete"));
+    }
+
+    void testMessagesNobodyReadGoToTheLog_data()
+    {
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("held while locked, the program ends locked") << true;
+        QTest::newRow("waiting for a pause, the program ends on a signal") << false;
+    }
+
+    void testMessagesNobodyReadGoToTheLog()
+    {
+        // A notice is the only word of where unsaved changes went: one that never showed is logged.
+        QFETCH(bool, locked);
+        TempHome home;
+        FakeClock clock;
+        UserMessages::setTestMode(false);
+        const auto back = qScopeGuard([] {
+            UserMessages::waitForAnswersAgain();
+            UserMessages::clearShown();
+            UserMessages::setTestMode(true);
+        });
+        QWidget window;
+        auto* field = new QLineEdit(&window);
+        QVERIFY(typeInto(window, field));
+        QCoreApplication::processEvents();
+        if (locked)
+            UserMessages::holdMessages();
+        UserMessages::show(&window, QStringLiteral("Changes Kept"), QStringLiteral("They are in the file x.unsaved."));
+        QVERIFY(visibleBoxes().isEmpty());
+        QTest::ignoreMessage(QtWarningMsg, "Changes Kept: They are in the file x.unsaved.");
+        if (locked)
+            UserMessages::releaseMessages(false);
+        else
+            UserMessages::endWithoutWaiting();
+        clock.advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs));
+        QTest::qWait(300);
+        QVERIFY(visibleBoxes().isEmpty());
     }
 
     void testQuestionTheUserOpenedTakesKeysAtOnce_data()

@@ -1,0 +1,146 @@
+#include "support/XKeys.h"
+
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
+#include <QTest>
+#include <QWidget>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace {
+
+Display* display()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->display() : nullptr;
+}
+
+void press(Display* dpy, KeySym sym, bool down)
+{
+    const KeyCode code = XKeysymToKeycode(dpy, sym);
+    if (code)
+        XTestFakeKeyEvent(dpy, code, down ? True : False, CurrentTime);
+}
+
+// A character's key, and whether Shift gives it.
+KeySym symOf(QChar c, bool* shift)
+{
+    *shift = false;
+    KeySym sym = NoSymbol;
+    switch (c.unicode()) {
+    case ' ': sym = XK_space; break;
+    case '\n': sym = XK_Return; break;
+    case '\t': sym = XK_Tab; break;
+    default: sym = c.unicode(); break; // Latin-1 characters are their own key names
+    }
+    if (Display* dpy = display()) {
+        const KeyCode code = XKeysymToKeycode(dpy, sym);
+        *shift = code && XkbKeycodeToKeysym(dpy, code, 0, 0) != sym;
+    }
+    return sym;
+}
+
+void sendKey(KeySym sym, bool ctrl, bool shift, bool alt)
+{
+    Display* dpy = display();
+    if (!dpy)
+        return;
+    if (ctrl)
+        press(dpy, XK_Control_L, true);
+    if (shift)
+        press(dpy, XK_Shift_L, true);
+    if (alt)
+        press(dpy, XK_Alt_L, true);
+    press(dpy, sym, true);
+    press(dpy, sym, false);
+    if (alt)
+        press(dpy, XK_Alt_L, false);
+    if (shift)
+        press(dpy, XK_Shift_L, false);
+    if (ctrl)
+        press(dpy, XK_Control_L, false);
+    XFlush(dpy);
+    XKeys::settle();
+}
+
+} // namespace
+
+bool XKeys::available()
+{
+    return display() != nullptr;
+}
+
+void XKeys::settle()
+{
+    if (Display* dpy = display())
+        XSync(dpy, False);
+    // The server's events come back over the connection: twice round the loop takes them in.
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QTest::qWait(5);
+    }
+}
+
+void XKeys::key(const QString& name)
+{
+    bool ctrl = false, shift = false, alt = false;
+    QStringList parts = name.split(QLatin1Char('+'));
+    const QString last = parts.takeLast();
+    for (const QString& mod : std::as_const(parts)) {
+        const QString m = mod.toLower();
+        ctrl |= m == QLatin1String("ctrl");
+        shift |= m == QLatin1String("shift");
+        alt |= m == QLatin1String("alt");
+    }
+    KeySym sym = last.size() == 1 ? KeySym(last.at(0).unicode()) : XStringToKeysym(last.toLatin1().constData());
+    if (last.size() == 1) {
+        bool needsShift = false;
+        sym = symOf(last.at(0), &needsShift);
+        shift |= needsShift;
+    }
+    sendKey(sym, ctrl, shift, alt);
+}
+
+void XKeys::type(const QString& text, int delayMs)
+{
+    for (const QChar c : text) {
+        bool shift = false;
+        const KeySym sym = symOf(c, &shift);
+        sendKey(sym, false, shift, false);
+        if (delayMs > 0)
+            QTest::qWait(delayMs);
+    }
+}
+
+void XKeys::click(QWidget* widget, QPoint pos)
+{
+    Display* dpy = display();
+    if (!dpy || !widget)
+        return;
+    const QPoint global = widget->mapToGlobal(pos);
+    XTestFakeMotionEvent(dpy, -1, global.x(), global.y(), CurrentTime);
+    XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
+    XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+    XFlush(dpy);
+    settle();
+}
+
+void XKeys::closeWindow(QWidget* window)
+{
+    Display* dpy = display();
+    if (!dpy || !window)
+        return;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = Window(window->window()->winId());
+    event.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy, event.xclient.window, False, NoEventMask, &event);
+    XFlush(dpy);
+    settle();
+}
