@@ -1,6 +1,7 @@
 #include "platform/CommandRouter.h"
 
 #include "platform/CommandTarget.h"
+#include "platform/KeyboardActivity.h"
 #include "platform/Menu.h"
 
 #include <QAction>
@@ -16,6 +17,21 @@
 #include <optional>
 
 namespace {
+
+// A command the user's key or click chose: what it opens later on its way (after a connection
+// check, a lookup, a read) is still the answer to it, and opens at once.
+class UserCommand
+{
+public:
+    UserCommand()
+    {
+        if (KeyboardActivity::answeringTheUser())
+            m_request.emplace();
+    }
+
+private:
+    std::optional<KeyboardActivity::UserRequest> m_request;
+};
 
 CommandTarget* s_appTarget = nullptr;
 int s_updates = 0;
@@ -226,6 +242,7 @@ void CommandRouter::setBeforeCommand(std::function<void(const QString&)> hook)
 
 bool CommandRouter::dispatch(const QString& itemName)
 {
+    const UserCommand asked;
     runBeforeCommand(itemName);
     // A command may be chosen before any menu opened (e.g. from a test or the tray).
     bool ran = false;
@@ -246,6 +263,7 @@ bool CommandRouter::dispatch(const QString& itemName)
 
 bool CommandRouter::dispatchFrom(CommandTarget* window, const QString& itemName)
 {
+    const UserCommand asked;
     runBeforeCommand(itemName);
     bool ran = false;
     forEachLevel({nullptr, window, s_appTarget}, [&](CommandTarget* target) {

@@ -6,6 +6,7 @@
 #include "platform/Canvas.h"
 #include "platform/CommandRouter.h"
 #include "platform/ListBox.h"
+#include "platform/KeyboardActivity.h"
 #include "platform/UserMessages.h"
 #include "scanner/winLog.h"
 #include "scanner/winTest.h"
@@ -89,7 +90,10 @@ private Q_SLOTS:
                 scanner->btnClose->click();
         });
         closer.start(20);
-        m_window->ToolbarAction(QStringLiteral("Scan"));
+        {
+            const KeyboardActivity::UserRequest clicked; // the user's click on Scan
+            m_window->ToolbarAction(QStringLiteral("Scan"));
+        }
         QCOMPARE(done.count(), 1);
         QCOMPARE(scanner->boxStatus->headerItem()->text(0), QStringLiteral("Domain Library"));
         QCOMPARE(scanner->boxStatus->topLevelItemCount(), 2);
@@ -138,7 +142,10 @@ private Q_SLOTS:
                 scanner->btnClose->click();
         });
         closer.start(20);
-        m_window->ToolbarAction(QStringLiteral("Scan"));
+        {
+            const KeyboardActivity::UserRequest clicked; // the user's click on Scan
+            m_window->ToolbarAction(QStringLiteral("Scan"));
+        }
         UserMessages::setTestMode(wasTestMode);
         QCOMPARE(shownTitle, title);
         QVERIFY2(m_window->frameGeometry().contains(frame.center()),
