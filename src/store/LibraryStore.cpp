@@ -162,11 +162,13 @@ bool LibraryStore::takeLocalFile(QString* kept, QString* error)
     if (!reason.isEmpty())
         return true; // as one that cannot be opened
     const BlowfishCipher cipher(AppConfig::libraryKey());
-    std::optional<LibraryData> there;
-    if (cipher.isValid())
-        there = LibraryFile::read(bytes, cipher, &reason);
-    else
-        reason = QStringLiteral("the library key in quillory.conf is not usable");
+    if (!cipher.isValid()) {
+        // Nothing could be saved there either.
+        if (error)
+            *error = QStringLiteral("The library key in quillory.conf is not usable (it needs 8 to 56 characters).");
+        return false;
+    }
+    const std::optional<LibraryData> there = LibraryFile::read(bytes, cipher, &reason);
     const qsizetype lacking = there ? domainsLacking(m_library.myDomains, there->domains) : 0;
     if (!there || lacking > 0) {
         // Not ours to replace: kept as it is, under a name no file has yet, before ours goes there.
