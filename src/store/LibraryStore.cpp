@@ -182,15 +182,16 @@ bool LibraryStore::takeLocalFile(QString* kept, QString* error)
                              .arg(nativePath(local), QFileInfo(copy).fileName(), why);
             return false;
         }
-        const QString where = QStringLiteral("It was kept as “%1” in “%2”.")
-                                  .arg(QFileInfo(copy).fileName(), nativePath(QFileInfo(copy).absolutePath()));
+        const QString where =
+            QStringLiteral(" It was kept as “%1” in “%2”, and the library from Dropbox took its place.")
+                .arg(QFileInfo(copy).fileName(), nativePath(QFileInfo(copy).absolutePath()));
         if (kept && there)
-            *kept = QStringLiteral("The library that was on this computer holds %1 that the library saved there "
-                                   "now does not have. ")
+            *kept = QStringLiteral("The library that was on this computer holds %1 that the library from Dropbox "
+                                   "does not have.")
                         .arg(lacking == 1 ? QStringLiteral("a domain") : QStringLiteral("%1 domains").arg(lacking))
                     + where;
         else if (kept)
-            *kept = QStringLiteral("The library file that was on this computer could not be read: %1. ").arg(reason)
+            *kept = QStringLiteral("The library file that was on this computer could not be read: %1.").arg(reason)
                     + where;
     }
     LibraryWatcher::knowFile(stamp, bytes);
