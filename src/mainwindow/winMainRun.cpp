@@ -310,7 +310,6 @@ void winMainRun::libraryChangedOnDisk()
     // The list selects this domain again once the re-read has refilled it.
     m_window.domainList()->selectAgainAfterRefill();
     const bool unsaved = m_window.library().changed;
-    const FileStamp seen = FileStamp::of(Paths::libraryFile());
     auto currentLibrary = [this] { return m_store.currentLibraryBytes(); };
     auto reread = [this] {
         m_readingChangedFile = true;
@@ -320,8 +319,8 @@ void winMainRun::libraryChangedOnDisk()
     };
     if (!UnsavedChangesKeeper().reloadKeepingChanges(unsaved, currentLibrary, reread, &m_window)) {
         // The changes here could not be kept aside, so the file was not read: as the user was told,
-        // the next save writes them over the file seen now.
-        LibraryWatcher::knowFile(seen);
+        // the next save writes them over the file there now.
+        LibraryWatcher::knowFileAt(Paths::libraryFile());
     }
 }
 

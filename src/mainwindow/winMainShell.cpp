@@ -111,10 +111,9 @@ public:
         if (m_window)
             m_window->readPrefs();
     }
-    void takeLocalFile() override
+    bool takeLocalFile(QString* kept, QString* error) override
     {
-        if (m_window)
-            m_window->run().store().takeLocalFile();
+        return m_window && m_window->run().store().takeLocalFile(kept, error);
     }
     void readChangedLibrary() override
     {

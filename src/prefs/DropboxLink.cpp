@@ -3,7 +3,6 @@
 #include "platform/Paths.h"
 #include "platform/PrivateFiles.h"
 #include "platform/SafeFileWriter.h"
-#include "store/Globals.h"
 #include "store/LibraryWatcher.h"
 
 #include <QDir>
@@ -45,7 +44,7 @@ bool writeMarker(QString* error)
 
 DropboxLink::Result failed(const QString& error)
 {
-    return {DropboxLink::Outcome::Failed, error};
+    return {DropboxLink::Outcome::Failed, error, QString()};
 }
 
 } // namespace
@@ -53,6 +52,11 @@ DropboxLink::Result failed(const QString& error)
 QString DropboxLink::failureTitle()
 {
     return QStringLiteral("The Dropbox Link Could Not Be Changed");
+}
+
+QString DropboxLink::keptTitle()
+{
+    return QStringLiteral("The Library on This Computer Was Kept");
 }
 
 QString DropboxLink::existingQuestion()
@@ -104,12 +108,12 @@ DropboxLink::Result DropboxLink::link(const Hooks& hooks)
     const QString target = Paths::libraryFileIn(folder);
     if (QFileInfo::exists(target)) {
         if (!hooks.askUseExisting || !hooks.askUseExisting(folder))
-            return {Outcome::Declined, QString()};
+            return {Outcome::Declined, QString(), QString()};
         if (!writeMarker(&error))
             return failed(error);
         hooks.setUseDropbox(true);
         hooks.readPrefs();
-        return {Outcome::LinkedToExisting, QString()};
+        return {Outcome::LinkedToExisting, QString(), QString()};
     }
 
     if (!PrivateFiles::makeFolder(folder))
@@ -134,8 +138,8 @@ DropboxLink::Result DropboxLink::link(const Hooks& hooks)
     }
     hooks.setUseDropbox(true);
     // The copy is the library in memory; the watcher must not take it for a change made elsewhere.
-    LibraryWatcher::knowFile(FileStamp::of(target));
-    return {Outcome::Linked, QString()};
+    LibraryWatcher::knowFileAt(target);
+    return {Outcome::Linked, QString(), QString()};
 }
 
 DropboxLink::Result DropboxLink::unlink(const Hooks& hooks)
@@ -149,18 +153,17 @@ DropboxLink::Result DropboxLink::unlink(const Hooks& hooks)
     // The library in memory goes back to the preferences folder: everything made while linked stays.
     // The copy left there from before the link is the one this save is meant to replace, when the
     // library in memory came from a file at all.
-    const FileStamp linkedFile = Globals::prefFileStamp;
-    if (hooks.takeLocalFile)
-        hooks.takeLocalFile();
-    QString error;
-    if (!hooks.writePrefs(&error)) {
-        LibraryWatcher::knowFile(linkedFile);
+    // A library there that is not the one left from before the link is kept beside it first.
+    const LibraryWatcher::KnownFile linkedFile = LibraryWatcher::knownFile();
+    QString kept, error;
+    if ((hooks.takeLocalFile && !hooks.takeLocalFile(&kept, &error)) || !hooks.writePrefs(&error)) {
+        LibraryWatcher::knowAgain(linkedFile);
         QString markerError;
         if (writeMarker(&markerError))
             hooks.setUseDropbox(true);
         return failed(QStringLiteral("The library could not be saved on this computer, so it stays in Dropbox. %1")
-                          .arg(error));
+                          .arg(kept.isEmpty() ? error : error + QLatin1Char(' ') + kept));
     }
     hooks.readPrefs();
-    return {Outcome::Unlinked, QString()};
+    return {Outcome::Unlinked, QString(), kept};
 }

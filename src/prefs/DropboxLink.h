@@ -22,9 +22,10 @@ public:
         // The Dropbox folder holds a library already: true to use that one instead of ours.
         std::function<bool(const QString& folder)> askUseExisting;
         // Before the unlink's save: lets the library in memory replace the library file in the
-        // preferences folder when it came from one (LibraryStore::takeLocalFile). Left empty, the
-        // save reads that file first.
-        std::function<void()> takeLocalFile;
+        // preferences folder when it came from one, keeping another library there beside it first
+        // (*kept names it for the user); false, with *error filled, when that could not be kept
+        // (LibraryStore::takeLocalFile). Left empty, the save reads that file first.
+        std::function<bool(QString* kept, QString* error)> takeLocalFile;
     };
 
     enum class Outcome
@@ -41,6 +42,8 @@ public:
     {
         Outcome outcome = Outcome::Unchanged;
         QString error;
+        // Unlinked: the library that was in the preferences folder was kept beside it, as this says.
+        QString kept;
     };
 
     static Result apply(bool linked, const Hooks& hooks);
@@ -49,6 +52,7 @@ public:
     static inline const QString CompanionFileName = QStringLiteral("com.fernwick.qvrymb.dat");
 
     static QString failureTitle(); // "The Dropbox Link Could Not Be Changed"
+    static QString keptTitle();    // "The Library on This Computer Was Kept"
     static QString existingQuestion();
     static QString existingExplanation(const QString& folder);
     static QString useExistingCaption();

@@ -39,7 +39,7 @@ public:
         virtual bool writePrefs(QString* error) = 0; // false, with *error filled, when not written
         virtual void readPrefs() = 0;
         // The unlink is about to save the library in the preferences folder (LibraryStore::takeLocalFile).
-        virtual void takeLocalFile() = 0;
+        virtual bool takeLocalFile(QString* kept, QString* error) = 0;
         // Reads the library first when another computer changed it since this program last read
         // or wrote it; the settings are taken over after, onto what it holds.
         virtual void readChangedLibrary() = 0;

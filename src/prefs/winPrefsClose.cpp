@@ -235,9 +235,9 @@ void winPrefs::Event_Close()
         if (winPrefs::Host* host = winPrefs::host())
             host->readPrefs();
     };
-    hooks.takeLocalFile = [] {
-        if (winPrefs::Host* host = winPrefs::host())
-            host->takeLocalFile();
+    hooks.takeLocalFile = [](QString* kept, QString* error) {
+        winPrefs::Host* host = winPrefs::host();
+        return host && host->takeLocalFile(kept, error);
     };
     QPointer<QWidget> parent = h->dialogParent();
     hooks.askUseExisting = [parent](const QString& folder) {
@@ -252,4 +252,6 @@ void winPrefs::Event_Close()
     const DropboxLink::Result result = DropboxLink::apply(m_btnDropbox->isChecked(), hooks);
     if (result.outcome == DropboxLink::Outcome::Failed)
         UserMessages::show(parent, DropboxLink::failureTitle(), result.error, UserMessages::Kind::Error);
+    else if (!result.kept.isEmpty())
+        UserMessages::show(parent, DropboxLink::keptTitle(), result.kept, UserMessages::Kind::Information);
 }

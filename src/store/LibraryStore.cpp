@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 namespace {
 
@@ -57,6 +58,24 @@ QString joinErrors(const QString& a, const QString& b)
 QString nativePath(const QString& path)
 {
     return QDir::toNativeSeparators(path);
+}
+
+// How many domains of theirs ours lacks: one is there when a domain of ours has its ID, or, for one
+// stored without an ID, its name. Element 0 of each is no domain.
+qsizetype domainsLacking(const QList<qvryDomain>& ours, const QList<qvryDomain>& theirs)
+{
+    QSet<QString> ids, names;
+    for (qsizetype i = 1; i < ours.size(); ++i) {
+        ids.insert(ours[i].id);
+        names.insert(ours[i].name.toCaseFolded());
+    }
+    qsizetype lacking = 0;
+    for (qsizetype i = 1; i < theirs.size(); ++i) {
+        const qvryDomain& d = theirs[i];
+        if (d.id.isEmpty() ? !names.contains(d.name.toCaseFolded()) : !ids.contains(d.id))
+            ++lacking;
+    }
+    return lacking;
 }
 
 } // namespace
@@ -98,22 +117,85 @@ void LibraryStore::setUserChanged(bool on)
 
 void LibraryStore::allowSaving()
 {
-    m_savingBlocked = false;
-    m_blockReason.clear();
-    m_unreadableFile.clear();
+    m_unreadableFiles.clear();
+    m_conversionFailure.clear();
 }
 
-void LibraryStore::takeLocalFile()
+QString LibraryStore::blockReason(const QString& target) const
 {
-    if (!m_firstRunOnly) {
-        LibraryWatcher::knowFile(FileStamp::of(Paths::libraryFile()));
-        return;
+    if (!m_conversionFailure.isEmpty())
+        return m_conversionFailure;
+    const auto unreadable = m_unreadableFiles.constFind(target);
+    if (unreadable == m_unreadableFiles.constEnd() || !FileStamp::of(target).exists())
+        return QString();
+    return *unreadable;
+}
+
+bool LibraryStore::savingBlocked() const
+{
+    return !blockReason(Paths::libraryFile()).isEmpty();
+}
+
+bool LibraryStore::takeLocalFile(QString* kept, QString* error)
+{
+    if (m_firstRunOnly) {
+        // The file there stays unknown, so the save reads it before anything goes over it; what was
+        // changed here since the start goes to the side file even when it was saved in the Dropbox
+        // folder meanwhile, as the library read now no longer shows it.
+        if (m_firstRunChanged)
+            m_library.changed = true;
+        return true;
     }
-    // The file there stays unknown, so the save reads it before anything goes over it; what was
-    // changed here since the start goes to the side file even when it was saved in the Dropbox
-    // folder meanwhile, as the library read now no longer shows it.
-    if (m_firstRunChanged)
-        m_library.changed = true;
+    const QString local = Paths::libraryFileIn(Paths::prefsDir());
+    QFile file(local);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        // None there: nothing to keep. One that cannot even be opened stays unknown: the save reads
+        // it first, and the reader says what it found.
+        if (!FileStamp::of(local).exists())
+            LibraryWatcher::knowNoFile();
+        return true;
+    }
+    const FileStamp stamp = FileStamp::ofDescriptor(file.handle());
+    QString reason;
+    QByteArray bytes = LargeBuffer::readAll(file, &reason);
+    file.close();
+    if (!reason.isEmpty())
+        return true; // as one that cannot be opened
+    const BlowfishCipher cipher(AppConfig::libraryKey());
+    if (!cipher.isValid()) {
+        // Nothing could be saved there either.
+        if (error)
+            *error = QStringLiteral("The library key in quillory.conf is not usable (it needs 8 to 56 characters).");
+        return false;
+    }
+    const std::optional<LibraryData> there = LibraryFile::read(bytes, cipher, &reason);
+    const qsizetype lacking = there ? domainsLacking(m_library.myDomains, there->domains) : 0;
+    if (!there || lacking > 0) {
+        // Not ours to replace: kept as it is, under a name no file has yet, before ours goes there.
+        const QString copy = there ? asideName(local, QStringLiteral("kept"), Clock::instance().now())
+                                   : unreadableAsideName(local, Clock::instance().now());
+        SafeFileWriter writer(copy, SafeFileWriter::Rights::OwnerOnly, SafeFileWriter::Existing::Refuse);
+        QString why;
+        if (!writer.writeAll(bytes, &why)) {
+            if (error)
+                *error = QStringLiteral("The library file “%1” already there could not first be kept as “%2”: %3")
+                             .arg(nativePath(local), QFileInfo(copy).fileName(), why);
+            return false;
+        }
+        const QString where =
+            QStringLiteral(" It was kept as “%1” in “%2”, and the library from Dropbox took its place.")
+                .arg(QFileInfo(copy).fileName(), nativePath(QFileInfo(copy).absolutePath()));
+        if (kept && there)
+            *kept = QStringLiteral("The library that was on this computer holds %1 that the library from Dropbox "
+                                   "does not have.")
+                        .arg(lacking == 1 ? QStringLiteral("a domain") : QStringLiteral("%1 domains").arg(lacking))
+                    + where;
+        else if (kept)
+            *kept = QStringLiteral("The library file that was on this computer could not be read: %1.").arg(reason)
+                    + where;
+    }
+    LibraryWatcher::knowFile(stamp, bytes);
+    return true;
 }
 
 void LibraryStore::replacedLibrary(bool firstRunOnly)
@@ -125,8 +207,13 @@ void LibraryStore::replacedLibrary(bool firstRunOnly)
 
 QString LibraryStore::unreadableAsideName(const QString& path, const QDateTime& now)
 {
+    return asideName(path, QStringLiteral("unreadable"), now);
+}
+
+QString LibraryStore::asideName(const QString& path, const QString& why, const QDateTime& now)
+{
     const QFileInfo info(path);
-    const QString stem = info.completeBaseName() + QStringLiteral(" unreadable ")
+    const QString stem = info.completeBaseName() + QLatin1Char(' ') + why + QLatin1Char(' ')
                          + now.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
     const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
     QString target = info.dir().filePath(stem + suffix);
@@ -197,12 +284,11 @@ LoadResult LibraryStore::readPrefs()
             m_library.clearRecordsAndGroups();
             applyFirstRunDefaults();
             replacedLibrary(true);
-            m_savingBlocked = true;
-            m_unreadableFile.clear();
-            LibraryWatcher::knowFile(FileStamp::absent());
-            m_blockReason = QStringLiteral("Your data from an older version could not be converted. %1").arg(error);
+            LibraryWatcher::knowNoFile();
+            m_conversionFailure =
+                QStringLiteral("Your data from an older version could not be converted. %1").arg(error);
             result.status = LoadStatus::Unreadable;
-            result.error = m_blockReason;
+            result.error = m_conversionFailure;
             if (hooks.fillSidebar)
                 hooks.fillSidebar(0);
             finish(false);
@@ -212,12 +298,13 @@ LoadResult LibraryStore::readPrefs()
 
     if (!QFileInfo::exists(result.path)) {
         // No library read: any file that turns up here later is read before a save goes over it.
-        LibraryWatcher::knowFile(FileStamp::absent());
+        LibraryWatcher::knowNoFile();
         result.stamp = FileStamp::absent();
         m_library.clearRecordsAndGroups();
         applyFirstRunDefaults();
         replacedLibrary(true);
-        allowSaving();
+        m_unreadableFiles.remove(result.path);
+        m_conversionFailure.clear();
         if (hooks.fillSidebar)
             hooks.fillSidebar(0);
         result.status = LoadStatus::FirstRun;
@@ -235,11 +322,10 @@ LoadResult LibraryStore::readPrefs()
     if (!result.stamp.isKnown())
         result.stamp = FileStamp::of(result.path);
     result.modified = result.stamp.exists() ? result.stamp.modified() : QFileInfo(result.path).lastModified();
-    LibraryWatcher::knowFile(result.stamp);
-    Globals::prefModDate = result.modified;
 
     if (!opened) {
         reason = file.errorString();
+        LibraryWatcher::knowUnreadableFile(result.stamp);
     } else {
         QByteArray bytes = LargeBuffer::readAll(file, &reason);
         file.close();
@@ -247,6 +333,8 @@ LoadResult LibraryStore::readPrefs()
         // Its contents are known too: the same bytes under other numbers are still this file.
         if (reason.isEmpty())
             LibraryWatcher::knowFile(result.stamp, bytes);
+        else
+            LibraryWatcher::knowUnreadableFile(result.stamp);
         if (!reason.isEmpty())
             ; // the read failed: reason says why
         else if (!cipher.isValid())
@@ -254,18 +342,18 @@ LoadResult LibraryStore::readPrefs()
         else
             data = LibraryFile::read(std::move(bytes), cipher, &reason);
     }
+    Globals::prefModDate = result.modified;
     if (!data) {
-        m_savingBlocked = true;
-        m_unreadableFile = result.path;
-        m_blockReason = QStringLiteral("The library file “%1” could not be read: %2. It has been left as it is, and "
-                                       "nothing will be saved over it.")
-                            .arg(nativePath(result.path), reason);
+        result.error = QStringLiteral("The library file “%1” could not be read: %2. It has been left as it is, and "
+                                      "nothing will be saved over it.")
+                           .arg(nativePath(result.path), reason);
+        m_unreadableFiles.insert(result.path, result.error);
         result.status = LoadStatus::Unreadable;
-        result.error = m_blockReason;
         return result;
     }
 
-    allowSaving();
+    m_unreadableFiles.remove(result.path);
+    m_conversionFailure.clear();
     result.status = LoadStatus::Loaded;
     result.version = data->version;
     if (!data->alertMailProblem.isEmpty()) {
@@ -435,7 +523,7 @@ bool LibraryStore::save(QString* error, bool* notRead)
     // computer's save keeps it in a side file. A library that could not be read was never ours to
     // save over. One read in its place during this save holds nothing unsaved: what was is in a
     // side file already.
-    if (!m_savingBlocked && m_replacements == replacements)
+    if (!savingBlocked() && m_replacements == replacements)
         m_library.changed = true;
     return false;
 }
@@ -450,19 +538,20 @@ bool LibraryStore::saveOverKnownFile(QString* error, bool* notRead)
                 *notRead = true;
             return false;
         }
-        // A file that could not be read and is gone since leaves nothing to keep from a save.
-        if (m_savingBlocked && !m_unreadableFile.isEmpty() && !FileStamp::of(m_unreadableFile).exists())
-            allowSaving();
-        if (m_savingBlocked) {
-            if (error)
-                *error = m_blockReason;
-            return false;
-        }
         // The folder is decided once, so the temporary file and the library share it.
         const bool marker = Paths::dropboxMarkerExists();
+        const QString dir = marker ? Paths::dropboxLibraryDir() : Paths::prefsDir();
+        const QString target = Paths::libraryFileIn(dir);
+        // Never over a file that could not be read; a file gone since leaves nothing to keep.
+        if (m_unreadableFiles.contains(target) && !FileStamp::of(target).exists())
+            m_unreadableFiles.remove(target);
+        if (const QString blocked = blockReason(target); !blocked.isEmpty()) {
+            if (error)
+                *error = blocked;
+            return false;
+        }
         if (marker)
             m_library.useDropbox = true;
-        const QString dir = marker ? Paths::dropboxLibraryDir() : Paths::prefsDir();
         // The Dropbox folder and the library folder in it are never made by a save: one made here
         // would hold a library no other computer sees, and would keep the real folder from being
         // moved back.
@@ -481,7 +570,6 @@ bool LibraryStore::saveOverKnownFile(QString* error, bool* notRead)
 
         if (!buildLibraryBytes(m_saveBuffer, error))
             return false;
-        const QString target = Paths::libraryFileIn(dir);
         if (!keepPartlyReadFile(target, error))
             return false;
         // Only over the file last read or written here: one that came in since is read first.

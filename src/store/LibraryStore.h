@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -87,7 +88,9 @@ public:
     // change it has not read.
     [[nodiscard]] bool readChangedFileFirst(QString* error = nullptr);
 
-    bool savingBlocked() const { return m_savingBlocked; }
+    // A save now would be refused: the library file it would write could not be read (and is still
+    // there), or older data could not be converted.
+    bool savingBlocked() const;
     // While a read runs, with the questions asked inside it (the conversion's, the login at start,
     // the reader's own about what it found), the library in memory is not the file's yet: no save
     // writes it (writePrefs fails, the autosave waits). readPrefs holds itself; a caller that asks
@@ -109,16 +112,22 @@ public:
     bool readInProgress() const { return m_reads > 0; }
     // The user chose to replace the unreadable library: saving is on again.
     void allowSaving();
-    // The unlink moves the library back to the preferences folder; its save comes next. A library
-    // read from a file (the linked one began as a copy of the one there) or saved there in this run
-    // replaces the file there. One that holds only what a start that found no library began with
-    // never does: the save reads that file first, and what was changed here since goes to a side
-    // file with the notice, as when a library turns up late.
-    void takeLocalFile();
+    // The unlink moves the library back to the preferences folder; its save comes next. The
+    // library in memory, read from a file or saved there in this run, replaces the file there when
+    // that file holds no domain it lacks (the linked library began as a copy of it). Another
+    // library there, or one that cannot be read, is first kept beside it under a name with the
+    // time, and *kept gets a sentence for the user naming that file; false (with a sentence in
+    // error) when it could not be kept, and nothing may be saved there then. A library that no
+    // file was read into (a start that found none, or none it could read) replaces nothing: the
+    // save reads that file first, and what was changed here since goes to a side file with the
+    // notice, as when a library turns up late.
+    bool takeLocalFile(QString* kept = nullptr, QString* error = nullptr);
     // Where a library file that could not be read is kept when the user starts a new one: in its
     // own folder, under a name with the time that no file has yet ("com.fernwick.qvry unreadable
     // 2026-12-13 11.55.07.db").
     static QString unreadableAsideName(const QString& path, const QDateTime& now);
+    // The same with another word for why it is kept ("com.fernwick.qvry kept 2026-12-13 11.55.07.db").
+    static QString asideName(const QString& path, const QString& why, const QDateTime& now);
     // Renames the file to target, never over an existing file. False with a sentence in error.
     static bool setAside(const QString& path, const QString& target, QString* error = nullptr);
 
@@ -172,22 +181,24 @@ private:
     // False (with a sentence in error) when the copy could not be made; nothing is saved then.
     bool keepPartlyReadFile(const QString& target, QString* error);
 
+    // Why a save over target is refused, or nothing.
+    QString blockReason(const QString& target) const;
+
     DomainLibrary& m_library;
-    bool m_savingBlocked = false;
     int m_reads = 0;
-    QString m_blockReason;
-    // The file that could not be read, while saving is off because of it (empty when it is off for
-    // older data that could not be converted). Once it is gone nothing is left to keep: the next
-    // save writes again.
-    QString m_unreadableFile;
+    // The library files that could not be read, each with the sentence why: no save goes over one
+    // of them, and saves elsewhere go on. Once one is gone nothing is left to keep there.
+    QHash<QString, QString> m_unreadableFiles;
+    // Older data that could not be converted: no save at all until a read succeeds.
+    QString m_conversionFailure;
     // How often a read replaced the library in memory: a save that read another computer's library
     // leaves nothing of ours unsaved (what was is in a side file).
     quint64 m_replacements = 0;
     quint64 m_replacementsAtSave = 0; // m_replacements when the save under way began
-    // The library in memory holds only what a read that found no library file began with, changed
-    // here since or not (m_firstRunChanged): no file was read into it, none saved in the preferences
-    // folder from it.
-    bool m_firstRunOnly = false;
+    // The library in memory holds only what a read that found no library file began with (or what
+    // the program began with, when the first read could not read its file), changed here since or
+    // not (m_firstRunChanged): no file was read into it, none saved in the preferences folder from it.
+    bool m_firstRunOnly = true;
     bool m_firstRunChanged = false;
     // A library file read only in part, and the name its copy gets before a save replaces it.
     QString m_partlyRead;

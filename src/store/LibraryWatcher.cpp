@@ -86,7 +86,7 @@ bool LibraryWatcher::needsReread(const QString& path, const FileStamp& now)
     return known.isKnown() && now.exists() && now != known && !holdsKnownContents(path, now);
 }
 
-void LibraryWatcher::knowFile(const FileStamp& stamp)
+void LibraryWatcher::knowUnreadableFile(const FileStamp& stamp)
 {
     Globals::prefFileStamp = stamp;
     Globals::prefFileDigest.clear();
@@ -94,11 +94,47 @@ void LibraryWatcher::knowFile(const FileStamp& stamp)
         Globals::prefModDate = stamp.modified();
 }
 
+void LibraryWatcher::knowNoFile()
+{
+    knowUnreadableFile(FileStamp::absent());
+}
+
 void LibraryWatcher::knowFile(const FileStamp& stamp, QByteArrayView contents)
 {
-    knowFile(stamp);
+    knowUnreadableFile(stamp);
     if (stamp.exists())
         Globals::prefFileDigest = digestOf(contents);
+}
+
+bool LibraryWatcher::knowFileAt(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        const FileStamp now = FileStamp::of(path);
+        knowUnreadableFile(now);
+        return !now.exists();
+    }
+    const FileStamp opened = FileStamp::ofDescriptor(file.handle());
+    QString error;
+    const QByteArray contents = LargeBuffer::readAll(file, &error);
+    if (!error.isEmpty()) {
+        knowUnreadableFile(opened);
+        return false;
+    }
+    knowFile(opened, contents);
+    return true;
+}
+
+LibraryWatcher::KnownFile LibraryWatcher::knownFile()
+{
+    return {Globals::prefFileStamp, Globals::prefFileDigest, Globals::prefModDate};
+}
+
+void LibraryWatcher::knowAgain(const KnownFile& known)
+{
+    Globals::prefFileStamp = known.stamp;
+    Globals::prefFileDigest = known.digest;
+    Globals::prefModDate = known.modified;
 }
 
 void LibraryWatcher::release()

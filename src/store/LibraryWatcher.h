@@ -42,10 +42,27 @@ public:
     // device or inode (a mount that numbers its files anew, a disk mounted again) is read and is
     // ours when its contents are those last read or written here: it is then known as it is now.
     static bool needsReread(const QString& path, const FileStamp& now);
-    // Our read or write left this file in place: Globals.prefFileStamp, and its date in
-    // Globals.prefModDate; with the contents read or written, when there are any to know.
-    static void knowFile(const FileStamp& stamp);
+    // Our read or write left this file in place with these contents: Globals.prefFileStamp, a
+    // digest of the contents, and its date in Globals.prefModDate.
     static void knowFile(const FileStamp& stamp, QByteArrayView contents);
+    // Reads the file at path and knows it as knowFile does, by the numbers of the file opened.
+    // False when it could not be read: it is then known without its contents (or as no file).
+    static bool knowFileAt(const QString& path);
+    // Our read found no file there.
+    static void knowNoFile();
+    // Our read found this file but could not read its bytes: the same file under other numbers
+    // is read again, as nothing is known of what it holds.
+    static void knowUnreadableFile(const FileStamp& stamp);
+
+    // The file known now, to be known again after a step that moved the record and was undone.
+    struct KnownFile
+    {
+        FileStamp stamp;
+        QByteArray digest;
+        QDateTime modified;
+    };
+    static KnownFile knownFile();
+    static void knowAgain(const KnownFile& known);
 
     // While the library is being read (and the reader waits on a question or the login window),
     // ticks report nothing. The first tick after the last release compares afresh: a change made

@@ -12,6 +12,7 @@
 #include "platform/KeyboardActivity.h"
 #include "platform/Paths.h"
 #include "platform/UserMessages.h"
+#include "prefs/DropboxLink.h"
 #include "prefs/winPrefs.h"
 #include "shortcuts/winBulkChangeDNS.h"
 #include "shortcuts/winEditShortcuts.h"
@@ -25,6 +26,7 @@
 #include "support/FakeClock.h"
 #include "support/OffscreenScreen.h"
 #include "support/RenumberedFile.h"
+#include "support/SmallDisk.h"
 #include "support/TempHome.h"
 
 #include <QApplication>
@@ -108,6 +110,8 @@ private slots:
     void testSaveNeverMakesTheDropboxFolder();
     void testRenumberedLibraryKeepsTheEditsHere_data();
     void testRenumberedLibraryKeepsTheEditsHere();
+    void testRenumberedAfterTheLinkChangedKeepsTheEditsHere_data();
+    void testRenumberedAfterTheLinkChangedKeepsTheEditsHere();
     void testLibraryFoundAfterAStartThatFoundNoneIsRead_data();
     void testLibraryFoundAfterAStartThatFoundNoneIsRead();
     void testSaveLooksAgainAfterItsRead_data();
@@ -725,6 +729,61 @@ void TestwinMainSharedLibrary::testRenumberedLibraryKeepsTheEditsHere()
     QCOMPARE(titlesShown(), QStringList());
     QCOMPARE(sideFile(), QString());
     QCOMPARE(notesOf(w->library().myDomains, Charlie), OurNotes);
+}
+
+void TestwinMainSharedLibrary::testRenumberedAfterTheLinkChangedKeepsTheEditsHere_data()
+{
+    QTest::addColumn<QString>("last"); // what took the library file in last
+    QTest::newRow("link") << "link";
+    QTest::newRow("unlink whose save failed") << "failed unlink";
+    QTest::newRow("another computer's save not read: the changes here could not be kept aside") << "not kept";
+}
+
+void TestwinMainSharedLibrary::testRenumberedAfterTheLinkChangedKeepsTheEditsHere()
+{
+    // However the library file came to be the one known here, its contents are known with it: the
+    // same file under other numbers is no other computer's save.
+    QFETCH(QString, last);
+    QVERIFY(QDir().mkpath(m_home->filePath(QStringLiteral("Dropbox"))));
+    winMain* w = openSaved();
+    const auto setLinked = [](bool linked) {
+        winPrefs* prefs = winPrefs::instance();
+        prefs->btnDropbox()->setChecked(linked);
+        QVERIFY(prefs->close());
+    };
+    setLinked(true);
+    QVERIFY(w->useDropbox);
+    QVERIFY(UserMessages::shown().isEmpty());
+    if (last == QLatin1String("failed unlink")) {
+        w->_fileSave_Action();
+        // A folder where the library on this computer goes: the unlink's save cannot write it.
+        const QString local = Paths::libraryFileIn(Paths::prefsDir());
+        QVERIFY(QFile::remove(local));
+        QVERIFY(QDir().mkpath(local));
+        setLinked(false);
+        QCOMPARE(UserMessages::lastShown().title, DropboxLink::failureTitle());
+        QVERIFY(w->useDropbox);
+    } else if (last == QLatin1String("not kept")) {
+        addDomain(w, QStringLiteral("unsaved.example"));
+        replaceLibraryFile(theirSave(w, QStringLiteral("their notes")), Globals::prefModDate.addSecs(1));
+        const ReadOnlyFolder prefsFolder(Paths::prefsDir());
+        if (!prefsFolder.mounted())
+            QSKIP(qPrintable(prefsFolder.error()));
+        m_watcher->check();
+        QCOMPARE(UserMessages::lastShown().title, UnsavedChangesKeeper::noticeTitle());
+        QVERIFY(domainNames(w).contains(QStringLiteral("unsaved.example")));
+    }
+    UserMessages::clearShown();
+    addDomain(w, QStringLiteral("mine.example"));
+
+    QVERIFY(renumberFile(Paths::libraryFile()));
+    m_watcher->check();
+
+    QCOMPARE(titlesShown(), QStringList());
+    QCOMPARE(sideFile(), QString());
+    QVERIFY(domainNames(w).contains(QStringLiteral("mine.example")));
+    w->tmrWrite_Action();
+    QVERIFY(domainNames(libraryOnDisk()->domains).contains(QStringLiteral("mine.example")));
 }
 
 void TestwinMainSharedLibrary::testLibraryFoundAfterAStartThatFoundNoneIsRead_data()

@@ -7,6 +7,9 @@
 #include "prefs/DropboxLink.h"
 #include "prefs/winPrefs.h"
 #include "store/Globals.h"
+#include "store/LibraryData.h"
+#include "store/LibraryFile.h"
+#include "store/LibraryWatcher.h"
 #include "store/UnsavedChangesKeeper.h"
 #include "support/TempHome.h"
 
@@ -36,6 +39,10 @@ private slots:
     void testUnlinkKeepsChangesMadeWhileLinked();
     void testUnlinkAfterAStartThatFoundNoLibraryReadsTheLocalOne_data();
     void testUnlinkAfterAStartThatFoundNoLibraryReadsTheLocalOne();
+    void testUnlinkKeepsTheLibraryOnThisComputer_data();
+    void testUnlinkKeepsTheLibraryOnThisComputer();
+    void testReadOnlyStateStaysWithTheUnreadableFile_data();
+    void testReadOnlyStateStaysWithTheUnreadableFile();
     void testLoginHasNoPreferencesBehindIt_data();
     void testLoginHasNoPreferencesBehindIt();
 
@@ -51,6 +58,19 @@ private:
         addDomain(m_window, domain);
         m_window->writePrefs();
         return m_window;
+    }
+    // A run that saved these domains in the library on this computer, then quit.
+    void saveOnThisComputer(const QStringList& names)
+    {
+        winMain* w = openWith(names.first());
+        for (qsizetype i = 1; i < names.size(); ++i)
+            addDomain(w, names[i]);
+        QVERIFY(!w->Event_CancelClose(true));
+        delete w;
+    }
+    void writeMarker() const
+    {
+        m_home->writeFile(QDir(m_home->path()).relativeFilePath(Paths::dropboxMarkerFile()), "True\n");
     }
     // Opens the preferences, sets "Link to Dropbox" and closes them.
     static void closePrefsLinked(bool linked)
@@ -229,15 +249,9 @@ void TestDropboxLink::testUnlinkAfterAStartThatFoundNoLibraryReadsTheLocalOne()
     QFETCH(bool, dropboxFolder);
     QFETCH(bool, edited);
     const QStringList local{"one.example", "two.example", "three.example"};
-    {
-        winMain* w = openWith(local[0]);
-        addDomain(w, local[1]);
-        addDomain(w, local[2]);
-        QVERIFY(!w->Event_CancelClose(true));
-        delete w;
-    }
+    saveOnThisComputer(local);
     const QString localFile = Paths::libraryFileIn(Paths::prefsDir());
-    m_home->writeFile(QDir(m_home->path()).relativeFilePath(Paths::dropboxMarkerFile()), "True\n");
+    writeMarker();
     if (dropboxFolder)
         QVERIFY(QDir().mkpath(Paths::dropboxLibraryDir()));
     winMain* w = m_start.open();
@@ -266,6 +280,177 @@ void TestDropboxLink::testUnlinkAfterAStartThatFoundNoLibraryReadsTheLocalOne()
         // Nothing was changed here: nothing to keep, nothing to say.
         QVERIFY(side.isEmpty());
         QVERIFY(UserMessages::shown().isEmpty());
+    }
+}
+
+namespace {
+
+const QStringList Local{"one.example", "two.example", "three.example"};
+
+// Another computer's library, as it lands in a synced folder.
+QByteArray libraryHolding(const QStringList& names)
+{
+    LibraryData data;
+    data.timeOutWait = 12.0; // a scanner time-out the preferences accept
+    for (const QString& name : names) {
+        qvryDomain d;
+        d.name = name;
+        d.id = QStringLiteral("7%1").arg(data.domains.size());
+        d.active = true;
+        data.domains.append(d);
+    }
+    return LibraryFile::write(data, BlowfishCipher(AppConfig::libraryKey()));
+}
+
+} // namespace
+
+void TestDropboxLink::testUnlinkKeepsTheLibraryOnThisComputer_data()
+{
+    QTest::addColumn<QString>("before"); // what happened before the unlink
+    QTest::addColumn<bool>("edited");    // a domain added here before the unlink
+    QTest::newRow("next start after a start that found no library saved its own in Dropbox")
+        << "saved by an empty start" << false;
+    QTest::newRow("Dropbox library read after a start that found none") << "arrived" << false;
+    QTest::newRow("Dropbox library read after a start that found none, after an edit") << "arrived" << true;
+    QTest::newRow("unreadable Dropbox library moved away") << "unreadable moved away" << false;
+    QTest::newRow("unreadable Dropbox library moved away, after an edit") << "unreadable moved away" << true;
+    QTest::newRow("library on this computer unreadable") << "local unreadable" << false;
+}
+
+void TestDropboxLink::testUnlinkKeepsTheLibraryOnThisComputer()
+{
+    // The library on this computer was not written from the library open now: unlinking keeps
+    // every byte of it, in its place or beside it under another name that a message gives, and
+    // loses nothing made here either.
+    QFETCH(QString, before);
+    QFETCH(bool, edited);
+    saveOnThisComputer(Local);
+    const QString localFile = Paths::libraryFileIn(Paths::prefsDir());
+    if (before == QLatin1String("local unreadable")) {
+        QVERIFY(QDir().mkpath(Paths::dropboxLibraryDir()));
+        QVERIFY(QFile::copy(localFile, dropboxFile()));
+        m_home->writeFile(QDir(m_home->path()).relativeFilePath(localFile), "\x05not a library");
+    }
+    const QByteArray local = fileBytes(localFile);
+    writeMarker();
+    QVERIFY(QDir().mkpath(Paths::dropboxLibraryDir()));
+    if (before == QLatin1String("unreadable moved away")) {
+        m_home->writeFile(QDir(m_home->path()).relativeFilePath(dropboxFile()), "\x05not a library");
+        UserMessages::queueAnswer(QStringLiteral("Keep Working Read-Only"));
+    }
+    m_window = m_start.open();
+    if (before == QLatin1String("saved by an empty start")) {
+        QCOMPARE(m_window->run().lastLoad().status, LoadStatus::FirstRun);
+        QVERIFY(!m_window->Event_CancelClose(true)); // Ctrl+Q
+        delete m_window.data();
+        m_window = m_start.open();
+        QCOMPARE(m_window->run().lastLoad().status, LoadStatus::Loaded);
+    } else if (before == QLatin1String("arrived")) {
+        LibraryWatcher watcher([] { return Paths::libraryDir(); });
+        m_window->run().watch(&watcher);
+        replaceLibraryFile(libraryHolding({QStringLiteral("other.example")}), Clock::instance().now());
+        watcher.check();
+        QCOMPARE(domainNames(m_window), QStringList{QStringLiteral("other.example")});
+    } else if (before == QLatin1String("unreadable moved away")) {
+        QCOMPARE(m_window->run().lastLoad().status, LoadStatus::Unreadable);
+        QVERIFY(QFile::rename(dropboxFile(), dropboxFile() + QStringLiteral(" (damaged)")));
+    }
+    winMain* w = m_window;
+    // The preferences close only with a usable scanner time-out, which a start that read no
+    // library does not set.
+    Globals::timeOutWait = 12.0;
+    if (edited)
+        addDomain(w, QStringLiteral("mine.example"));
+    UserMessages::clearShown();
+
+    closePrefsLinked(false);
+
+    QVERIFY2(!titlesShown().contains(DropboxLink::failureTitle()), qPrintable(UserMessages::lastShown().explanation));
+    QVERIFY(!w->useDropbox);
+    QVERIFY(!QFileInfo::exists(Paths::dropboxMarkerFile()));
+    // The library open now is the one saved on this computer.
+    const auto saved = libraryOnDisk(localFile);
+    QVERIFY(saved);
+    QCOMPARE(domainNames(saved->domains), domainNames(w));
+    // The library that was there is there still (read and saved again, perhaps), or its file is
+    // kept beside it as the message says.
+    const auto localBefore = LibraryFile::read(local, BlowfishCipher(AppConfig::libraryKey()));
+    const auto holdsItAll = [&](const QStringList& names) {
+        for (const QString& name : domainNames(localBefore->domains))
+            if (!names.contains(name))
+                return false;
+        return true;
+    };
+    if (!localBefore || !holdsItAll(domainNames(saved->domains))) {
+        QString keptAs;
+        for (const QString& name : QDir(Paths::prefsDir()).entryList({Paths::LibraryFileName.section('.', 0, -2)
+                                                                      + QStringLiteral(" *")}))
+            if (fileBytes(QDir(Paths::prefsDir()).filePath(name)) == local)
+                keptAs = name;
+        QVERIFY2(!keptAs.isEmpty(), "the library on this computer is lost");
+        QCOMPARE(UserMessages::lastShown().title, DropboxLink::keptTitle());
+        QVERIFY2(UserMessages::lastShown().explanation.contains(keptAs),
+                 qPrintable(UserMessages::lastShown().explanation));
+    }
+    // What was added here is in the library saved, or kept in a side file the user is told of.
+    if (edited && !domainNames(saved->domains).contains(QStringLiteral("mine.example"))) {
+        const QString side = sideFileIn(Paths::prefsDir());
+        QVERIFY(!side.isEmpty());
+        QVERIFY(domainNames(libraryOnDisk(side)->domains).contains(QStringLiteral("mine.example")));
+        QVERIFY(titlesShown().contains(UnsavedChangesKeeper::noticeTitle()));
+    }
+}
+
+void TestDropboxLink::testReadOnlyStateStaysWithTheUnreadableFile_data()
+{
+    QTest::addColumn<bool>("dropboxUnreadable"); // the start could not read the Dropbox library either
+    QTest::addColumn<QString>("how");
+    QTest::newRow("no library in Dropbox, Save command") << false << "Save command";
+    QTest::newRow("no library in Dropbox, quit") << false << "quit";
+    QTest::newRow("Dropbox library unreadable too, Save command") << true << "Save command";
+}
+
+void TestDropboxLink::testReadOnlyStateStaysWithTheUnreadableFile()
+{
+    // The unlink reads the library on this computer, which cannot be read, and the user keeps
+    // working read-only: the library stays linked. Nothing is saved over either file that could not
+    // be read, and the library in Dropbox is saved as before when nothing there stops it.
+    QFETCH(bool, dropboxUnreadable);
+    QFETCH(QString, how);
+    const QString localFile = Paths::libraryFileIn(Paths::prefsDir());
+    m_home->writeFile(QDir(m_home->path()).relativeFilePath(localFile), "\x05not a library");
+    writeMarker();
+    QVERIFY(QDir().mkpath(Paths::dropboxLibraryDir()));
+    if (dropboxUnreadable) {
+        m_home->writeFile(QDir(m_home->path()).relativeFilePath(dropboxFile()), "\x05not a library either");
+        UserMessages::queueAnswer(QStringLiteral("Keep Working Read-Only"));
+    }
+    const QByteArray dropboxBefore = fileBytes(dropboxFile());
+    winMain* w = m_start.open();
+    m_window = w;
+    Globals::timeOutWait = 12.0; // as above
+    UserMessages::queueAnswer(QStringLiteral("Keep Working Read-Only"));
+    closePrefsLinked(false);
+    QCOMPARE(UserMessages::lastShown().title, DropboxLink::failureTitle());
+    QVERIFY(w->useDropbox);
+    QVERIFY(QFileInfo::exists(Paths::dropboxMarkerFile()));
+    addDomain(w, QStringLiteral("mine.example"));
+    UserMessages::clearShown();
+
+    if (how == QLatin1String("quit"))
+        QVERIFY(!w->Event_CancelClose(true));
+    else
+        w->_fileSave_Action();
+
+    QCOMPARE(fileBytes(localFile), QByteArray("\x05not a library"));
+    if (dropboxUnreadable) {
+        QCOMPARE(fileBytes(dropboxFile()), dropboxBefore);
+        QVERIFY(UserMessages::lastShown().explanation.contains(QDir::toNativeSeparators(dropboxFile())));
+    } else {
+        QVERIFY2(UserMessages::shown().isEmpty(), qPrintable(UserMessages::lastShown().explanation));
+        const auto saved = libraryOnDisk(dropboxFile());
+        QVERIFY(saved);
+        QVERIFY(domainNames(saved->domains).contains(QStringLiteral("mine.example")));
     }
 }
 

@@ -80,7 +80,7 @@ private Q_SLOTS:
         QSignalSpy changed(&watcher, &LibraryWatcher::libraryChangedOnDisk);
         const QString path = replaceFromOutside(prefsDir(), "ours", m_base);
         QVERIFY(!path.isEmpty());
-        LibraryWatcher::knowFile(FileStamp::of(path)); // as our own save leaves it
+        LibraryWatcher::knowFileAt(path); // as our own save leaves it
 
         watcher.check();
         QCOMPARE(changed.count(), 0);
@@ -96,7 +96,7 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 1);
 
         // The reader has taken the file in: quiet until the next outside change.
-        LibraryWatcher::knowFile(FileStamp::of(path));
+        LibraryWatcher::knowFileAt(path);
         watcher.check();
         QCOMPARE(changed.count(), 1);
         QVERIFY(!replaceFromOutside(prefsDir(), "theirs again", m_base.addSecs(60)).isEmpty());
@@ -116,7 +116,7 @@ private Q_SLOTS:
         QFETCH(bool, readMeanwhile);
         LibraryWatcher watcher;
         QSignalSpy changed(&watcher, &LibraryWatcher::libraryChangedOnDisk);
-        LibraryWatcher::knowFile(FileStamp::of(replaceFromOutside(prefsDir(), "ours", m_base)));
+        LibraryWatcher::knowFileAt(replaceFromOutside(prefsDir(), "ours", m_base));
         watcher.hold();
         watcher.hold(); // a read inside a read
         const QString path = replaceFromOutside(prefsDir(), "theirs", m_base.addSecs(30));
@@ -125,7 +125,7 @@ private Q_SLOTS:
         watcher.check();
         QCOMPARE(changed.count(), 0);
         if (readMeanwhile)
-            LibraryWatcher::knowFile(FileStamp::of(path));
+            LibraryWatcher::knowFileAt(path);
         watcher.release();
         QVERIFY(!watcher.isHeld());
         watcher.check();
@@ -160,7 +160,7 @@ private Q_SLOTS:
         LibraryWatcher watcher;
         QSignalSpy changed(&watcher, &LibraryWatcher::libraryChangedOnDisk);
         const QString path = replaceFromOutside(prefsDir(), "ours", m_base);
-        LibraryWatcher::knowFile(FileStamp::of(path));
+        LibraryWatcher::knowFileAt(path);
         const QDateTime when = m_base.addMSecs(offsetMs);
         if (change == QLatin1String("rename")) {
             QVERIFY(!replaceFromOutside(prefsDir(), "ouch", when).isEmpty()); // same size
@@ -201,7 +201,7 @@ private Q_SLOTS:
         if (contentsKnown)
             LibraryWatcher::knowFile(FileStamp::of(path), "ours");
         else
-            LibraryWatcher::knowFile(FileStamp::of(path));
+            LibraryWatcher::knowUnreadableFile(FileStamp::of(path));
         // Each file replaced stays open, so that the next one does not get its inode again.
         std::vector<std::unique_ptr<QFile>> replaced;
         for (int drop = 1; drop <= 2; ++drop) {
@@ -228,7 +228,7 @@ private Q_SLOTS:
     {
         LibraryWatcher watcher;
         QSignalSpy changed(&watcher, &LibraryWatcher::libraryChangedOnDisk);
-        LibraryWatcher::knowFile(FileStamp::absent());
+        LibraryWatcher::knowNoFile();
         watcher.check();
         QCOMPARE(changed.count(), 0);
         QDir().mkpath(QDir(prefsDir()).filePath(QStringLiteral("com.fernwick.qvry.db"))); // a folder is no library
@@ -253,7 +253,7 @@ private Q_SLOTS:
     {
         LibraryWatcher watcher;
         QSignalSpy changed(&watcher, &LibraryWatcher::libraryChangedOnDisk);
-        LibraryWatcher::knowFile(FileStamp::absent());
+        LibraryWatcher::knowNoFile();
         const QString local = replaceFromOutside(prefsDir(), "local", m_base.addSecs(10));
 
         // Marker present, no library in the Dropbox folder yet: nothing, although there is a
@@ -279,7 +279,7 @@ private Q_SLOTS:
     {
         LibraryWatcher watcher;
         QSignalSpy changed(&watcher, &LibraryWatcher::libraryChangedOnDisk);
-        LibraryWatcher::knowFile(FileStamp::absent());
+        LibraryWatcher::knowNoFile();
         replaceFromOutside(prefsDir(), "x", m_base.addSecs(1));
         watcher.start();
         watcher.timer()->setInterval(10); // the real period is six seconds
