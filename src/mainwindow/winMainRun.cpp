@@ -136,7 +136,7 @@ void winMainRun::installHooks()
         return readChangedLibrary(error);
     };
     h.recordBeingNamed = [this] {
-        return m_window.domainList()->newDomainBeingNamed();
+        return m_window.boxDomains()->isEditing() ? m_window.domainList()->newDomainBeingNamed() : QString();
     };
     h.askDeleteOldData = [this] {
         UserMessages::beep();
