@@ -443,11 +443,14 @@ void TestwinMainSharedLibrary::testNewNameIsSavedOnlyOnceEnded_data()
 {
     QTest::addColumn<QString>("save");     // the save that comes while the name is typed
     QTest::addColumn<bool>("theirsNext"); // another computer saves what it read, and that is read next
+    QTest::addColumn<QString>("name");    // what is typed; empty: the placeholder is kept with Return
+    const QString typed = QStringLiteral("slowlytypedname.com");
     for (const char* save : {"autosave", "preferences save"}) {
-        QTest::addRow("%s", save) << QString::fromLatin1(save) << false;
-        QTest::addRow("%s, another computer's save read next", save) << QString::fromLatin1(save) << true;
+        QTest::addRow("%s", save) << QString::fromLatin1(save) << false << typed;
+        QTest::addRow("%s, another computer's save read next", save) << QString::fromLatin1(save) << true << typed;
+        QTest::addRow("%s, placeholder kept", save) << QString::fromLatin1(save) << false << QString();
     }
-    QTest::newRow("Save command") << "Save command" << false;
+    QTest::newRow("Save command") << "Save command" << false << typed;
 }
 
 void TestwinMainSharedLibrary::testNewNameIsSavedOnlyOnceEnded()
@@ -457,6 +460,7 @@ void TestwinMainSharedLibrary::testNewNameIsSavedOnlyOnceEnded()
     // shared file, where every other computer would keep it for good.
     QFETCH(QString, save);
     QFETCH(bool, theirsNext);
+    QFETCH(QString, name);
     winMain* w = openSaved();
     Globals::autoGetWhoIs = false;
     w->activateWindow();
@@ -464,8 +468,8 @@ void TestwinMainSharedLibrary::testNewNameIsSavedOnlyOnceEnded()
     QVERIFY(CommandRouter::dispatch(QStringLiteral("FileNewDomain")));
     QLineEdit* editor = w->boxDomains()->ActiveCell();
     QVERIFY(editor);
-    const QString begun = QStringLiteral("slowlytyped");
-    const QString whole = QStringLiteral("slowlytypedname.com");
+    const QString begun = name.left(11);
+    const QString whole = name.isEmpty() ? QStringLiteral("untitled.com") : name;
     QTest::keyClicks(editor, begun);
 
     if (save == QLatin1String("autosave")) {
@@ -506,7 +510,7 @@ void TestwinMainSharedLibrary::testNewNameIsSavedOnlyOnceEnded()
         QCOMPARE(titlesShown(), QStringList());
     }
     // The rest of the name, Return, and the keys pause.
-    QTest::keyClicks(editor, whole.mid(begun.size()));
+    QTest::keyClicks(editor, name.mid(begun.size()));
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_VERIFY(!w->hasOpenEdit());
     m_clock->advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs));
@@ -522,7 +526,7 @@ void TestwinMainSharedLibrary::testNewNameIsSavedOnlyOnceEnded()
     // The whole name is saved, or kept beside a library that never held the half one.
     const QStringList names = theirsNext ? QStringList({Charlie}) : QStringList({Charlie, whole});
     QCOMPARE(domainNames(libraryOnDisk()->domains), names);
-    QCOMPARE(serversOnDisk(), theirsNext ? QStringList() : QStringList{whole});
+    QCOMPARE(serversOnDisk(), theirsNext || name.isEmpty() ? QStringList() : QStringList{whole});
     QCOMPARE(domainNames(w->library().myDomains), names);
     QVERIFY(!w->changed);
 }
