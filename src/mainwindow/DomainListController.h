@@ -110,6 +110,9 @@ public:
     // handling into its own record. mayLookUp false: no WHOIS lookup starts and nothing is asked
     // (the program is ending or the window is being locked).
     void endRename(bool mayLookUp);
+    // The ID of a new domain whose first name is still being typed in place, empty when there is
+    // none: it is no one's record until that name is ended.
+    QString newDomainBeingNamed() const;
 
     // The list's events, which the host binds.
     bool keyDown(const QString& key);
@@ -178,6 +181,7 @@ private:
     QString m_currentCell;
     bool m_hasNoName = false;
     bool m_lookupsHeld = false; // an edit ended by endRename(false)
+    QString m_newDomainId;      // the new domain whose first name is being typed
 
     QTimer m_sortOrderTimer; // record the custom order after a drag
 };

@@ -48,8 +48,10 @@ void DomainListController::makeNewDomain()
     const int row = m_list->LastIndex();
     m_list->setListIndex(row);
     m_list->EditCell(row, DomainRow::Name);
-    if (QLineEdit* editor = m_list->ActiveCell())
+    if (QLineEdit* editor = m_list->ActiveCell()) {
         editor->selectAll();
+        m_newDomainId = m_library.myDomains.at(index).id;
+    }
     emit libraryChanged();
 }
 

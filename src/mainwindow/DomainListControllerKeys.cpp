@@ -113,6 +113,8 @@ void DomainListController::cellTextChange(int row, int column)
 
 void DomainListController::cellLostFocus(int row, int column)
 {
+    // However the editor closed, the new domain's first naming is over: it is a record now.
+    m_newDomainId.clear();
     if (column != DomainRow::Name || row < 0 || row >= m_list->ListCount())
         return;
     const QString typed = m_list->Cell(row, DomainRow::Name);
@@ -145,6 +147,11 @@ void DomainListController::endRename(bool mayLookUp)
     const bool held = std::exchange(m_lookupsHeld, !mayLookUp);
     m_list->closeOpenEditor(true);
     m_lookupsHeld = held;
+}
+
+QString DomainListController::newDomainBeingNamed() const
+{
+    return m_list && m_list->isEditing() ? m_newDomainId : QString();
 }
 
 bool DomainListController::tryStartWhois(int row)

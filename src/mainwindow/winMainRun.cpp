@@ -135,6 +135,9 @@ void winMainRun::installHooks()
     h.readChangedFile = [this](QString* error) {
         return readChangedLibrary(error);
     };
+    h.recordBeingNamed = [this] {
+        return m_window.boxDomains()->isEditing() ? m_window.domainList()->newDomainBeingNamed() : QString();
+    };
     h.askDeleteOldData = [this] {
         UserMessages::beep();
         const QString answer = UserMessages::ask(&m_window,

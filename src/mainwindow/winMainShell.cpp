@@ -101,10 +101,7 @@ public:
     {
         if (!m_window)
             return false;
-        const bool saved = m_window->run().saveLibraryNow(error);
-        if (saved)
-            m_window->changed = false;
-        return saved;
+        return m_window->run().saveLibraryNow(error);
     }
     void readPrefs() override
     {

@@ -568,7 +568,8 @@ bool LibraryStore::saveOverKnownFile(QString* error, bool* notRead)
             return false;
         }
 
-        if (!buildLibraryBytes(m_saveBuffer, error))
+        bool leftOut = false;
+        if (!buildLibraryBytes(m_saveBuffer, error, &leftOut))
             return false;
         if (!keepPartlyReadFile(target, error))
             return false;
@@ -579,7 +580,8 @@ bool LibraryStore::saveOverKnownFile(QString* error, bool* notRead)
             if (!marker)
                 m_firstRunOnly = false;
             m_firstRunChanged = m_firstRunChanged || m_library.changed;
-            m_library.changed = false;
+            // A new record still being named is not in the file yet: the library stays unsaved.
+            m_library.changed = leftOut;
             return true;
         }
         if (!refused)
@@ -619,7 +621,12 @@ QByteArray LibraryStore::currentLibraryBytes(QString* error)
     return bytes;
 }
 
-bool LibraryStore::buildLibraryBytes(QByteArray& bytes, QString* error)
+QString LibraryStore::recordBeingNamed() const
+{
+    return hooks.recordBeingNamed ? hooks.recordBeingNamed() : QString();
+}
+
+bool LibraryStore::buildLibraryBytes(QByteArray& bytes, QString* error, bool* leftOut)
 {
     const BlowfishCipher cipher(AppConfig::libraryKey());
     if (!cipher.isValid()) {
@@ -629,7 +636,16 @@ bool LibraryStore::buildLibraryBytes(QByteArray& bytes, QString* error)
         return false;
     }
     Globals::restrictPassword = PasswordHash::upgraded(Globals::restrictPassword);
-    LibraryFile::write(LibraryData::fromCurrent(m_library), cipher, bytes);
+    LibraryData data = LibraryData::fromCurrent(m_library);
+    // A new record whose first name is still being typed holds the placeholder name, and in its
+    // server the name half typed: no one's record yet, it goes nowhere before its name is ended.
+    const QString naming = recordBeingNamed();
+    const qsizetype records = data.domains.size();
+    if (!naming.isEmpty())
+        data.domains.removeIf([&naming](const qvryDomain& d) { return d.id == naming; });
+    if (leftOut)
+        *leftOut = data.domains.size() != records;
+    LibraryFile::write(data, cipher, bytes);
     return true;
 }
 
@@ -638,8 +654,9 @@ bool LibraryStore::autosaveTick(QString* error, bool* windowFileOnly)
     if (readInProgress())
         return true; // the tick after the read saves what there is then
     // A changed library file that cannot be read yet (its notice is still open) waits for the next
-    // tick, as a read in progress does.
-    return saveBoth(m_library.changed, true, error, windowFileOnly);
+    // tick, as a read in progress does. So does the library while a new record is being named:
+    // written without it at every tick, it would travel to every other computer each time.
+    return saveBoth(m_library.changed && recordBeingNamed().isEmpty(), true, error, windowFileOnly);
 }
 
 bool LibraryStore::saveCommand(QString* error, bool* windowFileOnly)

@@ -36,6 +36,10 @@ struct LibraryHooks
     // first, as the library watcher does. False (with a sentence in error) when it cannot be read
     // now; nothing is saved then.
     std::function<bool(QString* error)> readChangedFile;
+    // The ID of a new record whose first name is still being typed in place (empty: none). No
+    // save writes it before that name is ended: the autosave waits for it, any other save writes
+    // the library without it and leaves the library marked unsaved.
+    std::function<QString()> recordBeingNamed;
 };
 
 enum class LoadStatus
@@ -175,8 +179,10 @@ private:
     // The lock, the adjustments of files before 3.0, and the scanner set-up.
     void finish(bool before30);
     void setUserChanged(bool on);
-    // The library's bytes into bytes, reusing its memory; false when the library key is unusable.
-    bool buildLibraryBytes(QByteArray& bytes, QString* error);
+    // The library's bytes into bytes, reusing its memory, without the record being named (leftOut
+    // tells whether there was one); false when the library key is unusable.
+    bool buildLibraryBytes(QByteArray& bytes, QString* error, bool* leftOut = nullptr);
+    QString recordBeingNamed() const;
     // Before the first save over a file that was read only in part: a copy of it as it is.
     // False (with a sentence in error) when the copy could not be made; nothing is saved then.
     bool keepPartlyReadFile(const QString& target, QString* error);

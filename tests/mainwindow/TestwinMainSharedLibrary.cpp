@@ -98,6 +98,8 @@ private slots:
     void testAutosaveWaitsWhileTheNoticeIsOpen();
     void testRereadWaitsWhileTheUserTypes_data();
     void testRereadWaitsWhileTheUserTypes();
+    void testNewNameIsSavedOnlyOnceEnded_data();
+    void testNewNameIsSavedOnlyOnceEnded();
     void testFileCaughtHalfWritten_data();
     void testFileCaughtHalfWritten();
     void testPreferencesKeepSettingsChangedElsewhere_data();
@@ -439,6 +441,98 @@ void TestwinMainSharedLibrary::testRereadWaitsWhileTheUserTypes()
     QVERIFY(kept);
     QVERIFY2(textOf(*kept).contains(typed), qPrintable(textOf(*kept)));
     QCOMPARE(titlesShown(), QStringList{UnsavedChangesKeeper::noticeTitle()});
+}
+
+void TestwinMainSharedLibrary::testNewNameIsSavedOnlyOnceEnded_data()
+{
+    QTest::addColumn<QString>("save");     // the save that comes while the name is typed
+    QTest::addColumn<bool>("theirsNext"); // another computer saves what it read, and that is read next
+    QTest::addColumn<QString>("name");    // what is typed; empty: the placeholder is kept with Return
+    const QString typed = QStringLiteral("slowlytypedname.com");
+    for (const char* save : {"autosave", "preferences save"}) {
+        QTest::addRow("%s", save) << QString::fromLatin1(save) << false << typed;
+        QTest::addRow("%s, another computer's save read next", save) << QString::fromLatin1(save) << true << typed;
+        QTest::addRow("%s, placeholder kept", save) << QString::fromLatin1(save) << false << QString();
+    }
+    QTest::newRow("Save command") << "Save command" << false << typed;
+}
+
+void TestwinMainSharedLibrary::testNewNameIsSavedOnlyOnceEnded()
+{
+    // New Domain, and the name typed slowly: a save comes before the name is ended. A new record
+    // holds "untitled.com" until then, and its server follows the keys; none of it may reach the
+    // shared file, where every other computer would keep it for good.
+    QFETCH(QString, save);
+    QFETCH(bool, theirsNext);
+    QFETCH(QString, name);
+    winMain* w = openSaved();
+    Globals::autoGetWhoIs = false;
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QVERIFY(CommandRouter::dispatch(QStringLiteral("FileNewDomain")));
+    QLineEdit* editor = w->boxDomains()->ActiveCell();
+    QVERIFY(editor);
+    const QString begun = name.left(11);
+    const QString whole = name.isEmpty() ? QStringLiteral("untitled.com") : name;
+    QTest::keyClicks(editor, begun);
+
+    if (save == QLatin1String("autosave")) {
+        w->tmrWrite_Action();
+    } else if (save == QLatin1String("preferences save")) {
+        QString error;
+        QVERIFY2(winPrefs::host()->writePrefs(&error), qPrintable(error));
+    } else {
+        QVERIFY(CommandRouter::dispatch(QStringLiteral("fileSave")));
+    }
+    // A save the user asks for ends the name as it stands; no other save writes the record yet.
+    const bool asked = save == QLatin1String("Save command");
+    const auto serversOnDisk = [] {
+        QStringList servers;
+        const auto saved = libraryOnDisk();
+        for (const qvryDomain& d : saved->domains)
+            if (!d.ftpServer.isEmpty())
+                servers << d.ftpServer;
+        return servers;
+    };
+    QCOMPARE(domainNames(libraryOnDisk()->domains), asked ? QStringList({Charlie, begun}) : QStringList({Charlie}));
+    QCOMPARE(serversOnDisk(), asked ? QStringList{begun} : QStringList());
+    QCOMPARE(titlesShown(), QStringList());
+    if (asked)
+        return;
+    QCOMPARE(QApplication::focusWidget(), editor);
+
+    if (theirsNext) {
+        // The other computer read the shared file and saved it with a change of its own; the
+        // watcher waits while the name is typed.
+        LibraryData theirs = *libraryOnDisk();
+        for (qvryDomain& d : theirs.domains)
+            if (d.name == Charlie)
+                d.notes = QStringLiteral("their notes");
+        replaceLibraryFile(LibraryFile::write(theirs, BlowfishCipher(AppConfig::libraryKey())),
+                           Globals::prefModDate.addSecs(1));
+        m_watcher->check();
+        QCOMPARE(titlesShown(), QStringList());
+    }
+    // The rest of the name, Return, and the keys pause.
+    QTest::keyClicks(editor, name.mid(begun.size()));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(!w->hasOpenEdit());
+    m_clock->advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs));
+    if (theirsNext) {
+        m_watcher->check();
+        QCOMPARE(notesOf(w->library().myDomains, Charlie), QStringLiteral("their notes"));
+        const auto kept = libraryOnDisk(sideFile());
+        QVERIFY(kept);
+        QCOMPARE(domainNames(kept->domains), (QStringList{Charlie, whole}));
+    }
+    w->tmrWrite_Action();
+
+    // The whole name is saved, or kept beside a library that never held the half one.
+    const QStringList names = theirsNext ? QStringList({Charlie}) : QStringList({Charlie, whole});
+    QCOMPARE(domainNames(libraryOnDisk()->domains), names);
+    QCOMPARE(serversOnDisk(), theirsNext || name.isEmpty() ? QStringList() : QStringList{whole});
+    QCOMPARE(domainNames(w->library().myDomains), names);
+    QVERIFY(!w->changed);
 }
 
 void TestwinMainSharedLibrary::testFileCaughtHalfWritten_data()
