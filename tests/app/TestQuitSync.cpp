@@ -11,6 +11,7 @@
 #include "platform/AppConfig.h"
 #include "platform/BlowfishCipher.h"
 #include "platform/ConnectionTest.h"
+#include "platform/KeyboardActivity.h"
 #include "platform/ListBox.h"
 #include "platform/Menu.h"
 #include "platform/ModeTimer.h"
@@ -24,6 +25,8 @@
 #include "store/IdleTimer.h"
 #include "store/LegacyConverter.h"
 #include "store/LibraryFile.h"
+#include "store/LibraryWatcher.h"
+#include "store/UnsavedChangesKeeper.h"
 #include "support/FakeCommands.h"
 #include "support/ReadQuestions.h"
 #include "support/TempHome.h"
@@ -36,6 +39,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
@@ -133,6 +137,8 @@ private Q_SLOTS:
     void testEveryWayOfEndingKeepsTheNameBeingTyped();
     void testEveryWayOfEndingReadsAChangeMadeElsewhereFirst_data();
     void testEveryWayOfEndingReadsAChangeMadeElsewhereFirst();
+    void testQuitGoesOnAfterTheNotice_data();
+    void testQuitGoesOnAfterTheNotice();
     void testEveryWayOfEndingReadsALibraryFoundLate_data();
     void testEveryWayOfEndingReadsALibraryFoundLate();
     void testEveryWayOfEndingEndsTheChildren_data();
@@ -970,6 +976,77 @@ void TestQuitSync::testEveryWayOfEndingReadsAChangeMadeElsewhereFirst()
     const std::optional<LibraryData> saved = savedLibrary();
     QVERIFY(saved);
     QCOMPARE(saved->domains.value(1).notes, QStringLiteral("their notes"));
+    QVERIFY(!sideFileIn(Paths::prefsDir()).isEmpty());
+}
+
+void TestQuitSync::testQuitGoesOnAfterTheNotice_data()
+{
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<bool>("noticeFirst"); // the watcher's read opened the notice just before the quit
+    QTest::addColumn<int>("quitAfterMs");  // how long after the notice opened the quit key comes
+    QTest::newRow("Ctrl+Q reads first") << Way::CtrlQ << false << 0;
+    QTest::newRow("close box reads first") << Way::CloseBox << false << 0;
+    QTest::newRow("Ctrl+Q under the watcher's notice") << Way::CtrlQ << true << 0;
+    QTest::newRow("Ctrl+Q under the watcher's notice, after a pause") << Way::CtrlQ << true
+                                                                      << int(KeyboardActivity::TypingPauseMs) + 500;
+}
+
+void TestQuitSync::testQuitGoesOnAfterTheNotice()
+{
+    // Another computer's save lands, with an edit of ours not saved. Its read keeps our edit in a
+    // side file and says so in a notice on screen: the quit's own read, or the watcher's a moment
+    // before the user quits. Once the notice is answered, the quit goes on and ends the program.
+    QFETCH(Way, way);
+    QFETCH(bool, noticeFirst);
+    QFETCH(int, quitAfterMs);
+    openWindow(false);
+    LibraryWatcher watcher([] { return Paths::libraryDir(); });
+    m_window->run().watch(&watcher);
+    QString error;
+    QVERIFY2(m_window->run().saveLibraryNow(&error), qPrintable(error));
+    LibraryData theirs = LibraryData::fromCurrent(m_window->library());
+    theirs.domains[1].notes = QStringLiteral("their notes");
+    addDomain(m_window, QStringLiteral("mine.example"));
+    replaceLibraryFile(LibraryFile::write(theirs, BlowfishCipher(AppConfig::libraryKey())),
+                       Globals::prefModDate.addSecs(1));
+
+    UserMessages::setTestMode(false);
+    const auto testMode = qScopeGuard([] { UserMessages::setTestMode(true); });
+    int notices = 0;
+    bool quitAsked = !noticeFirst;
+    QList<QPointer<QMessageBox>> seen;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        QMessageBox* box = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* shown = qobject_cast<QMessageBox*>(window); shown && shown->isVisible())
+                box = shown;
+        if (!box)
+            return;
+        if (!seen.contains(box)) {
+            seen << box;
+            notices += box->text() == UnsavedChangesKeeper::noticeTitle();
+        }
+        if (!quitAsked) {
+            // The notice stays up beside the window; the user quits without answering it first.
+            quitAsked = true;
+            QTest::qWait(quitAfterMs);
+            endBy(way);
+            return;
+        }
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    look.start(50);
+    const int code = runUntilQuit([this, way, noticeFirst, &watcher] {
+        if (noticeFirst)
+            watcher.check();
+        else
+            endBy(way);
+    });
+    look.stop();
+    QCOMPARE(code, 0);
+    QCOMPARE(notices, 1);
+    QCOMPARE(savedLibrary()->domains.value(1).notes, QStringLiteral("their notes"));
     QVERIFY(!sideFileIn(Paths::prefsDir()).isEmpty());
 }
 
