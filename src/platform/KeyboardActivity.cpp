@@ -59,6 +59,7 @@ void KeyboardActivity::noteKey()
     KeyboardActivity* activity = instance();
     activity->m_lastKeyMs = nowMs();
     activity->m_anyKey = true;
+    emit activity->keyNoted();
 }
 
 void KeyboardActivity::forgetKeys()

@@ -46,6 +46,10 @@ public:
     // A new run of the program has seen no keys yet (tests start several runs in one process).
     static void forgetKeys();
 
+Q_SIGNALS:
+    // Each key noted, as it is noted: the user is at work (the idle lock counts from it).
+    void keyNoted();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -1,6 +1,7 @@
 #include "store/IdleTimer.h"
 
 #include "platform/Clock.h"
+#include "platform/KeyboardActivity.h"
 #include "store/Globals.h"
 #include "store/ReLoginInterval.h"
 
@@ -17,6 +18,8 @@ IdleTimer::IdleTimer(QObject* parent)
 {
     m_poll->setInterval(PollMs);
     connect(m_poll, &QTimer::timeout, this, &IdleTimer::check);
+    // Someone typing is not idle, whichever window the keys go to and wherever the mouse is.
+    connect(KeyboardActivity::instance(), &KeyboardActivity::keyNoted, this, &IdleTimer::restart);
 }
 
 IdleTimer::~IdleTimer() = default;

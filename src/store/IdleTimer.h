@@ -5,8 +5,9 @@
 
 class QTimer;
 
-// The access lock's idle clock: once armed it reports becameIdle after a whole period without
-// mouse movement over the watched window. It only reports; the window decides to lock.
+// The access lock's idle clock: once armed it reports becameIdle after a whole period in which
+// the user neither typed a key in any of the program's windows nor moved the mouse over the
+// watched window. It only reports; the window decides to lock.
 class IdleTimer : public QObject
 {
     Q_OBJECT
@@ -32,16 +33,16 @@ public:
     bool isArmed() const { return m_armed; }
     int periodMs() const { return m_periodMs; }
 
-    // Mouse-move events reaching target restart the count (only while armed). Typing does not.
+    // Mouse-move events reaching target restart the count (only while armed), as every key does.
     // Give the main window's QWindow (windowHandle()): it sees every movement, where a
     // QWidget's filter sees movement only with mouse tracking on.
     void watchMouseOver(QObject* target);
 
 public Q_SLOTS:
-    // Restarts the count when armed, as a mouse movement does.
+    // Restarts the count when armed, as a key or a mouse movement does.
     void restart();
     // What the poll timer calls: reports becameIdle once a whole period has passed since the
-    // last movement, then counts the next period from that moment.
+    // last key or movement, then counts the next period from that moment.
     void check();
 
 Q_SIGNALS:

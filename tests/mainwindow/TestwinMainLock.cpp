@@ -6,6 +6,8 @@
 #include "mainwindow/DetailGrids.h"
 #include "mainwindow/winMainRun.h"
 #include "platform/ClickLabel.h"
+#include "scanner/MailServerDialog.h"
+#include "scanner/ScannerButtonModel.h"
 #include "scanner/winTest.h"
 #include "shortcuts/winBulkChangeDNS.h"
 #include "platform/Canvas.h"
@@ -32,10 +34,13 @@
 #include "support/TempHome.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextEdit>
 #include <QTimer>
 #include <QTest>
 #include <QWindow>
@@ -60,6 +65,8 @@ private slots:
     void testIdleLocksAfterChosenTime();
     void testIdleCountsFromTheUnlock();
     void testIdleUnlockLeavesNothingSelected();
+    void testTypingHoldsTheIdleLockOff_data();
+    void testTypingHoldsTheIdleLockOff();
     void testQuitCalledOffAsksAgain();
     void testHiddenWindowLocksBeforeShowing();
     void testRereadLocksAgain();
@@ -314,6 +321,112 @@ void TestwinMainLock::testIdleUnlockLeavesNothingSelected()
     // The earlier selection does not come back with the unlock.
     QCOMPARE(w->boxDomains()->ListIndex(), -1);
     QCOMPARE(w->boxDomains()->SelCount(), 0);
+}
+
+void TestwinMainLock::testTypingHoldsTheIdleLockOff_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::newRow("notes") << QStringLiteral("notes");
+    QTest::newRow("new domain's name") << QStringLiteral("new domain");
+    QTest::newRow("mail server sheet") << QStringLiteral("mail server");
+}
+
+void TestwinMainLock::testTypingHoldsTheIdleLockOff()
+{
+    // Someone typing with the mouse left alone, one key a second for well over the minute the
+    // lock waits, is not idle: nothing locks and nothing typed is cut. A minute after the last
+    // key the lock comes as before, and its save holds all that was typed.
+    QFETCH(QString, place);
+    writeLockedLibrary(true, QStringLiteral("1 Minute"));
+    LoginDriver first({LoginDriver::type(QStringLiteral("Secret"))});
+    winMain* w = open();
+    IdleTimer* idle = w->run().idleTimer();
+    QVERIFY(idle->isArmed());
+    const QString typed = QStringLiteral("slowly-typed-one-key-a-second-for-well-over-a-minute-with-the-mouse-left-alone.example.test");
+    QVERIFY(typed.size() > 80); // seconds
+
+    LoginDriver later({LoginDriver::type(QStringLiteral("Secret"))});
+    int loginsWhileTyping = -1;
+    QString inField;
+    // Types the text into field, then the key that ends the entry, if any.
+    // A lock that ends the entry closes an editor: typing stops there.
+    const auto typeSlowly = [&](QWidget* widget, const std::function<QString()>& text, std::optional<Qt::Key> end) {
+        const QPointer<QWidget> field = widget;
+        field->setFocus();
+        for (const QChar c : typed) {
+            m_clock->advance(1s);
+            QTest::keyClicks(field, QString(c));
+            idle->check();
+            if (!field)
+                break;
+        }
+        loginsWhileTyping = later.loginsSeen;
+        inField = field ? text() : QString();
+        if (field && end) {
+            m_clock->advance(1s);
+            QTest::keyClick(field, *end);
+            idle->check();
+        }
+    };
+
+    if (place == QLatin1String("notes")) {
+        w->boxDomains()->setListIndex(0);
+        QTextEdit* notes = w->fldNotes();
+        typeSlowly(notes, [notes] { return notes->toPlainText(); }, std::nullopt);
+    } else if (place == QLatin1String("new domain")) {
+        QVERIFY(w->runMenuHandler(QStringLiteral("FileNewDomain")).has_value());
+        QLineEdit* editor = w->boxDomains()->ActiveCell();
+        QVERIFY(editor);
+        editor->selectAll();
+        typeSlowly(editor, [editor] { return editor->text(); }, Qt::Key_Return);
+        QTRY_VERIFY(!w->boxDomains()->ActiveCell());
+    } else {
+        // The alert settings, Mail Server among them, are open while scanning at intervals is on.
+        Globals::autoScan = true;
+        Globals::autoScanMinutes = 10;
+        winTest* scanner = w->scanner();
+        QVERIFY(scanner);
+        QTimer::singleShot(0, scanner, [&] {
+            QTimer::singleShot(0, scanner, [&] {
+                auto* sheet = scanner->findChild<MailServerDialog*>();
+                if (!sheet)
+                    return;
+                sheet->fldHost->clear();
+                typeSlowly(sheet->fldHost, [sheet] { return sheet->fldHost->text(); }, Qt::Key_Return);
+                if (sheet->isVisible())
+                    sheet->reject(); // Return did not save: nothing is stored, and the test says so
+            });
+            scanner->btnMailServer->click();
+            scanner->btnClose->click();
+        });
+        w->scannerMenuChoice(ScannerButtonModel::EditSettings);
+        QVERIFY(!scanner->isVisible());
+    }
+    QCOMPARE(loginsWhileTyping, 0);
+    QCOMPARE(inField, typed);
+    QVERIFY(!w->isLocked());
+
+    // Counted from the last key.
+    m_clock->advance(59s);
+    idle->check();
+    QCOMPARE(later.loginsSeen, 0);
+    m_clock->advance(1s);
+    idle->check();
+    QCOMPARE(later.loginsSeen, 1);
+    QVERIFY(!w->isLocked());
+
+    const std::optional<LibraryData> saved = libraryOnDisk();
+    QVERIFY(saved);
+    if (place == QLatin1String("notes")) {
+        QCOMPARE(saved->domains.size(), 2);
+        QCOMPARE(saved->domains[1].name, QStringLiteral("locked.example"));
+        QCOMPARE(saved->domains[1].notes, typed);
+    } else if (place == QLatin1String("new domain")) {
+        QVERIFY2(domainNames(saved->domains).contains(typed),
+                 qPrintable(domainNames(saved->domains).join(QLatin1Char(','))));
+    } else {
+        QCOMPARE(saved->alertMail.value(0), typed);
+    }
 }
 
 void TestwinMainLock::testQuitCalledOffAsksAgain()

@@ -10,8 +10,8 @@
 
 using namespace std::chrono_literals;
 
-// The idle lock must fire after exactly the chosen time without mouse movement, and only while
-// the access lock and re-login are on.
+// The idle lock must fire after exactly the chosen time without a key or mouse movement, and only
+// while the access lock and re-login are on.
 class TestIdleTimer : public QObject
 {
     Q_OBJECT
@@ -48,35 +48,57 @@ private Q_SLOTS:
         QVERIFY(timer.isArmed());
     }
 
-    void testMouseMovementRestartsOnlyWhileArmed()
+    void testUseRestartsOnlyWhileArmed_data()
     {
+        QTest::addColumn<QString>("use");
+        QTest::newRow("mouse over the window") << QStringLiteral("mouse");
+        QTest::newRow("key in the window") << QStringLiteral("key");
+        QTest::newRow("key in another window") << QStringLiteral("key elsewhere");
+    }
+
+    void testUseRestartsOnlyWhileArmed()
+    {
+        QFETCH(QString, use);
         FakeClock clock;
         QWidget widget;
         widget.show();
         QVERIFY(QTest::qWaitForWindowExposed(&widget));
         QWindow* window = widget.windowHandle(); // sees movement without mouse tracking
+        QWidget other; // a sheet or dialog of the program's: its keys count, its mouse does not
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
         IdleTimer timer;
         timer.watchMouseOver(window);
         QSignalSpy idle(&timer, &IdleTimer::becameIdle);
+        const auto useNow = [&] {
+            if (use == QLatin1String("mouse")) {
+                QMouseEvent move(
+                    QEvent::MouseMove, QPointF(10, 10), QPointF(10, 10), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(window, &move);
+            } else {
+                QTest::keyClick(use == QLatin1String("key") ? &widget : &other, Qt::Key_A);
+            }
+        };
 
         timer.arm(60000);
         for (int i = 0; i < 5; ++i) {
             clock.advance(50s);
-            QMouseEvent move(
-                QEvent::MouseMove, QPointF(10, 10), QPointF(10, 10), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(window, &move);
+            useNow();
             timer.check();
         }
-        QCOMPARE(idle.count(), 0); // moving more often than the period holds the lock off
+        QCOMPARE(idle.count(), 0); // used more often than the period holds the lock off
 
-        // Typing is not movement.
-        clock.advance(50s);
-        QTest::keyClick(window, Qt::Key_A);
-        clock.advance(10s);
+        // A whole period after the last use.
+        clock.advance(60s - 1ms);
+        timer.check();
+        QCOMPARE(idle.count(), 0);
+        clock.advance(1ms);
         timer.check();
         QCOMPARE(idle.count(), 1);
 
+        // Stopped, it stays off, and use does not start it.
         timer.stop();
+        useNow();
         clock.advance(2h);
         timer.check();
         QCOMPARE(idle.count(), 1);
