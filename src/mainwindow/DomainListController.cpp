@@ -4,6 +4,7 @@
 #include "mainwindow/DomainRowCache.h"
 #include "mainwindow/DomainSort.h"
 #include "platform/Clock.h"
+#include "platform/HeldInput.h"
 #include "platform/ListBox.h"
 #include "store/DomainLibrary.h"
 
@@ -23,6 +24,8 @@ DomainListController::DomainListController(ListBox* list, DomainLibrary& library
     m_sortOrderTimer.setInterval(15);
     connect(&m_sortOrderTimer, &QTimer::timeout, this, &DomainListController::recordCustomOrder);
     m_sortColumn = DomainSort::columnFor(library.sortBy);
+    if (list)
+        m_heldInput = new HeldInput(list);
 }
 
 DomainListController::~DomainListController() = default;

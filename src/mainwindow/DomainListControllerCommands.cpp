@@ -3,6 +3,7 @@
 #include "domain/DomainOperations.h"
 #include "domain/DomainRow.h"
 #include "domain/GroupOperations.h"
+#include "platform/HeldInput.h"
 #include "platform/HostName.h"
 #include "platform/ListBox.h"
 #include "platform/OpenUrl.h"
@@ -34,12 +35,16 @@ int DomainListController::firstSelectedRow() const
 
 void DomainListController::makeNewDomain()
 {
-    if (!m_list || !m_list->isEnabled())
-        return;
+    if (m_list && m_heldInput)
+        m_heldInput->run([this] { return addNewDomain(); });
+}
+
+bool DomainListController::addNewDomain()
+{
     // A rename still open ends first: its sort must not move the rows under the new one.
     endRename(true);
     if (!m_list->isEnabled())
-        return; // the rename started a lookup
+        return false;
     const DomainFilter::GroupSelection group = currentGroup();
     const QString groupId = group.kind == DomainFilter::GroupSelection::Group ? group.groupId : QString();
     const int index = DomainOperations(m_library).addDomain(groupId);
@@ -53,6 +58,7 @@ void DomainListController::makeNewDomain()
         m_newDomainId = m_library.myDomains.at(index).id;
     }
     emit libraryChanged();
+    return true;
 }
 
 void DomainListController::duplicateDomain()

@@ -66,6 +66,7 @@ ListBox::ListBox(QWidget* parent) : QTreeView(parent), m_model(new ListBoxModel(
     });
     connect(m_model, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { closeOpenEditor(true); });
     installPressWatch(); // presses are noted as they arrive (ListBoxPress.cpp)
+    followPressThroughRefills();
 }
 
 ListBox::~ListBox()
@@ -830,6 +831,10 @@ void ListBox::mousePressEvent(QMouseEvent* event)
             event->accept();
         return m_pressDropped;
     };
+    m_pressRecord = index;
+    m_pressColumn = onRecord ? index.column() : 0;
+    m_pressOnRecord = onRecord;
+    m_pressTime.start();
     if (gone())
         return;
     m_pressShift = shiftToRecord(index, at);
@@ -859,9 +864,14 @@ void ListBox::mousePressEvent(QMouseEvent* event)
 
 void ListBox::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    // The second press of a double click acts on the record of the first, wherever that went.
+    // The second press of a double click acts on the record of the first, wherever what came
+    // between them took it (a search applied as the second press came refills the list), and on
+    // nothing once that record has left the list.
+    if (m_pressOnRecord && !m_pressRecord.isValid())
+        m_pressDropped = true;
     if (!m_pressDropped)
     {
+        m_pressShift = shiftToRecord(m_pressRecord, event->position().toPoint());
         // Keep the base's selection handling, but not its item activation (which could edit).
         forShiftedPress(event, [this](QMouseEvent* e) {
             pressInView(e);

@@ -3,6 +3,7 @@
 #include "platform/ListBoxModel.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QLineEdit>
 #include <QPixmap>
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QMimeData;
@@ -305,6 +307,9 @@ private:
     // press set off (and, when `releaseIfUp`, the release that went by meanwhile).
     void deliverHeldPress(bool releaseIfUp);
     int shiftToRecord(const QModelIndex& record, const QPoint& viewportPos);
+    // A refill replaces every row: the record a double click may still come for is found again
+    // among the new rows (ListBoxPress.cpp).
+    void followPressThroughRefills();
     // Hands the event on to `handle` moved by the press's shift, if any.
     void forShiftedPress(QMouseEvent* event, const std::function<void(QMouseEvent*)>& handle);
 
@@ -373,4 +378,12 @@ private:
     // How many pixels down (or up, below 0) the last press was moved to land on the record it
     // was meant for; its moves, release and double click follow it.
     int m_pressShift = 0;
+    // The record the last press handed to the list acted on (invalid when it was below the
+    // rows), and when: its double click acts on that record too.
+    QPersistentModelIndex m_pressRecord;
+    int m_pressColumn = 0;
+    bool m_pressOnRecord = false;
+    QElapsedTimer m_pressTime;
+    // What the row of that record held before a refill began.
+    std::optional<ListBoxRow> m_pressRow;
 };

@@ -6,17 +6,20 @@
 // with its own event loop, or start work that disables the list; any of that happens before the
 // list sees the press. So every press on the rows is noted as it reaches the window, before any
 // of that: the record under the pointer and how far down its row. The press then acts on that
-// record wherever the rows went; its moves, release and a double click follow it there, so a
-// drag starts from that record and carries it (or the selection it was pressed in). A press
-// that found the list disabled by what it set off is handed to the list when it takes presses
-// again, unless the user pressed anywhere else meanwhile.
+// record wherever the rows went; its moves, release and a double click follow it there (the
+// double click through a refill too: a search applied as the second press comes builds every
+// row anew), so a drag starts from that record and carries it (or the selection it was pressed
+// in). A press that found the list disabled by what it set off is handed to the list when it
+// takes presses again, unless the user pressed anywhere else meanwhile.
 #include "platform/ListBox.h"
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QStyleHints>
 #include <QWindow>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -141,6 +144,31 @@ void ListBox::changeEvent(QEvent* event)
         // Once what enabled the list is done with it (a lookup sorts after enabling the list).
         QMetaObject::invokeMethod(this, [this] { deliverHeldPress(true); }, Qt::QueuedConnection);
     }
+}
+
+void ListBox::followPressThroughRefills()
+{
+    // Found again by what its row holds: a refill builds the rows anew from the same data. A
+    // record no longer listed stays invalid, and the double click acts on nothing.
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_pressRow.reset();
+        const bool doubleClickMayCome =
+            m_pressTime.isValid() && m_pressTime.elapsed() <= QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        if (doubleClickMayCome && m_pressRecord.isValid())
+            m_pressRow = m_model->row(m_pressRecord.row());
+    });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        const std::optional<ListBoxRow> pressed = std::exchange(m_pressRow, std::nullopt);
+        if (!pressed)
+            return;
+        for (int row = 0; row < m_model->count(); ++row) {
+            const ListBoxRow& now = m_model->row(row);
+            if (now.cells == pressed->cells && now.cellTags == pressed->cellTags && now.rowTag == pressed->rowTag) {
+                m_pressRecord = QPersistentModelIndex(m_model->index(row, m_pressColumn));
+                return;
+            }
+        }
+    });
 }
 
 int ListBox::shiftToRecord(const QModelIndex& record, const QPoint& viewportPos)

@@ -4,6 +4,7 @@
 #include "domain/GroupOperations.h"
 #include "mainwindow/GroupsSidebarController.h"
 #include "platform/KeyboardActivity.h"
+#include "platform/Menu.h"
 #include "platform/SearchField.h"
 #include "services/winDownload.h"
 #include "services/winNotes.h"
@@ -15,6 +16,7 @@
 #include "support/HttpTestServer.h"
 #include "support/TempHome.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLocale>
 #include <QNetworkProxyFactory>
@@ -43,6 +45,8 @@ private slots:
     void testRereadGivesTheKeyboardBack_data();
     void testRereadGivesTheKeyboardBack();
     void testReleaseNotesLeaveTheKeyboardInTheMainWindow();
+    void testNewDomainAskedForDuringALookup_data();
+    void testNewDomainAskedForDuringALookup();
 
 private:
     // The window, active, as the user finds it.
@@ -50,7 +54,10 @@ private:
     void select(const QString& name);
     // Keys as the user presses them: each goes wherever the keyboard is at that moment.
     static void typeAtFocus(const QString& text) { QTest::keyClicks(nullptr, text); }
-    static void pressAtFocus(Qt::Key key) { QTest::keyClick(static_cast<QWidget*>(nullptr), key); }
+    static void pressAtFocus(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::keyClick(static_cast<QWidget*>(nullptr), key, modifiers);
+    }
     static winNotes* shownNotes();
 
     std::unique_ptr<TempHome> m_home;
@@ -257,6 +264,66 @@ void TestwinMainFocus::testLookupEndLeavesTheKeyboardWhereTheUserPutIt()
     }
     QVERIFY2(UserMessages::shown().isEmpty(), qPrintable(titlesShown().join(QLatin1Char(','))));
     QCOMPARE(w->library().count(), 2);
+}
+
+void TestwinMainFocus::testNewDomainAskedForDuringALookup_data()
+{
+    QTest::addColumn<QString>("asked");       // how the second New Domain is asked for
+    QTest::addColumn<bool>("firstNameEnded"); // Return ended the first name, else the request did
+    QTest::newRow("Ctrl+N") << "key" << true;
+    QTest::newRow("File menu") << "menu" << true;
+    // The request ends the first name, whose lookup starts there and then.
+    QTest::newRow("Ctrl+N, the first name still open") << "key" << false;
+}
+
+void TestwinMainFocus::testNewDomainAskedForDuringALookup()
+{
+    // Two domains typed in a row while the first one's lookup keeps the list from taking input:
+    // the second is made once the list takes input again, and what was typed after asking for it
+    // (its name, its FTP server, login and password) goes to it, none of it to the first.
+    QFETCH(QString, asked);
+    QFETCH(bool, firstNameEnded);
+    winMain* w = open();
+    QVERIFY(w);
+    Globals::autoGetWhoIs = true;
+    for (const QString& name : {QStringLiteral("xray.com"), QStringLiteral("yankee.com")})
+        m_commands->setWhoisAnswer(name, FakeCommands::whoisAnswer("Some Registrar", "2031-01-02"));
+    m_commands->setWhoisMode(QStringLiteral("held"));
+    ListBox* list = w->boxDomains();
+    list->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(list->hasFocus());
+    pressAtFocus(Qt::Key_N, Qt::ControlModifier);
+    typeAtFocus(QStringLiteral("xray.com"));
+    if (firstNameEnded)
+        pressAtFocus(Qt::Key_Return);
+
+    if (asked == "key")
+        pressAtFocus(Qt::Key_N, Qt::ControlModifier);
+    else
+        Menu::instance()->item(QStringLiteral("FileNewDomain"))->trigger();
+    QTRY_COMPARE(m_commands->whoisRuns().size(), 1);
+    QVERIFY(!list->isEnabled());
+    typeAtFocus(QStringLiteral("yankee.com"));
+    pressAtFocus(Qt::Key_Return);
+    for (const QString& field : {QStringLiteral("ftp.yankee.com"), QStringLiteral("yuser"), QStringLiteral("ypass")}) {
+        pressAtFocus(Qt::Key_Tab);
+        typeAtFocus(field);
+    }
+    QCOMPARE(domainNames(w), QStringList{"xray.com"});
+
+    m_commands->releaseHeldWhois();
+    QTRY_COMPARE(domainNames(w), (QStringList{"xray.com", "yankee.com"}));
+    QTRY_COMPARE(m_commands->whoisRuns().size(), 2);
+    QTRY_VERIFY(list->isEnabled());
+    const qvryDomain& yankee = w->library().myDomains.at(2);
+    QTRY_COMPARE(yankee.ftpPass, QStringLiteral("ypass"));
+    QCOMPARE(yankee.ftpServer, QStringLiteral("ftp.yankee.com"));
+    QCOMPARE(yankee.ftpLogin, QStringLiteral("yuser"));
+    const qvryDomain& xray = w->library().myDomains.at(1);
+    QCOMPARE(xray.ftpServer, QStringLiteral("xray.com")); // followed its name as it was typed
+    QVERIFY(xray.ftpLogin.isEmpty());
+    QVERIFY(xray.ftpPass.isEmpty());
+    QVERIFY2(UserMessages::shown().isEmpty(), qPrintable(titlesShown().join(QLatin1Char(','))));
 }
 
 void TestwinMainFocus::testRereadGivesTheKeyboardBack_data()

@@ -15,6 +15,7 @@
 #include "support/TempHome.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <QTextEdit>
@@ -90,6 +91,8 @@ private slots:
     void testRefillKeepsTheNameBeingTyped();
     void testSearchIsAppliedBeforeTheNextStep_data();
     void testSearchIsAppliedBeforeTheNextStep();
+    void testDoubleClickRightAfterASearchKey_data();
+    void testDoubleClickRightAfterASearchKey();
 
 private:
     // A saved library with these domains (name, FTP server), then a fresh start over it.
@@ -533,6 +536,61 @@ void TestwinMainListEdits::testSearchIsAppliedBeforeTheNextStep()
     }
     QCOMPARE(search->text(), QStringLiteral("x"));
     QCOMPARE(list->ListCount(), step == AfterSearch::NewByKey || step == AfterSearch::NewByButton ? 4 : 3);
+    w->Event_CancelClose(true);
+    delete w;
+}
+
+void TestwinMainListEdits::testDoubleClickRightAfterASearchKey_data()
+{
+    // A key in the search field and, before the pause that applies it, a double click on a row as
+    // it was shown: the search is applied first, and the double click opens the name of the
+    // domain clicked wherever the search put it, or nothing once the search left it out.
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("clicked");
+    QTest::addColumn<int>("listed");
+    QTest::addColumn<QStringList>("names"); // afterwards, a new name typed and Return
+    QTest::newRow("the domain clicked moves up") << "u" << "zulu.example" << 1
+                                                 << QStringList{"alpha.example", "mike.example", "typed.example"};
+    QTest::newRow("the domain clicked is left out, another takes its place")
+        << "k" << "alpha.example" << 1 << QStringList{"alpha.example", "mike.example", "zulu.example"};
+    QTest::newRow("nothing moves") << "x" << "mike.example" << 3
+                                   << QStringList{"alpha.example", "typed.example", "zulu.example"};
+}
+
+void TestwinMainListEdits::testDoubleClickRightAfterASearchKey()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, clicked);
+    QFETCH(int, listed);
+    QFETCH(QStringList, names);
+    winMain* w = startSortedAndActive();
+    QVERIFY(w);
+    ListBox* list = w->boxDomains();
+    SearchField* search = w->fldSearch();
+    search->setTypingPause(60 * 1000); // applied by the double click, not by the pause
+    search->setFocus();
+    QTest::keyClicks(search, key);
+    QCOMPARE(list->ListCount(), 3);
+
+    // Through the window, as the user's hand: the presses are seen before anything they set off.
+    const QRect row = list->visualRect(list->model()->index(rowOf(w, clicked), 0));
+    QTest::mouseDClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier, list->viewport()->mapTo(w, row.center()));
+    QTRY_COMPARE(list->ListCount(), listed);
+    QLineEdit* editor = list->ActiveCell();
+    QCOMPARE(editor != nullptr, names.contains(QStringLiteral("typed.example")));
+    if (editor) {
+        QCOMPARE(editor->text(), clicked);
+        editor->selectAll();
+    }
+    QWidget* typingIn = editor ? editor : QApplication::focusWidget();
+    QVERIFY(typingIn);
+    QTest::keyClicks(typingIn, QStringLiteral("typed.example"));
+    QTest::keyClick(typingIn, Qt::Key_Return);
+    QCoreApplication::processEvents();
+
+    QStringList sorted = domainNames(w);
+    sorted.sort();
+    QCOMPARE(sorted, names);
     w->Event_CancelClose(true);
     delete w;
 }
