@@ -37,6 +37,8 @@ public:
     static constexpr int MaxRows = 1'000'000;
     static constexpr int MaxColumns = 256;
     static constexpr int MaxLabels = 1'000'000;
+    // The largest state file read from disk.
+    static constexpr qint64 MaxFileSize = qint64(64) << 20;
 
     // Reads from the device's current position; leaves it after the row labels on success.
     // On failure *error holds one of the texts above.

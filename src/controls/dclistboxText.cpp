@@ -3,8 +3,10 @@
 
 #include "controls/ListStateFile.h"
 #include "platform/ClipboardGuard.h"
+#include "platform/FileReader.h"
 #include "platform/Paths.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QFile>
@@ -147,15 +149,23 @@ QString dclistbox::stateFilePath() const
 
 QString dclistbox::Read(const QString& filePath, QIODevice* stream)
 {
-    QFile file;
+    QByteArray bytes;
+    QBuffer file(&bytes);
     QIODevice* source = stream;
     if (!source)
     {
-        file.setFileName(filePath.isEmpty() ? stateFilePath() : filePath);
-        if (!file.exists())
+        const QString path = filePath.isEmpty() ? stateFilePath() : filePath;
+        QString why;
+        switch (FileReader::read(path, ListStateFile::MaxFileSize, &bytes, &why))
+        {
+        case FileReader::Result::Missing:
             return {};
-        if (!file.open(QIODevice::ReadOnly))
-            return ListStateFile::CouldNotRead;
+        case FileReader::Result::NotRead:
+            return QStringLiteral("%1 “%2”: %3").arg(ListStateFile::CouldNotRead, path, why);
+        case FileReader::Result::Read:
+            break;
+        }
+        file.open(QIODevice::ReadOnly);
         source = &file;
     }
     // Parse all of it first: a damaged file leaves the list as it was.

@@ -1,5 +1,7 @@
 #include "csv/CSVParser.h"
 
+#include "platform/FileReader.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -66,23 +68,20 @@ QString CSVParser::decode(const QByteArray& bytes)
 
 bool CSVParser::parse(const QString& path, QString* error)
 {
-    QFile file(path);
     const QString name = QFileInfo(path).fileName();
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    QString why;
+    switch (FileReader::read(path, MaxFileSize, &bytes, &why)) {
+    case FileReader::Result::Read:
+        break;
+    case FileReader::Result::Missing:
         if (error)
             *error = QStringLiteral("\"%1\" could not be opened. Check that it exists and that you may read it.")
                          .arg(name);
         return false;
-    }
-    if (file.size() > MaxFileSize) {
+    case FileReader::Result::NotRead:
         if (error)
-            *error = QStringLiteral("\"%1\" is larger than 512 MB, too large to import.").arg(name);
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = QStringLiteral("\"%1\" could not be read: %2").arg(name, file.errorString());
+            *error = QStringLiteral("\"%1\" could not be read: %2.").arg(name, why);
         return false;
     }
     parse(bytes);

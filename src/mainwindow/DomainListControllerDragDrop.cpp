@@ -1,13 +1,14 @@
 #include "mainwindow/DomainListController.h"
 
+#include "csv/CSVParser.h"
 #include "domain/DomainRow.h"
+#include "platform/FileReader.h"
 #include "platform/ListBox.h"
 #include "platform/Pictures.h"
 #include "platform/UserMessages.h"
 #include "store/DomainLibrary.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QPainter>
@@ -100,15 +101,18 @@ void DomainListController::dropOnList(const QMimeData* data)
     const QString path = droppedCsv(data);
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Looked at as the import reads it: a named pipe given a .csv name is no list of domains.
+    QString why;
+    const FileReader::Result found = FileReader::check(path, CSVParser::MaxFileSize, &why);
+    if (found != FileReader::Result::Read) {
+        const QString name = QFileInfo(path).fileName();
         UserMessages::show(m_list->window(),
                            QStringLiteral("The file could not be opened."),
-                           QStringLiteral("Check that \"%1\" exists and that you may read it.")
-                               .arg(QFileInfo(path).fileName()),
+                           found == FileReader::Result::Missing
+                               ? QStringLiteral("Check that \"%1\" exists and that you may read it.").arg(name)
+                               : QStringLiteral("\"%1\" could not be read: %2.").arg(name, why),
                            UserMessages::Kind::Warning);
         return;
     }
-    file.close();
     emit csvFileDropped(path);
 }

@@ -8,6 +8,7 @@
 #include "platform/UserMessages.h"
 #include "scanner/winTest.h"
 #include "services/winFeedback.h"
+#include "store/LibraryFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -85,7 +86,7 @@ bool ShellCommands::backupDomainLibrary(QWidget* parent,
 
     // An older backup survives a failed copy.
     QString why;
-    if (!PrivateFiles::copyOver(source, target, &why)) {
+    if (!PrivateFiles::copyOver(source, target, LibraryFile::MaxFileSize, &why)) {
         UserMessages::show(parent,
                            QStringLiteral("Backup Failed"),
                            QStringLiteral("The domain library could not be copied to \"%1\" (%2). Please check that "

@@ -1,5 +1,6 @@
 #include "platform/AppConfig.h"
 
+#include "platform/FileReader.h"
 #include "platform/Paths.h"
 #include "platform/SafeFileWriter.h"
 
@@ -7,6 +8,9 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryFile>
+
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -16,9 +20,54 @@ const QString DownloadServerName = QStringLiteral("downloadServer");
 const QString ConnectionHostName = QStringLiteral("connectionHost");
 const QString RedirectAddressName = QStringLiteral("redirectAddress");
 
+// Far more than the few settings the file holds.
+constexpr qint64 MaxFileSize = qint64(1) << 20;
+
+// The file's bytes, read as every file is (a named pipe in its place would stop the start for
+// good); nullopt, with the cause in the log, when there is something there that is not read.
+std::optional<QByteArray> currentBytes(const QString& path)
+{
+    QByteArray bytes;
+    QString why;
+    switch (FileReader::read(path, MaxFileSize, &bytes, &why)) {
+    case FileReader::Result::Read:
+        return bytes;
+    case FileReader::Result::Missing:
+        return QByteArray();
+    case FileReader::Result::NotRead:
+        break;
+    }
+    qWarning("The settings file “%s” was not read: %s.", qPrintable(path), qPrintable(why));
+    return std::nullopt;
+}
+
+// A scratch copy beside the file, owner-only, holding bytes: what QSettings reads and writes, so
+// that it never opens the file itself.
+std::unique_ptr<QTemporaryFile> scratchCopy(const QString& path, const QByteArray& bytes, QString* why)
+{
+    auto scratch = std::make_unique<QTemporaryFile>(QFileInfo(path).absolutePath()
+                                                    + QStringLiteral("/.quillory.conf.scratch-XXXXXX"));
+    if (!scratch->open() || scratch->write(bytes) != bytes.size() || !scratch->flush()) {
+        *why = scratch->errorString();
+        return nullptr;
+    }
+    scratch->close();
+    return scratch;
+}
+
 QString readValue(const QString& key)
 {
-    return QSettings(Paths::configFile(), QSettings::IniFormat).value(key).toString();
+    const QString path = Paths::configFile();
+    const std::optional<QByteArray> bytes = currentBytes(path);
+    if (!bytes || bytes->isEmpty())
+        return QString();
+    QString why;
+    const std::unique_ptr<QTemporaryFile> scratch = scratchCopy(path, *bytes, &why);
+    if (!scratch) {
+        qWarning("The settings file “%s” was not read: %s.", qPrintable(path), qPrintable(why));
+        return QString();
+    }
+    return QSettings(scratch->fileName(), QSettings::IniFormat).value(key).toString();
 }
 
 QString readText(const QString& key, const QString& fallback)
@@ -41,16 +90,14 @@ bool writeValue(const QString& key, const QString& value)
     };
     if (!Paths::ensurePrefsDir())
         return failed(QStringLiteral("its folder could not be made"));
-    QByteArray bytes;
-    if (QFile current(path); current.exists()) {
-        if (!current.open(QIODevice::ReadOnly))
-            return failed(current.errorString());
-        bytes = current.readAll();
-    }
-    QTemporaryFile scratch(QFileInfo(path).absolutePath() + QStringLiteral("/.quillory.conf.scratch-XXXXXX"));
-    if (!scratch.open() || scratch.write(bytes) != bytes.size() || !scratch.flush())
-        return failed(scratch.errorString());
-    scratch.close();
+    const std::optional<QByteArray> bytes = currentBytes(path);
+    if (!bytes)
+        return failed(QStringLiteral("it could not be read"));
+    QString why;
+    const std::unique_ptr<QTemporaryFile> scratchFile = scratchCopy(path, *bytes, &why);
+    if (!scratchFile)
+        return failed(why);
+    QTemporaryFile& scratch = *scratchFile;
     {
         QSettings settings(scratch.fileName(), QSettings::IniFormat);
         settings.setValue(key, value);

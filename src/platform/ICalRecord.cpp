@@ -1,8 +1,8 @@
 #include "platform/ICalRecord.h"
 
+#include "platform/FileReader.h"
 #include "platform/FileStamp.h"
 #include "platform/ICalFileText.h"
-#include "platform/LargeBuffer.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -13,10 +13,6 @@
 #include <libical/ical.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -184,42 +180,7 @@ std::shared_ptr<ICalRecord> ICalRecord::readFile(const QString& path, const QStr
 ICalRecord::FileRead
 ICalRecord::readFileText(const QString& path, QByteArray* text, FileStamp* stamp, QString* notRead, qint64 maxSize)
 {
-    text->clear();
-    const auto notReadFor = [notRead](const QString& why) {
-        if (notRead)
-            *notRead = why;
-        return FileRead::NotRead;
-    };
-    const auto failed = [&notReadFor] {
-        return errno == ENOENT ? FileRead::Missing : notReadFor(QString::fromLocal8Bit(std::strerror(errno)));
-    };
-    const QString notAFile = QStringLiteral("it is not a regular file");
-    // Looked at before it is opened, since opening a device may do something of its own; and
-    // opened without waiting, in case a named pipe has taken the file's place since.
-    const QByteArray name = QFile::encodeName(path);
-    struct stat info{};
-    if (::stat(name.constData(), &info) != 0)
-        return failed();
-    if (!S_ISREG(info.st_mode))
-        return notReadFor(notAFile);
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return failed();
-    QFile file;
-    file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
-    const FileStamp opened = FileStamp::ofDescriptor(fd);
-    if (!opened.exists())
-        return notReadFor(notAFile);
-    if (opened.size > maxSize)
-        return notReadFor(QStringLiteral("it is larger than %1 MB").arg(maxSize >> 20));
-    QString error;
-    if (opened.size > 0)
-        *text = LargeBuffer::readAll(file, &error);
-    if (!error.isEmpty())
-        return notReadFor(error);
-    if (stamp)
-        *stamp = opened;
-    return FileRead::Read;
+    return FileReader::read(path, maxSize, text, notRead, stamp);
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileReader.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
@@ -68,15 +70,9 @@ public:
     // program holds, and still far less than the memory its reading takes.
     static constexpr qint64 MaxFileSize = qint64(128) << 20;
 
-    enum class FileRead
-    {
-        Read,
-        Missing, // no file at the path (a link to none included)
-        NotRead  // *notRead says why
-    };
+    using FileRead = FileReader::Result;
     // The bytes of a calendar file, and *stamp the file they were read from, taken before the first
-    // byte. Only a regular file (a link followed) of at most maxSize bytes is read: a named pipe
-    // would keep the reader waiting for a writer for good, a device may never end.
+    // byte, as FileReader reads any file.
     static FileRead readFileText(const QString& path,
                                  QByteArray* text,
                                  FileStamp* stamp = nullptr,

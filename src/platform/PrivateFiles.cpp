@@ -1,5 +1,6 @@
 #include "platform/PrivateFiles.h"
 
+#include "platform/FileReader.h"
 #include "platform/SafeFileWriter.h"
 
 #include <QDir>
@@ -42,17 +43,22 @@ bool PrivateFiles::restrict(const QString& path)
 
 namespace {
 
-bool copyThrough(const QString& source, const QString& target, QString* error, SafeFileWriter::Existing existing)
+bool copyThrough(const QString& source,
+                 const QString& target,
+                 qint64 maxSize,
+                 QString* error,
+                 SafeFileWriter::Existing existing)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    QString why;
+    if (FileReader::read(source, maxSize, &bytes, &why) != FileReader::Result::Read) {
         if (error)
-            *error = in.errorString();
+            *error = why;
         return false;
     }
     // Made beside the target and given its name only when whole, so no one ever reads part of a copy.
     SafeFileWriter out(target, SafeFileWriter::Rights::OwnerOnly, existing);
-    if (out.writeAll(in))
+    if (out.writeAll(bytes))
         return true;
     if (error)
         *error = out.cause();
@@ -61,12 +67,12 @@ bool copyThrough(const QString& source, const QString& target, QString* error, S
 
 } // namespace
 
-bool PrivateFiles::copy(const QString& source, const QString& target, QString* error)
+bool PrivateFiles::copy(const QString& source, const QString& target, qint64 maxSize, QString* error)
 {
-    return copyThrough(source, target, error, SafeFileWriter::Existing::Refuse);
+    return copyThrough(source, target, maxSize, error, SafeFileWriter::Existing::Refuse);
 }
 
-bool PrivateFiles::copyOver(const QString& source, const QString& target, QString* error)
+bool PrivateFiles::copyOver(const QString& source, const QString& target, qint64 maxSize, QString* error)
 {
-    return copyThrough(source, target, error, SafeFileWriter::Existing::Replace);
+    return copyThrough(source, target, maxSize, error, SafeFileWriter::Existing::Replace);
 }

@@ -20,8 +20,9 @@ public:
     static bool restrict(const QString& path);
     // Copies source to target, a name no file has yet, owner-only from the start (QFile::copy
     // gives the copy the source's mode). The copy gets its name only once it is whole on disk.
-    // False and the system's cause when it cannot; no part of a copy is left.
-    static bool copy(const QString& source, const QString& target, QString* error = nullptr);
+    // The source is read as FileReader reads a file of at most maxSize bytes. False and the cause
+    // when it cannot; no part of a copy is left.
+    static bool copy(const QString& source, const QString& target, qint64 maxSize, QString* error = nullptr);
     // The same over a file that may be there already, which stays as it was when the copy fails.
-    static bool copyOver(const QString& source, const QString& target, QString* error = nullptr);
+    static bool copyOver(const QString& source, const QString& target, qint64 maxSize, QString* error = nullptr);
 };

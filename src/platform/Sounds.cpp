@@ -1,5 +1,6 @@
 #include "platform/Sounds.h"
 
+#include "platform/FileReader.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -12,14 +13,29 @@ namespace {
 
 int s_played = 0;
 
-// QSoundEffect plays uncompressed WAV only; anything else is no sound at all.
+// Far more than an alert sound of a minute takes.
+constexpr qint64 MaxSoundFileSize = qint64(64) << 20;
+
+// QSoundEffect plays uncompressed WAV only; anything else is no sound at all. A file on disk is
+// read as every file is first: QSoundEffect, given only its name, would wait for good on a named
+// pipe and read a device without end.
 bool isWaveFile(const QString& file)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = f.read(12);
-    return head.size() == 12 && head.startsWith("RIFF") && head.mid(8, 4) == "WAVE";
+    QByteArray head;
+    if (file.startsWith(QLatin1String(":/"))) {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        head = f.read(12);
+    } else {
+        QString why;
+        const FileReader::Result read = FileReader::read(file, MaxSoundFileSize, &head, &why);
+        if (read == FileReader::Result::NotRead)
+            qWarning("The sound file “%s” was not played: %s.", qPrintable(file), qPrintable(why));
+        if (read != FileReader::Result::Read)
+            return false;
+    }
+    return head.size() >= 12 && head.startsWith("RIFF") && head.mid(8, 4) == "WAVE";
 }
 
 } // namespace

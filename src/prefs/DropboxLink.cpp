@@ -1,31 +1,40 @@
 #include "prefs/DropboxLink.h"
 
+#include "platform/FileReader.h"
 #include "platform/Paths.h"
 #include "platform/PrivateFiles.h"
 #include "platform/SafeFileWriter.h"
+#include "store/Globals.h"
+#include "store/LibraryFile.h"
 #include "store/LibraryWatcher.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
+
 namespace {
 
-QByteArray contents(const QString& path)
+// The library and its companion file are each at most as large as a library.
+std::optional<QByteArray> contents(const QString& path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QByteArray bytes;
+    if (FileReader::read(path, LibraryFile::MaxFileSize, &bytes) != FileReader::Result::Read)
+        return std::nullopt;
+    return bytes;
 }
 
 // Copies source to target (which must not exist yet) and reads both back; a copy that differs is removed.
 bool copyChecked(const QString& source, const QString& target, QString* error)
 {
     QString why;
-    if (!PrivateFiles::copy(source, target, &why)) {
+    if (!PrivateFiles::copy(source, target, LibraryFile::MaxFileSize, &why)) {
         *error = QStringLiteral("%1 could not be copied to %2: %3.").arg(source, target, why);
         return false;
     }
-    if (contents(source) != contents(target)) {
+    const std::optional<QByteArray> copied = contents(target);
+    if (!copied || contents(source) != copied) {
         QFile::remove(target);
         *error = QStringLiteral("The copy of %1 in %2 does not match the original.").arg(source, target);
         return false;

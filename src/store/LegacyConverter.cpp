@@ -2,6 +2,7 @@
 
 #include "platform/BinaryStream.h"
 #include "platform/BlowfishCipher.h"
+#include "platform/FileReader.h"
 #include "platform/PasswordHash.h"
 #include "platform/Paths.h"
 #include "platform/PrivateFiles.h"
@@ -129,15 +130,17 @@ bool LegacyConverter::convertData(const QString& targetPath, const BlowfishCiphe
                         .arg(QDir::toNativeSeparators(targetPath)));
     if (!cipher.isValid())
         return fail(QStringLiteral("The library key in quillory.conf is not usable (it needs 8 to 56 characters)."));
-    QFile settings(Paths::legacySettingsFile());
-    QFile domains(Paths::legacyDomainsFile());
-    if (!settings.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("The older data file “%1” could not be read: %2.")
-                        .arg(QDir::toNativeSeparators(settings.fileName()), settings.errorString()));
-    if (!domains.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("The older data file “%1” could not be read: %2.")
-                        .arg(QDir::toNativeSeparators(domains.fileName()), domains.errorString()));
-    const QByteArray bytes = convert(settings.readAll(), domains.readAll(), cipher);
+    // Each read whole, at most as large as a library: a named pipe in their place would keep the
+    // conversion waiting for good.
+    QByteArray read[2];
+    const QString files[2] = {Paths::legacySettingsFile(), Paths::legacyDomainsFile()};
+    for (int i = 0; i < 2; ++i) {
+        QString why;
+        if (FileReader::read(files[i], LibraryFile::MaxFileSize, &read[i], &why) != FileReader::Result::Read)
+            return fail(QStringLiteral("The older data file “%1” could not be read: %2.")
+                            .arg(QDir::toNativeSeparators(files[i]), why));
+    }
+    const QByteArray bytes = convert(read[0], read[1], cipher);
     const QString dir = QFileInfo(targetPath).absolutePath();
     if (!PrivateFiles::makeFolder(dir))
         return fail(QStringLiteral("The folder “%1” could not be created.").arg(QDir::toNativeSeparators(dir)));

@@ -41,6 +41,9 @@ public:
     // Cuts UTF-8 bytes to at most maxBytes without splitting a character.
     static QByteArray truncatedUtf8(const QByteArray& bytes, qsizetype maxBytes);
 
+    // The largest library file read: far more than a library of a hundred thousand domains takes.
+    static constexpr qint64 MaxFileSize = qint64(512) << 20;
+
     static inline const QString DnsSeparator = QStringLiteral("[DNS]");
     static inline const QString LoginSeparator = QStringLiteral("[LOGIN]");
     static inline const QString GroupNameSeparator = QStringLiteral("[qvryGROUP]");

@@ -3,8 +3,8 @@
 #include "platform/AppConfig.h"
 #include "platform/BlowfishCipher.h"
 #include "platform/Clock.h"
+#include "platform/FileReader.h"
 #include "platform/FileStamp.h"
-#include "platform/LargeBuffer.h"
 #include "platform/PasswordHash.h"
 #include "platform/Paths.h"
 #include "platform/PrivateFiles.h"
@@ -314,30 +314,22 @@ LoadResult LibraryStore::readPrefs()
 
     // Known even when the file turns out unreadable, so the watcher waits for another one. Taken
     // from the file opened, before its bytes are read: a file still being written is another then.
-    QFile file(result.path);
     QString reason;
     std::optional<LibraryData> data;
-    const bool opened = file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    result.stamp = opened ? FileStamp::ofDescriptor(file.handle()) : FileStamp();
+    QByteArray bytes;
+    const bool read = FileReader::read(result.path, LibraryFile::MaxFileSize, &bytes, &reason, &result.stamp)
+                      == FileReader::Result::Read;
     if (!result.stamp.isKnown())
         result.stamp = FileStamp::of(result.path);
     result.modified = result.stamp.exists() ? result.stamp.modified() : QFileInfo(result.path).lastModified();
 
-    if (!opened) {
-        reason = file.errorString();
+    if (!read) {
         LibraryWatcher::knowUnreadableFile(result.stamp);
     } else {
-        QByteArray bytes = LargeBuffer::readAll(file, &reason);
-        file.close();
-        const BlowfishCipher cipher(AppConfig::libraryKey());
         // Its contents are known too: the same bytes under other numbers are still this file.
-        if (reason.isEmpty())
-            LibraryWatcher::knowFile(result.stamp, bytes);
-        else
-            LibraryWatcher::knowUnreadableFile(result.stamp);
-        if (!reason.isEmpty())
-            ; // the read failed: reason says why
-        else if (!cipher.isValid())
+        LibraryWatcher::knowFile(result.stamp, bytes);
+        const BlowfishCipher cipher(AppConfig::libraryKey());
+        if (!cipher.isValid())
             reason = QStringLiteral("the library key in quillory.conf is not usable (it needs 8 to 56 characters)");
         else
             data = LibraryFile::read(std::move(bytes), cipher, &reason);
@@ -543,7 +535,8 @@ bool LibraryStore::saveOverKnownFile(QString* error, bool* notRead)
         const QString dir = marker ? Paths::dropboxLibraryDir() : Paths::prefsDir();
         const QString target = Paths::libraryFileIn(dir);
         // Never over a file that could not be read; a file gone since leaves nothing to keep.
-        if (m_unreadableFiles.contains(target) && !FileStamp::of(target).exists())
+        // A named pipe or a folder in its place is still there, and still not ours to save over.
+        if (m_unreadableFiles.contains(target) && !QFileInfo::exists(target))
             m_unreadableFiles.remove(target);
         if (const QString blocked = blockReason(target); !blocked.isEmpty()) {
             if (error)
@@ -603,7 +596,7 @@ bool LibraryStore::keepPartlyReadFile(const QString& target, QString* error)
     if (QFileInfo::exists(m_partlyReadCopy))
         m_partlyReadCopy = unreadableAsideName(target, Clock::instance().now());
     QString why;
-    if (!PrivateFiles::copy(target, m_partlyReadCopy, &why)) {
+    if (!PrivateFiles::copy(target, m_partlyReadCopy, LibraryFile::MaxFileSize, &why)) {
         if (error)
             *error = QStringLiteral("The library was not saved: the file “%1”, which could be read only in part, "
                                     "could not first be copied to “%2”: %3.")

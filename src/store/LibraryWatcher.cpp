@@ -1,8 +1,9 @@
 #include "store/LibraryWatcher.h"
 
-#include "platform/LargeBuffer.h"
+#include "platform/FileReader.h"
 #include "platform/Paths.h"
 #include "store/Globals.h"
+#include "store/LibraryFile.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -62,17 +63,12 @@ bool holdsKnownContents(const QString& path, const FileStamp& now)
 {
     if (Globals::prefFileDigest.isEmpty() || !movedOnly(now, Globals::prefFileStamp))
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return false;
-    // The numbers known from now on are those of the file opened and compared, which may be another
+    // The numbers known from now on are those of the file read and compared, which may be another
     // than the one looked at before.
-    const FileStamp opened = FileStamp::ofDescriptor(file.handle());
-    if (!movedOnly(opened, Globals::prefFileStamp))
-        return false;
-    QString error;
-    const QByteArray contents = LargeBuffer::readAll(file, &error);
-    if (!error.isEmpty() || digestOf(contents) != Globals::prefFileDigest)
+    QByteArray contents;
+    FileStamp opened;
+    if (FileReader::read(path, LibraryFile::MaxFileSize, &contents, nullptr, &opened) != FileReader::Result::Read
+        || !movedOnly(opened, Globals::prefFileStamp) || digestOf(contents) != Globals::prefFileDigest)
         return false;
     Globals::prefFileStamp = opened;
     return true;

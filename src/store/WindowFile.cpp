@@ -1,12 +1,12 @@
 #include "store/WindowFile.h"
 
 #include "platform/BinaryStream.h"
+#include "platform/FileReader.h"
 #include "platform/Paths.h"
 #include "store/DomainLibrary.h"
 #include "store/Globals.h"
 #include "platform/SafeFileWriter.h"
 
-#include <QFile>
 
 #include <limits>
 
@@ -21,10 +21,14 @@ qint32 clamp32(qint64 value)
 
 std::optional<WindowFile::Frame> WindowFile::read(const QString& path)
 {
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    QString why;
+    const FileReader::Result read = FileReader::read(path, MaxFileSize, &bytes, &why);
+    if (read == FileReader::Result::NotRead)
+        qWarning("The window file “%s” was not read: %s.", qPrintable(path), qPrintable(why));
+    if (read != FileReader::Result::Read)
         return std::nullopt;
-    BinaryStream in(file.read(24));
+    BinaryStream in(bytes.left(24));
     Frame f;
     f.x = in.readInt32();
     f.y = in.readInt32();

@@ -22,7 +22,11 @@ public:
         bool operator==(const Frame&) const = default;
     };
 
-    // A missing or unreadable file gives nothing; a short file gives 0 for what it lacks.
+    // Far more than the file ever holds; anything larger is not a window file.
+    static constexpr qint64 MaxFileSize = qint64(1) << 20;
+
+    // A missing or unreadable file gives nothing (the log says why); a short file gives 0 for
+    // what it lacks.
     static std::optional<Frame> read(const QString& path);
     [[nodiscard]] static bool write(const QString& path, const Frame& frame, QString* error = nullptr);
 

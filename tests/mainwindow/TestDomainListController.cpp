@@ -6,10 +6,13 @@
 #include "platform/OpenUrl.h"
 #include "platform/UserMessages.h"
 #include "store/Globals.h"
+#include "support/NamedPipe.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
+
+#include <memory>
 
 // The domain list through its real list box: refill, sort, add, rename, duplicate, delete,
 // status and the CSV drop.
@@ -342,6 +345,37 @@ private Q_SLOTS:
         QCOMPARE(imported.size(), 1);
         QCOMPARE(UserMessages::lastShown().title, QStringLiteral("The file could not be opened."));
         delete missing;
+    }
+
+    void testCsvDropRefusesWhatIsNoFile_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("named pipe") << QString();
+        QTest::newRow("link to /dev/zero") << QStringLiteral("/dev/zero");
+    }
+
+    void testCsvDropRefusesWhatIsNoFile()
+    {
+        // Only its name says CSV: the import would wait for a writer, or read without end.
+        QFETCH(QString, target);
+        DomainFixture f;
+        QStringList imported;
+        QObject::connect(f.dc, &DomainListController::csvFileDropped, [&](const QString& path) { imported << path; });
+        const QString path = f.home.filePath("list.csv");
+        std::unique_ptr<NamedPipe> pipe;
+        if (target.isEmpty())
+            pipe = std::make_unique<NamedPipe>(path, 2000);
+        else
+            QVERIFY(QFile::link(target, path));
+        auto* data = new QMimeData;
+        data->setUrls({QUrl::fromLocalFile(path)});
+        DomainFixture::dropOn(f.domains, 0, data);
+        delete data;
+        if (pipe)
+            QVERIFY(!pipe->stuck());
+        QVERIFY(imported.isEmpty());
+        QCOMPARE(UserMessages::lastShown().title, QStringLiteral("The file could not be opened."));
+        QCOMPARE(UserMessages::lastShown().explanation, QStringLiteral("\"list.csv\" could not be read: it is not a regular file."));
     }
 
     void testLaunchRefusesNonHosts()

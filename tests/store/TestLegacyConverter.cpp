@@ -14,6 +14,8 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -177,29 +179,32 @@ void TestLegacyConverter::testConversionWritesAsASaveDoes()
 {
     TempHome home;
     home.writeFile(QStringLiteral(".config/Quillory/Quillory Data/.vxdma"), fixture(".vxdma"));
-    const QByteArray settings = QFile::encodeName(Paths::legacySettingsFile());
-    // The older settings come through a pipe, so that the other writer knows when the conversion
-    // has looked for a library already: it is reading them.
-    QCOMPARE(::mkfifo(settings.constData(), 0600), 0);
+    home.writeFile(QStringLiteral(".config/Quillory/Quillory Data/.data"), fixture(".data"));
+    // The other writer learns that the conversion has looked for a library already when it opens
+    // the older settings to read them; its save holds the folder from before that.
+    const int opened = ::inotify_init1(IN_CLOEXEC);
+    QVERIFY(opened >= 0);
+    QVERIFY(::inotify_add_watch(opened, QFile::encodeName(Paths::legacySettingsFile()).constData(), IN_OPEN) >= 0);
+    const int folder = ::open(QFile::encodeName(Paths::prefsDir()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QCOMPARE(::flock(folder, LOCK_EX), 0); // its save begins
     const QString library = Paths::libraryFile();
     std::thread other([&] {
-        const int pipe = ::open(settings.constData(), O_WRONLY | O_CLOEXEC);
-        const int folder = ::open(QFile::encodeName(Paths::prefsDir()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        ::flock(folder, LOCK_EX); // its save begins
-        const QByteArray older = fixture(".data");
-        if (pipe >= 0 && ::write(pipe, older.constData(), size_t(older.size())) == older.size())
-            ::close(pipe);
-        const QString incoming = QDir(Paths::prefsDir()).filePath(QStringLiteral(".theirs"));
-        QFile file(incoming);
-        if (file.open(QIODevice::WriteOnly) && file.write("their library") > 0) {
-            file.close();
-            std::rename(QFile::encodeName(incoming).constData(), QFile::encodeName(library).constData());
+        // Not for good, should the conversion never read them.
+        pollfd event{opened, POLLIN, 0};
+        if (::poll(&event, 1, 60000) == 1) {
+            const QString incoming = QDir(Paths::prefsDir()).filePath(QStringLiteral(".theirs"));
+            QFile file(incoming);
+            if (file.open(QIODevice::WriteOnly) && file.write("their library") > 0) {
+                file.close();
+                std::rename(QFile::encodeName(incoming).constData(), QFile::encodeName(library).constData());
+            }
         }
         ::close(folder); // and ends
     });
     QString error;
     const bool converted = LegacyConverter::convertData(library, BlowfishCipher(AppConfig::DefaultLibraryKey), &error);
     other.join();
+    ::close(opened);
     QVERIFY(!converted);
     QVERIFY2(error.contains(QDir::toNativeSeparators(library)), qPrintable(error));
     QFile file(library);

@@ -1,0 +1,99 @@
+#include "platform/FileReader.h"
+
+#include "platform/FileStamp.h"
+#include "platform/LargeBuffer.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+using Result = FileReader::Result;
+
+Result refused(QString* why, const QString& text)
+{
+    if (why)
+        *why = text;
+    return Result::NotRead;
+}
+
+Result failed(QString* why)
+{
+    const int error = errno;
+    if (why)
+        *why = QString::fromLocal8Bit(std::strerror(error));
+    return error == ENOENT ? Result::Missing : Result::NotRead;
+}
+
+// Opens the file into *file when read would read it; *opened is the file opened.
+Result openChecked(const QString& path, qint64 maxSize, QFile* file, FileStamp* opened, QString* why)
+{
+    // Looked at before it is opened, since opening a device may do something of its own.
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info
+    {
+    };
+    if (name.isEmpty()) {
+        errno = ENOENT;
+        return failed(why);
+    }
+    if (::stat(name.constData(), &info) != 0)
+        return failed(why);
+    if (!S_ISREG(info.st_mode))
+        return refused(why, FileReader::notRegularFile());
+    if (info.st_size > maxSize)
+        return refused(why, FileReader::largerThan(maxSize));
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return failed(why);
+    file->open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle);
+    *opened = FileStamp::ofDescriptor(fd);
+    if (!opened->exists())
+        return refused(why, FileReader::notRegularFile());
+    if (opened->size > maxSize)
+        return refused(why, FileReader::largerThan(maxSize));
+    return Result::Read;
+}
+
+} // namespace
+
+FileReader::Result
+FileReader::read(const QString& path, qint64 maxSize, QByteArray* bytes, QString* why, FileStamp* stamp)
+{
+    bytes->clear();
+    QFile file;
+    FileStamp opened;
+    const Result result = openChecked(path, maxSize, &file, &opened, why);
+    if (result != Result::Read)
+        return result;
+    QString error;
+    // Never more than the size seen once open: a file that grows meanwhile stays within the limit.
+    if (opened.size > 0)
+        *bytes = LargeBuffer::readAll(file, &error);
+    if (!error.isEmpty())
+        return refused(why, error);
+    if (stamp)
+        *stamp = opened;
+    return Result::Read;
+}
+
+FileReader::Result FileReader::check(const QString& path, qint64 maxSize, QString* why)
+{
+    QFile file;
+    FileStamp opened;
+    return openChecked(path, maxSize, &file, &opened, why);
+}
+
+QString FileReader::notRegularFile()
+{
+    return QStringLiteral("it is not a regular file");
+}
+
+QString FileReader::largerThan(qint64 maxSize)
+{
+    return QStringLiteral("it is larger than %1 MB").arg(maxSize >> 20);
+}

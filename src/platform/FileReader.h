@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+struct FileStamp;
+
+// Every file the program reads from disk is read here. Only a regular file (a symbolic link
+// followed) of at most the size its kind allows is read: a named pipe would keep the reader
+// waiting for a writer for good, a device may never end, and a folder holds no bytes of its own.
+// A file looked at first is opened without waiting and looked at again once open, in case a
+// named pipe has taken its place meanwhile.
+class FileReader
+{
+public:
+    enum class Result
+    {
+        Read,
+        Missing, // no file at the path (a link to none included)
+        NotRead  // the reason says why
+    };
+
+    // The bytes of the file at path, and *stamp the file they were read from, taken before the
+    // first byte. Anything but Read leaves *bytes empty and *stamp as it was, and *why (when
+    // given) says what the file is, in words that follow "could not be read: " ("it is not a
+    // regular file", "it is larger than 1 MB", the system's cause).
+    static Result
+    read(const QString& path, qint64 maxSize, QByteArray* bytes, QString* why = nullptr, FileStamp* stamp = nullptr);
+    // What read would answer of the file as it is now, reading nothing: for a file that another
+    // part (a Qt class given only the path) reads itself.
+    static Result check(const QString& path, qint64 maxSize, QString* why = nullptr);
+
+    static QString notRegularFile();
+    static QString largerThan(qint64 maxSize);
+};
