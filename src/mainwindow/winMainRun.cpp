@@ -388,7 +388,11 @@ bool winMainRun::closeRequest(bool quitting)
 bool winMainRun::endSession()
 {
     m_endingSession = true;
-    const auto ended = qScopeGuard([this] { m_endingSession = false; });
+    m_store.setProgramEnding(true);
+    const auto ended = qScopeGuard([this] {
+        m_endingSession = false;
+        m_store.setProgramEnding(false);
+    });
     m_window.endOpenEdits(true);
     return m_close.endSession();
 }

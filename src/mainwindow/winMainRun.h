@@ -94,6 +94,7 @@ public:
     // sync already (it ends the program itself).
     bool endSession();
     // The session manager's save request: the saves alone, leaving what is being typed open.
+    // False when a file could not be written.
     bool saveForSession();
 
     // CloseRequest::Host

@@ -111,7 +111,8 @@ private Q_SLOTS:
     void cleanup();
     void testEveryWayOfEndingSyncsOnce_data();
     void testEveryWayOfEndingSyncsOnce();
-    void testSignalEndsTheScannerQuestion();
+    void testEndThatMayNotAskEndsTheScannerQuestion_data();
+    void testEndThatMayNotAskEndsTheScannerQuestion();
     void testSignalLeavesNoMessageWaiting_data();
     void testSignalLeavesNoMessageWaiting();
     void testPreferencesRefuseTheQuit_data();
@@ -263,6 +264,7 @@ void TestQuitSync::testEveryWayOfEndingSyncsOnce_data()
     QTest::newRow("logout, scanner on") << Way::Logout << true << true;
     QTest::newRow("logout that may not ask, scanner on") << Way::LogoutUnasked << true << false;
     QTest::newRow("session end without a save request") << Way::SessionDie << false << false;
+    QTest::newRow("session end without a save request, scanner on") << Way::SessionDie << true << false;
 }
 
 void TestQuitSync::testEveryWayOfEndingSyncsOnce()
@@ -284,8 +286,8 @@ void TestQuitSync::testEveryWayOfEndingSyncsOnce()
         QVERIFY(m_logoutAgreed);
     // An end that may not ask (a signal, such a session end) ends the program without closing
     // the window first.
-    QCOMPARE(m_window->isVisible(),
-             way == Way::LogoutUnasked || way == Way::Term || way == Way::Hup || way == Way::Int);
+    QCOMPARE(m_window->isVisible(), way == Way::LogoutUnasked || way == Way::Term || way == Way::Hup
+                                        || way == Way::Int || way == Way::SessionDie);
 }
 
 void TestQuitSync::endBy(Way way)
@@ -386,14 +388,29 @@ void TestQuitSync::verifyEndedSyncedOnce(int code) const
     QCOMPARE(eventTitles(), syncedTitles());
 }
 
-void TestQuitSync::testSignalEndsTheScannerQuestion()
+void TestQuitSync::testEndThatMayNotAskEndsTheScannerQuestion_data()
 {
-    // File > Quit with the scanner on asks; a SIGTERM comes while the question is up. The program
+    QTest::addColumn<bool>("logout");
+    QTest::newRow("SIGTERM") << false;
+    // A logout that may ask comes in while the quit's question is up: the quit under way answers
+    // for it, and the session's die then follows.
+    QTest::newRow("logout that may ask, then the session ends") << true;
+}
+
+void TestQuitSync::testEndThatMayNotAskEndsTheScannerQuestion()
+{
+    // File > Quit with the scanner on asks; the end comes while the question is up. The program
     // ends without waiting for the answer (the question's loop ends unanswered, as "Keep
     // Scanning"), and the calendar sync runs once.
+    QFETCH(bool, logout);
     openWindow(true);
-    UserMessages::whileNextQuestionOpen([this] {
-        ::raise(SIGTERM);
+    UserMessages::whileNextQuestionOpen([this, logout] {
+        if (logout) {
+            QVERIFY(app()->commitSession(true));
+            endSessionWithoutSaveRequest();
+        } else {
+            ::raise(SIGTERM);
+        }
         QVERIFY(QTest::qWaitFor([this] { return m_sheets.shown > 0; }, 20000));
     });
     UserMessages::queueAnswer(CloseRequest::keepScanningCaption());
@@ -521,6 +538,8 @@ void TestQuitSync::testEndWithoutAskingDropsThePreferences_data()
     QTest::newRow("SIGTERM, scanner on") << Way::Term << true;
     QTest::newRow("SIGHUP") << Way::Hup << false;
     QTest::newRow("logout that may not ask") << Way::LogoutUnasked << false;
+    QTest::newRow("session end without a save request") << Way::SessionDie << false;
+    QTest::newRow("session end without a save request, scanner on") << Way::SessionDie << true;
 }
 
 void TestQuitSync::testEndWithoutAskingDropsThePreferences()
