@@ -124,6 +124,7 @@ private Q_SLOTS:
     void testSaveRequestThatMayAskDuringAReadQuestion_data();
     void testSaveRequestThatMayAskDuringAReadQuestion();
     void testLogoutCalledOffLeavesTheRunAsItWas();
+    void testSaveRequestLeavesTheNameBeingTypedOpen();
     void testSignalDuringTheStartUpPingStartsNoLookup_data();
     void testSignalDuringTheStartUpPingStartsNoLookup();
     void testEndDuringTheConnectionCheckStartsNothing_data();
@@ -947,6 +948,30 @@ void TestQuitSync::testEveryWayOfEndingKeepsTheNameBeingTyped()
     QVERIFY(m_window);
     QTRY_VERIFY(m_window->boxDomains()->isEnabled());
     QCOMPARE(commands.whoisRuns(), QStringList{});
+}
+
+void TestQuitSync::testSaveRequestLeavesTheNameBeingTypedOpen()
+{
+    // Another computer's save waits to be read while a domain's new name is being typed. The
+    // session manager's save request asks nothing and ends nothing: it leaves the read for when
+    // the typing has ended (the read would end the rename), and says that it did not save.
+    openWindow(false);
+    QString error;
+    QVERIFY2(m_window->run().saveLibraryNow(&error), qPrintable(error));
+    LibraryData theirs = LibraryData::fromCurrent(m_window->library());
+    theirs.domains[1].notes = QStringLiteral("their notes");
+    ListBox* list = typeNameLeftOpen(m_window, false, QStringLiteral("typed.example"));
+    QVERIFY(list);
+    replaceLibraryFile(LibraryFile::write(theirs, BlowfishCipher(AppConfig::libraryKey())),
+                       Globals::prefModDate.addSecs(1));
+    const QByteArray file = fileBytes(Paths::libraryFile());
+
+    QVERIFY(!app()->commitSession(false, false));
+    QVERIFY(list->isEditing());
+    QCOMPARE(list->ActiveCell()->text(), QStringLiteral("typed.example"));
+    QCOMPARE(fileBytes(Paths::libraryFile()), file);
+    QVERIFY(sideFileIn(Paths::prefsDir()).isEmpty());
+    QVERIFY(UserMessages::shown().isEmpty());
 }
 
 int main(int argc, char* argv[])

@@ -39,6 +39,7 @@ private Q_SLOTS:
     void testDieEndsWithoutAsking();
     void testFailedSaveIsReported_data();
     void testFailedSaveIsReported();
+    void testSaveRequestReadsWithoutWaiting();
 
 private:
     // The program in home on the X display, a client of the peer; true once it has registered.
@@ -257,6 +258,39 @@ void TestSessionManager::testFailedSaveIsReported()
     QVERIFY2(atTheEnd.size() < log.size(), qPrintable(log));
     QVERIFY2(atTheEnd.contains(sideFiles.first()), qPrintable(log));
     QVERIFY2(!atTheEnd.contains(QStringLiteral("stay open")), qPrintable(log));
+}
+
+void TestSessionManager::testSaveRequestReadsWithoutWaiting()
+{
+    // A save that failed (the library's Dropbox folder not there) leaves changes unsaved; then
+    // another computer's save arrives. The next save request reads it, keeps the changes in a
+    // side file and saves, answering at once: the notice that says where the changes went waits
+    // for the answer, not the answer for someone to press OK.
+    TempHome home;
+    QProcess app;
+    QVERIFY(start(app, home));
+    const QString marker = QDir(home.path()).relativeFilePath(Paths::dropboxMarkerFile());
+    home.writeFile(marker, QByteArray());
+    QCOMPARE(m_peer->save(false, SessionManagerPeer::Interact::None), std::optional<bool>(false));
+    QVERIFY(QFile::remove(Paths::dropboxMarkerFile()));
+    home.writeFile(QDir(home.path()).relativeFilePath(Paths::libraryFile()),
+                   libraryWith(QStringLiteral("from-the-other-computer.example"), false));
+
+    QCOMPARE(m_peer->save(false, SessionManagerPeer::Interact::None), std::optional<bool>(true));
+    QVERIFY(!m_peer->interactionRequested());
+    QFile file(Paths::libraryFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const std::optional<LibraryData> saved =
+        LibraryFile::read(file.readAll(), BlowfishCipher(AppConfig::DefaultLibraryKey));
+    QVERIFY(saved);
+    QStringList names;
+    for (const qvryDomain& domain : saved->domains)
+        names << domain.name;
+    QVERIFY2(names.contains(QStringLiteral("from-the-other-computer.example")), qPrintable(names.join(',')));
+    QCOMPARE(QDir(Paths::prefsDir()).entryList({QStringLiteral("com.fernwick.qvry.db.unsaved-*")}, QDir::Files).size(),
+             1);
+    QCOMPARE(app.state(), QProcess::Running);
+    QVERIFY(endsOnSigterm(app));
 }
 
 QTEST_GUILESS_MAIN(TestSessionManager)
