@@ -63,6 +63,7 @@ int main(int argc, char* argv[])
         // A checkpoint only saves. Interaction is asked for only where a question may follow: the
         // request alone makes the manager wait for its turn to let the program ask.
         const bool endsSession = XSessionClient::saveRequestEndsSession();
+        // Cancelled: the user called the logout off, or the save failed; the manager hears it.
         if (!app.commitSession(endsSession && session.allowsInteraction(), endsSession))
             session.cancel();
         session.release();

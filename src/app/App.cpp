@@ -178,7 +178,6 @@ bool App::requestQuit()
     if (m_quitting)
         return false;
     m_quitting = true;
-    m_logoutSaved = false;
     if (!closeWindowsAsQuit()) {
         quitCalledOff();
         return false;
@@ -194,7 +193,6 @@ void App::setQuitting(bool on)
     m_quitGoesAhead = m_quitGoesAhead && on;
     if (!on) {
         // A run that was ending starts afresh (tests run one program after another).
-        m_logoutSaved = false;
         delete m_ending;
         m_ending = nullptr;
         m_ended = false;
@@ -264,51 +262,30 @@ bool App::commitSession(bool mayAsk, bool endsSession)
     // Nobody is asked, and nothing ends here: a checkpoint goes on running, and so does a logout
     // that another program calls off (of which Qt tells nothing). The saves only; a quit already in
     // its last steps saves by itself, and a library still being read is not saved over.
-    if (m_main.saveForSession)
-        m_main.saveForSession();
-    if (!endsSession)
-        return true;
+    const bool saved = !m_main.saveForSession || m_main.saveForSession();
     // While the window's open still runs (a question of the library's read is up), the session's
     // quit would find no loop of the program's to end: the program ends now, as on a signal.
-    if (!m_main.window)
+    if (endsSession && !m_main.window)
         endWithoutAsking();
-    else
-        m_logoutSaved = true;
-    return true;
+    return saved;
 }
 
 bool App::event(QEvent* event)
 {
     if (event->type() != QEvent::Quit)
         return QApplication::event(event);
-    if ((m_logoutSaved && !m_quitGoesAhead) || (!m_quitting && openRunning())) {
-        // The session's die after a logout's save request waits for nobody, not even a quit being
-        // decided in its question: what changed since that save is saved now, synced and the
-        // clipboard restored, as on a signal, and every running loop ends. So does a quit from
-        // outside while the window's open still runs, a question of the library's read up (a die
-        // without a save request): closing the windows would only hide the one still opening and
-        // leave the program running.
-        m_logoutSaved = false;
+    if (!m_quitGoesAhead) {
+        // A quit from outside the program: on X the session manager's die, which waits for
+        // nobody, whatever came before it (a logout's save request, a checkpoint, nothing). No
+        // question is asked, not even a quit's being decided now, nor the preferences'; what changed
+        // is saved, synced and the clipboard restored, as on a signal, and every running loop ends.
+        // (The window's open may still be running, a question of its library's read up: closing
+        // the windows would only hide the one still opening and leave the program running.)
         endWithoutAsking();
         return true;
     }
-    if (m_quitting && !m_quitGoesAhead) {
-        // A quit is being decided, maybe in a question: it ends the program itself, or is called off.
-        event->ignore();
-        return true;
-    }
-    if (!m_quitting) {
-        // A quit asked for from outside the program goes through the windows' close requests, as
-        // File > Quit does.
-        m_quitting = true;
-        if (!closeWindowsAsQuit()) {
-            quitCalledOff();
-            event->ignore();
-            return true;
-        }
-        m_quitGoesAhead = true;
-    }
-    // Qt closes the windows still open; should one refuse, the quit is off and the next may run.
+    // Every window agreed to the program's own quit. Qt closes those still open; should one
+    // refuse, the quit is off and the next may run.
     const bool handled = QApplication::event(event);
     if (!event->isAccepted())
         quitCalledOff();

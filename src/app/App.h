@@ -81,7 +81,8 @@ public:
     // file are saved without a question and the program runs on as it was, the idle lock included:
     // a logout may still be called off. The session's die after a logout then ends the program as
     // a signal does, saving again what changed meanwhile (the preferences' unconfirmed changes are
-    // dropped). False: the user called the logout off. While the main window is still opening, a
+    // dropped). False: the user called the logout off, or a file could not be saved (the session
+    // manager hears that the save failed). While the main window is still opening, a
     // logout with someone to ask starts no quit: it answers at once, and the session's end that may
     // follow ends the program as a signal does.
     bool commitSession(bool mayAsk, bool endsSession = true);
@@ -129,7 +130,6 @@ private:
     TerminationSignals* m_signals = nullptr;
     bool m_quitting = false;
     bool m_quitGoesAhead = false;    // every window agreed; Qt's quit now ends the loop
-    bool m_logoutSaved = false;      // a logout saved without asking: its die ends as a signal does
     int m_reporting = 0;
     QTimer* m_ending = nullptr; // ends each loop as it starts, once the program ends during the open
     bool m_ended = false;       // every loop was told to end: the program ends without asking

@@ -20,6 +20,7 @@ struct MainWindowLink
     // while a quit is in its calendar sync already: that quit ends the program itself.
     std::function<bool()> endSession;
     // The saves alone, for a save request of the session manager; the program runs on as it was.
+    // False when the library or the window file could not be written.
     std::function<bool()> saveForSession;
 };
 

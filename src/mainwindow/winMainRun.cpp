@@ -346,9 +346,10 @@ bool winMainRun::readChangedLibrary(QString* error)
         return refuse(QStringLiteral("The library was not saved: the file “%1” was changed on another computer, "
                                      "and that change is still being read. Save again in a moment.")
                           .arg(file));
-    // The autosave leaves the read for a tick when the user is not typing: its read would end the
-    // edit as the watcher's would. Saves the user asks for end the edits themselves and read now.
-    if (m_autosaving && userIsTyping())
+    // The autosave, and the session manager's save request, leave the read for when the user is
+    // not typing: the read would end the edit as the watcher's would. Saves the user asks for end
+    // the edits themselves and read now.
+    if ((m_autosaving || m_savingForSession) && userIsTyping())
         return refuse(QStringLiteral("The library was not saved: the file “%1” was changed on another computer, "
                                      "and it is read once you stop typing.")
                           .arg(file));
@@ -393,14 +394,32 @@ bool winMainRun::closeRequest(bool quitting)
 bool winMainRun::endSession()
 {
     m_endingSession = true;
-    const auto ended = qScopeGuard([this] { m_endingSession = false; });
+    m_store.setProgramEnding(true);
+    const auto ended = qScopeGuard([this] {
+        m_endingSession = false;
+        m_store.setProgramEnding(false);
+    });
     m_window.endOpenEdits(true);
     return m_close.endSession();
 }
 
 bool winMainRun::saveForSession()
 {
-    return m_close.saveForSession();
+    // The session manager waits for the answer, and nobody may be asked: a message of this save
+    // (another computer's save was read and the changes here kept aside) shows once the answer is
+    // sent. While locked, messages wait for the unlock anyway.
+    const bool holdHere = !locked;
+    if (holdHere)
+        UserMessages::holdMessages();
+    m_savingForSession = true;
+    const bool saved = m_close.saveForSession();
+    m_savingForSession = false;
+    if (holdHere)
+        QTimer::singleShot(0, this, [this] {
+            if (!locked)
+                UserMessages::releaseMessages();
+        });
+    return saved;
 }
 
 // ---- CloseRequest::Host ----

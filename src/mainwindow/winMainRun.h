@@ -93,7 +93,9 @@ public:
     // clipboard as a quit does, without asking anything. False while a quit is in its calendar
     // sync already (it ends the program itself).
     bool endSession();
-    // The session manager's save request: the saves alone, leaving what is being typed open.
+    // The session manager's save request: the saves alone, leaving what is being typed open, and
+    // answered without waiting for anyone (a message of the save shows once it is answered).
+    // False when a file could not be written.
     bool saveForSession();
 
     // CloseRequest::Host
@@ -138,4 +140,5 @@ private:
     bool m_readingChangedFile = false;
     bool m_endingSession = false;
     bool m_autosaving = false;
+    bool m_savingForSession = false; // the session manager waits for this save's answer
 };

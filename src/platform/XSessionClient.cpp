@@ -8,6 +8,7 @@
 #include <X11/SM/SM.h>
 #include <X11/SM/SMproto.h>
 
+#include <csignal>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -40,10 +41,32 @@ void sessionManagerGone(IceConn connection)
     qWarning("The session manager has gone; Quillory runs on without it.");
 }
 
+// A write to a socket whose other end has closed raises SIGPIPE, which ends the program by default.
+// libICE writes to the manager's socket with a plain write(): a manager that goes away between its
+// message and the program's answer would take the program with it, before anything is saved. With
+// the signal caught, the write fails instead and the I/O error handler above takes over. Caught, not
+// ignored: a program started later (whois, ping) gets the default again, where ignoring is inherited.
+// One ignored when the program started stays ignored.
+void onBrokenPipe(int) {}
+
+void keepBrokenPipesFromEndingTheProgram()
+{
+    struct sigaction before{};
+    if (::sigaction(SIGPIPE, nullptr, &before) != 0 || before.sa_handler != SIG_DFL
+        || (before.sa_flags & SA_SIGINFO) != 0)
+        return;
+    struct sigaction action{};
+    action.sa_handler = onBrokenPipe;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGPIPE, &action, nullptr);
+}
+
 } // namespace
 
 void XSessionClient::install()
 {
+    keepBrokenPipesFromEndingTheProgram();
     IceSetIOErrorHandler(sessionManagerGone);
     // Called at once for a connection Qt has opened already.
     IceAddConnectionWatch(watchConnection, nullptr);

@@ -2,8 +2,8 @@
 
 // The program's side of an X session manager's connection (XSMP over ICE), which Qt's xcb
 // platform opens and answers. Qt's save request (commitDataRequest) does not tell a checkpoint
-// from a logout, and libICE ends the whole program (exit status 1, nothing saved) when the
-// manager's connection breaks; this class covers both.
+// from a logout, and libICE ends the whole program (exit status 1, or SIGPIPE as it answers,
+// nothing saved) when the manager's connection breaks; this class covers both.
 class XSessionClient
 {
 public:

@@ -99,7 +99,7 @@ bool CloseRequest::endSession()
     const auto finished = qScopeGuard([this] { m_finishing = false; });
     ++m_sessionEnds;
     m_host.stopIdleTimer();
-    saveFiles();
+    saveFiles(true);
     if (Globals::iCalSync && !m_host.dontSaveData())
         m_host.runCalendarSync();
     if (m_host.clipboardRestorePending())
@@ -109,21 +109,27 @@ bool CloseRequest::endSession()
 
 bool CloseRequest::saveForSession()
 {
+    // The last steps of a quit or of a session end are running: the quit has saved already.
     if (m_finishing)
-        return false;
-    saveFiles();
-    return true;
+        return true;
+    return saveFiles(false);
 }
 
-void CloseRequest::saveFiles()
+bool CloseRequest::saveFiles(bool runEnds)
 {
     if (m_host.dontSaveData())
-        return;
+        return true;
+    // Nobody is asked: the log says what was not saved, and why.
+    const char* when = runEnds ? "as Quillory ended" : "for the session manager";
     QString error;
-    if (!m_host.saveLibrary(&error))
-        qWarning("The library was not saved for the session manager: %s", qPrintable(error));
-    if (m_host.changedLocal() && !m_host.saveWindowFile(&error))
-        qWarning("The window file was not saved for the session manager: %s", qPrintable(error));
+    bool saved = m_host.saveLibrary(&error);
+    if (!saved)
+        qWarning("The library was not saved %s: %s", when, qPrintable(error));
+    if (m_host.changedLocal() && !m_host.saveWindowFile(&error)) {
+        saved = false;
+        qWarning("The window file was not saved %s: %s", when, qPrintable(error));
+    }
+    return saved;
 }
 
 bool CloseRequest::handle(bool quitting)

@@ -48,8 +48,8 @@ public:
     bool endSession();
     // The session manager asks for a save (a checkpoint, or a logout that may still be called off):
     // the library and the window file are written, without a question, and nothing else changes;
-    // the idle lock runs on. False, doing nothing, while the last steps of a quit or a session end
-    // are running.
+    // the idle lock runs on. False when either could not be written (the log says why). While the
+    // last steps of a quit or a session end are running, nothing more is saved.
     bool saveForSession();
 
     static QString scannerQuestion(); // "Auto Scanner is On"
@@ -64,7 +64,9 @@ public:
 
 private:
     bool saveAll(bool runEnds);
-    void saveFiles(); // the saves of an end that cannot ask; failures are only logged
+    // The saves of a session's request or end, which cannot ask: failures are only logged. False
+    // when a file was not written.
+    bool saveFiles(bool runEnds);
     bool cancel();
 
     Host& m_host;

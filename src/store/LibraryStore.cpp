@@ -494,11 +494,16 @@ QString LibraryStore::keptChangingMessage() const
     // Once a read took the library's place during this save, what was unsaved is in the side file
     // that read wrote, and what is open is the other computer's library.
     const QString changes = m_replacements != m_replacementsAtSave
-                                ? QStringLiteral("Your changes were kept in a side file beside it.")
-                                : QStringLiteral("Your changes stay open here; save again in a moment.");
+                                ? QStringLiteral(" Your changes were kept in a side file beside it.")
+                                : changesStayOpen(QStringLiteral(" Your changes stay open here; save again in a moment."));
     return QStringLiteral("The library was not saved: the file “%1” was changed again on another computer each "
-                          "time it was read here. %2")
+                          "time it was read here.%2")
         .arg(nativePath(Paths::libraryFile()), changes);
+}
+
+QString LibraryStore::changesStayOpen(const QString& sentence) const
+{
+    return m_programEnding ? QString() : sentence;
 }
 
 bool LibraryStore::save(QString* error, bool* notRead)
@@ -551,8 +556,8 @@ bool LibraryStore::saveOverKnownFile(QString* error, bool* notRead)
         if (marker && !QFileInfo(dir).isDir()) {
             if (error)
                 *error = QStringLiteral("The library was not saved: the folder “%1” is missing (moved, renamed or "
-                                        "not synced yet). Your changes stay open here.")
-                             .arg(nativePath(dir));
+                                        "not synced yet).%2")
+                             .arg(nativePath(dir), changesStayOpen(QStringLiteral(" Your changes stay open here.")));
             return false;
         }
         if (!marker && !PrivateFiles::makeFolder(dir)) {

@@ -95,6 +95,9 @@ public:
     // A save now would be refused: the library file it would write could not be read (and is still
     // there), or older data could not be converted.
     bool savingBlocked() const;
+    // While the program ends (a signal, the session's end) a failed save's sentence says only what
+    // happened, not that the changes stay open: the caller says where they went.
+    void setProgramEnding(bool on) { m_programEnding = on; }
     // While a read runs, with the questions asked inside it (the conversion's, the login at start,
     // the reader's own about what it found), the library in memory is not the file's yet: no save
     // writes it (writePrefs fails, the autosave waits). readPrefs holds itself; a caller that asks
@@ -163,6 +166,8 @@ private:
     // How often a save reads another computer's save that keeps coming in before it gives up.
     static constexpr int ReadsBeforeASave = 5;
     QString keptChangingMessage() const;
+    // "Your changes stay open here" and what follows, or nothing while the program ends.
+    QString changesStayOpen(const QString& sentence) const;
     // The save; *notRead is set when it stopped because a changed library file could not be read
     // yet. A failure leaves the library marked changed.
     bool save(QString* error, bool* notRead);
@@ -191,6 +196,7 @@ private:
     QString blockReason(const QString& target) const;
 
     DomainLibrary& m_library;
+    bool m_programEnding = false;
     int m_reads = 0;
     // The library files that could not be read, each with the sentence why: no save goes over one
     // of them, and saves elsewhere go on. Once one is gone nothing is left to keep there.

@@ -115,7 +115,8 @@ private Q_SLOTS:
     void cleanup();
     void testEveryWayOfEndingSyncsOnce_data();
     void testEveryWayOfEndingSyncsOnce();
-    void testSignalEndsTheScannerQuestion();
+    void testEndThatMayNotAskEndsTheScannerQuestion_data();
+    void testEndThatMayNotAskEndsTheScannerQuestion();
     void testSignalLeavesNoMessageWaiting_data();
     void testSignalLeavesNoMessageWaiting();
     void testPreferencesRefuseTheQuit_data();
@@ -127,6 +128,7 @@ private Q_SLOTS:
     void testSaveRequestThatMayAskDuringAReadQuestion_data();
     void testSaveRequestThatMayAskDuringAReadQuestion();
     void testLogoutCalledOffLeavesTheRunAsItWas();
+    void testSaveRequestLeavesTheNameBeingTypedOpen();
     void testSignalDuringTheStartUpPingStartsNoLookup_data();
     void testSignalDuringTheStartUpPingStartsNoLookup();
     void testEndDuringTheConnectionCheckStartsNothing_data();
@@ -269,6 +271,7 @@ void TestQuitSync::testEveryWayOfEndingSyncsOnce_data()
     QTest::newRow("logout, scanner on") << Way::Logout << true << true;
     QTest::newRow("logout that may not ask, scanner on") << Way::LogoutUnasked << true << false;
     QTest::newRow("session end without a save request") << Way::SessionDie << false << false;
+    QTest::newRow("session end without a save request, scanner on") << Way::SessionDie << true << false;
 }
 
 void TestQuitSync::testEveryWayOfEndingSyncsOnce()
@@ -290,8 +293,8 @@ void TestQuitSync::testEveryWayOfEndingSyncsOnce()
         QVERIFY(m_logoutAgreed);
     // An end that may not ask (a signal, such a session end) ends the program without closing
     // the window first.
-    QCOMPARE(m_window->isVisible(),
-             way == Way::LogoutUnasked || way == Way::Term || way == Way::Hup || way == Way::Int);
+    QCOMPARE(m_window->isVisible(), way == Way::LogoutUnasked || way == Way::Term || way == Way::Hup
+                                        || way == Way::Int || way == Way::SessionDie);
 }
 
 void TestQuitSync::endBy(Way way)
@@ -392,14 +395,29 @@ void TestQuitSync::verifyEndedSyncedOnce(int code) const
     QCOMPARE(eventTitles(), syncedTitles());
 }
 
-void TestQuitSync::testSignalEndsTheScannerQuestion()
+void TestQuitSync::testEndThatMayNotAskEndsTheScannerQuestion_data()
 {
-    // File > Quit with the scanner on asks; a SIGTERM comes while the question is up. The program
+    QTest::addColumn<bool>("logout");
+    QTest::newRow("SIGTERM") << false;
+    // A logout that may ask comes in while the quit's question is up: the quit under way answers
+    // for it, and the session's die then follows.
+    QTest::newRow("logout that may ask, then the session ends") << true;
+}
+
+void TestQuitSync::testEndThatMayNotAskEndsTheScannerQuestion()
+{
+    // File > Quit with the scanner on asks; the end comes while the question is up. The program
     // ends without waiting for the answer (the question's loop ends unanswered, as "Keep
     // Scanning"), and the calendar sync runs once.
+    QFETCH(bool, logout);
     openWindow(true);
-    UserMessages::whileNextQuestionOpen([this] {
-        ::raise(SIGTERM);
+    UserMessages::whileNextQuestionOpen([this, logout] {
+        if (logout) {
+            QVERIFY(app()->commitSession(true));
+            endSessionWithoutSaveRequest();
+        } else {
+            ::raise(SIGTERM);
+        }
         QVERIFY(QTest::qWaitFor([this] { return m_sheets.shown > 0; }, 20000));
     });
     UserMessages::queueAnswer(CloseRequest::keepScanningCaption());
@@ -527,6 +545,8 @@ void TestQuitSync::testEndWithoutAskingDropsThePreferences_data()
     QTest::newRow("SIGTERM, scanner on") << Way::Term << true;
     QTest::newRow("SIGHUP") << Way::Hup << false;
     QTest::newRow("logout that may not ask") << Way::LogoutUnasked << false;
+    QTest::newRow("session end without a save request") << Way::SessionDie << false;
+    QTest::newRow("session end without a save request, scanner on") << Way::SessionDie << true;
 }
 
 void TestQuitSync::testEndWithoutAskingDropsThePreferences()
@@ -934,6 +954,30 @@ void TestQuitSync::testEveryWayOfEndingKeepsTheNameBeingTyped()
     QVERIFY(m_window);
     QTRY_VERIFY(m_window->boxDomains()->isEnabled());
     QCOMPARE(commands.whoisRuns(), QStringList{});
+}
+
+void TestQuitSync::testSaveRequestLeavesTheNameBeingTypedOpen()
+{
+    // Another computer's save waits to be read while a domain's new name is being typed. The
+    // session manager's save request asks nothing and ends nothing: it leaves the read for when
+    // the typing has ended (the read would end the rename), and says that it did not save.
+    openWindow(false);
+    QString error;
+    QVERIFY2(m_window->run().saveLibraryNow(&error), qPrintable(error));
+    LibraryData theirs = LibraryData::fromCurrent(m_window->library());
+    theirs.domains[1].notes = QStringLiteral("their notes");
+    ListBox* list = typeNameLeftOpen(m_window, false, QStringLiteral("typed.example"));
+    QVERIFY(list);
+    replaceLibraryFile(LibraryFile::write(theirs, BlowfishCipher(AppConfig::libraryKey())),
+                       Globals::prefModDate.addSecs(1));
+    const QByteArray file = fileBytes(Paths::libraryFile());
+
+    QVERIFY(!app()->commitSession(false, false));
+    QVERIFY(list->isEditing());
+    QCOMPARE(list->ActiveCell()->text(), QStringLiteral("typed.example"));
+    QCOMPARE(fileBytes(Paths::libraryFile()), file);
+    QVERIFY(sideFileIn(Paths::prefsDir()).isEmpty());
+    QVERIFY(UserMessages::shown().isEmpty());
 }
 
 int main(int argc, char* argv[])

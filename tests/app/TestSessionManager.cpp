@@ -1,5 +1,9 @@
+#include "platform/AppConfig.h"
+#include "platform/BlowfishCipher.h"
 #include "platform/FileStamp.h"
 #include "platform/Paths.h"
+#include "store/LibraryFile.h"
+#include "support/FakePing.h"
 #include "support/ReadQuestions.h"
 #include "support/SessionManagerPeer.h"
 #include "support/TempHome.h"
@@ -7,13 +11,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <csignal>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(SessionManagerPeer::Interact)
+Q_DECLARE_METATYPE(SessionManagerPeer::SaveType)
 
 // The real program on a real X display, in a session run by a session manager over libSM as xsm
 // runs one. A save request only saves; the program ends at the session's die, saving, and a
@@ -27,10 +34,19 @@ private Q_SLOTS:
     void testSaveRequestLeavesTheProgramRunning_data();
     void testSaveRequestLeavesTheProgramRunning();
     void testManagerGoneLeavesTheProgramRunning();
+    void testManagerGoneDuringASaveLeavesTheProgramRunning();
+    void testDieEndsWithoutAsking_data();
+    void testDieEndsWithoutAsking();
+    void testFailedSaveIsReported_data();
+    void testFailedSaveIsReported();
+    void testSaveRequestReadsWithoutWaiting();
 
 private:
     // The program in home on the X display, a client of the peer; true once it has registered.
-    bool start(QProcess& app, const TempHome& home);
+    // The library it reads holds one domain (library, when given, instead).
+    bool start(QProcess& app, const TempHome& home, const QByteArray& library = {});
+    // Ends the program as `kill` does; true when it then ends by itself, normally, exit code 0.
+    static bool endsOnSigterm(QProcess& app);
     // The library file as it is now: another one once the program has saved.
     static FileStamp libraryStamp() { return FileStamp::of(Paths::libraryFile()); }
 
@@ -47,11 +63,11 @@ void TestSessionManager::initTestCase()
     QVERIFY(!m_peer->address().isEmpty());
 }
 
-bool TestSessionManager::start(QProcess& app, const TempHome& home)
+bool TestSessionManager::start(QProcess& app, const TempHome& home, const QByteArray& library)
 {
     // No update check, no lookup: nothing leaves the computer.
     home.writeFile(QDir(home.path()).relativeFilePath(Paths::libraryFile()),
-                   libraryWith(QStringLiteral("mine.example"), false));
+                   library.isEmpty() ? libraryWith(QStringLiteral("mine.example"), false) : library);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     const QString runtime = home.filePath(QStringLiteral("run"));
     QDir().mkpath(runtime);
@@ -62,7 +78,8 @@ bool TestSessionManager::start(QProcess& app, const TempHome& home)
     env.remove(QStringLiteral("XAUTHORITY"));
     env.insert(QStringLiteral("SESSION_MANAGER"), QString::fromLatin1(m_peer->address()));
     app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::ForwardedChannels);
+    if (app.processChannelMode() == QProcess::SeparateChannels) // not chosen by the test
+        app.setProcessChannelMode(QProcess::ForwardedChannels);
     app.start(QStringLiteral(QT_TESTCASE_BUILDDIR "/../quillory"), {});
     return app.waitForStarted() && m_peer->waitForClient();
 }
@@ -139,6 +156,141 @@ void TestSessionManager::testManagerGoneLeavesTheProgramRunning()
     QVERIFY(libraryStamp() != started);
     // The next test's program finds a manager again.
     m_peer = std::make_unique<SessionManagerPeer>();
+}
+
+bool TestSessionManager::endsOnSigterm(QProcess& app)
+{
+    return ::kill(pid_t(app.processId()), SIGTERM) == 0 && app.waitForFinished(20000)
+           && app.exitStatus() == QProcess::NormalExit && app.exitCode() == 0;
+}
+
+void TestSessionManager::testManagerGoneDuringASaveLeavesTheProgramRunning()
+{
+    // The manager asks for a checkpoint and is gone before the program answers (xsm killed
+    // meanwhile): the answer finds the connection closed. The program saves all the same and
+    // runs on without a manager.
+    // The next test's program finds a manager again, whatever the outcome here.
+    const auto renewed = qScopeGuard([this] { m_peer = std::make_unique<SessionManagerPeer>(); });
+    TempHome home;
+    QProcess app;
+    QVERIFY(start(app, home));
+    const FileStamp started = libraryStamp();
+
+    m_peer->requestSave();
+    m_peer->vanish();
+    QVERIFY(QTest::qWaitFor([&] { return libraryStamp() != started || app.state() != QProcess::Running; }, 20000));
+    QCOMPARE(app.state(), QProcess::Running);
+    QVERIFY(libraryStamp() != started);
+    QVERIFY(endsOnSigterm(app));
+}
+
+void TestSessionManager::testDieEndsWithoutAsking_data()
+{
+    QTest::addColumn<bool>("saveFirst");
+    QTest::addColumn<SessionManagerPeer::SaveType>("saveType");
+    // xsm's "Shutdown Immediately": the die alone.
+    QTest::newRow("no save request first") << false << SessionManagerPeer::SaveType::Global;
+    QTest::newRow("a local save first") << true << SessionManagerPeer::SaveType::Local;
+    QTest::newRow("a checkpoint first") << true << SessionManagerPeer::SaveType::Global;
+}
+
+void TestSessionManager::testDieEndsWithoutAsking()
+{
+    // The interval scanner is on, so a quit would ask "Auto Scanner is On". The session's die
+    // waits for nobody, whatever came before it: the program ends at once, saving.
+    QFETCH(bool, saveFirst);
+    QFETCH(SessionManagerPeer::SaveType, saveType);
+    TempHome home;
+    FakePing ping("*) online ;;");
+    LibraryData data;
+    data.autoScan = true;
+    data.autoScanMinutes = 60;
+    qvryDomain domain;
+    domain.name = QStringLiteral("one.example");
+    domain.active = true;
+    domain.id = QStringLiteral("1");
+    data.domains.append(domain);
+    QProcess app;
+    QVERIFY(start(app, home, LibraryFile::write(data, BlowfishCipher(AppConfig::DefaultLibraryKey))));
+    if (saveFirst)
+        QCOMPARE(m_peer->save(false, SessionManagerPeer::Interact::Any, saveType), std::optional<bool>(true));
+    const FileStamp before = libraryStamp();
+
+    m_peer->die();
+    QVERIFY(app.waitForFinished(20000));
+    QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app.exitCode(), 0);
+    QVERIFY(libraryStamp() != before);
+}
+
+void TestSessionManager::testFailedSaveIsReported_data()
+{
+    QTest::addColumn<bool>("shutdown");
+    QTest::newRow("checkpoint") << false;
+    QTest::newRow("logout that may not ask") << true;
+}
+
+void TestSessionManager::testFailedSaveIsReported()
+{
+    // The library moves to a Dropbox folder that is not there (not synced yet): the save fails,
+    // and the session manager hears so. What it could not save stays open while the program runs
+    // on; SIGTERM then ends the program, the save fails again, and the changes go to a side file:
+    // the log says so, not that they stay open in a program that has ended.
+    QFETCH(bool, shutdown);
+    TempHome home;
+    QProcess app;
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    QVERIFY(start(app, home));
+    home.writeFile(QDir(home.path()).relativeFilePath(Paths::dropboxMarkerFile()), QByteArray());
+
+    QCOMPARE(m_peer->save(shutdown, SessionManagerPeer::Interact::None), std::optional<bool>(false));
+    QVERIFY(!QFileInfo::exists(Paths::dropboxLibraryDir()));
+    if (shutdown)
+        m_peer->shutdownCancelled();
+    QCOMPARE(app.state(), QProcess::Running);
+    QVERIFY(endsOnSigterm(app));
+
+    const QString log = QString::fromLocal8Bit(app.readAll());
+    const QStringList sideFiles =
+        QDir(Paths::prefsDir()).entryList({QStringLiteral("com.fernwick.qvry.db.unsaved-*")}, QDir::Files);
+    QVERIFY2(sideFiles.size() == 1, qPrintable(log));
+    const QString atTheEnd = log.mid(log.indexOf(QStringLiteral("The library was not saved as Quillory ended")));
+    QVERIFY2(atTheEnd.size() < log.size(), qPrintable(log));
+    QVERIFY2(atTheEnd.contains(sideFiles.first()), qPrintable(log));
+    QVERIFY2(!atTheEnd.contains(QStringLiteral("stay open")), qPrintable(log));
+}
+
+void TestSessionManager::testSaveRequestReadsWithoutWaiting()
+{
+    // A save that failed (the library's Dropbox folder not there) leaves changes unsaved; then
+    // another computer's save arrives. The next save request reads it, keeps the changes in a
+    // side file and saves, answering at once: the notice that says where the changes went waits
+    // for the answer, not the answer for someone to press OK.
+    TempHome home;
+    QProcess app;
+    QVERIFY(start(app, home));
+    const QString marker = QDir(home.path()).relativeFilePath(Paths::dropboxMarkerFile());
+    home.writeFile(marker, QByteArray());
+    QCOMPARE(m_peer->save(false, SessionManagerPeer::Interact::None), std::optional<bool>(false));
+    QVERIFY(QFile::remove(Paths::dropboxMarkerFile()));
+    home.writeFile(QDir(home.path()).relativeFilePath(Paths::libraryFile()),
+                   libraryWith(QStringLiteral("from-the-other-computer.example"), false));
+
+    QCOMPARE(m_peer->save(false, SessionManagerPeer::Interact::None), std::optional<bool>(true));
+    QVERIFY(!m_peer->interactionRequested());
+    QFile file(Paths::libraryFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const std::optional<LibraryData> saved =
+        LibraryFile::read(file.readAll(), BlowfishCipher(AppConfig::DefaultLibraryKey));
+    QVERIFY(saved);
+    QStringList names;
+    for (const qvryDomain& domain : saved->domains)
+        names << domain.name;
+    QVERIFY2(names.contains(QStringLiteral("from-the-other-computer.example")), qPrintable(names.join(',')));
+    QCOMPARE(QDir(Paths::prefsDir()).entryList({QStringLiteral("com.fernwick.qvry.db.unsaved-*")}, QDir::Files).size(),
+             1);
+    QCOMPARE(app.state(), QProcess::Running);
+    QVERIFY(endsOnSigterm(app));
 }
 
 QTEST_GUILESS_MAIN(TestSessionManager)

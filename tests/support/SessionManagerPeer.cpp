@@ -71,7 +71,7 @@ bool SessionManagerPeer::waitForClient(int timeoutMs)
     return registered;
 }
 
-std::optional<bool> SessionManagerPeer::save(bool shutdown, Interact interact, int timeoutMs)
+std::optional<bool> SessionManagerPeer::save(bool shutdown, Interact interact, SaveType type, int timeoutMs)
 {
     if (!m_sms)
         return std::nullopt;
@@ -80,12 +80,19 @@ std::optional<bool> SessionManagerPeer::save(bool shutdown, Interact interact, i
     const int style = interact == Interact::Any      ? SmInteractStyleAny
                       : interact == Interact::Errors ? SmInteractStyleErrors
                                                      : SmInteractStyleNone;
-    SmsSaveYourself(m_sms, SmSaveGlobal, shutdown, style, False);
+    SmsSaveYourself(m_sms, type == SaveType::Local ? SmSaveLocal : SmSaveGlobal, shutdown, style, False);
     if (!QTest::qWaitFor([this] { return m_saveDone || !m_sms; }, timeoutMs) || !m_sms)
         return std::nullopt;
     if (!shutdown)
         SmsSaveComplete(m_sms);
     return m_saveSuccess;
+}
+
+void SessionManagerPeer::requestSave(SaveType type)
+{
+    m_saveDone = false;
+    if (m_sms)
+        SmsSaveYourself(m_sms, type == SaveType::Local ? SmSaveLocal : SmSaveGlobal, False, SmInteractStyleNone, False);
 }
 
 void SessionManagerPeer::shutdownCancelled()

@@ -34,10 +34,20 @@ public:
         Errors,
         Any
     };
-    // xsm's "save global <shutdown> none|errors|any": sends SaveYourself, grants the interaction
-    // when asked, waits for SaveYourselfDone and, for a checkpoint, ends it with SaveComplete. The
-    // client's success flag; nothing when it did not answer or went away.
-    std::optional<bool> save(bool shutdown, Interact interact, int timeoutMs = 20000);
+    // What the program is asked to save: the data the user works on (global), or only its own
+    // state for a restart (local).
+    enum class SaveType
+    {
+        Global,
+        Local
+    };
+    // xsm's "save global|local <shutdown> none|errors|any": sends SaveYourself, grants the
+    // interaction when asked, waits for SaveYourselfDone and, for a checkpoint, ends it with
+    // SaveComplete. The client's success flag; nothing when it did not answer or went away.
+    std::optional<bool> save(bool shutdown, Interact interact, SaveType type = SaveType::Global,
+                             int timeoutMs = 20000);
+    // Only sends SaveYourself, a checkpoint's, and waits for no answer.
+    void requestSave(SaveType type = SaveType::Global);
     bool interactionRequested() const { return m_interactRequested; }
     // Another client called the logout off.
     void shutdownCancelled();
