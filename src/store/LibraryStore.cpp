@@ -147,20 +147,21 @@ bool LibraryStore::takeLocalFile(QString* kept, QString* error)
         return true;
     }
     const QString local = Paths::libraryFileIn(Paths::prefsDir());
-    QFile file(local);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        // None there: nothing to keep. One that cannot even be opened stays unknown: the save reads
-        // it first, and the reader says what it found.
-        if (!FileStamp::of(local).exists())
-            LibraryWatcher::knowNoFile();
-        return true;
-    }
-    const FileStamp stamp = FileStamp::ofDescriptor(file.handle());
+    QByteArray bytes;
     QString reason;
-    QByteArray bytes = LargeBuffer::readAll(file, &reason);
-    file.close();
-    if (!reason.isEmpty())
-        return true; // as one that cannot be opened
+    FileStamp stamp;
+    switch (FileReader::read(local, LibraryFile::MaxFileSize, &bytes, &reason, &stamp)) {
+    case FileReader::Result::Missing:
+        // None there: nothing to keep.
+        LibraryWatcher::knowNoFile();
+        return true;
+    case FileReader::Result::NotRead:
+        // One that cannot be read stays unknown: the save reads it first, and the reader says
+        // what it found.
+        return true;
+    case FileReader::Result::Read:
+        break;
+    }
     const BlowfishCipher cipher(AppConfig::libraryKey());
     if (!cipher.isValid()) {
         // Nothing could be saved there either.

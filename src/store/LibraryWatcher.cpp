@@ -104,21 +104,20 @@ void LibraryWatcher::knowFile(const FileStamp& stamp, QByteArrayView contents)
 
 bool LibraryWatcher::knowFileAt(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        const FileStamp now = FileStamp::of(path);
-        knowUnreadableFile(now);
-        return !now.exists();
+    QByteArray contents;
+    FileStamp opened;
+    switch (FileReader::read(path, LibraryFile::MaxFileSize, &contents, nullptr, &opened)) {
+    case FileReader::Result::Read:
+        knowFile(opened, contents);
+        return true;
+    case FileReader::Result::Missing:
+        knowUnreadableFile(FileStamp::absent());
+        return true;
+    case FileReader::Result::NotRead:
+        break;
     }
-    const FileStamp opened = FileStamp::ofDescriptor(file.handle());
-    QString error;
-    const QByteArray contents = LargeBuffer::readAll(file, &error);
-    if (!error.isEmpty()) {
-        knowUnreadableFile(opened);
-        return false;
-    }
-    knowFile(opened, contents);
-    return true;
+    knowUnreadableFile(FileStamp::of(path));
+    return false;
 }
 
 LibraryWatcher::KnownFile LibraryWatcher::knownFile()
