@@ -272,7 +272,11 @@ QString ALLocalCalendarStore::calendarTitle(const QString& uid)
         ICalRecord::readFileText(
             QDir(calendarPath(uid)).filePath(DisplayNameFile), &text, nullptr, nullptr, MaxTitleFileSize) ==
             ICalRecord::FileRead::Read) {
-        const QString title = QString::fromUtf8(text.left(text.indexOf('\n')).left(4095)).trimmed();
+        // The first line, whether a line break or the end of the file ends it (calendar programs
+        // that share these folders write the title without a line break after it).
+        if (const qsizetype lineEnd = text.indexOf('\n'); lineEnd >= 0)
+            text.truncate(lineEnd);
+        const QString title = QString::fromUtf8(text.left(4095)).trimmed();
         if (!title.isEmpty())
             return title;
     }

@@ -5,9 +5,10 @@
 #include "store/Globals.h"
 #include "store/LibraryFile.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QTimer>
+
+#include <xxhash.h>
 
 LibraryWatcher::LibraryWatcher(QObject* parent)
     : LibraryWatcher(&Paths::libraryDir, parent)
@@ -45,9 +46,14 @@ QString LibraryWatcher::watchedFile() const
 
 namespace {
 
+// A 128-bit hash that runs at the speed of memory: it is taken of the whole library at every read
+// and write, and tells our own bytes under new numbers from another computer's save, not a file
+// made to look like ours (whoever can write the synced folder can write the library itself).
 QByteArray digestOf(QByteArrayView contents)
 {
-    return QCryptographicHash::hash(contents, QCryptographicHash::Blake2b_256);
+    XXH128_canonical_t digest;
+    XXH128_canonicalFromHash(&digest, XXH3_128bits(contents.data(), size_t(contents.size())));
+    return QByteArray(reinterpret_cast<const char*>(digest.digest), sizeof digest.digest);
 }
 
 // The same size and time in another place: what a file system that numbers its files anew, or a

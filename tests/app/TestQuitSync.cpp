@@ -117,6 +117,8 @@ private Q_SLOTS:
     void testEveryWayOfEndingSyncsOnce();
     void testEndThatMayNotAskEndsTheScannerQuestion_data();
     void testEndThatMayNotAskEndsTheScannerQuestion();
+    void testQuitFindsTheCalendarByItsTitle_data();
+    void testQuitFindsTheCalendarByItsTitle();
     void testSignalLeavesNoMessageWaiting_data();
     void testSignalLeavesNoMessageWaiting();
     void testPreferencesRefuseTheQuit_data();
@@ -295,6 +297,33 @@ void TestQuitSync::testEveryWayOfEndingSyncsOnce()
     // the window first.
     QCOMPARE(m_window->isVisible(), way == Way::LogoutUnasked || way == Way::Term || way == Way::Hup
                                         || way == Way::Int || way == Way::SessionDie);
+}
+
+void TestQuitSync::testQuitFindsTheCalendarByItsTitle_data()
+{
+    QTest::addColumn<QByteArray>("titleFile");
+    // As vdirsyncer and khal write a calendar's title.
+    QTest::newRow("no line break at the end") << QByteArray("Domains");
+    QTest::newRow("line break at the end") << QByteArray("Domains\n");
+}
+
+void TestQuitSync::testQuitFindsTheCalendarByItsTitle()
+{
+    // A calendar another program made, in a folder named as that program names them, chosen by its
+    // title (as a library of an older version or of another computer keeps it).
+    QFETCH(QByteArray, titleFile);
+    openWindow(false);
+    const QString folder = QDir(Paths::calendarsDir()).filePath(QStringLiteral("c71f0e2a-9b4d"));
+    m_home->writeFile(QDir(m_home->path()).relativeFilePath(QDir(folder).filePath(QStringLiteral("displayname"))),
+                      titleFile);
+    Globals::theCalendar = QStringLiteral("Domains");
+
+    app()->installEventFilter(&m_sheets);
+    const int code = runUntilQuit([] { Menu::instance()->item(QStringLiteral("FileQuit"))->trigger(); });
+    app()->removeEventFilter(&m_sheets);
+    QCOMPARE(questionsShown(QStringLiteral("The Expiration Dates Could Not Be Synced")), 0);
+    verifyEndedSyncedOnce(code);
+    QCOMPARE(QDir(folder).entryList({QStringLiteral("*.ics")}, QDir::Files).size(), syncedTitles().size());
 }
 
 void TestQuitSync::endBy(Way way)

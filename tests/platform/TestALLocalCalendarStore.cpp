@@ -284,6 +284,8 @@ private slots:
     void testMovedEventLeavesTheOthersOfItsFile();
     void testFilesThatAreNotFilesAreNotWaitedOn();
     void testSaveLooksAgainBeforeReplacing();
+    void testTitleIsTheFirstLine_data();
+    void testTitleIsTheFirstLine();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -911,6 +913,36 @@ void TestALLocalCalendarStore::testSaveLooksAgainBeforeReplacing()
     const QByteArray now = contents(path);
     QVERIFY(now.contains("SUMMARY:example.com renewed"));
     QVERIFY(now.contains(OddEvent));
+}
+
+void TestALLocalCalendarStore::testTitleIsTheFirstLine_data()
+{
+    QTest::addColumn<QByteArray>("titleFile");
+    QTest::addColumn<QString>("title"); // the folder's name, "a1b2c3", when the file names none
+    QTest::newRow("line break at the end") << QByteArray("Domains\n") << QStringLiteral("Domains");
+    // As vdirsyncer and khal write it.
+    QTest::newRow("no line break at the end") << QByteArray("Domains") << QStringLiteral("Domains");
+    QTest::newRow("no line break, blanks around") << QByteArray("  Domains\t") << QStringLiteral("Domains");
+    QTest::newRow("CRLF") << QByteArray("Domains\r\n") << QStringLiteral("Domains");
+    QTest::newRow("more lines") << QByteArray("Domains\r\nsecond line") << QStringLiteral("Domains");
+    QTest::newRow("empty file") << QByteArray() << QStringLiteral("a1b2c3");
+    QTest::newRow("blank first line") << QByteArray("\nDomains\n") << QStringLiteral("a1b2c3");
+    QTest::newRow("blanks only, no line break") << QByteArray(" \t ") << QStringLiteral("a1b2c3");
+}
+
+void TestALLocalCalendarStore::testTitleIsTheFirstLine()
+{
+    QFETCH(QByteArray, titleFile);
+    QFETCH(QString, title);
+    m_home->writeFile(QDir(relativeRoot()).filePath(QStringLiteral("a1b2c3/displayname")), titleFile);
+    const ALCalendarPtr calendar = m_store->CalendarWithUID(QStringLiteral("a1b2c3"));
+    QVERIFY(calendar);
+    QCOMPARE(calendar->title(), title);
+    // The list of calendars shows it under that title too.
+    QStringList listed;
+    for (const ALCalendarPtr& c : m_store->Calendars().value_or(QList<ALCalendarPtr>()))
+        listed << c->title();
+    QVERIFY2(listed.contains(title), qPrintable(listed.join(u',')));
 }
 
 QTEST_GUILESS_MAIN(TestALLocalCalendarStore)
