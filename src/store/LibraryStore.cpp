@@ -149,16 +149,21 @@ bool LibraryStore::setAside(const QString& path, const QString& target, QString*
 
 void LibraryStore::applyFirstRunDefaults()
 {
+    applyFirstRunSettings();
+    Globals::splitterOffset = 190;
+    m_library.groupSplitterOffset = 150;
+    // No window file holds these places yet: without one the next start falls back to others.
+    m_library.changedLocal = true;
+}
+
+void LibraryStore::applyFirstRunSettings()
+{
     Globals::iCalSync = false;
     Globals::checkForUpdate = true;
     Globals::autoGetWhoIs = true;
     Globals::timeOutWait = 12.0;
     Globals::alarmType = QStringLiteral("None");
     Globals::alarmDays = QStringLiteral("5");
-    Globals::splitterOffset = 190;
-    m_library.groupSplitterOffset = 150;
-    // No window file holds these places yet: without one the next start falls back to others.
-    m_library.changedLocal = true;
     Globals::reLoginInterval = QStringLiteral("30 Minutes");
     addDefaultLogins();
     m_library.showGroupSidebar = true;
@@ -255,6 +260,13 @@ LoadResult LibraryStore::readPrefs()
             data = LibraryFile::read(std::move(bytes), cipher, &reason);
     }
     if (!data) {
+        // Nothing was read into memory before (the start): the library kept read-only starts from
+        // the settings a new library starts from, and is saved with them once that file is gone;
+        // the window file's places stay. A later read that fails keeps the library in memory.
+        if (m_replacements == 0) {
+            applyFirstRunSettings();
+            replacedLibrary(true);
+        }
         m_savingBlocked = true;
         m_unreadableFile = result.path;
         m_blockReason = QStringLiteral("The library file “%1” could not be read: %2. It has been left as it is, and "

@@ -114,6 +114,8 @@ private slots:
     void testDropboxMarkerMovesTheLibrary();
     void testUnreadableLibraryIsNeverOverwritten_data();
     void testUnreadableLibraryIsNeverOverwritten();
+    void testUnreadableAtStartHasFirstRunSettings_data();
+    void testUnreadableAtStartHasFirstRunSettings();
     void testWriteErrorLeavesTheLibraryUntouched();
     void testPartlyReadLibraryIsCopiedBeforeTheNextSave();
     void testVersionAdjustments_data();
@@ -415,6 +417,65 @@ void TestLibraryStore::testUnreadableLibraryIsNeverOverwritten()
     store.allowSaving();
     QVERIFY(store.writePrefs());
     QVERIFY(readAll(path) != bytes);
+}
+
+void TestLibraryStore::testUnreadableAtStartHasFirstRunSettings_data()
+{
+    QTest::addColumn<bool>("readBefore"); // a library was read before the unreadable file came
+    QTest::addColumn<double>("timeOut");
+    QTest::addColumn<qint64>("minutes");
+    QTest::addColumn<bool>("whois");
+    QTest::newRow("at the start") << false << 12.0 << qint64(10) << true;
+    QTest::newRow("after a library was read") << true << 7.5 << qint64(25) << false;
+}
+
+void TestLibraryStore::testUnreadableAtStartHasFirstRunSettings()
+{
+    // The library kept read-only after a start that found its file unreadable holds what a new
+    // library holds (a scanner time-out the preferences accept), and is saved with it once the
+    // unreadable file is gone. A read that fails later keeps the library in memory as it was.
+    QFETCH(bool, readBefore);
+    TempHome home;
+    DomainLibrary lib;
+    LibraryStore store(lib);
+    if (readBefore) {
+        DomainLibrary source;
+        fillState(source);
+        writeLibrary(LibraryData::fromCurrent(source));
+        QCOMPARE(store.readPrefs().status, LoadStatus::Loaded);
+    }
+    const QString path = home.writeFile(QStringLiteral(".config/Quillory/com.fernwick.qvry.db"), "not a library");
+    Globals::splitterOffset = 400; // from the window file: it stays
+    lib.groupSplitterOffset = 220;
+    lib.changedLocal = false;
+    QCOMPARE(store.readPrefs().status, LoadStatus::Unreadable);
+    QVERIFY(store.savingBlocked());
+    QTEST(Globals::timeOutWait, "timeOut");
+    QTEST(Globals::autoScanMinutes, "minutes");
+    QTEST(Globals::autoGetWhoIs, "whois");
+    QCOMPARE(Globals::splitterOffset, 400);
+    QCOMPARE(lib.groupSplitterOffset, 220);
+    QVERIFY(!lib.changedLocal);
+    if (!readBefore) {
+        QCOMPARE(Globals::checkForUpdate, true);
+        QCOMPARE(Globals::alarmType, QStringLiteral("None"));
+        QCOMPARE(Globals::alarmDays, QStringLiteral("5"));
+        QCOMPARE(Globals::reLoginInterval, QStringLiteral("30 Minutes"));
+        QCOMPARE(Globals::logins,
+                 (QStringList{"", "WordPress", "Blog", "CMS", "Newsletter", "Store", "Forum", "CPanel"}));
+        QCOMPARE(lib.showGroupSidebar, true);
+    }
+
+    QVERIFY(QFile::remove(path));
+    lib.changed = true;
+    QVERIFY(store.writePrefs());
+    Globals::resetToStartValues();
+    DomainLibrary saved;
+    LibraryStore reader(saved);
+    QCOMPARE(reader.readPrefs().status, LoadStatus::Loaded);
+    QTEST(Globals::timeOutWait, "timeOut");
+    QTEST(Globals::autoScanMinutes, "minutes");
+    QTEST(Globals::autoGetWhoIs, "whois");
 }
 
 void TestLibraryStore::testPartlyReadLibraryIsCopiedBeforeTheNextSave()
