@@ -4,7 +4,6 @@
 #include "platform/BlowfishCipher.h"
 #include "platform/PasswordHash.h"
 #include "platform/Paths.h"
-#include "platform/PrivateFiles.h"
 #include "store/DomainRecordsText.h"
 #include "store/LibraryFile.h"
 #include "store/LibraryWriter.h"
@@ -138,10 +137,8 @@ bool LegacyConverter::convertData(const QString& targetPath, const BlowfishCiphe
         return fail(QStringLiteral("The older data file “%1” could not be read: %2.")
                         .arg(QDir::toNativeSeparators(domains.fileName()), domains.errorString()));
     const QByteArray bytes = convert(settings.readAll(), domains.readAll(), cipher);
-    const QString dir = QFileInfo(targetPath).absolutePath();
-    if (!PrivateFiles::makeFolder(dir))
-        return fail(QStringLiteral("The folder “%1” could not be created.").arg(QDir::toNativeSeparators(dir)));
-    // As a save writes the library, so that no file that came in meanwhile is replaced.
+    // As a save writes the library (in a folder the save would write in), so that no file that came
+    // in meanwhile is replaced.
     return LibraryWriter::write(targetPath, bytes, SafeFileWriter::Existing::Refuse, error);
 }
 

@@ -475,22 +475,9 @@ bool LibraryStore::saveOverKnownFile(QString* error, bool* notRead)
         if (marker)
             m_library.useDropbox = true;
         const QString dir = marker ? Paths::dropboxLibraryDir() : Paths::prefsDir();
-        // The Dropbox folder and the library folder in it are never made by a save: one made here
-        // would hold a library no other computer sees, and would keep the real folder from being
-        // moved back.
-        if (marker && !QFileInfo(dir).isDir()) {
-            if (error)
-                *error = QStringLiteral("The library was not saved: the folder “%1” is missing (moved, renamed or "
-                                        "not synced yet). Your changes stay open here.")
-                             .arg(nativePath(dir));
+        // Before anything else of the save looks at the file there.
+        if (!LibraryWriter::folderReady(dir, error))
             return false;
-        }
-        if (!marker && !PrivateFiles::makeFolder(dir)) {
-            if (error)
-                *error = QStringLiteral("The folder “%1” could not be created.").arg(nativePath(dir));
-            return false;
-        }
-
         if (!buildLibraryBytes(m_saveBuffer, error))
             return false;
         const QString target = Paths::libraryFileIn(dir);

@@ -122,6 +122,8 @@ private slots:
     void testVersionAdjustments();
     void testConversionOnFirstStart_data();
     void testConversionOnFirstStart();
+    void testConversionNeverMakesTheDropboxFolder_data();
+    void testConversionNeverMakesTheDropboxFolder();
     void testPlainPasswordIsUpgraded();
     void testSortAndSidebarTables();
 };
@@ -629,8 +631,10 @@ void TestLibraryStore::testConversionOnFirstStart()
     };
     copyFixture(".data");
     copyFixture(".vxdma");
-    if (dropbox)
+    if (dropbox) {
         home.writeFile(QStringLiteral(".config/Quillory/com.fernwick.qvry.netreg"), "True\n");
+        QVERIFY(QDir().mkpath(Paths::dropboxLibraryDir())); // as the link made it
+    }
     Globals::DNS = QStringList{QString(), QStringLiteral("kept.dns")};
     DomainLibrary lib;
     LibraryStore store(lib);
@@ -679,6 +683,54 @@ void TestLibraryStore::testConversionOnFirstStart()
     asked = 0;
     QCOMPARE(store.readPrefs().converted, false);
     QCOMPARE(asked, 0);
+}
+
+void TestLibraryStore::testConversionNeverMakesTheDropboxFolder_data()
+{
+    QTest::addColumn<QString>("present"); // below HOME; empty: no Dropbox folder at all
+    QTest::newRow("no Dropbox folder") << QString();
+    QTest::newRow("no library folder in it") << QStringLiteral("Dropbox");
+}
+
+void TestLibraryStore::testConversionNeverMakesTheDropboxFolder()
+{
+    // Older data and the Dropbox marker, but the folder is not there (moved, not synced yet): the
+    // conversion makes no folder and writes nothing, as a save would not, and says so in the same
+    // words a save does. The older data stays, and nothing is saved until the user decides.
+    QFETCH(QString, present);
+    TempHome home;
+    for (const char* name : {".data", ".vxdma"}) {
+        QFile in(QStringLiteral(QUILLORY_FIXTURES "/store/legacy/") + QLatin1String(name));
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        home.writeFile(QStringLiteral(".config/Quillory/Quillory Data/") + QLatin1String(name), in.readAll());
+    }
+    home.writeFile(QStringLiteral(".config/Quillory/com.fernwick.qvry.netreg"), "True\n");
+    if (!present.isEmpty())
+        QVERIFY(QDir().mkpath(home.filePath(present)));
+
+    QString saveError;
+    {
+        DomainLibrary other;
+        LibraryStore saver(other);
+        QVERIFY(!saver.writePrefs(&saveError));
+    }
+    DomainLibrary lib;
+    LibraryStore store(lib);
+    int asked = 0;
+    store.hooks.askDeleteOldData = [&] { return ++asked, true; };
+    const LoadResult result = store.readPrefs();
+    QCOMPARE(result.status, LoadStatus::Unreadable);
+    QVERIFY(!result.converted);
+    QCOMPARE(asked, 0);
+    QVERIFY2(result.error.contains(saveError), qPrintable(result.error));
+    QVERIFY(result.error.contains(QDir::toNativeSeparators(Paths::dropboxLibraryDir())));
+    QVERIFY(!QFileInfo::exists(Paths::dropboxLibraryDir()));
+    QCOMPARE(QFileInfo::exists(home.filePath(QStringLiteral("Dropbox"))), !present.isEmpty());
+    QVERIFY(QFile::exists(Paths::legacyDomainsFile()));
+    QVERIFY(!QFile::exists(Paths::libraryFileIn(Paths::prefsDir())));
+    lib.changed = true;
+    QVERIFY(!store.writePrefs());
+    QVERIFY(!QFileInfo::exists(Paths::dropboxLibraryDir()));
 }
 
 void TestLibraryStore::testPlainPasswordIsUpgraded()
