@@ -63,14 +63,17 @@ bool DomainListController::keyDown(const QString& key)
         }
         return true;
     }
-    if (!enabled && (c == QChar(30) || c == QChar(31)))
+    // Up, Down, Home and End move the selection: not while the list is disabled.
+    const bool moves = c == QChar(30) || c == QChar(31) || c == QChar(1) || c == QChar(4);
+    if (!enabled && moves)
         return true;
     if (c == QChar(8)) {
         if (row >= 0 && enabled && !m_areDeleting)
             deleteDomain();
         return true;
     }
-    if (c == QChar(28) || c == QChar(29) || c == QChar(30) || c == QChar(31) || c == QChar(9))
+    // The list moves its selection (Home and End to the first and last row shown), Tab the focus.
+    if (moves || c == QChar(28) || c == QChar(29) || c == QChar(9))
         return false;
     return true;
 }

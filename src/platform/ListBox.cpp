@@ -797,6 +797,18 @@ void ListBox::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    const bool upOrDown = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down;
+    if (upOrDown && SelCount() == 0 && ListCount() > 0
+        && !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)))
+    {
+        // With no row selected the arrows start at an end: Down at the first row, Up at the
+        // last, whatever row the item view last had as its current one.
+        const int row = event->key() == Qt::Key_Down ? 0 : LastIndex();
+        setListIndex(row);
+        scrollTo(m_model->index(row, 0));
+        event->accept();
+        return;
+    }
     currentToAnchor();
     const QPersistentModelIndex before = currentIndex();
     const bool extending = extendsSelection(before, event);

@@ -17,10 +17,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QStackedWidget>
+
+#include <functional>
 
 namespace {
 
@@ -165,6 +168,7 @@ winPrefs::winPrefs()
     addMenuHandler(QStringLiteral("fileClose"), this, &winPrefs::_fileClose_Action);
     addMenuHandler(QStringLiteral("windowMinimize"), this, &winPrefs::_windowMinimize_Action);
     Menu::instance()->attachShortcuts(this);
+    addKeys();
 
     Event_Open();
     m_shownAtOpen = shownSettings();
@@ -294,6 +298,38 @@ void winPrefs::createControls()
     m_fldEmail->setEnabled(false);
 
     content->setGeometry(0, m_prefsToolbar1->sizeHint().height(), 395, 270);
+}
+
+void winPrefs::addKeys()
+{
+    // As in any window with pages: Ctrl+Tab and Ctrl+Page Down go to the next page, Ctrl+Shift+Tab
+    // and Ctrl+Page Up to the one before, each as a click on its toolbar button would. Escape
+    // closes the window as its close box does, with the same checks.
+    const auto key = [this](const QList<QKeySequence>& keys, const std::function<void()>& act) {
+        auto* action = new QAction(this);
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, act);
+        addAction(action);
+    };
+    key({QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}, [this] { stepPage(1); });
+    key({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+         QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+        [this] { stepPage(-1); });
+    key({QKeySequence(Qt::Key_Escape)}, [this] { _fileClose_Action(); });
+}
+
+void winPrefs::stepPage(int step)
+{
+    // The toolbar button of the page shown (none for a page the toolbar has no button for).
+    int shown = -1;
+    const QString page = QLatin1String(Pages[currentPage()].itemName);
+    for (int i = 0; m_prefsToolbar1->item(i); ++i)
+        if (m_prefsToolbar1->item(i)->objectName() == page)
+            shown = i;
+    const int buttons = int(m_prefsToolbar1->actions().size());
+    const int next = shown < 0 ? 0 : (shown + step + buttons) % buttons;
+    m_prefsToolbar1->item(next)->trigger();
 }
 
 int winPrefs::currentPage() const

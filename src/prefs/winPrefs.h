@@ -150,6 +150,10 @@ private:
     void popAudioFile_Open();
     void Event_Open();
     void showPage(const QString& itemName);
+    // The keys that move between the pages and close the window.
+    void addKeys();
+    // Shows the page of the toolbar button step buttons on (wrapping round), as its click does.
+    void stepPage(int step);
     void refuseClose(const QString& itemName, const QString& title, const QString& text, QLineEdit* field);
 
     // The settings the close takes over, as the window shows them or as the library holds them.

@@ -5,7 +5,6 @@
 #include "platform/FileReader.h"
 #include "platform/PasswordHash.h"
 #include "platform/Paths.h"
-#include "platform/PrivateFiles.h"
 #include "store/DomainRecordsText.h"
 #include "store/LibraryFile.h"
 #include "store/LibraryWriter.h"
@@ -141,10 +140,8 @@ bool LegacyConverter::convertData(const QString& targetPath, const BlowfishCiphe
                             .arg(QDir::toNativeSeparators(files[i]), why));
     }
     const QByteArray bytes = convert(read[0], read[1], cipher);
-    const QString dir = QFileInfo(targetPath).absolutePath();
-    if (!PrivateFiles::makeFolder(dir))
-        return fail(QStringLiteral("The folder “%1” could not be created.").arg(QDir::toNativeSeparators(dir)));
-    // As a save writes the library, so that no file that came in meanwhile is replaced.
+    // As a save writes the library (in a folder the save would write in), so that no file that came
+    // in meanwhile is replaced.
     return LibraryWriter::write(targetPath, bytes, SafeFileWriter::Existing::Refuse, error);
 }
 

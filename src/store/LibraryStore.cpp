@@ -237,16 +237,21 @@ bool LibraryStore::setAside(const QString& path, const QString& target, QString*
 
 void LibraryStore::applyFirstRunDefaults()
 {
+    applyFirstRunSettings();
+    Globals::splitterOffset = 190;
+    m_library.groupSplitterOffset = 150;
+    // No window file holds these places yet: without one the next start falls back to others.
+    m_library.changedLocal = true;
+}
+
+void LibraryStore::applyFirstRunSettings()
+{
     Globals::iCalSync = false;
     Globals::checkForUpdate = true;
     Globals::autoGetWhoIs = true;
     Globals::timeOutWait = 12.0;
     Globals::alarmType = QStringLiteral("None");
     Globals::alarmDays = QStringLiteral("5");
-    Globals::splitterOffset = 190;
-    m_library.groupSplitterOffset = 150;
-    // No window file holds these places yet: without one the next start falls back to others.
-    m_library.changedLocal = true;
     Globals::reLoginInterval = QStringLiteral("30 Minutes");
     addDefaultLogins();
     m_library.showGroupSidebar = true;
@@ -337,6 +342,13 @@ LoadResult LibraryStore::readPrefs()
     }
     Globals::prefModDate = result.modified;
     if (!data) {
+        // Nothing was read into memory before (the start): the library kept read-only starts from
+        // the settings a new library starts from, and is saved with them once that file is gone;
+        // the window file's places stay. A later read that fails keeps the library in memory.
+        if (m_replacements == 0) {
+            applyFirstRunSettings();
+            replacedLibrary(true);
+        }
         result.error = QStringLiteral("The library file “%1” could not be read: %2. It has been left as it is, and "
                                       "nothing will be saved over it.")
                            .arg(nativePath(result.path), reason);
@@ -551,19 +563,10 @@ bool LibraryStore::saveOverKnownFile(QString* error, bool* notRead)
         }
         if (marker)
             m_library.useDropbox = true;
-        // The Dropbox folder and the library folder in it are never made by a save: one made here
-        // would hold a library no other computer sees, and would keep the real folder from being
-        // moved back.
-        if (marker && !QFileInfo(dir).isDir()) {
-            if (error)
-                *error = QStringLiteral("The library was not saved: the folder “%1” is missing (moved, renamed or "
-                                        "not synced yet).%2")
-                             .arg(nativePath(dir), changesStayOpen(QStringLiteral(" Your changes stay open here.")));
-            return false;
-        }
-        if (!marker && !PrivateFiles::makeFolder(dir)) {
-            if (error)
-                *error = QStringLiteral("The folder “%1” could not be created.").arg(nativePath(dir));
+        // Before anything else of the save looks at the file there.
+        if (!LibraryWriter::folderReady(dir, error)) {
+            if (error && marker)
+                *error += changesStayOpen(QStringLiteral(" Your changes stay open here."));
             return false;
         }
 

@@ -152,6 +152,8 @@ public:
 
     // The first-run values of the settings, the shortcut lists and the window frame.
     void applyFirstRunDefaults();
+    // The same without the window frame (which the window file keeps).
+    void applyFirstRunSettings();
     void addDefaultLogins();
 
     static inline const QStringList DefaultLogins = {QStringLiteral("WordPress"),

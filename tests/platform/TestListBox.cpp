@@ -358,18 +358,21 @@ void TestListBox::testShiftWithNothingSelected_data()
 
     QTest::newRow("fresh, shift+click") << "fresh" << "shift-click 14" << QList<int>{14};
     QTest::newRow("fresh, shift+drag") << "fresh" << "shift-drag 14 16" << QList<int>{14, 15, 16};
-    // Taking the focus made row 0 the item view's current row, unselected and out of view.
-    QTest::newRow("fresh, down") << "fresh" << "down" << QList<int>{1};
-    QTest::newRow("fresh, shift+down") << "fresh" << "shift-down" << QList<int>{1};
+    // The arrows start at an end, Down at the first row and Up at the last, never at the item
+    // view's current row, which no one sees (taking the focus made row 0 that row, out of view:
+    // Down once skipped it and Up did nothing).
+    QTest::newRow("fresh, down") << "fresh" << "down" << QList<int>{0};
+    QTest::newRow("fresh, shift+down") << "fresh" << "shift-down" << QList<int>{0};
+    QTest::newRow("fresh, up") << "fresh" << "up" << QList<int>{29};
     QTest::newRow("setListIndex(-1), shift+click") << "setListIndex" << "shift-click 14" << QList<int>{14};
     QTest::newRow("setListIndex(-1), shift+click above") << "setListIndex" << "shift-click 11" << QList<int>{11};
-    QTest::newRow("setListIndex(-1), down") << "setListIndex" << "down" << QList<int>{13};
-    QTest::newRow("setListIndex(-1), shift+down") << "setListIndex" << "shift-down" << QList<int>{13};
-    QTest::newRow("setListIndex(-1), shift+up") << "setListIndex" << "shift-up" << QList<int>{11};
+    QTest::newRow("setListIndex(-1), down") << "setListIndex" << "down" << QList<int>{0};
+    QTest::newRow("setListIndex(-1), shift+down") << "setListIndex" << "shift-down" << QList<int>{0};
+    QTest::newRow("setListIndex(-1), shift+up") << "setListIndex" << "shift-up" << QList<int>{29};
     QTest::newRow("refill, shift+click") << "setRows" << "shift-click 14" << QList<int>{14};
     QTest::newRow("removal, shift+click") << "remove" << "shift-click 14" << QList<int>{14};
     QTest::newRow("ctrl+click off, shift+click") << "ctrl-click" << "shift-click 14" << QList<int>{14};
-    QTest::newRow("ctrl+click off, shift+down") << "ctrl-click" << "shift-down" << QList<int>{13};
+    QTest::newRow("ctrl+click off, shift+down") << "ctrl-click" << "shift-down" << QList<int>{0};
 }
 
 void TestListBox::testShiftWithNothingSelected()

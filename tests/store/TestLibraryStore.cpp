@@ -114,12 +114,16 @@ private slots:
     void testDropboxMarkerMovesTheLibrary();
     void testUnreadableLibraryIsNeverOverwritten_data();
     void testUnreadableLibraryIsNeverOverwritten();
+    void testUnreadableAtStartHasFirstRunSettings_data();
+    void testUnreadableAtStartHasFirstRunSettings();
     void testWriteErrorLeavesTheLibraryUntouched();
     void testPartlyReadLibraryIsCopiedBeforeTheNextSave();
     void testVersionAdjustments_data();
     void testVersionAdjustments();
     void testConversionOnFirstStart_data();
     void testConversionOnFirstStart();
+    void testConversionNeverMakesTheDropboxFolder_data();
+    void testConversionNeverMakesTheDropboxFolder();
     void testPlainPasswordIsUpgraded();
     void testSortAndSidebarTables();
 };
@@ -417,6 +421,65 @@ void TestLibraryStore::testUnreadableLibraryIsNeverOverwritten()
     QVERIFY(readAll(path) != bytes);
 }
 
+void TestLibraryStore::testUnreadableAtStartHasFirstRunSettings_data()
+{
+    QTest::addColumn<bool>("readBefore"); // a library was read before the unreadable file came
+    QTest::addColumn<double>("timeOut");
+    QTest::addColumn<qint64>("minutes");
+    QTest::addColumn<bool>("whois");
+    QTest::newRow("at the start") << false << 12.0 << qint64(10) << true;
+    QTest::newRow("after a library was read") << true << 7.5 << qint64(25) << false;
+}
+
+void TestLibraryStore::testUnreadableAtStartHasFirstRunSettings()
+{
+    // The library kept read-only after a start that found its file unreadable holds what a new
+    // library holds (a scanner time-out the preferences accept), and is saved with it once the
+    // unreadable file is gone. A read that fails later keeps the library in memory as it was.
+    QFETCH(bool, readBefore);
+    TempHome home;
+    DomainLibrary lib;
+    LibraryStore store(lib);
+    if (readBefore) {
+        DomainLibrary source;
+        fillState(source);
+        writeLibrary(LibraryData::fromCurrent(source));
+        QCOMPARE(store.readPrefs().status, LoadStatus::Loaded);
+    }
+    const QString path = home.writeFile(QStringLiteral(".config/Quillory/com.fernwick.qvry.db"), "not a library");
+    Globals::splitterOffset = 400; // from the window file: it stays
+    lib.groupSplitterOffset = 220;
+    lib.changedLocal = false;
+    QCOMPARE(store.readPrefs().status, LoadStatus::Unreadable);
+    QVERIFY(store.savingBlocked());
+    QTEST(Globals::timeOutWait, "timeOut");
+    QTEST(Globals::autoScanMinutes, "minutes");
+    QTEST(Globals::autoGetWhoIs, "whois");
+    QCOMPARE(Globals::splitterOffset, 400);
+    QCOMPARE(lib.groupSplitterOffset, 220);
+    QVERIFY(!lib.changedLocal);
+    if (!readBefore) {
+        QCOMPARE(Globals::checkForUpdate, true);
+        QCOMPARE(Globals::alarmType, QStringLiteral("None"));
+        QCOMPARE(Globals::alarmDays, QStringLiteral("5"));
+        QCOMPARE(Globals::reLoginInterval, QStringLiteral("30 Minutes"));
+        QCOMPARE(Globals::logins,
+                 (QStringList{"", "WordPress", "Blog", "CMS", "Newsletter", "Store", "Forum", "CPanel"}));
+        QCOMPARE(lib.showGroupSidebar, true);
+    }
+
+    QVERIFY(QFile::remove(path));
+    lib.changed = true;
+    QVERIFY(store.writePrefs());
+    Globals::resetToStartValues();
+    DomainLibrary saved;
+    LibraryStore reader(saved);
+    QCOMPARE(reader.readPrefs().status, LoadStatus::Loaded);
+    QTEST(Globals::timeOutWait, "timeOut");
+    QTEST(Globals::autoScanMinutes, "minutes");
+    QTEST(Globals::autoGetWhoIs, "whois");
+}
+
 void TestLibraryStore::testPartlyReadLibraryIsCopiedBeforeTheNextSave()
 {
     TempHome home;
@@ -568,8 +631,10 @@ void TestLibraryStore::testConversionOnFirstStart()
     };
     copyFixture(".data");
     copyFixture(".vxdma");
-    if (dropbox)
+    if (dropbox) {
         home.writeFile(QStringLiteral(".config/Quillory/com.fernwick.qvry.netreg"), "True\n");
+        QVERIFY(QDir().mkpath(Paths::dropboxLibraryDir())); // as the link made it
+    }
     Globals::DNS = QStringList{QString(), QStringLiteral("kept.dns")};
     DomainLibrary lib;
     LibraryStore store(lib);
@@ -618,6 +683,54 @@ void TestLibraryStore::testConversionOnFirstStart()
     asked = 0;
     QCOMPARE(store.readPrefs().converted, false);
     QCOMPARE(asked, 0);
+}
+
+void TestLibraryStore::testConversionNeverMakesTheDropboxFolder_data()
+{
+    QTest::addColumn<QString>("present"); // below HOME; empty: no Dropbox folder at all
+    QTest::newRow("no Dropbox folder") << QString();
+    QTest::newRow("no library folder in it") << QStringLiteral("Dropbox");
+}
+
+void TestLibraryStore::testConversionNeverMakesTheDropboxFolder()
+{
+    // Older data and the Dropbox marker, but the folder is not there (moved, not synced yet): the
+    // conversion makes no folder and writes nothing, as a save would not, and says so in the same
+    // words a save does. The older data stays, and nothing is saved until the user decides.
+    QFETCH(QString, present);
+    TempHome home;
+    for (const char* name : {".data", ".vxdma"}) {
+        QFile in(QStringLiteral(QUILLORY_FIXTURES "/store/legacy/") + QLatin1String(name));
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        home.writeFile(QStringLiteral(".config/Quillory/Quillory Data/") + QLatin1String(name), in.readAll());
+    }
+    home.writeFile(QStringLiteral(".config/Quillory/com.fernwick.qvry.netreg"), "True\n");
+    if (!present.isEmpty())
+        QVERIFY(QDir().mkpath(home.filePath(present)));
+
+    QString saveError;
+    {
+        DomainLibrary other;
+        LibraryStore saver(other);
+        QVERIFY(!saver.writePrefs(&saveError));
+    }
+    DomainLibrary lib;
+    LibraryStore store(lib);
+    int asked = 0;
+    store.hooks.askDeleteOldData = [&] { return ++asked, true; };
+    const LoadResult result = store.readPrefs();
+    QCOMPARE(result.status, LoadStatus::Unreadable);
+    QVERIFY(!result.converted);
+    QCOMPARE(asked, 0);
+    QVERIFY2(result.error.contains(saveError), qPrintable(result.error));
+    QVERIFY(result.error.contains(QDir::toNativeSeparators(Paths::dropboxLibraryDir())));
+    QVERIFY(!QFileInfo::exists(Paths::dropboxLibraryDir()));
+    QCOMPARE(QFileInfo::exists(home.filePath(QStringLiteral("Dropbox"))), !present.isEmpty());
+    QVERIFY(QFile::exists(Paths::legacyDomainsFile()));
+    QVERIFY(!QFile::exists(Paths::libraryFileIn(Paths::prefsDir())));
+    lib.changed = true;
+    QVERIFY(!store.writePrefs());
+    QVERIFY(!QFileInfo::exists(Paths::dropboxLibraryDir()));
 }
 
 void TestLibraryStore::testPlainPasswordIsUpgraded()

@@ -1,5 +1,7 @@
 #include "support/XKeys.h"
 
+#include "support/XServer.h"
+
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 #include <QTest>
@@ -66,7 +68,50 @@ void sendKey(KeySym sym, bool ctrl, bool shift, bool alt)
     XKeys::settle();
 }
 
+KeySym keysymFor(Qt::Key key)
+{
+    switch (key) {
+    case Qt::Key_Tab: return XK_Tab;
+    case Qt::Key_Backtab: return XK_Tab;
+    case Qt::Key_Escape: return XK_Escape;
+    case Qt::Key_Return: return XK_Return;
+    case Qt::Key_Space: return XK_space;
+    case Qt::Key_Home: return XK_Home;
+    case Qt::Key_End: return XK_End;
+    case Qt::Key_Up: return XK_Up;
+    case Qt::Key_Down: return XK_Down;
+    case Qt::Key_Left: return XK_Left;
+    case Qt::Key_Right: return XK_Right;
+    case Qt::Key_PageUp: return XK_Prior;
+    case Qt::Key_PageDown: return XK_Next;
+    default:
+        if (key >= Qt::Key_A && key <= Qt::Key_Z)
+            return XK_a + (key - Qt::Key_A);
+        if (key >= Qt::Key_0 && key <= Qt::Key_9)
+            return XK_0 + (key - Qt::Key_0);
+        return NoSymbol;
+    }
+}
+
 } // namespace
+
+void XKeys::useServer(const XServer& server)
+{
+    if (server.display().isEmpty())
+        return;
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("DISPLAY", server.display());
+}
+
+bool XKeys::click(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    Display* dpy = display();
+    const KeySym sym = keysymFor(key);
+    if (!dpy || sym == NoSymbol || !XKeysymToKeycode(dpy, sym))
+        return false;
+    sendKey(sym, modifiers & Qt::ControlModifier, modifiers & Qt::ShiftModifier, modifiers & Qt::AltModifier);
+    return true;
+}
 
 bool XKeys::available()
 {

@@ -2,8 +2,10 @@
 
 #include <QPoint>
 #include <QString>
+#include <Qt>
 
 class QWidget;
+class XServer;
 
 // Keys and clicks sent through the X server (XTest), as a keyboard's and a mouse's come: the server
 // gives them to the window that has the input focus, and Qt passes them along its focus chain, from
@@ -11,10 +13,15 @@ class QWidget;
 // widget and skip that path. Only on the xcb platform (a test started on XServer).
 namespace XKeys
 {
+// For a test program's main, before the application is made: runs it on the server
+// (QT_QPA_PLATFORM=xcb, DISPLAY) when the server started.
+void useServer(const XServer& server);
 bool available();
 // One key by its X name ("Return", "Tab", "Escape", "space", "a"), with Control, Shift or Alt
 // held when named ("ctrl+n", "shift+Tab"); the events are handled before this returns.
 void key(const QString& name);
+// One key by its Qt name, with the modifiers held; false for a key without an X name here.
+bool click(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // Each character of text, a key at a time, delayMs apart (each handled before the next).
 void type(const QString& text, int delayMs = 0);
 // A left click at pos in widget's coordinates.
