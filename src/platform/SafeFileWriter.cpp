@@ -180,6 +180,15 @@ bool SafeFileWriter::open(QString* error)
     m_existed = ::stat(encoded(m_target).constData(), &replaced) == 0;
     if (m_existed && m_existing == Existing::Refuse)
         return refuse(QStringLiteral("exists"), EEXIST);
+    // Only a regular file is ever replaced: a named pipe, a device or a folder where the file
+    // should be (or where its link points) is something else's, and stays as it is.
+    if (m_existed && !S_ISREG(replaced.st_mode)) {
+        fail(QStringLiteral("not regular"), EINVAL);
+        m_cause = QStringLiteral("it is not a regular file");
+        if (error)
+            *error = message();
+        return false;
+    }
 
     // Made owner-only (mkstemp and the mode below), whatever the umask.
     QString tmp = m_tmp;
@@ -212,7 +221,7 @@ bool SafeFileWriter::open(QString* error)
 QString SafeFileWriter::message() const
 {
     const QString target = native(m_target);
-    if (m_what == QLatin1String("exists"))
+    if (m_what == QLatin1String("exists") || m_what == QLatin1String("not regular"))
         return QStringLiteral("The file “%1” was not written: %2.").arg(target, m_cause);
     if (m_what == QLatin1String("replace"))
         return QStringLiteral("The file “%1” was not written: another program had just replaced it. The file is "

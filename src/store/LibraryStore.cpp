@@ -126,7 +126,8 @@ QString LibraryStore::blockReason(const QString& target) const
     if (!m_conversionFailure.isEmpty())
         return m_conversionFailure;
     const auto unreadable = m_unreadableFiles.constFind(target);
-    if (unreadable == m_unreadableFiles.constEnd() || !FileStamp::of(target).exists())
+    // A named pipe or a folder in its place is still there, and still not ours to save over.
+    if (unreadable == m_unreadableFiles.constEnd() || !QFileInfo::exists(target))
         return QString();
     return *unreadable;
 }
@@ -564,11 +565,8 @@ bool LibraryStore::saveOverKnownFile(QString* error, bool* notRead)
         if (marker)
             m_library.useDropbox = true;
         // Before anything else of the save looks at the file there.
-        if (!LibraryWriter::folderReady(dir, error)) {
-            if (error && marker)
-                *error += changesStayOpen(QStringLiteral(" Your changes stay open here."));
+        if (!LibraryWriter::folderReady(dir, error))
             return false;
-        }
 
         bool leftOut = false;
         if (!buildLibraryBytes(m_saveBuffer, error, &leftOut))

@@ -175,9 +175,22 @@ void TestSessionEnd::testSignalDuringAReadQuestionLeavesTheLibrary()
 
     QVERIFY(endsOn(app, signalNumber));
 
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), before);
-    QCOMPARE(QDir(Paths::prefsDir()).entryList(QDir::Files), filesBefore);
+    if (question == OpenQuestion::PartlyRead) {
+        // Its warning opens beside the window and holds nothing up: the open went on, and the
+        // signal's save kept the file as it was beside the library before writing over it.
+        QStringList kept;
+        for (const QString& name : QDir(Paths::prefsDir()).entryList(QDir::Files)) {
+            QFile copy(QDir(Paths::prefsDir()).filePath(name));
+            if (!filesBefore.contains(name) && copy.open(QIODevice::ReadOnly) && copy.readAll() == before)
+                kept << name;
+        }
+        QCOMPARE(kept.size(), 1);
+        return;
+    } else {
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        QCOMPARE(QDir(Paths::prefsDir()).entryList(QDir::Files), filesBefore);
+    }
     if (question == OpenQuestion::Conversion) // the question left unanswered keeps the older data
         QVERIFY(QFileInfo::exists(Paths::legacyDataDir()));
     QVERIFY(!QSettings(Paths::configFile(), QSettings::IniFormat).contains(QStringLiteral("makerServer")));

@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -165,6 +166,8 @@ private Q_SLOTS:
     void testFailedWriteLeavesLinkAndFile_data();
     void testFailedWriteLeavesLinkAndFile();
     void testLinkedLibraryIsReadAndWatched();
+    void testOnlyAFileIsReplaced_data();
+    void testOnlyAFileIsReplaced();
 };
 
 void TestLinkedFiles::testWriteGoesThroughTheLink_data()
@@ -275,6 +278,43 @@ void TestLinkedFiles::testLinkedLibraryIsReadAndWatched()
     file.close();
     watcher.check();
     QCOMPARE(changed.count(), 1);
+}
+
+void TestLinkedFiles::testOnlyAFileIsReplaced_data()
+{
+    QTest::addColumn<Writer>("writer");
+    QTest::addColumn<QString>("shape");
+    for (const auto& [writerName, writer] : Writers)
+        for (const char* shape : {"named pipe", "link to a named pipe", "link to a folder"})
+            QTest::addRow("%s, %s", writerName, shape) << writer << QString::fromLatin1(shape);
+}
+
+void TestLinkedFiles::testOnlyAFileIsReplaced()
+{
+    // A named pipe or a folder where the file goes, or where its link points (a link to a device
+    // is the same case), is not the program's file: the write is refused and it stays as it was.
+    QFETCH(Writer, writer);
+    QFETCH(QString, shape);
+    LinkedHome at(writer, Shape::PlainFile);
+    QVERIFY(QFile::remove(at.path));
+    const QString elsewhere = at.home.filePath(QStringLiteral("Sync/elsewhere"));
+    const QString other = shape == QLatin1String("named pipe") ? at.path : elsewhere;
+    if (shape == QLatin1String("link to a folder"))
+        QVERIFY(QDir().mkpath(other));
+    else
+        QCOMPARE(::mkfifo(QFile::encodeName(other).constData(), 0600), 0);
+    if (other != at.path)
+        QVERIFY(QFile::link(other, at.path));
+    const QStringList before = entries(QFileInfo(at.path).absolutePath());
+    const QStringList beforeThere = entries(QFileInfo(other).absolutePath());
+
+    QString error;
+    QVERIFY(!write(writer, &error));
+    QVERIFY2(error.contains(QStringLiteral("not a regular file")), qPrintable(error));
+    const QFileInfo left(other);
+    QVERIFY(left.exists() && !left.isFile());
+    QCOMPARE(entries(QFileInfo(at.path).absolutePath()), before);
+    QCOMPARE(entries(QFileInfo(other).absolutePath()), beforeThere);
 }
 
 QTEST_GUILESS_MAIN(TestLinkedFiles)
