@@ -171,6 +171,9 @@ private:
     }
     // Runs one way of ending the program from inside its loop.
     void endBy(Way way);
+    // The library saved, then another computer's save (their notes) lands over it while this
+    // window holds an edit not saved (mine.example).
+    void landTheirSaveOverAnEditOfOurs();
     static void endSessionWithoutSaveRequest();
     // Preferences open, the lock ticked with a password and a confirmation that differ.
     static winPrefs* openPrefsWithPasswordsDiffering();
@@ -324,6 +327,17 @@ void TestQuitSync::testQuitFindsTheCalendarByItsTitle()
     QCOMPARE(questionsShown(QStringLiteral("The Expiration Dates Could Not Be Synced")), 0);
     verifyEndedSyncedOnce(code);
     QCOMPARE(QDir(folder).entryList({QStringLiteral("*.ics")}, QDir::Files).size(), syncedTitles().size());
+}
+
+void TestQuitSync::landTheirSaveOverAnEditOfOurs()
+{
+    QString error;
+    QVERIFY2(m_window->run().saveLibraryNow(&error), qPrintable(error));
+    LibraryData theirs = LibraryData::fromCurrent(m_window->library());
+    theirs.domains[1].notes = QStringLiteral("their notes");
+    addDomain(m_window, QStringLiteral("mine.example"));
+    replaceLibraryFile(LibraryFile::write(theirs, BlowfishCipher(AppConfig::libraryKey())),
+                       Globals::prefModDate.addSecs(1));
 }
 
 void TestQuitSync::endBy(Way way)
@@ -1036,13 +1050,7 @@ void TestQuitSync::testEveryWayOfEndingReadsAChangeMadeElsewhereFirst()
     // saves, and still ends the program.
     QFETCH(Way, way);
     openWindow(false);
-    QString error;
-    QVERIFY2(m_window->run().saveLibraryNow(&error), qPrintable(error));
-    LibraryData theirs = LibraryData::fromCurrent(m_window->library());
-    theirs.domains[1].notes = QStringLiteral("their notes");
-    addDomain(m_window, QStringLiteral("mine.example"));
-    replaceLibraryFile(LibraryFile::write(theirs, BlowfishCipher(AppConfig::libraryKey())),
-                       Globals::prefModDate.addSecs(1));
+    landTheirSaveOverAnEditOfOurs();
 
     const int code = runUntilQuit([this, way] { endBy(way); });
     QCOMPARE(code, 0);
@@ -1075,13 +1083,7 @@ void TestQuitSync::testQuitGoesOnAfterTheNotice()
     openWindow(false);
     LibraryWatcher watcher([] { return Paths::libraryDir(); });
     m_window->run().watch(&watcher);
-    QString error;
-    QVERIFY2(m_window->run().saveLibraryNow(&error), qPrintable(error));
-    LibraryData theirs = LibraryData::fromCurrent(m_window->library());
-    theirs.domains[1].notes = QStringLiteral("their notes");
-    addDomain(m_window, QStringLiteral("mine.example"));
-    replaceLibraryFile(LibraryFile::write(theirs, BlowfishCipher(AppConfig::libraryKey())),
-                       Globals::prefModDate.addSecs(1));
+    landTheirSaveOverAnEditOfOurs();
 
     UserMessages::setTestMode(false);
     const auto testMode = qScopeGuard([] { UserMessages::setTestMode(true); });

@@ -186,11 +186,10 @@ void TestSessionEnd::testSignalDuringAReadQuestionLeavesTheLibrary()
         }
         QCOMPARE(kept.size(), 1);
         return;
-    } else {
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), before);
-        QCOMPARE(QDir(Paths::prefsDir()).entryList(QDir::Files), filesBefore);
     }
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    QCOMPARE(QDir(Paths::prefsDir()).entryList(QDir::Files), filesBefore);
     if (question == OpenQuestion::Conversion) // the question left unanswered keeps the older data
         QVERIFY(QFileInfo::exists(Paths::legacyDataDir()));
     QVERIFY(!QSettings(Paths::configFile(), QSettings::IniFormat).contains(QStringLiteral("makerServer")));

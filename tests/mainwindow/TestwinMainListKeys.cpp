@@ -108,12 +108,7 @@ void TestwinMainListKeys::testKeysMoveTheSelection()
 
 int main(int argc, char* argv[])
 {
-    // Before the application connects to a display: its own X server, where the keys are typed.
-    XServer x;
-    XKeys::useServer(x);
-    QApplication app(argc, argv);
-    TestwinMainListKeys test;
-    return QTest::qExec(&test, argc, argv);
+    return runOnXServer<TestwinMainListKeys, QApplication>(argc, argv);
 }
 
 #include "TestwinMainListKeys.moc"

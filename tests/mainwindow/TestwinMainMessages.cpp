@@ -331,15 +331,7 @@ private:
 
 int main(int argc, char* argv[])
 {
-    // A private X server, before the application connects to a display.
-    XServer x;
-    if (!x.display().isEmpty()) {
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        qputenv("DISPLAY", x.display());
-    }
-    QApplication app(argc, argv);
-    TestwinMainMessages test;
-    return QTest::qExec(&test, argc, argv);
+    return runOnXServer<TestwinMainMessages, QApplication>(argc, argv);
 }
 
 #include "TestwinMainMessages.moc"

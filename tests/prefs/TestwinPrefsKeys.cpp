@@ -165,12 +165,7 @@ void TestwinPrefsKeys::testEscapeClosesAsTheCloseBoxDoes()
 
 int main(int argc, char* argv[])
 {
-    // Before the application connects to a display: its own X server, where the keys are typed.
-    XServer x;
-    XKeys::useServer(x);
-    App app(argc, argv);
-    TestwinPrefsKeys test;
-    return QTest::qExec(&test, argc, argv);
+    return runOnXServer<TestwinPrefsKeys, App>(argc, argv);
 }
 
 #include "TestwinPrefsKeys.moc"

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QPoint>
+#include <QTest>
 #include <QString>
 #include <Qt>
 
+#include "support/XServer.h"
+
 class QWidget;
-class XServer;
 
 // Keys and clicks sent through the X server (XTest), as a keyboard's and a mouse's come: the server
 // gives them to the window that has the input focus, and Qt passes them along its focus chain, from
@@ -31,3 +33,16 @@ void closeWindow(QWidget* window);
 // Lets the X server deliver what was sent, and Qt handle it.
 void settle();
 } // namespace XKeys
+
+// Runs a Qt Test class in an Application (QApplication, or the program's own App) on a private X
+// server of its own, where XKeys types.
+template <class Test, class Application>
+int runOnXServer(int argc, char** argv)
+{
+    // Before the application connects to a display.
+    XServer x;
+    XKeys::useServer(x);
+    Application app(argc, argv);
+    Test test;
+    return QTest::qExec(&test, argc, argv);
+}
