@@ -84,8 +84,18 @@ FileReader::read(const QString& path, qint64 maxSize, QByteArray* bytes, QString
 FileReader::Result FileReader::check(const QString& path, qint64 maxSize, QString* why)
 {
     QFile file;
-    FileStamp opened;
-    return openChecked(path, maxSize, &file, &opened, why);
+    return open(path, maxSize, &file, why);
+}
+
+FileReader::Result FileReader::open(const QString& path, qint64 maxSize, QFile* file, QString* why, FileStamp* opened)
+{
+    FileStamp stamp;
+    const Result result = openChecked(path, maxSize, file, &stamp, why);
+    if (result != Result::Read)
+        file->close();
+    else if (opened)
+        *opened = stamp;
+    return result;
 }
 
 QString FileReader::notRegularFile()

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtGlobal>
 
+class QFile;
 struct FileStamp;
 
 // Every file the program reads from disk is read here. Only a regular file (a symbolic link
@@ -30,6 +31,10 @@ public:
     // What read would answer of the file as it is now, reading nothing: for a file that another
     // part (a Qt class given only the path) reads itself.
     static Result check(const QString& path, qint64 maxSize, QString* why = nullptr);
+    // The file at path opened into *file (read-only, unbuffered) when read would read it, for a
+    // caller that does something else with it than read it whole (a lock file tried for its
+    // lock); *opened is the file opened. The same answers as read otherwise.
+    static Result open(const QString& path, qint64 maxSize, QFile* file, QString* why = nullptr, FileStamp* opened = nullptr);
 
     static QString notRegularFile();
     static QString largerThan(qint64 maxSize);

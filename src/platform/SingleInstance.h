@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 
@@ -11,6 +10,10 @@ class QLocalServer;
 // Keeps one copy of the program running per user: the first start holds a lock file and listens
 // on a local socket; a later start finds the lock taken, asks the running copy to show its
 // window, and ends. Two copies would otherwise autosave over each other's library.
+// The lock file is made anew, never opened where something is in its way. The copy that made it
+// keeps it locked (flock) for as long as it runs, so a lock file that no copy holds and none
+// answers for is stale (left by a copy that died, even before it wrote a word) and is taken
+// over; one that is no regular file is left as it is, and the start is refused with its name.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -24,7 +27,8 @@ public:
     // False when another copy holds the lock, or when none could be taken (failure() says why).
     bool start();
     // Why the last start took no lock although no other copy holds it (the runtime folder is
-    // full, read-only or not a folder); empty when another copy runs or the start succeeded.
+    // full, read-only or not a folder; something that is no lock file is in the lock's place);
+    // empty when another copy runs or the start succeeded.
     QString failure() const { return m_failure; }
     // Asks the running copy to show its window; false when it did not take the request.
     bool activateRunning(int timeoutMs = 2000);
@@ -37,11 +41,19 @@ Q_SIGNALS:
     void activationRequested();
 
 private:
+    enum class Found
+    {
+        Gone,     // nothing in the way any more: the lock may be made
+        Held,     // a running copy holds it
+        Unusable  // it can be no lock file (m_failure says why)
+    };
+    Found lookAtLock();
+    bool holdLock(int fd);
+    bool answers(int timeoutMs) const;
     void acceptConnection();
-    QString whyNoLock() const;
 
     QString m_folder;
-    QLockFile m_lock;
+    int m_lockFd = -1;
     std::unique_ptr<QLocalServer> m_server;
     QString m_failure;
 };
