@@ -1,21 +1,57 @@
 #include "platform/FileDialogs.h"
 
+#include "platform/FileReader.h"
 #include "platform/FolderDialog.h"
 #include "platform/Paths.h"
-#include "platform/PrivateFiles.h"
+#include "platform/SafeFileWriter.h"
 #include "platform/UserMessages.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
 
 namespace {
 QStringList s_answers;
 int s_asked = 0;
 QStringList s_lastAsked;
+
+// A few recent folders and the chooser's state: a larger file is none of theirs.
+constexpr qint64 kHistoryLimit = 1 << 20;
+
+// The choosers' history in this run.
+struct History
+{
+    QString kept;                           // the file in the preferences folder
+    bool keeping = false;                   // whether it is written back there
+    QByteArray written;                     // what that file holds, as read or last written
+    std::unique_ptr<QTemporaryDir> scratch; // where Qt reads and writes it
+};
+
+History& history()
+{
+    static History run;
+    return run;
+}
+
+QString scratchFile(const History& h)
+{
+    return QDir(h.scratch->path()).filePath(FileDialogs::HistoryFileName);
+}
+
+// Around each of Qt's choosers: the history lent to Qt before it is made, kept once it is gone.
+class HistoryLent
+{
+public:
+    HistoryLent() { FileDialogs::openHistory(); }
+    ~HistoryLent() { FileDialogs::keepHistory(); }
+    HistoryLent(const HistoryLent&) = delete;
+    HistoryLent& operator=(const HistoryLent&) = delete;
+};
 
 bool takeQueued(QString* path, const QString& caption, const QString& prompt = {})
 {
@@ -33,7 +69,7 @@ QString FileDialogs::openFile(QWidget* parent, const QString& caption, const QSt
     QString path;
     if (takeQueued(&path, caption))
         return path;
-    keepHistoryPrivate();
+    const HistoryLent lent;
     return QFileDialog::getOpenFileName(parent, caption, QDir::homePath(), filter);
 }
 
@@ -46,7 +82,7 @@ QString FileDialogs::saveFile(QWidget* parent,
     QString path;
     if (takeQueued(&path, caption))
         return path.isEmpty() ? path : withDefaultSuffix(path, defaultSuffix);
-    keepHistoryPrivate();
+    const HistoryLent lent; // gone after the dialog
     if (defaultSuffix.isEmpty())
         return QFileDialog::getSaveFileName(parent, caption, QDir::home().filePath(suggestedName), filter);
     QFileDialog dialog(parent, caption, QDir::homePath(), filter);
@@ -77,7 +113,7 @@ QString FileDialogs::chooseFolder(QWidget* parent, const QString& caption)
     QString path;
     if (takeQueued(&path, caption))
         return path;
-    keepHistoryPrivate();
+    const HistoryLent lent;
     return QFileDialog::getExistingDirectory(parent, caption, QDir::homePath());
 }
 
@@ -95,17 +131,57 @@ QString FileDialogs::chooseFolder(QWidget* parent,
     return dialog.chosenFolder();
 }
 
-void FileDialogs::keepHistoryPrivate()
+void FileDialogs::openHistory()
 {
-    const QString folder = Paths::prefsDir();
-    // Made here, owner-only: QSettings would make a missing folder, and a new file, readable by
-    // all. It replaces a file that is there keeping the file's mode.
-    if (Paths::ensurePrefsDir()) {
-        QFile history(QDir(folder).filePath(HistoryFileName));
-        if (!history.exists())
-            (void)history.open(QIODevice::WriteOnly | QIODevice::NewOnly, PrivateFiles::FileMode);
+    History& h = history();
+    const QString kept = QDir(Paths::prefsDir()).filePath(HistoryFileName);
+    if (h.kept != kept) {
+        // Read once for each preferences folder (a test's HOME moves it), into a new private
+        // folder, so that what Qt has cached of the last one is never taken for it.
+        h = History();
+        h.kept = kept;
+        h.scratch = std::make_unique<QTemporaryDir>();
+        QString why;
+        switch (FileReader::read(kept, kHistoryLimit, &h.written, &why)) {
+        case FileReader::Result::Read:
+            h.keeping = h.scratch->isValid() && SafeFileWriter::writeFile(scratchFile(h), h.written, &why);
+            if (h.scratch->isValid() && !h.keeping)
+                qWarning("The file choosers go without their history: %s", qPrintable(why));
+            break;
+        case FileReader::Result::Missing:
+            h.keeping = h.scratch->isValid();
+            break;
+        case FileReader::Result::NotRead:
+            qWarning("The file choosers' history “%s” could not be read: %s. It is left as it is, and the choosers "
+                     "go without it until Quillory starts again.",
+                     qPrintable(QDir::toNativeSeparators(kept)), qPrintable(why));
+            break;
+        }
+        if (!h.scratch->isValid())
+            qWarning("The file choosers keep no history: no private folder could be made for it (%s).",
+                     qPrintable(h.scratch->errorString()));
     }
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
+    // Below a device when there is no private folder, where nothing can be made: Qt then
+    // neither reads nor writes any history.
+    QSettings::setPath(QSettings::NativeFormat,
+                       QSettings::UserScope,
+                       h.scratch->isValid() ? h.scratch->path() : QStringLiteral("/dev/null/Quillory"));
+}
+
+void FileDialogs::keepHistory()
+{
+    History& h = history();
+    QByteArray bytes;
+    if (!h.keeping || FileReader::read(scratchFile(h), kHistoryLimit, &bytes) != FileReader::Result::Read
+        || bytes == h.written)
+        return;
+    QString error = QStringLiteral("The folder “%1” could not be made.").arg(QDir::toNativeSeparators(Paths::prefsDir()));
+    // Owner-only, and never in place of anything but a file.
+    if (!Paths::ensurePrefsDir() || !SafeFileWriter::writeFile(h.kept, bytes, &error)) {
+        qWarning("The file choosers' history was not kept: %s", qPrintable(error));
+        return;
+    }
+    h.written = bytes;
 }
 
 void FileDialogs::queueAnswer(const QString& path)

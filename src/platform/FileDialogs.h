@@ -31,9 +31,17 @@ public:
 
     // Qt's file choosers remember their recent folders in the settings of the "QtProject"
     // organisation, ~/.config/QtProject.conf, a file every Qt program shares and writes readable
-    // by all. Ours keep them in the preferences folder instead (HistoryFileName), owner-only.
-    // Runs before each chooser is made; QFileDialog writes the file when it goes.
-    static void keepHistoryPrivate();
+    // by all, and one Qt opens, locks and replaces without looking at what it is: a named pipe
+    // there would keep it waiting for good, a link to a device would have the device replaced.
+    // Ours keep them in the preferences folder instead (HistoryFileName, owner-only), and Qt never
+    // gets at that file: its settings are pointed at a private folder of this run, into which the
+    // history is read before the first chooser and from which it is written back after each,
+    // through the program's one reader and writer. A history that is no regular file is left as
+    // it is and named in the log, and the choosers go without it until the next start.
+    // openHistory runs before each chooser is made, keepHistory once it is gone (QFileDialog
+    // writes its settings as it goes).
+    static void openHistory();
+    static void keepHistory();
     static inline const QString HistoryFileName = QStringLiteral("QtProject.conf");
 
     // Test seam: the next dialog returns this path at once (an empty text means cancel); a save

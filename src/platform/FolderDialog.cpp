@@ -56,7 +56,7 @@ FolderDialog::FolderDialog(QWidget* parent,
     : QDialog(parent)
     , m_prompt(new QLabel(prompt, this))
 {
-    FileDialogs::keepHistoryPrivate();
+    FileDialogs::openHistory();
     m_chooser = new FolderChooser(this, caption, startFolder);
     setObjectName(QStringLiteral("FolderDialog"));
     setWindowTitle(caption);
@@ -72,6 +72,13 @@ FolderDialog::FolderDialog(QWidget* parent,
     layout->addWidget(m_prompt);
     layout->addWidget(m_chooser);
     connect(m_chooser, &QFileDialog::finished, this, &QDialog::done);
+}
+
+FolderDialog::~FolderDialog()
+{
+    // The chooser writes its history as it goes, which is then kept.
+    delete m_chooser;
+    FileDialogs::keepHistory();
 }
 
 QString FolderDialog::chosenFolder() const

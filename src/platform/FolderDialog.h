@@ -17,6 +17,7 @@ public:
                  const QString& prompt,
                  const QString& startFolder,
                  const QString& acceptCaption);
+    ~FolderDialog() override;
 
     QLabel* promptLabel() const { return m_prompt; }
     QFileDialog* chooser() const { return m_chooser; }
