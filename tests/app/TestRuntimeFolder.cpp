@@ -1,3 +1,6 @@
+#include "support/DeviceNode.h"
+#include "support/FileShape.h"
+#include "support/NamedPipe.h"
 #include "support/SmallDisk.h"
 #include "support/TempHome.h"
 
@@ -8,6 +11,8 @@
 #include <QTest>
 
 #include <csignal>
+#include <memory>
+#include <sys/resource.h>
 
 // The real program's start when its runtime folder, where the lock against a second copy lives,
 // cannot hold the lock: it says which folder and why, and ends with a failure status; only a
@@ -20,6 +25,8 @@ private Q_SLOTS:
     void testAFolderThatCannotHoldTheLock_data();
     void testAFolderThatCannotHoldTheLock();
     void testARunningCopyTakesOver();
+    void testWhatIsInTheLocksPlace_data();
+    void testWhatIsInTheLocksPlace();
 
 private:
     static void prepare(QProcess& app, const QString& runtime);
@@ -103,6 +110,95 @@ void TestRuntimeFolder::testARunningCopyTakesOver()
 
     ::kill(pid_t(first.processId()), SIGTERM);
     QVERIFY(first.waitForFinished(20000));
+}
+
+void TestRuntimeFolder::testWhatIsInTheLocksPlace_data()
+{
+    // What is found where the lock file goes: a lock no running copy holds is taken over (the
+    // start goes on); what can be no lock file is left as it is, and the start ends saying so.
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QString>("said"); // empty: the start goes on
+    QTest::newRow("named pipe") << "pipe" << "it is not a regular file";
+    QTest::newRow("link to a device") << "device" << "it is not a regular file";
+    QTest::newRow("folder") << "folder" << "it is not a regular file";
+    QTest::newRow("link loop") << "loop" << "Too many levels of symbolic links";
+    QTest::newRow("empty file, left by a crash before its first word") << "empty" << "";
+    QTest::newRow("lock of a copy that ended") << "ended" << "";
+}
+
+void TestRuntimeFolder::testWhatIsInTheLocksPlace()
+{
+    QFETCH(QString, shape);
+    QFETCH(QString, said);
+    TempHome home;
+    const QString runtime = home.filePath("run");
+    QVERIFY(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString lock = QDir(runtime).filePath("quillory.lock");
+    // A start that waits on the pipe is let go after a while, so that a fault fails the test.
+    std::unique_ptr<NamedPipe> pipe;
+    std::unique_ptr<DeviceNode> device;
+    if (shape == "pipe") {
+        pipe = std::make_unique<NamedPipe>(lock, 3000);
+        QVERIFY(pipe->made());
+    } else if (shape == "device") {
+        device = std::make_unique<DeviceNode>(home.filePath("zero"));
+        if (!device->made())
+            QSKIP(qPrintable(device->error()));
+        QVERIFY(QFile::link(device->path(), lock));
+    } else if (shape == "folder") {
+        QVERIFY(QDir().mkdir(lock));
+    } else if (shape == "loop") {
+        QVERIFY(QFile::link(QStringLiteral("quillory.lock"), lock));
+    } else {
+        // A pid no process has (above the kernel's limit), as a copy that ended leaves it.
+        home.writeFile("run/quillory.lock", shape == "empty" ? QByteArray() : QByteArray("4194400\nquillory\n\n"));
+    }
+    const QString before = describeFile(lock);
+
+    QProcess app;
+    prepare(app, runtime);
+    // A start that reads a device without end grows until this limit ends it, not the machine.
+    app.setChildProcessModifier([] {
+        const rlimit limit{rlim_t(4) << 30, rlim_t(4) << 30};
+        ::setrlimit(RLIMIT_AS, &limit);
+    });
+    app.start();
+    QVERIFY(app.waitForStarted());
+    QByteArray told;
+    const QString socket = QDir(runtime).filePath("quillory.socket");
+    (void)QTest::qWaitFor(
+        [&] {
+            told += app.readAllStandardError();
+            return told.contains("Quillory could not start") || QFileInfo::exists(socket)
+                   || app.state() == QProcess::NotRunning;
+        },
+        20000);
+    const bool running = app.state() == QProcess::Running;
+    const bool listening = QFileInfo::exists(socket);
+    // The box that says it waits for the user, played here by a signal that ends every question.
+    if (running)
+        ::kill(pid_t(app.processId()), SIGTERM);
+    QVERIFY(app.state() == QProcess::NotRunning || app.waitForFinished(20000));
+    told += app.readAllStandardError();
+    QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+    if (pipe)
+        QVERIFY2(!pipe->stuck(), "the start waited for a writer to the named pipe");
+
+    if (said.isEmpty()) {
+        // Taken over: this start ran, held the lock and listened for later starts.
+        QVERIFY2(running && listening, told.constData());
+        QVERIFY2(!told.contains("could not start"), told.constData());
+        QCOMPARE(app.exitCode(), 0);
+        QVERIFY(!QFileInfo::exists(lock)); // removed as the program ended
+        return;
+    }
+    QVERIFY2(!listening, "the start went on");
+    QVERIFY(app.exitCode() != 0);
+    QVERIFY2(told.contains("Quillory could not start") && told.contains(QFile::encodeName(lock))
+                 && told.contains(said.toUtf8()),
+             told.constData());
+    QCOMPARE(describeFile(lock), before);
 }
 
 QTEST_GUILESS_MAIN(TestRuntimeFolder)

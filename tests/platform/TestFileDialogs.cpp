@@ -1,6 +1,9 @@
 #include "platform/FileDialogs.h"
 #include "platform/Paths.h"
 #include "platform/UserMessages.h"
+#include "support/DeviceNode.h"
+#include "support/FileShape.h"
+#include "support/NamedPipe.h"
 #include "support/TempHome.h"
 
 #include <QApplication>
@@ -16,6 +19,18 @@
 
 #include <memory>
 #include <sys/stat.h>
+
+namespace {
+
+QStringList s_log;
+
+void keepLog(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtWarningMsg)
+        s_log << text;
+}
+
+} // namespace
 
 // The save dialog's default suffix: added by the dialog before it decides whether a name is
 // taken, so replacing a file is always asked about; the test seam gives the same names.
@@ -194,6 +209,116 @@ private slots:
         QCOMPARE(info.st_mode & 0777, mode_t(0600));
         QCOMPARE(::stat(QFile::encodeName(Paths::prefsDir()).constData(), &info), 0);
         QCOMPARE(info.st_mode & 0777, mode_t(0700));
+    }
+
+    void testHistoryThatIsNoFileIsLeftAsItIs_data()
+    {
+        QTest::addColumn<QString>("chooser");
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<QString>("said");
+        // Import from CSV (Ctrl+I) and Back Up (Ctrl+B), each closed with Escape.
+        for (const char* chooser : {"open a file", "choose a folder, with a prompt"}) {
+            QTest::addRow("%s: named pipe", chooser) << chooser << "pipe" << "it is not a regular file";
+            QTest::addRow("%s: link to a named pipe", chooser) << chooser << "link to pipe" << "it is not a regular file";
+            QTest::addRow("%s: link to a device", chooser) << chooser << "device" << "it is not a regular file";
+            QTest::addRow("%s: folder", chooser) << chooser << "folder" << "it is not a regular file";
+            QTest::addRow("%s: link loop", chooser) << chooser << "loop" << "Too many levels of symbolic links";
+        }
+    }
+
+    void testHistoryThatIsNoFileIsLeftAsItIs()
+    {
+        // Qt's chooser opens its history file and replaces it as it goes: it must never get at
+        // one that is no regular file. The chooser works without it, and the log names it.
+        QFETCH(QString, chooser);
+        QFETCH(QString, shape);
+        QFETCH(QString, said);
+        QVERIFY(Paths::ensurePrefsDir());
+        const QString history = QDir(Paths::prefsDir()).filePath(FileDialogs::HistoryFileName);
+        // A chooser that waits on the pipe is let go after a while, so that a fault fails the test.
+        std::unique_ptr<NamedPipe> pipe;
+        std::unique_ptr<DeviceNode> device;
+        if (shape == "pipe") {
+            pipe = std::make_unique<NamedPipe>(history, 2000);
+            QVERIFY(pipe->made());
+        } else if (shape == "link to pipe") {
+            pipe = std::make_unique<NamedPipe>(m_home->filePath("elsewhere.pipe"), 2000);
+            QVERIFY(pipe->made());
+            QVERIFY(QFile::link(pipe->path(), history));
+        } else if (shape == "device") {
+            device = std::make_unique<DeviceNode>(m_home->filePath("zero"));
+            if (!device->made())
+                QSKIP(qPrintable(device->error()));
+            QVERIFY(QFile::link(device->path(), history));
+        } else if (shape == "folder") {
+            QVERIFY(QDir().mkdir(history));
+        } else {
+            QVERIFY(QFile::link(FileDialogs::HistoryFileName, history));
+        }
+        const QString before = describeFile(history);
+        UserMessages::setTestMode(false);
+
+        bool shown = false;
+        int ticks = 0;
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, this, [&] {
+            for (QWidget* widget : QApplication::allWidgets()) {
+                auto* dialog = qobject_cast<QFileDialog*>(widget);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                if (!shown) {
+                    shown = true;
+                    QTest::keyClick(dialog, Qt::Key_Escape);
+                } else if (++ticks > 250) {
+                    dialog->reject(); // never hang the test
+                }
+            }
+        });
+        driver.start(20);
+        s_log.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepLog);
+        const QString chosen = chooser == "open a file"
+                                   ? FileDialogs::openFile(nullptr, QStringLiteral("Import from CSV"))
+                                   : FileDialogs::chooseFolder(nullptr,
+                                                               QStringLiteral("QVRY Data Backup"),
+                                                               QStringLiteral("Please choose a location."),
+                                                               m_home->path(),
+                                                               QStringLiteral("Select"));
+        qInstallMessageHandler(previous);
+        driver.stop();
+
+        if (pipe)
+            QVERIFY2(!pipe->stuck(), "the chooser waited for a writer to the named pipe");
+        QVERIFY(shown);
+        QCOMPARE(chosen, QString());
+        QCOMPARE(describeFile(history), before);
+        const QString log = s_log.join(u'\n');
+        QVERIFY2(log.contains(history) && log.contains(said), qPrintable(log));
+        QVERIFY(!QFileInfo::exists(QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).filePath("QtProject.conf")));
+    }
+
+    void testHistoryIsKeptAtTheEndOfALink()
+    {
+        // A link to a regular file is that file: the history is read from it and written there.
+        const QString elsewhere = m_home->writeFile(QStringLiteral("kept/choosers.conf"), "[Earlier]\nmarker=kept\n");
+        QVERIFY(Paths::ensurePrefsDir());
+        const QString history = QDir(Paths::prefsDir()).filePath(FileDialogs::HistoryFileName);
+        QVERIFY(QFile::link(elsewhere, history));
+        UserMessages::setTestMode(false);
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, this, [] {
+            for (QWidget* widget : QApplication::allWidgets())
+                if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible())
+                    dialog->reject();
+        });
+        driver.start(20);
+        QCOMPARE(FileDialogs::chooseFolder(nullptr, QStringLiteral("Choose")), QString());
+        driver.stop();
+        QVERIFY(QFileInfo(history).isSymLink());
+        QFile file(elsewhere);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray kept = file.readAll();
+        QVERIFY2(kept.contains("lastVisited=") && kept.contains("marker=kept"), kept.constData());
     }
 
 private:

@@ -16,6 +16,7 @@
 #include "store/LibraryStore.h"
 #include "store/LibraryWatcher.h"
 #include "store/WindowFile.h"
+#include "support/FileShape.h"
 #include "support/NamedPipe.h"
 #include "support/TempHome.h"
 
@@ -222,30 +223,6 @@ const QList<Reader>& readers()
 }
 
 // What is at path, as lstat and stat see it, with a regular file's size and first bytes.
-QString describe(const QString& path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    struct stat link
-    {
-    };
-    struct stat target
-    {
-    };
-    if (::lstat(name.constData(), &link) != 0)
-        return QStringLiteral("nothing");
-    QString text = QStringLiteral("%1 %2").arg(link.st_mode & S_IFMT).arg(link.st_size);
-    if (::stat(name.constData(), &target) == 0)
-        text += QStringLiteral(" -> %1 %2").arg(target.st_mode & S_IFMT).arg(target.st_size);
-    if (S_ISLNK(link.st_mode))
-        text += QStringLiteral(" to ") + QFileInfo(path).symLinkTarget();
-    if (S_ISREG(target.st_mode)) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            text += QStringLiteral(" ") + QString::fromLatin1(file.read(64).toHex());
-    }
-    return text;
-}
-
 } // namespace
 
 class TestFileReader : public QObject
@@ -312,7 +289,7 @@ void TestFileReader::testEveryReaderRefusesWhatIsNoFile()
         break;
     }
     }
-    const QString before = describe(path);
+    const QString before = describeFile(path);
 
     s_log.clear();
     const QtMessageHandler previous = qInstallMessageHandler(keepLog);
@@ -322,7 +299,7 @@ void TestFileReader::testEveryReaderRefusesWhatIsNoFile()
     if (pipe)
         QVERIFY2(!pipe->stuck(), "the reader waited for a writer to the named pipe");
     QVERIFY(outcome.refused);
-    QCOMPARE(describe(path), before);
+    QCOMPARE(describeFile(path), before);
     if (r.speaks) {
         const QString said = (QStringList{outcome.said} + s_log).join(u'\n');
         const QString what = shape == Shape::PastLimit ? QStringLiteral("it is larger than %1 MB").arg(r.limit >> 20)

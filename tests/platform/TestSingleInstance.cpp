@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <sys/file.h>
 #include <thread>
 
 // A second start of the program finds the first and asks it for its window.
@@ -92,6 +94,23 @@ private Q_SLOTS:
         QVERIFY(!single.start());
         QVERIFY2(single.failure().contains(path) && single.failure().contains(QString::fromLocal8Bit(std::strerror(cause))),
                  qPrintable(single.failure()));
+    }
+
+    void testLockHeldWhileStillEmptyIsNotTakenOver()
+    {
+        // A copy between making its lock file and writing into it already holds it locked.
+        QTemporaryDir dir;
+        SingleInstance probe(dir.path());
+        QFile held(probe.lockFilePath());
+        QVERIFY(held.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+        QCOMPARE(::flock(held.handle(), LOCK_EX | LOCK_NB), 0);
+        SingleInstance second(dir.path());
+        QVERIFY(!second.start());
+        QVERIFY2(second.failure().isEmpty(), qPrintable(second.failure()));
+        QVERIFY(QFileInfo::exists(probe.lockFilePath()));
+        // Once that copy is gone, the file it left is stale and taken over.
+        held.close();
+        QVERIFY(second.start());
     }
 
     void testOtherRequestsAreIgnored()
