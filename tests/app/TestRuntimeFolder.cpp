@@ -29,7 +29,17 @@ private Q_SLOTS:
     void testWhatIsInTheLocksPlace();
 
 private:
+    struct Start
+    {
+        bool boxWaited = false; // the start said it could not start, and waited for the user
+        bool listening = false; // it went on, and listened for later starts
+        QByteArray told;        // what it wrote to the terminal
+    };
     static void prepare(QProcess& app, const QString& runtime);
+    // The real program's start, until it says it could not start, listens for later starts or
+    // ends; then it is ended as the user would: the box it shows (and a running program) by a
+    // signal, which ends every open question.
+    static Start start(QProcess& app, const QString& runtime);
 };
 
 void TestRuntimeFolder::prepare(QProcess& app, const QString& runtime)
@@ -39,6 +49,37 @@ void TestRuntimeFolder::prepare(QProcess& app, const QString& runtime)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     app.setProcessEnvironment(env);
     app.setProgram(QStringLiteral(QT_TESTCASE_BUILDDIR "/../quillory"));
+}
+
+TestRuntimeFolder::Start TestRuntimeFolder::start(QProcess& app, const QString& runtime)
+{
+    prepare(app, runtime);
+    // A start that reads a device without end grows until this limit ends it, not the machine.
+    app.setChildProcessModifier([] {
+        const rlimit limit{rlim_t(4) << 30, rlim_t(4) << 30};
+        ::setrlimit(RLIMIT_AS, &limit);
+    });
+    app.start();
+    Start start;
+    if (!app.waitForStarted())
+        return start;
+    const QString socket = QDir(runtime).filePath("quillory.socket");
+    (void)QTest::qWaitFor(
+        [&] {
+            start.told += app.readAllStandardError();
+            return start.told.contains("Quillory could not start") || QFileInfo::exists(socket)
+                   || app.state() == QProcess::NotRunning;
+        },
+        20000);
+    start.listening = QFileInfo::exists(socket);
+    // A start that said so and still runs a moment later waits on its box.
+    start.boxWaited = start.told.contains("Quillory could not start") && !app.waitForFinished(1000);
+    if (app.state() == QProcess::Running)
+        ::kill(pid_t(app.processId()), SIGTERM);
+    if (app.state() != QProcess::NotRunning)
+        app.waitForFinished(20000);
+    start.told += app.readAllStandardError();
+    return start;
 }
 
 void TestRuntimeFolder::testAFolderThatCannotHoldTheLock_data()
@@ -64,25 +105,13 @@ void TestRuntimeFolder::testAFolderThatCannotHoldTheLock()
     QVERIFY(readOnly || disk.fill());
 
     QProcess app;
-    prepare(app, folder);
-    app.start();
-    QVERIFY(app.waitForStarted());
-    // The message is written to the terminal and shown in a box; the box waits for the user, who
-    // is played here by a signal that ends every open question.
-    QByteArray told;
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            told += app.readAllStandardError();
-            return told.contains("Quillory could not start") || app.state() == QProcess::NotRunning;
-        },
-        20000));
-    if (app.state() != QProcess::NotRunning)
-        ::kill(pid_t(app.processId()), SIGTERM);
-    QVERIFY(app.waitForFinished(20000));
-    told += app.readAllStandardError();
+    const Start start = TestRuntimeFolder::start(app, folder);
+    QCOMPARE(app.state(), QProcess::NotRunning);
     QCOMPARE(app.exitStatus(), QProcess::NormalExit);
     QVERIFY(app.exitCode() != 0);
-    QVERIFY2(told.contains(QFile::encodeName(folder)) && told.contains(cause.toUtf8()), told.constData());
+    // Written to the terminal and shown in a box, which waits for the user.
+    QVERIFY(start.boxWaited);
+    QVERIFY2(start.told.contains(QFile::encodeName(folder)) && start.told.contains(cause.toUtf8()), start.told.constData());
     // Nothing was opened, so nothing was written.
     QVERIFY(!QFileInfo::exists(home.filePath(".config/Quillory/com.fernwick.qvry.db")));
 }
@@ -157,47 +186,25 @@ void TestRuntimeFolder::testWhatIsInTheLocksPlace()
     const QString before = describeFile(lock);
 
     QProcess app;
-    prepare(app, runtime);
-    // A start that reads a device without end grows until this limit ends it, not the machine.
-    app.setChildProcessModifier([] {
-        const rlimit limit{rlim_t(4) << 30, rlim_t(4) << 30};
-        ::setrlimit(RLIMIT_AS, &limit);
-    });
-    app.start();
-    QVERIFY(app.waitForStarted());
-    QByteArray told;
-    const QString socket = QDir(runtime).filePath("quillory.socket");
-    (void)QTest::qWaitFor(
-        [&] {
-            told += app.readAllStandardError();
-            return told.contains("Quillory could not start") || QFileInfo::exists(socket)
-                   || app.state() == QProcess::NotRunning;
-        },
-        20000);
-    const bool running = app.state() == QProcess::Running;
-    const bool listening = QFileInfo::exists(socket);
-    // The box that says it waits for the user, played here by a signal that ends every question.
-    if (running)
-        ::kill(pid_t(app.processId()), SIGTERM);
-    QVERIFY(app.state() == QProcess::NotRunning || app.waitForFinished(20000));
-    told += app.readAllStandardError();
+    const Start start = TestRuntimeFolder::start(app, runtime);
+    QCOMPARE(app.state(), QProcess::NotRunning);
     QCOMPARE(app.exitStatus(), QProcess::NormalExit);
     if (pipe)
         QVERIFY2(!pipe->stuck(), "the start waited for a writer to the named pipe");
 
     if (said.isEmpty()) {
-        // Taken over: this start ran, held the lock and listened for later starts.
-        QVERIFY2(running && listening, told.constData());
-        QVERIFY2(!told.contains("could not start"), told.constData());
+        // Taken over: this start went on, held the lock and listened for later starts.
+        QVERIFY2(start.listening && !start.told.contains("could not start"), start.told.constData());
         QCOMPARE(app.exitCode(), 0);
         QVERIFY(!QFileInfo::exists(lock)); // removed as the program ended
         return;
     }
-    QVERIFY2(!listening, "the start went on");
+    QVERIFY2(!start.listening, "the start went on");
     QVERIFY(app.exitCode() != 0);
-    QVERIFY2(told.contains("Quillory could not start") && told.contains(QFile::encodeName(lock))
-                 && told.contains(said.toUtf8()),
-             told.constData());
+    QVERIFY(start.boxWaited);
+    QVERIFY2(start.told.contains("Quillory could not start") && start.told.contains(QFile::encodeName(lock))
+                 && start.told.contains(said.toUtf8()),
+             start.told.constData());
     QCOMPARE(describeFile(lock), before);
 }
 
