@@ -175,7 +175,8 @@ void FileDialogs::keepHistory()
     if (!h.keeping || FileReader::read(scratchFile(h), kHistoryLimit, &bytes) != FileReader::Result::Read
         || bytes == h.written)
         return;
-    QString error = QStringLiteral("The folder “%1” could not be made.").arg(QDir::toNativeSeparators(Paths::prefsDir()));
+    QString error =
+        QStringLiteral("The folder “%1” could not be made.").arg(QDir::toNativeSeparators(Paths::prefsDir()));
     // Owner-only, and never in place of anything but a file.
     if (!Paths::ensurePrefsDir() || !SafeFileWriter::writeFile(h.kept, bytes, &error)) {
         qWarning("The file choosers' history was not kept: %s", qPrintable(error));

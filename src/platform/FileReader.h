@@ -34,7 +34,8 @@ public:
     // The file at path opened into *file (read-only, unbuffered) when read would read it, for a
     // caller that does something else with it than read it whole (a lock file tried for its
     // lock); *opened is the file opened. The same answers as read otherwise.
-    static Result open(const QString& path, qint64 maxSize, QFile* file, QString* why = nullptr, FileStamp* opened = nullptr);
+    static Result
+    open(const QString& path, qint64 maxSize, QFile* file, QString* why = nullptr, FileStamp* opened = nullptr);
 
     static QString notRegularFile();
     static QString largerThan(qint64 maxSize);

@@ -43,9 +43,9 @@ Q_SIGNALS:
 private:
     enum class Found
     {
-        Gone,     // nothing in the way any more: the lock may be made
-        Held,     // a running copy holds it
-        Unusable  // it can be no lock file (m_failure says why)
+        Gone,    // nothing in the way any more: the lock may be made
+        Held,    // a running copy holds it
+        Unusable // it can be no lock file (m_failure says why)
     };
     Found lookAtLock();
     bool holdLock(int fd);

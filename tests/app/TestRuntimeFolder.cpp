@@ -111,7 +111,8 @@ void TestRuntimeFolder::testAFolderThatCannotHoldTheLock()
     QVERIFY(app.exitCode() != 0);
     // Written to the terminal and shown in a box, which waits for the user.
     QVERIFY(start.boxWaited);
-    QVERIFY2(start.told.contains(QFile::encodeName(folder)) && start.told.contains(cause.toUtf8()), start.told.constData());
+    QVERIFY2(start.told.contains(QFile::encodeName(folder)) && start.told.contains(cause.toUtf8()),
+             start.told.constData());
     // Nothing was opened, so nothing was written.
     QVERIFY(!QFileInfo::exists(home.filePath(".config/Quillory/com.fernwick.qvry.db")));
 }

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 
@@ -157,22 +158,16 @@ private slots:
         int ticks = 0;
         bool accepted = false;
         QTimer driver;
-        connect(&driver, &QTimer::timeout, this, [&] {
-            for (QWidget* widget : QApplication::allWidgets()) {
-                auto* dialog = qobject_cast<QFileDialog*>(widget);
-                if (!dialog || !dialog->isVisible())
-                    continue;
-                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                if (!accepted && name) {
-                    name->setText(typed);
-                    accepted = true;
-                    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-                } else if (++ticks > 250) {
-                    dialog->reject(); // never hang the test
-                }
+        driveChoosers(driver, [&](QFileDialog* dialog) {
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!accepted && name) {
+                name->setText(typed);
+                accepted = true;
+                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            } else if (++ticks > 250) {
+                dialog->reject(); // never hang the test
             }
         });
-        driver.start(20);
         QString path;
         if (kind == QLatin1String("open"))
             path =
@@ -217,11 +212,12 @@ private slots:
         QTest::addColumn<QString>("shape");
         QTest::addColumn<QString>("said");
         // Import from CSV (Ctrl+I) and Back Up (Ctrl+B), each closed with Escape.
+        const QString notFile = QStringLiteral("it is not a regular file");
         for (const char* chooser : {"open a file", "choose a folder, with a prompt"}) {
-            QTest::addRow("%s: named pipe", chooser) << chooser << "pipe" << "it is not a regular file";
-            QTest::addRow("%s: link to a named pipe", chooser) << chooser << "link to pipe" << "it is not a regular file";
-            QTest::addRow("%s: link to a device", chooser) << chooser << "device" << "it is not a regular file";
-            QTest::addRow("%s: folder", chooser) << chooser << "folder" << "it is not a regular file";
+            QTest::addRow("%s: named pipe", chooser) << chooser << "pipe" << notFile;
+            QTest::addRow("%s: link to a named pipe", chooser) << chooser << "link to pipe" << notFile;
+            QTest::addRow("%s: link to a device", chooser) << chooser << "device" << notFile;
+            QTest::addRow("%s: folder", chooser) << chooser << "folder" << notFile;
             QTest::addRow("%s: link loop", chooser) << chooser << "loop" << "Too many levels of symbolic links";
         }
     }
@@ -261,20 +257,14 @@ private slots:
         bool shown = false;
         int ticks = 0;
         QTimer driver;
-        connect(&driver, &QTimer::timeout, this, [&] {
-            for (QWidget* widget : QApplication::allWidgets()) {
-                auto* dialog = qobject_cast<QFileDialog*>(widget);
-                if (!dialog || !dialog->isVisible())
-                    continue;
-                if (!shown) {
-                    shown = true;
-                    QTest::keyClick(dialog, Qt::Key_Escape);
-                } else if (++ticks > 250) {
-                    dialog->reject(); // never hang the test
-                }
+        driveChoosers(driver, [&](QFileDialog* dialog) {
+            if (!shown) {
+                shown = true;
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            } else if (++ticks > 250) {
+                dialog->reject(); // never hang the test
             }
         });
-        driver.start(20);
         s_log.clear();
         const QtMessageHandler previous = qInstallMessageHandler(keepLog);
         const QString chosen = chooser == "open a file"
@@ -306,12 +296,7 @@ private slots:
         QVERIFY(QFile::link(elsewhere, history));
         UserMessages::setTestMode(false);
         QTimer driver;
-        connect(&driver, &QTimer::timeout, this, [] {
-            for (QWidget* widget : QApplication::allWidgets())
-                if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible())
-                    dialog->reject();
-        });
-        driver.start(20);
+        driveChoosers(driver, [](QFileDialog* dialog) { dialog->reject(); });
         QCOMPARE(FileDialogs::chooseFolder(nullptr, QStringLiteral("Choose")), QString());
         driver.stop();
         QVERIFY(QFileInfo(history).isSymLink());
@@ -322,6 +307,17 @@ private slots:
     }
 
 private:
+    // Acts on each chooser on screen, every 20 ms from now on while driver runs.
+    void driveChoosers(QTimer& driver, const std::function<void(QFileDialog*)>& act)
+    {
+        connect(&driver, &QTimer::timeout, this, [act] {
+            for (QWidget* widget : QApplication::allWidgets())
+                if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible())
+                    act(dialog);
+        });
+        driver.start(20);
+    }
+
     std::unique_ptr<TempHome> m_home;
 };
 
