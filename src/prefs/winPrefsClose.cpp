@@ -235,9 +235,9 @@ void winPrefs::Event_Close()
         if (winPrefs::Host* host = winPrefs::host())
             host->readPrefs();
     };
-    hooks.takeLocalFile = [](QString* kept, QString* error) {
+    hooks.takeLocalFile = [](QString* kept, QString* error, bool* replaced) {
         winPrefs::Host* host = winPrefs::host();
-        return host && host->takeLocalFile(kept, error);
+        return host && host->takeLocalFile(kept, error, replaced);
     };
     QPointer<QWidget> parent = h->dialogParent();
     hooks.askUseExisting = [parent](const QString& folder) {
