@@ -40,6 +40,7 @@
 
 #include <optional>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace {
@@ -93,28 +94,38 @@ struct InThePlace
     QString path;      // the library file's path
     QString setAside;  // what is renamed; empty when nothing is there
     QString asidePath; // its new name
-    QString notAFile;  // what the entry is when it is no regular file ("a named pipe"), else empty
+    QString notAFile;  // what is there when it is no regular file ("a named pipe"), else empty
+    QString linkedTo;  // where the link in the library's place points, when it does
 
     bool present() const { return !setAside.isEmpty(); }
     QString folder() const { return QDir::toNativeSeparators(QFileInfo(asidePath).absolutePath()); }
     QString asideName() const { return QFileInfo(asidePath).fileName(); }
+    QString name() const { return QFileInfo(path).fileName(); }
     // The confirmation's sentence: what will be renamed, and to what.
     QString renamed() const
     {
         if (notAFile.isEmpty())
             return QStringLiteral("The unreadable file is renamed, not deleted: it is kept as “%1” in “%2”.")
                 .arg(asideName(), folder());
-        return QStringLiteral("“%1” is %2, not a library file. It is renamed, not opened or deleted: it is kept as "
-                              "“%3” in “%4”.")
-            .arg(QFileInfo(path).fileName(), notAFile, asideName(), folder());
+        if (linkedTo.isEmpty())
+            return QStringLiteral("“%1” is %2, not a library file. It is renamed, not opened or deleted: it is kept "
+                                  "as “%3” in “%4”.")
+                .arg(name(), notAFile, asideName(), folder());
+        return QStringLiteral("“%1” is a link to “%2”, which is %3, not a library file. The link is renamed, not "
+                              "followed or deleted: it is kept as “%4” in “%5”, and “%2” stays as it is.")
+            .arg(name(), linkedTo, notAFile, asideName(), folder());
     }
     // What was done, once done.
     QString kept() const
     {
         if (notAFile.isEmpty())
             return QStringLiteral("The unreadable library file is kept as “%1” in “%2”.").arg(asideName(), folder());
-        return QStringLiteral("“%1”, which is %2, is kept as “%3” in “%4”, as it was.")
-            .arg(QFileInfo(path).fileName(), notAFile, asideName(), folder());
+        if (linkedTo.isEmpty())
+            return QStringLiteral("“%1”, which is %2, is kept as it was under the name “%3” in “%4”.")
+                .arg(name(), notAFile, asideName(), folder());
+        return QStringLiteral("The link “%1” to “%2”, which is %3, is kept under the name “%4” in “%5”; “%2” is as it "
+                              "was.")
+            .arg(name(), linkedTo, notAFile, asideName(), folder());
     }
 };
 
@@ -142,16 +153,16 @@ InThePlace inThePlace(const QString& path)
         return place; // nothing there
     struct stat target{};
     const bool reached = ::stat(name.constData(), &target) == 0;
+    if (!reached && errno == ENOENT)
+        return place; // a link whose file is gone: the new library is written through it
     if (reached && S_ISREG(target.st_mode)) {
         const QString canonical = QFileInfo(path).canonicalFilePath();
         place.setAside = canonical.isEmpty() ? path : canonical;
     } else {
         place.setAside = path;
-        const QString what = reached ? kindOf(target.st_mode) : QStringLiteral("a link that leads to no file");
-        place.notAFile = S_ISLNK(entry.st_mode) && reached
-                             ? QStringLiteral("a link to “%1”, which is %2")
-                                   .arg(QDir::toNativeSeparators(QFileInfo(path).symLinkTarget()), what)
-                             : what;
+        place.notAFile = reached ? kindOf(target.st_mode) : QStringLiteral("a link that leads nowhere");
+        if (S_ISLNK(entry.st_mode) && reached)
+            place.linkedTo = QDir::toNativeSeparators(QFileInfo(path).symLinkTarget());
     }
     place.asidePath = LibraryStore::unreadableAsideName(place.setAside, Clock::instance().now());
     return place;
