@@ -811,8 +811,8 @@ void TestDropboxLink::testOlderDataWithTheDropboxFolderGoneConvertsAtTheUnlink()
 
     closePrefsLinked(false);
 
-    QVERIFY2(!titlesShown().contains(DropboxLink::failureTitle()), qPrintable(UserMessages::lastShown().explanation));
-    QVERIFY(titlesShown().contains(LegacyConverter::QuestionMessage));
+    // Nothing failed: not the unlink, nor the save in Dropbox that comes before it.
+    QCOMPARE(titlesShown(), QStringList{LegacyConverter::QuestionMessage});
     QVERIFY(!w->useDropbox);
     QVERIFY(!QFileInfo::exists(Paths::dropboxMarkerFile()));
     QCOMPARE(w->library().count(), 3);
