@@ -531,6 +531,21 @@ QByteArray libraryOf(const QList<qvryDomain>& domains)
     return LibraryFile::write(data, BlowfishCipher(AppConfig::libraryKey()));
 }
 
+// The marker present, the library on this computer holding local and, unless dropbox holds no
+// domain, the library in Dropbox holding those; returns the bytes of the one on this computer.
+QByteArray linkedWith(TempHome& home, const QList<qvryDomain>& local, const QList<qvryDomain>& dropbox)
+{
+    const auto write = [&home](const QString& path, const QByteArray& bytes) {
+        home.writeFile(QDir(home.path()).relativeFilePath(path), bytes);
+    };
+    write(Paths::libraryFileIn(Paths::prefsDir()), libraryOf(local));
+    write(Paths::dropboxMarkerFile(), "True\n");
+    QDir().mkpath(Paths::dropboxLibraryDir());
+    if (!dropbox.isEmpty())
+        write(Paths::libraryFileIn(Paths::dropboxLibraryDir()), libraryOf(dropbox));
+    return fileBytes(Paths::libraryFileIn(Paths::prefsDir()));
+}
+
 void addOneMore(QList<qvryDomain>& domains, const QString& name, const QString& id)
 {
     qvryDomain d = domains.last();
@@ -598,11 +613,7 @@ void TestDropboxLink::testUnlinkComparesWhatTheRecordsHold()
     if (home == QLatin1String("more at home"))
         addOneMore(local, QStringLiteral("d-charlie.com"), QStringLiteral("78"));
     const QString localFile = Paths::libraryFileIn(Paths::prefsDir());
-    m_home->writeFile(QDir(m_home->path()).relativeFilePath(localFile), libraryOf(local));
-    const QByteArray localBefore = fileBytes(localFile);
-    writeMarker();
-    QVERIFY(QDir().mkpath(Paths::dropboxLibraryDir()));
-    m_home->writeFile(QDir(m_home->path()).relativeFilePath(dropboxFile()), libraryOf(dropbox));
+    const QByteArray localBefore = linkedWith(*m_home, local, dropbox);
     winMain* w = m_start.open();
     m_window = w;
     QCOMPARE(w->run().lastLoad().status, LoadStatus::Loaded);
@@ -670,13 +681,8 @@ void TestDropboxLink::testUnlinkSaysWhatHappened()
     if (setUp.contains(QLatin1String("a domain more at home")))
         addOneMore(local, QStringLiteral("d-charlie.com"), QStringLiteral("78"));
     const QString localFile = Paths::libraryFileIn(Paths::prefsDir());
-    m_home->writeFile(QDir(m_home->path()).relativeFilePath(localFile), libraryOf(local));
-    const QByteArray localBefore = fileBytes(localFile);
-    writeMarker();
-    QVERIFY(QDir().mkpath(Paths::dropboxLibraryDir()));
     const bool firstRun = setUp == QLatin1String("first run in Dropbox");
-    if (!firstRun)
-        m_home->writeFile(QDir(m_home->path()).relativeFilePath(dropboxFile()), libraryOf(alphaAndBravo()));
+    const QByteArray localBefore = linkedWith(*m_home, local, firstRun ? QList<qvryDomain>() : alphaAndBravo());
     winMain* w = m_start.open();
     m_window = w;
     if (firstRun) {
