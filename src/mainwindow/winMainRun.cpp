@@ -15,6 +15,7 @@
 #include "platform/ModeTimer.h"
 #include "platform/Paths.h"
 #include "platform/UserMessages.h"
+#include "prefs/DropboxLink.h"
 #include "prefs/winLogin.h"
 #include "scanner/winTest.h"
 #include "services/StartupUpdateCheck.h"
@@ -28,6 +29,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QCoreApplication>
 #include <QEvent>
@@ -37,6 +39,9 @@
 #include <QTimer>
 
 #include <optional>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace {
 
@@ -80,6 +85,88 @@ public:
 private:
     QPointer<LibraryWatcher> m_watcher;
 };
+
+// What is in the library's place when the user starts a new library over an unreadable one, and
+// what is set aside for it: a regular file (through a link: the file it points to, in its own
+// folder), or anything else there (the entry itself, in the library's folder).
+struct InThePlace
+{
+    QString path;      // the library file's path
+    QString setAside;  // what is renamed; empty when nothing is there
+    QString asidePath; // its new name
+    QString notAFile;  // what is there when it is no regular file ("a named pipe"), else empty
+    QString linkedTo;  // where the link in the library's place points, when it does
+
+    bool present() const { return !setAside.isEmpty(); }
+    QString folder() const { return QDir::toNativeSeparators(QFileInfo(asidePath).absolutePath()); }
+    QString asideName() const { return QFileInfo(asidePath).fileName(); }
+    QString name() const { return QFileInfo(path).fileName(); }
+    // The confirmation's sentence: what will be renamed, and to what.
+    QString renamed() const
+    {
+        if (notAFile.isEmpty())
+            return QStringLiteral("The unreadable file is renamed, not deleted: it is kept as “%1” in “%2”.")
+                .arg(asideName(), folder());
+        if (linkedTo.isEmpty())
+            return QStringLiteral("“%1” is %2, not a library file. It is renamed, not opened or deleted: it is kept "
+                                  "as “%3” in “%4”.")
+                .arg(name(), notAFile, asideName(), folder());
+        return QStringLiteral("“%1” is a link to “%2”, which is %3, not a library file. The link is renamed, not "
+                              "followed or deleted: it is kept as “%4” in “%5”, and “%2” stays as it is.")
+            .arg(name(), linkedTo, notAFile, asideName(), folder());
+    }
+    // What was done, once done.
+    QString kept() const
+    {
+        if (notAFile.isEmpty())
+            return QStringLiteral("The unreadable library file is kept as “%1” in “%2”.").arg(asideName(), folder());
+        if (linkedTo.isEmpty())
+            return QStringLiteral("“%1”, which is %2, is kept as it was under the name “%3” in “%4”.")
+                .arg(name(), notAFile, asideName(), folder());
+        return QStringLiteral("The link “%1” to “%2”, which is %3, is kept under the name “%4” in “%5”; “%2” is as it "
+                              "was.")
+            .arg(name(), linkedTo, notAFile, asideName(), folder());
+    }
+};
+
+// What a file system entry is, in words: "a named pipe", "a device", "a folder".
+QString kindOf(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a named pipe");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    return QStringLiteral("not a regular file");
+}
+
+InThePlace inThePlace(const QString& path)
+{
+    InThePlace place;
+    place.path = path;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat entry{};
+    if (::lstat(name.constData(), &entry) != 0)
+        return place; // nothing there
+    struct stat target{};
+    const bool reached = ::stat(name.constData(), &target) == 0;
+    if (!reached && errno == ENOENT)
+        return place; // a link whose file is gone: the new library is written through it
+    if (reached && S_ISREG(target.st_mode)) {
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        place.setAside = canonical.isEmpty() ? path : canonical;
+    } else {
+        place.setAside = path;
+        place.notAFile = reached ? kindOf(target.st_mode) : QStringLiteral("a link that leads nowhere");
+        if (S_ISLNK(entry.st_mode) && reached)
+            place.linkedTo = QDir::toNativeSeparators(QFileInfo(path).symLinkTarget());
+    }
+    place.asidePath = LibraryStore::unreadableAsideName(place.setAside, Clock::instance().now());
+    return place;
+}
 
 } // namespace
 
@@ -193,22 +280,19 @@ void winMainRun::readLibrary()
     if (answer != StartNewCaption)
         return;
     // A library file that is a link stays one: the file it points to is set aside in its own
-    // folder, and the new library is then written through the link.
-    const QString canonical = QFileInfo(m_lastLoad.path).canonicalFilePath();
-    const QString unreadable = canonical.isEmpty() ? m_lastLoad.path : canonical;
-    const QString folder = QDir::toNativeSeparators(QFileInfo(unreadable).absolutePath());
-    const QString aside = LibraryStore::unreadableAsideName(unreadable, Clock::instance().now());
-    const QString asideName = QFileInfo(aside).fileName();
-    const QString confirm = UserMessages::ask(
-        &m_window,
-        QStringLiteral("Start a new, empty library?"),
-        QStringLiteral("The unreadable file is renamed, not deleted: it is kept as “%1” in “%2”. Quillory then "
-                       "starts with an empty library.")
-            .arg(asideName, folder),
-        {ConfirmNewCaption, CancelCaption},
-        1,
-        1,
-        UserMessages::Kind::Warning);
+    // folder, and the new library is then written through the link. Anything else in the
+    // library's place (a named pipe, a device, a folder, or a link to one) is no file to write
+    // through: the entry itself is renamed in the library's folder, never opened, and what a link
+    // points to stays as it is.
+    const InThePlace before = inThePlace(m_lastLoad.path);
+    const QString confirm = UserMessages::ask(&m_window,
+                                              QStringLiteral("Start a new, empty library?"),
+                                              before.renamed() + QStringLiteral(" Quillory then starts with an "
+                                                                                "empty library."),
+                                              {ConfirmNewCaption, CancelCaption},
+                                              1,
+                                              1,
+                                              UserMessages::Kind::Warning);
     if (confirm != ConfirmNewCaption)
         return;
     const FileStamp now = FileStamp::of(m_lastLoad.path);
@@ -222,16 +306,18 @@ void winMainRun::readLibrary()
                                .arg(QDir::toNativeSeparators(m_lastLoad.path)),
                            UserMessages::Kind::Information);
         // The read that starts over holds the store itself; this one is over, so that a new
-        // library the user chooses there is saved.
+        // library the user chose there is saved.
         reading.reset();
         readLibrary();
         return;
     }
     // Removed while the questions were open: there is nothing to set aside, and the new library
-    // the user chose simply starts.
-    const bool present = now.exists();
+    // the user chose simply starts. What is set aside is what is there now.
+    InThePlace there = inThePlace(m_lastLoad.path);
+    if (there.setAside == before.setAside)
+        there.asidePath = before.asidePath; // the name the question gave
     QString error;
-    if (present && !LibraryStore::setAside(unreadable, aside, &error)) {
+    if (there.present() && !LibraryStore::setAside(there.setAside, there.asidePath, &error)) {
         UserMessages::show(&m_window, UnreadableTitle, error + QStringLiteral(" Nothing was changed."),
                            UserMessages::Kind::Error);
         return;
@@ -240,9 +326,9 @@ void winMainRun::readLibrary()
     reading.reset(); // started afresh by the user's choice: this library is the one to save
     const bool saved = saveLibraryNow(&error);
     const QString kept =
-        present ? QStringLiteral("The unreadable library file is kept as “%1” in “%2”.").arg(asideName, folder)
-                : QStringLiteral("The unreadable library file was removed while you were deciding, so there was "
-                                 "nothing to set aside.");
+        there.present() ? there.kept()
+                        : QStringLiteral("The unreadable library file was removed while you were deciding, so there "
+                                         "was nothing to set aside.");
     UserMessages::show(&m_window,
                        QStringLiteral("A New Library Was Started"),
                        kept + (saved ? QString() : QStringLiteral("\n\n") + error),
@@ -305,6 +391,15 @@ void winMainRun::watcherFoundChange()
 
 void winMainRun::libraryChangedOnDisk()
 {
+    if (!readKeepingChanges(UnsavedChangesKeeper::anotherComputersSave())) {
+        // The changes here could not be kept aside, so the file was not read: as the user was told,
+        // the next save writes them over the file there now.
+        LibraryWatcher::knowFileAt(Paths::libraryFile());
+    }
+}
+
+bool winMainRun::readKeepingChanges(const UnsavedChangesKeeper::Wording& wording, QString* notKeptError)
+{
     // The notice about kept changes is part of this read: no other starts while it is open.
     const WatcherHold hold(m_watcher);
     // The re-read replaces the rows: a name still being typed goes into its record first, and so
@@ -320,11 +415,23 @@ void winMainRun::libraryChangedOnDisk()
         m_readingChangedFile = false;
         return m_lastLoad.status != LoadStatus::Unreadable;
     };
-    if (!UnsavedChangesKeeper().reloadKeepingChanges(unsaved, currentLibrary, reread, &m_window)) {
-        // The changes here could not be kept aside, so the file was not read: as the user was told,
-        // the next save writes them over the file there now.
-        LibraryWatcher::knowFileAt(Paths::libraryFile());
+    return UnsavedChangesKeeper().reloadKeepingChanges(unsaved, currentLibrary, reread, &m_window, wording,
+                                                       notKeptError);
+}
+
+bool winMainRun::readLibraryLeftHere(QString* error, bool* replaced)
+{
+    *replaced = false;
+    QString why;
+    if (!readKeepingChanges(DropboxLink::localLibraryOpened(), &why)) {
+        if (error)
+            *error = QStringLiteral("What you changed since the start could not be kept aside, so the library on "
+                                    "this computer was not read: %1")
+                         .arg(why);
+        return false;
     }
+    *replaced = m_lastLoad.status != LoadStatus::Unreadable;
+    return true;
 }
 
 bool winMainRun::readChangedLibrary(QString* error)

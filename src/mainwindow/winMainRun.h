@@ -2,6 +2,7 @@
 
 #include "store/CloseRequest.h"
 #include "store/LibraryStore.h"
+#include "store/UnsavedChangesKeeper.h"
 
 #include <QObject>
 #include <QList>
@@ -82,6 +83,12 @@ public:
     // notice of an earlier read is open, or at the end of the session, when nobody may be asked
     // (the changes not saved here are then kept in a side file).
     bool readChangedLibrary(QString* error);
+    // The unlink from Dropbox after a run that read no library there: the library on this
+    // computer (or its older data, converted there now) is read in place of the one in memory,
+    // what was changed here since the start kept in a side file first, and the user told so.
+    // False (error filled) when that side file could not be written: nothing is read then.
+    // *replaced tells whether the library in memory is the one read now.
+    bool readLibraryLeftHere(QString* error, bool* replaced);
     void watch(LibraryWatcher* watcher);
 
     // The start-up update check, asynchronous; returns at once.
@@ -122,6 +129,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Reads the library again (m_window.readPrefs), keeping what was not saved in a side file first
+    // and telling the user in these words; false when the side file could not be written, and
+    // nothing was read (notKeptError says why).
+    bool readKeepingChanges(const UnsavedChangesKeeper::Wording& wording, QString* notKeptError = nullptr);
     void installHooks();
     // The watcher's report: the file is read now, or at a tick when the user is not typing.
     void watcherFoundChange();

@@ -108,9 +108,13 @@ public:
         if (m_window)
             m_window->readPrefs();
     }
-    bool takeLocalFile(QString* kept, QString* error) override
+    bool takeLocalFile(QString* kept, QString* error, bool* replaced) override
     {
-        return m_window && m_window->run().store().takeLocalFile(kept, error);
+        *replaced = false;
+        bool readFirst = false;
+        if (!m_window || !m_window->run().store().takeLocalFile(kept, error, &readFirst))
+            return false;
+        return !readFirst || m_window->run().readLibraryLeftHere(error, replaced);
     }
     void readChangedLibrary() override
     {

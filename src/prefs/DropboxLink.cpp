@@ -68,6 +68,17 @@ QString DropboxLink::keptTitle()
     return QStringLiteral("The Library on This Computer Was Kept");
 }
 
+UnsavedChangesKeeper::Wording DropboxLink::localLibraryOpened()
+{
+    return {QStringLiteral("The Library on This Computer Was Opened"),
+            QStringLiteral("No library was read from Dropbox in this run, so turning the link off opened the library "
+                           "on this computer. What you changed since the start was kept in the file “%1”. The library "
+                           "in Dropbox stays as it is."),
+            QStringLiteral("The library on this computer could not be read, so the library open here stays as it "
+                           "is. A copy of what you changed since the start was kept in the file “%1”."),
+            QString()};
+}
+
 QString DropboxLink::existingQuestion()
 {
     return QStringLiteral("A Domain Library Is Already in Dropbox");
@@ -161,18 +172,32 @@ DropboxLink::Result DropboxLink::unlink(const Hooks& hooks)
     hooks.setUseDropbox(false);
     // The library in memory goes back to the preferences folder: everything made while linked stays.
     // The copy left there from before the link is the one this save is meant to replace, when the
-    // library in memory came from a file at all.
-    // A library there that is not the one left from before the link is kept beside it first.
+    // library in memory came from a file at all and that copy holds nothing else; another library
+    // there is kept beside it first.
     const LibraryWatcher::KnownFile linkedFile = LibraryWatcher::knownFile();
     QString kept, error;
-    if ((hooks.takeLocalFile && !hooks.takeLocalFile(&kept, &error)) || !hooks.writePrefs(&error)) {
+    bool replaced = false;
+    if ((hooks.takeLocalFile && !hooks.takeLocalFile(&kept, &error, &replaced)) || !hooks.writePrefs(&error)) {
         LibraryWatcher::knowAgain(linkedFile);
         QString markerError;
-        if (writeMarker(&markerError))
+        const bool relinked = writeMarker(&markerError);
+        if (relinked) {
             hooks.setUseDropbox(true);
-        return failed(QStringLiteral("The library could not be saved on this computer, so it stays in Dropbox. %1")
-                          .arg(kept.isEmpty() ? error : error + QLatin1Char(' ') + kept));
+            // The library read here for the save is not the linked one: that one is open again
+            // (what was changed since the start is in the side file the read wrote).
+            if (replaced)
+                hooks.readPrefs();
+        }
+        QString text = QStringLiteral("The library could not be saved on this computer, so it stays in Dropbox. %1")
+                           .arg(error);
+        if (!kept.isEmpty())
+            text += QLatin1Char(' ') + kept + QStringLiteral(" The library file on this computer was not changed.");
+        if (replaced && relinked)
+            text += QStringLiteral(" The library from Dropbox is open again.");
+        return failed(text);
     }
     hooks.readPrefs();
+    if (!kept.isEmpty())
+        kept += QStringLiteral(" The library from Dropbox was then saved in its place.");
     return {Outcome::Unlinked, QString(), kept};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/UnsavedChangesKeeper.h"
+
 #include <QString>
 
 #include <functional>
@@ -23,9 +25,11 @@ public:
         std::function<bool(const QString& folder)> askUseExisting;
         // Before the unlink's save: lets the library in memory replace the library file in the
         // preferences folder when it came from one, keeping another library there beside it first
-        // (*kept names it for the user); false, with *error filled, when that could not be kept
-        // (LibraryStore::takeLocalFile). Left empty, the save reads that file first.
-        std::function<bool(QString* kept, QString* error)> takeLocalFile;
+        // (*kept says why and names it for the user), or reads that library in its place when no
+        // file was read into the one in memory (*replaced set once it is read); false, with *error
+        // filled, when what was to be kept could not be (LibraryStore::takeLocalFile). Left empty,
+        // the save reads that file first.
+        std::function<bool(QString* kept, QString* error, bool* replaced)> takeLocalFile;
     };
 
     enum class Outcome
@@ -53,6 +57,9 @@ public:
 
     static QString failureTitle(); // "The Dropbox Link Could Not Be Changed"
     static QString keptTitle();    // "The Library on This Computer Was Kept"
+    // The unlink after a run that read no library from Dropbox opened the library on this
+    // computer: what the user is told when what was changed since the start went to a side file.
+    static UnsavedChangesKeeper::Wording localLibraryOpened();
     static QString existingQuestion();
     static QString existingExplanation(const QString& folder);
     static QString useExistingCaption();

@@ -38,8 +38,9 @@ public:
         virtual void setUseDropbox(bool on) = 0;
         virtual bool writePrefs(QString* error) = 0; // false, with *error filled, when not written
         virtual void readPrefs() = 0;
-        // The unlink is about to save the library in the preferences folder (LibraryStore::takeLocalFile).
-        virtual bool takeLocalFile(QString* kept, QString* error) = 0;
+        // The unlink is about to save the library in the preferences folder (LibraryStore::takeLocalFile,
+        // and the read of the library there that it may call for: *replaced once read).
+        virtual bool takeLocalFile(QString* kept, QString* error, bool* replaced) = 0;
         // Reads the library first when another computer changed it since this program last read
         // or wrote it; the settings are taken over after, onto what it holds.
         virtual void readChangedLibrary() = 0;

@@ -199,8 +199,11 @@ bool winPrefs::Event_CancelClose(bool)
     Globals::checkForUpdate = take.autoUpdate;
     Globals::restrictPassword = check.stored;
     if (h) {
+        // Unticking "Link to Dropbox" saves the library on this computer next, and says what it did:
+        // a save refused in Dropbox (its folder gone, say) is nothing to report before it.
+        const bool unlinking = !m_btnDropbox->isChecked() && h->useDropbox();
         QString error;
-        if (!h->writePrefs(&error))
+        if (!h->writePrefs(&error) && !unlinking)
             UserMessages::show(h->dialogParent(),
                                QStringLiteral("The Preferences Could Not Be Saved"),
                                error,
@@ -235,9 +238,9 @@ void winPrefs::Event_Close()
         if (winPrefs::Host* host = winPrefs::host())
             host->readPrefs();
     };
-    hooks.takeLocalFile = [](QString* kept, QString* error) {
+    hooks.takeLocalFile = [](QString* kept, QString* error, bool* replaced) {
         winPrefs::Host* host = winPrefs::host();
-        return host && host->takeLocalFile(kept, error);
+        return host && host->takeLocalFile(kept, error, replaced);
     };
     QPointer<QWidget> parent = h->dialogParent();
     hooks.askUseExisting = [parent](const QString& folder) {

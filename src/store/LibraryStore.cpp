@@ -22,7 +22,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
+#include <QMultiHash>
+
+#include <algorithm>
 
 namespace {
 
@@ -60,22 +62,68 @@ QString nativePath(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
-// How many domains of theirs ours lacks: one is there when a domain of ours has its ID, or, for one
-// stored without an ID, its name. Element 0 of each is no domain.
-qsizetype domainsLacking(const QList<qvryDomain>& ours, const QList<qvryDomain>& theirs)
+// The domains of theirs that ours lacks, and those ours holds with other contents. A domain of
+// theirs is one of ours when it has its ID, or, stored without one (ours got a new ID when read),
+// its name; it is the same when every field of the record holds the same. Element 0 of each is
+// no domain.
+struct Differences
 {
-    QSet<QString> ids, names;
+    QStringList lacking;
+    QStringList differing;
+    bool any() const { return !lacking.isEmpty() || !differing.isEmpty(); }
+};
+
+Differences differences(const QList<qvryDomain>& ours, const QList<qvryDomain>& theirs)
+{
+    QMultiHash<QString, const qvryDomain*> byID, byName;
     for (qsizetype i = 1; i < ours.size(); ++i) {
-        ids.insert(ours[i].id);
-        names.insert(ours[i].name.toCaseFolded());
+        byID.insert(ours[i].id, &ours[i]);
+        byName.insert(ours[i].name.toCaseFolded(), &ours[i]);
     }
-    qsizetype lacking = 0;
+    Differences found;
     for (qsizetype i = 1; i < theirs.size(); ++i) {
         const qvryDomain& d = theirs[i];
-        if (d.id.isEmpty() ? !names.contains(d.name.toCaseFolded()) : !ids.contains(d.id))
-            ++lacking;
+        const QList<const qvryDomain*> matches = d.id.isEmpty() ? byName.values(d.name.toCaseFolded()) : byID.values(d.id);
+        const bool same = std::any_of(matches.begin(), matches.end(), [&d](const qvryDomain* our) {
+            qvryDomain theirsWithOurID = d;
+            theirsWithOurID.id = our->id;
+            return theirsWithOurID == *our;
+        });
+        const QString name = d.name.isEmpty() ? QStringLiteral("one with no name") : d.name;
+        if (matches.isEmpty())
+            found.lacking.append(name);
+        else if (!same)
+            found.differing.append(name);
     }
-    return lacking;
+    return found;
+}
+
+// "(a.com, b.com, c.com and 2 more)"
+QString namesInBrackets(const QStringList& names)
+{
+    constexpr qsizetype Shown = 3;
+    QString text = names.first(qMin(Shown, names.size())).join(QStringLiteral(", "));
+    if (names.size() > Shown)
+        text += QStringLiteral(" and %1 more").arg(names.size() - Shown);
+    return QStringLiteral("(%1)").arg(text);
+}
+
+QString domainsCount(qsizetype n)
+{
+    return n == 1 ? QStringLiteral("a domain") : QStringLiteral("%1 domains").arg(n);
+}
+
+// Why the library on this computer is kept beside the one saved there.
+QString keptBecause(const Differences& found)
+{
+    QStringList held;
+    if (!found.lacking.isEmpty())
+        held << QStringLiteral("%1 that the library from Dropbox does not have %2")
+                    .arg(domainsCount(found.lacking.size()), namesInBrackets(found.lacking));
+    if (!found.differing.isEmpty())
+        held << QStringLiteral("%1 whose details differ in the library from Dropbox %2")
+                    .arg(domainsCount(found.differing.size()), namesInBrackets(found.differing));
+    return QStringLiteral("The library on this computer held %1.").arg(held.join(QStringLiteral(", and ")));
 }
 
 } // namespace
@@ -137,17 +185,22 @@ bool LibraryStore::savingBlocked() const
     return !blockReason(Paths::libraryFile()).isEmpty();
 }
 
-bool LibraryStore::takeLocalFile(QString* kept, QString* error)
+bool LibraryStore::takeLocalFile(QString* kept, QString* error, bool* readFirst)
 {
+    if (readFirst)
+        *readFirst = false;
+    const QString local = Paths::libraryFileIn(Paths::prefsDir());
     if (m_firstRunOnly) {
-        // The file there stays unknown, so the save reads it before anything goes over it; what was
-        // changed here since the start goes to the side file even when it was saved in the Dropbox
-        // folder meanwhile, as the library read now no longer shows it.
+        // The file there stays unknown, and is read before anything goes over it (older data not
+        // converted yet is converted there); what was changed here since the start goes to a side
+        // file even when it was saved in the Dropbox folder meanwhile, as the library read now no
+        // longer shows it. With neither there, the library in memory is simply saved there.
         if (m_firstRunChanged)
             m_library.changed = true;
+        if (readFirst)
+            *readFirst = QFileInfo::exists(local) || LegacyConverter::hasLegacyData();
         return true;
     }
-    const QString local = Paths::libraryFileIn(Paths::prefsDir());
     QByteArray bytes;
     QString reason;
     FileStamp stamp;
@@ -171,8 +224,8 @@ bool LibraryStore::takeLocalFile(QString* kept, QString* error)
         return false;
     }
     const std::optional<LibraryData> there = LibraryFile::read(bytes, cipher, &reason);
-    const qsizetype lacking = there ? domainsLacking(m_library.myDomains, there->domains) : 0;
-    if (!there || lacking > 0) {
+    const Differences found = there ? differences(m_library.myDomains, there->domains) : Differences();
+    if (!there || found.any()) {
         // Not ours to replace: kept as it is, under a name no file has yet, before ours goes there.
         const QString copy = there ? asideName(local, QStringLiteral("kept"), Clock::instance().now())
                                    : unreadableAsideName(local, Clock::instance().now());
@@ -184,17 +237,11 @@ bool LibraryStore::takeLocalFile(QString* kept, QString* error)
                              .arg(nativePath(local), QFileInfo(copy).fileName(), why);
             return false;
         }
-        const QString where =
-            QStringLiteral(" It was kept as “%1” in “%2”, and the library from Dropbox took its place.")
-                .arg(QFileInfo(copy).fileName(), nativePath(QFileInfo(copy).absolutePath()));
-        if (kept && there)
-            *kept = QStringLiteral("The library that was on this computer holds %1 that the library from Dropbox "
-                                   "does not have.")
-                        .arg(lacking == 1 ? QStringLiteral("a domain") : QStringLiteral("%1 domains").arg(lacking))
-                    + where;
-        else if (kept)
-            *kept = QStringLiteral("The library file that was on this computer could not be read: %1.").arg(reason)
-                    + where;
+        if (kept)
+            *kept = (there ? keptBecause(found)
+                           : QStringLiteral("The library file on this computer could not be read: %1.").arg(reason))
+                    + QStringLiteral(" A copy of it is kept as “%1” in “%2”.")
+                          .arg(QFileInfo(copy).fileName(), nativePath(QFileInfo(copy).absolutePath()));
     }
     LibraryWatcher::knowFile(stamp, bytes);
     return true;
@@ -294,6 +341,11 @@ LoadResult LibraryStore::readPrefs()
             LibraryWatcher::knowNoFile();
             m_conversionFailure =
                 QStringLiteral("Your data from an older version could not be converted. %1").arg(error);
+            // Linked to a Dropbox folder that is not there: the way out is the library on this computer.
+            if (m_library.useDropbox && !QFileInfo(dir).isDir())
+                m_conversionFailure += QStringLiteral(
+                    " It is converted there once that folder is back and Quillory starts again, or at once into "
+                    "the preferences folder on this computer when you untick “Link to Dropbox” in Preferences.");
             result.status = LoadStatus::Unreadable;
             result.error = m_conversionFailure;
             if (hooks.fillSidebar)

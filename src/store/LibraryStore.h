@@ -121,14 +121,16 @@ public:
     void allowSaving();
     // The unlink moves the library back to the preferences folder; its save comes next. The
     // library in memory, read from a file or saved there in this run, replaces the file there when
-    // that file holds no domain it lacks (the linked library began as a copy of it). Another
-    // library there, or one that cannot be read, is first kept beside it under a name with the
-    // time, and *kept gets a sentence for the user naming that file; false (with a sentence in
-    // error) when it could not be kept, and nothing may be saved there then. A library that no
-    // file was read into (a start that found none, or none it could read) replaces nothing: the
-    // save reads that file first, and what was changed here since goes to a side file with the
-    // notice, as when a library turns up late.
-    bool takeLocalFile(QString* kept = nullptr, QString* error = nullptr);
+    // every domain that file holds is in it with the same contents (every field of the record):
+    // the linked library began as a copy of it. Another library there (a domain it lacks, or one
+    // whose details differ, changed here or there since), or one that cannot be read, is first
+    // kept beside it under a name with the time, and *kept gets sentences for the user saying why
+    // and naming that file; false (with a sentence in error) when it could not be kept, and
+    // nothing may be saved there then. A library that no file was read into (a start that found
+    // none, or none it could read) replaces nothing: *readFirst is set when there is a library
+    // there, or older data to convert there, that the caller reads before the save, keeping what
+    // was changed here since in a side file; with neither, the save simply writes it there.
+    bool takeLocalFile(QString* kept = nullptr, QString* error = nullptr, bool* readFirst = nullptr);
     // Where a library file that could not be read is kept when the user starts a new one: in its
     // own folder, under a name with the time that no file has yet ("com.fernwick.qvry unreadable
     // 2026-12-13 11.55.07.db").

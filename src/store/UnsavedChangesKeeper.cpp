@@ -49,7 +49,9 @@ QString UnsavedChangesKeeper::keep(const QByteArray& libraryBytes, QString* erro
 bool UnsavedChangesKeeper::reloadKeepingChanges(bool hasUnsavedChanges,
                                                 const std::function<QByteArray()>& currentLibrary,
                                                 const std::function<bool()>& reread,
-                                                QWidget* parent) const
+                                                QWidget* parent,
+                                                const Wording& wording,
+                                                QString* notKeptError) const
 {
     if (!hasUnsavedChanges) {
         reread();
@@ -58,12 +60,24 @@ bool UnsavedChangesKeeper::reloadKeepingChanges(bool hasUnsavedChanges,
     QString error;
     const QString sideFile = keep(currentLibrary ? currentLibrary() : QByteArray(), &error);
     if (sideFile.isEmpty()) {
-        UserMessages::show(parent, noticeTitle(), notKeptExplanation(error), UserMessages::Kind::Warning);
+        if (notKeptError)
+            *notKeptError = error;
+        if (!wording.notKept.isEmpty())
+            UserMessages::show(parent, wording.title, wording.notKept.arg(error), UserMessages::Kind::Warning);
         return false;
     }
     const bool read = reread();
-    UserMessages::show(parent, noticeTitle(), read ? keptExplanation(sideFile) : keptNotReadExplanation(sideFile));
+    const QString shown = QDir::toNativeSeparators(sideFile);
+    UserMessages::show(parent, wording.title, read ? wording.kept.arg(shown) : wording.keptNotRead.arg(shown));
     return true;
+}
+
+UnsavedChangesKeeper::Wording UnsavedChangesKeeper::anotherComputersSave()
+{
+    return {noticeTitle(),
+            keptExplanation(QStringLiteral("%1")),
+            keptNotReadExplanation(QStringLiteral("%1")),
+            notKeptExplanation(QStringLiteral("%1"))};
 }
 
 QString UnsavedChangesKeeper::noticeTitle()

@@ -25,16 +25,31 @@ public:
     // existing file). Returns its path, or an empty text with *error filled.
     [[nodiscard]] QString keep(const QByteArray& libraryBytes, QString* error = nullptr) const;
 
+    // What the user is told about a read that kept the changes aside: a title, and the
+    // explanations when the library was read, when it could not be read, and when the side file
+    // could not be written (each with "%1": the side file, or the cause). Another computer's save
+    // read is the usual case.
+    struct Wording
+    {
+        QString title;
+        QString kept;
+        QString keptNotRead;
+        QString notKept; // empty: nothing is shown, the caller says it (notKeptError)
+    };
+    static Wording anotherComputersSave();
+
     // The watcher's re-read with the policy applied. Without unsaved changes it just calls
     // reread. With them, it keeps currentLibrary() in a side file, calls reread and tells the
     // user the side file's name, and whether the library was read (reread returns false when
     // the file could not be read and the library in memory stayed as it was). When the side file
-    // cannot be written nothing is read and the user is told, so the local changes survive (the
-    // next save writes them over the disk copy). Returns true when reread was called.
+    // cannot be written nothing is read and the user is told (or *notKeptError says why), so the
+    // local changes survive. Returns true when reread was called.
     bool reloadKeepingChanges(bool hasUnsavedChanges,
                               const std::function<QByteArray()>& currentLibrary,
                               const std::function<bool()>& reread,
-                              QWidget* parent) const;
+                              QWidget* parent,
+                              const Wording& wording = anotherComputersSave(),
+                              QString* notKeptError = nullptr) const;
 
     static QString noticeTitle();
     static QString keptExplanation(const QString& sideFile);

@@ -23,6 +23,7 @@
 #include "store/UnsavedChangesKeeper.h"
 #include "store/WindowFile.h"
 #include "support/FakeClock.h"
+#include "support/NamedPipe.h"
 #include "support/ReadQuestions.h"
 #include "support/OffscreenScreen.h"
 #include "support/TempHome.h"
@@ -45,6 +46,9 @@
 #include <QWindow>
 
 #include <memory>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 
@@ -130,6 +134,8 @@ private slots:
     void testDamagedLibraryWayOut();
     void testDamagedLibraryRemovedWhileConfirming_data();
     void testDamagedLibraryRemovedWhileConfirming();
+    void testNewLibraryOverWhatIsNoFile_data();
+    void testNewLibraryOverWhatIsNoFile();
     void testStrayBytesAtTheEndKeepEveryDomain();
     void testConversionQuestion_data();
     void testConversionQuestion();
@@ -740,6 +746,86 @@ void TestwinMainRun::testDamagedLibraryRemovedWhileConfirming()
     addDomain(w, QStringLiteral("fresh.example"));
     quit(w);
     QCOMPARE(namesInLibraryFile(file), QStringList{"fresh.example"});
+}
+
+void TestwinMainRun::testNewLibraryOverWhatIsNoFile_data()
+{
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QString>("said"); // what the questions and the message call it
+    QTest::newRow("named pipe") << "pipe" << "is a named pipe";
+    QTest::newRow("link to a named pipe in another folder") << "link to pipe" << ", which is a named pipe";
+    QTest::newRow("link to a device of the test's own") << "link to device" << ", which is a device";
+    QTest::newRow("folder") << "folder" << "is a folder";
+}
+
+void TestwinMainRun::testNewLibraryOverWhatIsNoFile()
+{
+    // Something that is no file in the library's place, and the user starts a new library: that
+    // entry itself is renamed in the preferences folder, never opened, and what a link points to
+    // stays where it is; the questions and the message say so, and the new library is saved.
+    QFETCH(QString, shape);
+    QFETCH(QString, said);
+    Paths::ensurePrefsDir();
+    const QString library = Paths::libraryFile();
+    const QString elsewhere = m_home->filePath(QStringLiteral("Elsewhere"));
+    QVERIFY(QDir().mkpath(elsewhere));
+    std::unique_ptr<NamedPipe> pipe;
+    QString pointsTo; // what a link points to
+    if (shape == QLatin1String("pipe")) {
+        pipe = std::make_unique<NamedPipe>(library);
+        QVERIFY(pipe->made());
+    } else if (shape == QLatin1String("link to pipe")) {
+        pointsTo = QDir(elsewhere).filePath(QStringLiteral("pipe"));
+        pipe = std::make_unique<NamedPipe>(pointsTo);
+        QVERIFY(pipe->made());
+    } else if (shape == QLatin1String("link to device")) {
+        // A node of the test's own, never the machine's: the one /dev/null is.
+        pointsTo = QDir(elsewhere).filePath(QStringLiteral("null"));
+        if (::mknod(QFile::encodeName(pointsTo).constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+            QSKIP("no device node can be made here (it needs root)");
+    } else {
+        QVERIFY(QDir().mkpath(library));
+    }
+    if (!pointsTo.isEmpty())
+        QVERIFY(QFile::link(pointsTo, library));
+    const auto kindAt = [](const QString& path) {
+        struct stat info{};
+        return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & S_IFMT : mode_t(0);
+    };
+    const mode_t entryKind = kindAt(library);
+    const mode_t targetKind = pointsTo.isEmpty() ? 0 : kindAt(pointsTo);
+    const QString aside = LibraryStore::unreadableAsideName(library, m_clock->now());
+    const QString folder = QDir::toNativeSeparators(Paths::prefsDir());
+    UserMessages::queueAnswer(QStringLiteral("Start a New Library…"));
+    UserMessages::queueAnswer(QStringLiteral("Start New Library"));
+
+    winMain* w = open();
+
+    QCOMPARE(titlesShown(),
+             (QStringList{"The Domain Library Could Not Be Read", "Start a new, empty library?",
+                          "A New Library Was Started"}));
+    const QString confirm = UserMessages::shown().at(1).explanation;
+    for (const QString& part : {said, QFileInfo(aside).fileName(), folder, QStringLiteral("deleted")})
+        QVERIFY2(confirm.contains(part), qPrintable(confirm));
+    const QString done = UserMessages::lastShown().explanation;
+    for (const QString& part : {said, QFileInfo(aside).fileName(), folder, QDir::toNativeSeparators(pointsTo)})
+        QVERIFY2(done.contains(part), qPrintable(done));
+    QVERIFY2(!done.contains(QStringLiteral("removed")), qPrintable(done));
+    // The entry is kept as it was under its new name; what a link pointed to is where it was.
+    QCOMPARE(kindAt(aside), entryKind);
+    if (!pointsTo.isEmpty()) {
+        QCOMPARE(QFileInfo(aside).symLinkTarget(), pointsTo);
+        QCOMPARE(kindAt(pointsTo), targetKind);
+    }
+    if (pipe && !pointsTo.isEmpty())
+        QVERIFY(!pipe->stuck()); // (the pipe renamed away leaves the library's path to the new file)
+    // A new library, saved in the library's place.
+    QCOMPARE(w->run().lastLoad().status, LoadStatus::FirstRun);
+    QVERIFY(!w->run().store().savingBlocked());
+    QCOMPARE(kindAt(library), mode_t(S_IFREG));
+    addDomain(w, QStringLiteral("fresh.example"));
+    quit(w);
+    QCOMPARE(namesInLibraryFile(library), QStringList{"fresh.example"});
 }
 
 void TestwinMainRun::testConversionQuestion_data()

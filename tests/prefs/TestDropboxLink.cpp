@@ -7,6 +7,7 @@
 #include "prefs/DropboxLink.h"
 #include "prefs/winPrefs.h"
 #include "store/Globals.h"
+#include "store/LegacyConverter.h"
 #include "store/LibraryData.h"
 #include "store/LibraryFile.h"
 #include "store/LibraryWatcher.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTextEdit>
 #include <QTest>
 
 #include <memory>
@@ -45,6 +47,13 @@ private slots:
     void testReadOnlyStateStaysWithTheUnreadableFile();
     void testLoginHasNoPreferencesBehindIt_data();
     void testLoginHasNoPreferencesBehindIt();
+    void testUnlinkComparesWhatTheRecordsHold_data();
+    void testUnlinkComparesWhatTheRecordsHold();
+    void testUnlinkSaysWhatHappened_data();
+    void testUnlinkSaysWhatHappened();
+    void testHomeEditsBetweenTwoLinksAreKept();
+    void testOlderDataWithTheDropboxFolderGoneConvertsAtTheUnlink_data();
+    void testOlderDataWithTheDropboxFolderGoneConvertsAtTheUnlink();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -275,7 +284,7 @@ void TestDropboxLink::testUnlinkAfterAStartThatFoundNoLibraryReadsTheLocalOne()
     if (edited) {
         QVERIFY(!side.isEmpty());
         QCOMPARE(domainNames(libraryOnDisk(side)->domains), QStringList{QStringLiteral("mine.example")});
-        QVERIFY(titlesShown().contains(UnsavedChangesKeeper::noticeTitle()));
+        QVERIFY(titlesShown().contains(DropboxLink::localLibraryOpened().title));
     } else if (dropboxFolder) {
         // Nothing was changed here: nothing to keep, nothing to say.
         QVERIFY(side.isEmpty());
@@ -397,7 +406,7 @@ void TestDropboxLink::testUnlinkKeepsTheLibraryOnThisComputer()
         const QString side = sideFileIn(Paths::prefsDir());
         QVERIFY(!side.isEmpty());
         QVERIFY(domainNames(libraryOnDisk(side)->domains).contains(QStringLiteral("mine.example")));
-        QVERIFY(titlesShown().contains(UnsavedChangesKeeper::noticeTitle()));
+        QVERIFY(titlesShown().contains(DropboxLink::localLibraryOpened().title));
     }
 }
 
@@ -492,6 +501,334 @@ void TestDropboxLink::testLoginHasNoPreferencesBehindIt()
     QVERIFY(!prefsOnScreen);
     QVERIFY(!w->isLocked());
     QCOMPARE(w->useDropbox, link);
+}
+
+namespace {
+
+const QString HomeEdit = QStringLiteral("HOME EDIT typed here");
+
+// The two domains of the library in Dropbox, as another computer saved them.
+QList<qvryDomain> alphaAndBravo()
+{
+    QList<qvryDomain> domains;
+    for (const char* name : {"d-alpha.com", "d-bravo.com"}) {
+        qvryDomain d;
+        d.name = QString::fromLatin1(name);
+        d.id = QStringLiteral("7%1").arg(domains.size() + 1);
+        d.active = true;
+        d.registrar = QStringLiteral("Registrar of ") + d.name;
+        d.notes = QStringLiteral("notes of ") + d.name;
+        domains.append(d);
+    }
+    return domains;
+}
+
+QByteArray libraryOf(const QList<qvryDomain>& domains)
+{
+    LibraryData data;
+    data.timeOutWait = 12.0; // a scanner time-out the preferences accept
+    data.domains.append(domains);
+    return LibraryFile::write(data, BlowfishCipher(AppConfig::libraryKey()));
+}
+
+// The marker present, the library on this computer holding local and, unless dropbox holds no
+// domain, the library in Dropbox holding those; returns the bytes of the one on this computer.
+QByteArray linkedWith(TempHome& home, const QList<qvryDomain>& local, const QList<qvryDomain>& dropbox)
+{
+    const auto write = [&home](const QString& path, const QByteArray& bytes) {
+        home.writeFile(QDir(home.path()).relativeFilePath(path), bytes);
+    };
+    write(Paths::libraryFileIn(Paths::prefsDir()), libraryOf(local));
+    write(Paths::dropboxMarkerFile(), "True\n");
+    QDir().mkpath(Paths::dropboxLibraryDir());
+    if (!dropbox.isEmpty())
+        write(Paths::libraryFileIn(Paths::dropboxLibraryDir()), libraryOf(dropbox));
+    return fileBytes(Paths::libraryFileIn(Paths::prefsDir()));
+}
+
+void addOneMore(QList<qvryDomain>& domains, const QString& name, const QString& id)
+{
+    qvryDomain d = domains.last();
+    d.name = name;
+    d.id = id;
+    domains.append(d);
+}
+
+qvryDomain* named(QList<qvryDomain>& domains, const QString& name)
+{
+    for (qvryDomain& d : domains)
+        if (d.name == name)
+            return &d;
+    return nullptr;
+}
+
+// The files the unlink kept beside the library on this computer.
+QStringList keptFiles()
+{
+    return QDir(Paths::prefsDir()).entryList({QStringLiteral("com.fernwick.qvry kept *")}, QDir::Files);
+}
+
+} // namespace
+
+void TestDropboxLink::testUnlinkComparesWhatTheRecordsHold_data()
+{
+    // How the library on this computer differs from the one in Dropbox (the same two domains, by
+    // ID), and which domain the message names when it is kept.
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<QString>("named"); // empty: replaced, nothing kept, nothing said
+    QTest::newRow("the same records") << "same" << QString();
+    QTest::newRow("notes typed at home") << "notes" << "d-alpha.com";
+    QTest::newRow("another place in the custom order") << "order" << "d-bravo.com";
+    QTest::newRow("renamed at home") << "renamed" << "d-alpha.org";
+    QTest::newRow("made inactive at home") << "inactive" << "d-bravo.com";
+    QTest::newRow("stored without IDs, the same records") << "no IDs" << QString();
+    QTest::newRow("stored without IDs, notes typed at home") << "no IDs, notes" << "d-alpha.com";
+    QTest::newRow("a domain more at home") << "more at home" << "d-charlie.com";
+    QTest::newRow("a domain more in Dropbox") << "more in Dropbox" << QString();
+}
+
+void TestDropboxLink::testUnlinkComparesWhatTheRecordsHold()
+{
+    // The marker is there and Dropbox holds d-alpha.com and d-bravo.com; the library on this
+    // computer holds the same IDs. Unticking "Link to Dropbox" saves the library from Dropbox at
+    // home: over the file there only when every record of it is in that library as it stands;
+    // otherwise its bytes are kept beside it, and the message names the file and the domain.
+    QFETCH(QString, home);
+    QFETCH(QString, named);
+    QList<qvryDomain> dropbox = alphaAndBravo();
+    if (home == QLatin1String("more in Dropbox"))
+        addOneMore(dropbox, QStringLiteral("d-delta.com"), QStringLiteral("79"));
+    QList<qvryDomain> local = alphaAndBravo();
+    if (home.contains(QLatin1String("notes")))
+        ::named(local, QStringLiteral("d-alpha.com"))->notes = HomeEdit;
+    if (home == QLatin1String("order"))
+        ::named(local, QStringLiteral("d-bravo.com"))->sortOrder = 5;
+    if (home == QLatin1String("renamed"))
+        ::named(local, QStringLiteral("d-alpha.com"))->name = QStringLiteral("d-alpha.org");
+    if (home == QLatin1String("inactive"))
+        ::named(local, QStringLiteral("d-bravo.com"))->active = false;
+    if (home.startsWith(QLatin1String("no IDs")))
+        for (qvryDomain& d : local)
+            d.id.clear();
+    if (home == QLatin1String("more at home"))
+        addOneMore(local, QStringLiteral("d-charlie.com"), QStringLiteral("78"));
+    const QString localFile = Paths::libraryFileIn(Paths::prefsDir());
+    const QByteArray localBefore = linkedWith(*m_home, local, dropbox);
+    winMain* w = m_start.open();
+    m_window = w;
+    QCOMPARE(w->run().lastLoad().status, LoadStatus::Loaded);
+
+    closePrefsLinked(false);
+
+    QVERIFY(!w->useDropbox);
+    QVERIFY(!QFileInfo::exists(Paths::dropboxMarkerFile()));
+    QCOMPARE(domainNames(w), domainNames(dropbox));
+    const auto saved = libraryOnDisk(localFile);
+    QVERIFY(saved);
+    QCOMPARE(domainNames(saved->domains), domainNames(dropbox));
+    const QStringList kept = keptFiles();
+    if (named.isEmpty()) {
+        QVERIFY2(kept.isEmpty(), qPrintable(kept.join(QLatin1Char(' '))));
+        QVERIFY2(UserMessages::shown().isEmpty(), qPrintable(UserMessages::lastShown().explanation));
+        return;
+    }
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(fileBytes(QDir(Paths::prefsDir()).filePath(kept.first())), localBefore);
+    QCOMPARE(UserMessages::lastShown().title, DropboxLink::keptTitle());
+    const QString said = UserMessages::lastShown().explanation;
+    QVERIFY2(said.contains(kept.first()), qPrintable(said));
+    QVERIFY2(said.contains(named), qPrintable(said));
+}
+
+void TestDropboxLink::testUnlinkSaysWhatHappened_data()
+{
+    QTest::addColumn<QString>("setUp");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("says");
+    QTest::addColumn<QStringList>("saysNot");
+    QTest::newRow("kept, then saved in its place")
+        << "notes typed at home" << DropboxLink::keptTitle()
+        << QStringList{"held a domain whose details differ in the library from Dropbox (d-alpha.com)",
+                       "A copy of it is kept as", "The library from Dropbox was then saved in its place."}
+        << QStringList{"The library file on this computer was not changed"};
+    QTest::newRow("kept, then the save at home failed")
+        << "notes typed at home, save fails" << DropboxLink::failureTitle()
+        << QStringList{"so it stays in Dropbox", "A copy of it is kept as",
+                       "The library file on this computer was not changed."}
+        << QStringList{"took its place", "saved in its place"};
+    QTest::newRow("kept: a domain more, and one other")
+        << "a domain more at home, notes typed at home" << DropboxLink::keptTitle()
+        << QStringList{"held a domain that the library from Dropbox does not have (d-charlie.com), and a domain "
+                       "whose details differ in the library from Dropbox (d-alpha.com)."}
+        << QStringList{};
+    QTest::newRow("a first run in Dropbox, a domain made and saved there")
+        << "first run in Dropbox" << DropboxLink::localLibraryOpened().title
+        << QStringList{"No library was read from Dropbox in this run", "kept in the file"}
+        << QStringList{"another computer", "Another Computer"};
+}
+
+void TestDropboxLink::testUnlinkSaysWhatHappened()
+{
+    // What the unlink says is what it did: why the library on this computer was kept, whether the
+    // library from Dropbox took its place, and what was read when no library had been read there.
+    QFETCH(QString, setUp);
+    QFETCH(QString, title);
+    QFETCH(QStringList, says);
+    QFETCH(QStringList, saysNot);
+    QList<qvryDomain> local = alphaAndBravo();
+    if (setUp.contains(QLatin1String("notes typed at home")))
+        ::named(local, QStringLiteral("d-alpha.com"))->notes = HomeEdit;
+    if (setUp.contains(QLatin1String("a domain more at home")))
+        addOneMore(local, QStringLiteral("d-charlie.com"), QStringLiteral("78"));
+    const QString localFile = Paths::libraryFileIn(Paths::prefsDir());
+    const bool firstRun = setUp == QLatin1String("first run in Dropbox");
+    const QByteArray localBefore = linkedWith(*m_home, local, firstRun ? QList<qvryDomain>() : alphaAndBravo());
+    winMain* w = m_start.open();
+    m_window = w;
+    if (firstRun) {
+        QCOMPARE(w->run().lastLoad().status, LoadStatus::FirstRun);
+        Globals::timeOutWait = 12.0; // as the first run's preferences would close with
+        addDomain(w, QStringLiteral("made-there.com"));
+        w->writePrefs();
+        QVERIFY(!w->changed);
+        QCOMPARE(domainNames(libraryOnDisk(dropboxFile())->domains), QStringList{"made-there.com"});
+    }
+    // A folder where the save's temporary file goes: the save at home fails after the copy is kept.
+    const bool saveFails = setUp.endsWith(QLatin1String("save fails"));
+    if (saveFails)
+        QVERIFY(QDir().mkpath(Paths::libraryTmpFileIn(Paths::prefsDir())));
+    UserMessages::clearShown();
+
+    closePrefsLinked(false);
+
+    const UserMessages::Shown shown = UserMessages::lastShown();
+    QCOMPARE(shown.title, title);
+    for (const QString& text : says)
+        QVERIFY2(shown.explanation.contains(text), qPrintable(shown.explanation));
+    for (const QString& text : saysNot)
+        QVERIFY2(!shown.explanation.contains(text), qPrintable(shown.explanation));
+    QVERIFY(!titlesShown().contains(UnsavedChangesKeeper::noticeTitle()));
+    if (saveFails) {
+        // The file at home is as it was, and the library is still linked.
+        QCOMPARE(fileBytes(localFile), localBefore);
+        QVERIFY(w->useDropbox);
+        QVERIFY(QFileInfo::exists(Paths::dropboxMarkerFile()));
+    }
+    if (!firstRun) {
+        const QStringList kept = keptFiles();
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(fileBytes(QDir(Paths::prefsDir()).filePath(kept.first())), localBefore);
+        QVERIFY2(shown.explanation.contains(kept.first()), qPrintable(shown.explanation));
+        return;
+    }
+    // The library on this computer is open; what was made in Dropbox is in the side file named.
+    QCOMPARE(domainNames(w), domainNames(local));
+    const QString side = sideFileIn(Paths::prefsDir());
+    QVERIFY(!side.isEmpty());
+    QVERIFY(shown.explanation.contains(QDir::toNativeSeparators(side)));
+    QCOMPARE(domainNames(libraryOnDisk(side)->domains), QStringList{"made-there.com"});
+    QCOMPARE(domainNames(libraryOnDisk(dropboxFile())->domains), QStringList{"made-there.com"});
+}
+
+void TestDropboxLink::testHomeEditsBetweenTwoLinksAreKept()
+{
+    // Through the window: link, unlink, type into Notes and save at home, link again choosing the
+    // library already in Dropbox (whose question says the library here "stays as it is"), unlink:
+    // the notes typed at home are kept in a file the message names.
+    QVERIFY(QDir().mkpath(m_home->filePath(QStringLiteral("Dropbox"))));
+    saveOnThisComputer({QStringLiteral("d-alpha.com"), QStringLiteral("d-bravo.com")});
+    winMain* w = m_start.open();
+    m_window = w;
+    closePrefsLinked(true);
+    QVERIFY(w->useDropbox);
+    closePrefsLinked(false);
+    QVERIFY(!w->useDropbox);
+    QVERIFY2(UserMessages::shown().isEmpty(), qPrintable(UserMessages::lastShown().explanation));
+
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    w->domainList()->refilter();
+    const ListBox* list = w->boxDomains();
+    int alpha = -1;
+    for (int row = 0; row < list->ListCount(); ++row)
+        if (list->Cell(row, 0) == QLatin1String("d-alpha.com"))
+            alpha = row;
+    QVERIFY(alpha >= 0);
+    w->boxDomains()->setListIndex(alpha);
+    w->fldNotes()->setFocus();
+    QTest::keyClicks(w->fldNotes(), HomeEdit);
+    QVERIFY(w->_fileSave_Action());
+    const QString localFile = Paths::libraryFileIn(Paths::prefsDir());
+    QCOMPARE(::named(libraryOnDisk(localFile)->domains, QStringLiteral("d-alpha.com"))->notes, HomeEdit);
+
+    UserMessages::queueAnswer(DropboxLink::useExistingCaption());
+    closePrefsLinked(true);
+    QCOMPARE(UserMessages::lastShown().title, DropboxLink::existingQuestion());
+    QVERIFY(w->useDropbox);
+    QVERIFY(::named(w->library().myDomains, QStringLiteral("d-alpha.com"))->notes.isEmpty());
+    // "stays as it is" (saved once more before the link, with the same contents)
+    const QByteArray withTheEdit = fileBytes(localFile);
+    QCOMPARE(::named(libraryOnDisk(localFile)->domains, QStringLiteral("d-alpha.com"))->notes, HomeEdit);
+    UserMessages::clearShown();
+    closePrefsLinked(false);
+
+    QVERIFY(!w->useDropbox);
+    const QStringList kept = keptFiles();
+    QCOMPARE(kept.size(), 1);
+    const QString keptFile = QDir(Paths::prefsDir()).filePath(kept.first());
+    QCOMPARE(fileBytes(keptFile), withTheEdit);
+    QCOMPARE(::named(libraryOnDisk(keptFile)->domains, QStringLiteral("d-alpha.com"))->notes, HomeEdit);
+    QCOMPARE(UserMessages::lastShown().title, DropboxLink::keptTitle());
+    QVERIFY2(UserMessages::lastShown().explanation.contains(kept.first()),
+             qPrintable(UserMessages::lastShown().explanation));
+}
+
+void TestDropboxLink::testOlderDataWithTheDropboxFolderGoneConvertsAtTheUnlink_data()
+{
+    QTest::addColumn<QString>("present"); // below HOME; empty: no Dropbox folder at all
+    QTest::newRow("no Dropbox folder") << QString();
+    QTest::newRow("no library folder in it") << QStringLiteral("Dropbox");
+}
+
+void TestDropboxLink::testOlderDataWithTheDropboxFolderGoneConvertsAtTheUnlink()
+{
+    // Older data, the marker, and no Dropbox folder to convert it into: the start says how to go
+    // on, and unticking "Link to Dropbox" converts it on this computer, where the library then lives.
+    QFETCH(QString, present);
+    for (const char* name : {".data", ".vxdma"}) {
+        QFile in(QStringLiteral(QUILLORY_FIXTURES "/store/legacy/") + QLatin1String(name));
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        m_home->writeFile(QStringLiteral(".config/Quillory/Quillory Data/") + QLatin1String(name), in.readAll());
+    }
+    writeMarker();
+    if (!present.isEmpty())
+        QVERIFY(QDir().mkpath(m_home->filePath(present)));
+    winMain* w = m_start.open();
+    m_window = w;
+    QCOMPARE(w->run().lastLoad().status, LoadStatus::Unreadable);
+    QVERIFY2(UserMessages::lastShown().explanation.contains(QStringLiteral("untick “Link to Dropbox”")),
+             qPrintable(UserMessages::lastShown().explanation));
+    Globals::timeOutWait = 12.0; // as above
+    // The converted library holds the lock (the older settings say so): the password it had.
+    const QString password = QStringLiteral("old secret");
+    LoginDriver driver({LoginDriver::type(password)});
+    UserMessages::clearShown();
+    UserMessages::queueAnswer(LegacyConverter::KeepButton);
+
+    closePrefsLinked(false);
+
+    // Nothing failed: not the unlink, nor the save in Dropbox that comes before it.
+    QCOMPARE(titlesShown(), QStringList{LegacyConverter::QuestionMessage});
+    QVERIFY(!w->useDropbox);
+    QVERIFY(!QFileInfo::exists(Paths::dropboxMarkerFile()));
+    QCOMPARE(w->library().count(), 3);
+    QVERIFY(!w->run().store().savingBlocked());
+    const auto saved = libraryOnDisk(Paths::libraryFileIn(Paths::prefsDir()));
+    QVERIFY(saved);
+    QCOMPARE(saved->domains, w->library().myDomains);
+    QVERIFY(QFile::exists(Paths::legacyDomainsFile())); // "Leave It For Now"
+    QCOMPARE(QFileInfo::exists(m_home->filePath(QStringLiteral("Dropbox"))), !present.isEmpty());
+    QVERIFY(!QFileInfo::exists(Paths::dropboxLibraryDir()));
 }
 
 QTEST_MAIN(TestDropboxLink)
