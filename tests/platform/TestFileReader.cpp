@@ -17,6 +17,7 @@
 #include "store/LibraryStore.h"
 #include "store/LibraryWatcher.h"
 #include "store/WindowFile.h"
+#include "support/EndlessDevice.h"
 #include "support/NamedPipe.h"
 #include "support/TempHome.h"
 
@@ -266,7 +267,7 @@ void TestFileReader::testEveryReaderRefusesWhatIsNoFile_data()
     QTest::addColumn<Shape>("shape");
     const QList<QPair<const char*, Shape>> shapes = {{"named pipe", Shape::NamedPipe},
                                                      {"link to a named pipe", Shape::LinkToNamedPipe},
-                                                     {"link to /dev/zero", Shape::LinkToDevice},
+                                                     {"link to a device", Shape::LinkToDevice},
                                                      {"folder", Shape::Folder},
                                                      {"file past the limit", Shape::PastLimit}};
     for (int r = 0; r < readers().size(); ++r)
@@ -291,6 +292,7 @@ void TestFileReader::testEveryReaderRefusesWhatIsNoFile()
 
     // A reader that waits on a pipe is let go after a while, so that a fault shows as a failure.
     std::unique_ptr<NamedPipe> pipe;
+    std::unique_ptr<EndlessDevice> device;
     const QByteArray name = QFile::encodeName(path);
     switch (shape) {
     case Shape::NamedPipe:
@@ -303,7 +305,10 @@ void TestFileReader::testEveryReaderRefusesWhatIsNoFile()
         QVERIFY(QFile::link(pipe->path(), path));
         break;
     case Shape::LinkToDevice:
-        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        device = std::make_unique<EndlessDevice>(home.filePath(QStringLiteral("zero")));
+        if (!device->made())
+            QSKIP(qPrintable(device->error()));
+        QVERIFY(QFile::link(device->path(), path));
         break;
     case Shape::Folder:
         QVERIFY(QDir().mkdir(path));
