@@ -117,6 +117,8 @@ private slots:
     void testCloseRequest();
     void testScreenRules_data();
     void testScreenRules();
+    void testWindowFileOfAnotherProgramOpensOnScreen_data();
+    void testWindowFileOfAnotherProgramOpensOnScreen();
     void testSplitterDrag();
     void testFirstRunLayoutComesBack();
     void testWatcherRereadsReplacedFile_data();
@@ -197,7 +199,7 @@ void TestwinMainRun::testWholeRun()
     // The user adds a domain and moves the window; the autosave tick writes both files.
     addDomain(w, QStringLiteral("example.org"));
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const QRect frame(40, 30, winMain::DesignWidth + 20, winMain::DesignHeight + 10);
+    const QRect frame(40, 100, winMain::DesignWidth + 20, winMain::DesignHeight + 10);
     QVERIFY(frame.right() < screen.width() && frame.bottom() < screen.height());
     w->setContentFrame(frame);
     QVERIFY(w->changedLocal);
@@ -347,8 +349,9 @@ void TestwinMainRun::testScreenRules_data()
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const int w = winMain::DesignWidth;
     const int h = winMain::DesignHeight;
-    QTest::newRow("fits: restored as stored") << QRect(30, 20, w, h) << QRect(30, 20, w, h);
-    QTest::newRow("left of the main screen") << QRect(-300, 20, w, h) << QRect(200, 20, 900, h);
+    // The menu bar and toolbar above the frame stay on the screen too: tops leave room for them.
+    QTest::newRow("fits: restored as stored") << QRect(30, 100, w, h) << QRect(30, 100, w, h);
+    QTest::newRow("left of the main screen") << QRect(-300, 100, w, h) << QRect(200, 100, 900, h);
     QTest::newRow("bottom on the screen's bottom")
         << QRect(30, screen.height() - h, w, h) << QRect(30, 200, w, 600);
     QTest::newRow("far above: top guard") << QRect(30, -1500, w, h) << QRect(30, 200, w, h);
@@ -364,6 +367,47 @@ void TestwinMainRun::testScreenRules()
     winMain* w = open();
     QCOMPARE(w->contentFrame(), expected);
     QCOMPARE(w->groupSplitterOffset, 150); // a first run sets the sidebar width whatever the file said
+}
+
+void TestwinMainRun::testWindowFileOfAnotherProgramOpensOnScreen_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    const auto frame = [](qint32 x, qint32 y, qint32 width, qint32 height) {
+        QByteArray bytes;
+        for (qint32 value : {x, y, width, height, 190, 150})
+            bytes.append(reinterpret_cast<const char*>(&value), 4); // little-endian, as the file is
+        return bytes;
+    };
+    const int w = winMain::DesignWidth;
+    const int h = winMain::DesignHeight;
+    QTest::newRow("the largest numbers there are") << QByteArray("\xff\xff\xff\x7f").repeated(6);
+    QTest::newRow("a log line") << QByteArray("quillory: saved library.");
+    QTest::newRow("menu bar above the screen") << frame(30, 20, w, h);
+    QTest::newRow("most of it above the screen") << frame(30, -3000, w, 3500);
+    QTest::newRow("larger than the screen") << frame(1, 1, 32000, 32000);
+}
+
+void TestwinMainRun::testWindowFileOfAnotherProgramOpensOnScreen()
+{
+    // The window file holds numbers another program wrote. Read as they are, they place the window
+    // where it can be seen, all of it on the screen; the quit writes that place back.
+    QFETCH(QByteArray, file);
+    Paths::ensurePrefsDir();
+    m_home->writeFile(QDir(m_home->path()).relativeFilePath(Paths::windowFile()), file);
+    winMain* w = open();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect placed = w->frameGeometry();
+    QVERIFY2(screen.contains(placed), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                     .arg(placed.x())
+                                                     .arg(placed.y())
+                                                     .arg(placed.width())
+                                                     .arg(placed.height())));
+    const QRect content = w->contentFrame();
+    quit(w);
+    m_windows.clear();
+    const std::optional<WindowFile::Frame> written = WindowFile::read(Paths::windowFile());
+    QVERIFY(written);
+    QCOMPARE(QRect(written->x, written->y, written->width, written->height), content);
 }
 
 void TestwinMainRun::testSplitterDrag()
