@@ -212,6 +212,8 @@ void TestSessionManager::testManagerGoneLeavesNothingToProgramsStartedLater()
     m_peer->vanish();
     QByteArray log;
     QTRY_VERIFY_WITH_TIMEOUT((log += app.readAll()).contains("The session manager has gone"), 20000);
+    // The next whois starts only now: the first one is still held.
+    QCOMPARE(commands.whoisDescriptors().size(), 1);
     commands.releaseHeldWhois();
     QTRY_COMPARE_WITH_TIMEOUT(commands.whoisDescriptors().size(), 2, 20000);
     const QString later = commands.whoisDescriptors().last();
