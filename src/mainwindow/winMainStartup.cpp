@@ -4,6 +4,7 @@
 #include "mainwindow/winMainRun.h"
 #include "platform/ApplicationQuit.h"
 #include "platform/Canvas.h"
+#include "platform/WindowPlacement.h"
 #include "scanner/winTest.h"
 #include "store/IdleTimer.h"
 #include "store/LibraryWatcher.h"
@@ -72,10 +73,18 @@ void winMain::finishOpen()
     userChanged = false;
     buildToolbar(false, false);
 
-    // The stored frame only when all four values were stored (negative ones count as stored).
-    if (Globals::mainX != 0 && Globals::mainY != 0 && Globals::mainWidth != 0 && Globals::mainHeight != 0)
-        setContentFrame(QRect(int(Globals::mainX), int(Globals::mainY), int(Globals::mainWidth),
-                              int(Globals::mainHeight)));
+    // The stored frame only when all four values were stored (negative ones count as stored). A
+    // file another program wrote may hold any numbers: they are first brought within what a window
+    // can be, so that the rules below see where it would be without their sums overflowing.
+    if (Globals::mainX != 0 && Globals::mainY != 0 && Globals::mainWidth != 0 && Globals::mainHeight != 0) {
+        const auto within = [](qint64 value, qint64 lowest) {
+            return int(qBound(lowest, value, qint64(QWIDGETSIZE_MAX)));
+        };
+        setContentFrame(QRect(within(Globals::mainX, -QWIDGETSIZE_MAX),
+                              within(Globals::mainY, -QWIDGETSIZE_MAX),
+                              within(Globals::mainWidth, 0),
+                              within(Globals::mainHeight, 0)));
+    }
     if (groupSplitterOffset < 1)
         groupSplitterOffset = SidebarFallback;
     if (Globals::splitterOffset < 1)
@@ -106,6 +115,9 @@ void winMain::finishOpen()
         frame.moveTop(FallbackTop);
         setContentFrame(frame);
     }
+    // Whatever the rules left, the whole window, its menu bar included, is where it can be seen: on
+    // a screen, within the room the screen leaves to windows.
+    WindowPlacement::keepOnScreen(this);
 
     // In the background: the window never waits for the maker's server.
     r.startUpdateCheck();

@@ -1,12 +1,15 @@
 #include "platform/AppConfig.h"
 
 #include "platform/FileReader.h"
+#include "platform/FileStamp.h"
 #include "platform/Paths.h"
 #include "platform/SafeFileWriter.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSettings>
+#include <QStringTokenizer>
 #include <QTemporaryFile>
 
 #include <memory>
@@ -25,24 +28,32 @@ constexpr qint64 MaxFileSize = qint64(1) << 20;
 
 // The file's bytes, read as every file is (a named pipe in its place would stop the start for
 // good); nullopt, with the cause in the log, when there is something there that is not read.
-std::optional<QByteArray> currentBytes(const QString& path)
+// *stamp (when given) is what was looked at: the file read, or what is at the path.
+std::optional<QByteArray> currentBytes(const QString& path, FileStamp* stamp = nullptr)
 {
     QByteArray bytes;
     QString why;
-    switch (FileReader::read(path, MaxFileSize, &bytes, &why)) {
+    FileStamp read;
+    switch (FileReader::read(path, MaxFileSize, &bytes, &why, &read)) {
     case FileReader::Result::Read:
+        if (stamp)
+            *stamp = read;
         return bytes;
     case FileReader::Result::Missing:
+        if (stamp)
+            *stamp = FileStamp::absent();
         return QByteArray();
     case FileReader::Result::NotRead:
         break;
     }
     qWarning("The settings file “%s” was not read: %s.", qPrintable(path), qPrintable(why));
+    if (stamp)
+        *stamp = FileStamp::of(path);
     return std::nullopt;
 }
 
-// A scratch copy beside the file, owner-only, holding bytes: what QSettings reads and writes, so
-// that it never opens the file itself.
+// A scratch copy beside the file, owner-only, holding bytes: what QSettings changes when a value
+// is written, so that it never opens the file itself.
 std::unique_ptr<QTemporaryFile> scratchCopy(const QString& path, const QByteArray& bytes, QString* why)
 {
     auto scratch = std::make_unique<QTemporaryFile>(QFileInfo(path).absolutePath()
@@ -55,19 +66,118 @@ std::unique_ptr<QTemporaryFile> scratchCopy(const QString& path, const QByteArra
     return scratch;
 }
 
+// One value of the INI text as QSettings writes it: quoted where it must be, with backslash
+// escapes, ";" starting a comment, "@" doubled at its start. A list (a comma outside quotes) or a
+// value of another type is no text: nullopt.
+std::optional<QString> iniValue(QStringView text)
+{
+    QString value;
+    bool quoted = false;
+    bool wasQuoted = false;
+    qsizetype keptEnd = 0; // blanks outside quotes at the end are not the value's
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'"') {
+            quoted = !quoted;
+            wasQuoted = true;
+            keptEnd = value.size();
+        } else if (!quoted && c == u';') {
+            break;
+        } else if (!quoted && c == u',') {
+            return std::nullopt;
+        } else if (c == u'\\' && i + 1 < text.size()) {
+            const QChar e = text[++i];
+            static const QString plain = QStringLiteral("abfnrtv");
+            static const QString meant = QStringLiteral("\a\b\f\n\r\t\v");
+            if (const qsizetype k = plain.indexOf(e); k >= 0) {
+                value += meant[k];
+            } else if (e == u'x' || (e >= u'0' && e <= u'7')) {
+                const int base = e == u'x' ? 16 : 8;
+                qsizetype j = e == u'x' ? i + 1 : i;
+                char32_t code = 0;
+                for (bool ok = true; j < text.size(); ++j) {
+                    const int digit = text.sliced(j, 1).toInt(&ok, base);
+                    if (!ok)
+                        break;
+                    code = code * char32_t(base) + char32_t(digit);
+                }
+                i = j - 1;
+                value += QString::fromUcs4(&code, 1);
+            } else {
+                value += e; // \" \' \? \\ and any other stand for themselves
+            }
+            keptEnd = value.size();
+        } else if (c.isSpace() && !quoted) {
+            if (!value.isEmpty() || wasQuoted)
+                value += c;
+        } else {
+            value += c;
+            keptEnd = value.size();
+        }
+    }
+    value.truncate(keptEnd);
+    if (!wasQuoted && value.startsWith(u'@')) {
+        if (value.startsWith(QStringLiteral("@@")))
+            return value.sliced(1);
+        if (value.startsWith(QStringLiteral("@ByteArray(")) && value.endsWith(u')'))
+            return value.sliced(11).chopped(1);
+        return std::nullopt;
+    }
+    return value;
+}
+
+// The keys of the file's [General] part (or before any part), with their text values.
+QHash<QString, QString> iniValues(const QByteArray& bytes)
+{
+    QHash<QString, QString> values;
+    const QString text = QString::fromUtf8(bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes);
+    bool general = true;
+    for (QStringView line : QStringTokenizer(text, u'\n')) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
+            continue;
+        if (line.startsWith(u'[')) {
+            const qsizetype end = line.indexOf(u']');
+            general = end > 0 && line.sliced(1, end - 1).trimmed().compare(u"general", Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        if (!general || equals <= 0)
+            continue;
+        const QString key = line.first(equals).trimmed().toString();
+        if (const std::optional<QString> value = iniValue(line.sliced(equals + 1)))
+            values.insert(key, *value);
+        else
+            values.remove(key);
+    }
+    return values;
+}
+
+// The file as last read: read once, and again only once it has changed (or is another file).
+struct ReadFile
+{
+    QString path;
+    FileStamp stamp;
+    QHash<QString, QString> values;
+};
+
+ReadFile& lastRead()
+{
+    static ReadFile file;
+    return file;
+}
+
 QString readValue(const QString& key)
 {
     const QString path = Paths::configFile();
-    const std::optional<QByteArray> bytes = currentBytes(path);
-    if (!bytes || bytes->isEmpty())
-        return QString();
-    QString why;
-    const std::unique_ptr<QTemporaryFile> scratch = scratchCopy(path, *bytes, &why);
-    if (!scratch) {
-        qWarning("The settings file “%s” was not read: %s.", qPrintable(path), qPrintable(why));
-        return QString();
+    ReadFile& known = lastRead();
+    if (known.path != path || !known.stamp.isKnown() || FileStamp::of(path) != known.stamp) {
+        // What cannot be read is said once, not at every value asked for while it stays so.
+        FileStamp stamp;
+        const std::optional<QByteArray> bytes = currentBytes(path, &stamp);
+        known = ReadFile{path, stamp, bytes ? iniValues(*bytes) : QHash<QString, QString>()};
     }
-    return QSettings(scratch->fileName(), QSettings::IniFormat).value(key).toString();
+    return known.values.value(key);
 }
 
 QString readText(const QString& key, const QString& fallback)
@@ -111,7 +221,9 @@ bool writeValue(const QString& key, const QString& value)
     if (!changed.open(QIODevice::ReadOnly))
         return failed(changed.errorString());
     QString error;
-    if (!SafeFileWriter::writeFile(path, changed.readAll(), &error))
+    const bool written = SafeFileWriter::writeFile(path, changed.readAll(), &error);
+    lastRead() = ReadFile{};
+    if (!written)
         return failed(error);
     return true;
 }

@@ -5,7 +5,9 @@
 #include <QUrl>
 
 // The per-machine settings in quillory.conf (INI) in the preferences folder. Every key of
-// that file is read and written here and nowhere else.
+// that file is read and written here and nowhere else. The file is read once, and again only
+// when it has changed; reading it writes nothing anywhere, so a folder that cannot be written
+// still gives its settings.
 class AppConfig
 {
 public:

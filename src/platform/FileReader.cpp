@@ -59,6 +59,32 @@ Result openChecked(const QString& path, qint64 maxSize, QFile* file, FileStamp* 
     return Result::Read;
 }
 
+// A regular file whose size is given as 0 may still hold bytes: the kernel's /proc files, some
+// FUSE file systems. It is read to its end in pieces, never more than one byte past the limit.
+// Empty, with *error set, when reading failed or the file is larger than the limit.
+QByteArray readToEnd(QFile& file, qint64 maxSize, QString* error)
+{
+    constexpr qint64 Piece = 64 * 1024;
+    QByteArray bytes;
+    qint64 n = 0;
+    do {
+        const qsizetype done = bytes.size();
+        const qint64 room = qMin(Piece, maxSize + 1 - done);
+        bytes.resize(done + qsizetype(room));
+        n = file.read(bytes.data() + done, room);
+        if (n < 0) {
+            *error = file.errorString();
+            return QByteArray();
+        }
+        bytes.truncate(done + qsizetype(n));
+        if (bytes.size() > maxSize) {
+            *error = FileReader::largerThan(maxSize);
+            return QByteArray();
+        }
+    } while (n > 0);
+    return bytes;
+}
+
 } // namespace
 
 FileReader::Result
@@ -74,6 +100,8 @@ FileReader::read(const QString& path, qint64 maxSize, QByteArray* bytes, QString
     // Never more than the size seen once open: a file that grows meanwhile stays within the limit.
     if (opened.size > 0)
         *bytes = LargeBuffer::readAll(file, &error);
+    else
+        *bytes = readToEnd(file, maxSize, &error);
     if (!error.isEmpty())
         return refused(why, error);
     if (stamp)

@@ -11,7 +11,8 @@ struct FileStamp;
 // followed) of at most the size its kind allows is read: a named pipe would keep the reader
 // waiting for a writer for good, a device may never end, and a folder holds no bytes of its own.
 // A file looked at first is opened without waiting and looked at again once open, in case a
-// named pipe has taken its place meanwhile.
+// named pipe has taken its place meanwhile. A file whose size is given as 0 (the kernel's /proc
+// files, some FUSE file systems) is read to its end, and refused once it passes the limit.
 class FileReader
 {
 public:

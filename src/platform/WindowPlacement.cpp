@@ -49,6 +49,38 @@ QRect WindowPlacement::sheetIn(const QSize& size, const QRect& owner, const QRec
     return keptInside(frame, screen);
 }
 
+QRect WindowPlacement::keptOnScreen(const QRect& frame, const QList<QRect>& areas, const QSize& smallest)
+{
+    if (areas.isEmpty())
+        return frame;
+    QRect area = areas.first();
+    qint64 mostSeen = 0;
+    for (const QRect& candidate : areas) {
+        const QRect seen = candidate.intersected(frame);
+        if (qint64(seen.width()) * seen.height() > mostSeen) {
+            mostSeen = qint64(seen.width()) * seen.height();
+            area = candidate;
+        }
+    }
+    return keptInside(QRect(frame.topLeft(), frame.size().boundedTo(area.size()).expandedTo(smallest)), area);
+}
+
+void WindowPlacement::keepOnScreen(QWidget* window)
+{
+    QList<QRect> areas{mainScreenArea()};
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen != QGuiApplication::primaryScreen())
+            areas << screen->availableGeometry();
+    // The frame a window manager puts around it, where it has put one already.
+    const QRect frame = window->frameGeometry();
+    const QRect inner = window->geometry();
+    const QRect kept = keptOnScreen(frame, areas, window->minimumSize() + (frame.size() - inner.size()));
+    if (kept == frame)
+        return;
+    window->setGeometry(
+        QRect(inner.topLeft() + (kept.topLeft() - frame.topLeft()), inner.size() - (frame.size() - kept.size())));
+}
+
 void WindowPlacement::centreOnMainScreen(QWidget* window)
 {
     window->move(centredIn(frameSize(window), mainScreenArea()).topLeft());

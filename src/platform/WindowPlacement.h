@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QRect>
 
 class QWidget;
@@ -14,9 +15,17 @@ public:
     static QRect centredIn(const QSize& size, const QRect& area);
     // A sheet of this size at the top of the owner's area, centred across it, kept on the screen.
     static QRect sheetIn(const QSize& size, const QRect& owner, const QRect& screen);
+    // The frame moved and shrunk no more than it takes to lie whole within one of the areas (the
+    // screens' areas, the main screen's first): the area that shows most of it, or the first when
+    // none shows any of it. A frame larger than its area shrinks to it, though not below smallest,
+    // keeping its top-left corner in the area; one within stays as it is.
+    static QRect keptOnScreen(const QRect& frame, const QList<QRect>& areas, const QSize& smallest = QSize());
 
     // Moves the window (before or after it is shown) to the middle of the main screen.
     static void centreOnMainScreen(QWidget* window);
     // Moves the sheet to hang from the top of the owner's content, centred across it.
     static void placeAsSheet(QWidget* sheet, const QWidget* owner);
+    // Moves and shrinks the window, with its frame, onto the screen that shows most of it, or onto
+    // the main screen when none does, within the room the screen leaves to windows.
+    static void keepOnScreen(QWidget* window);
 };

@@ -9,6 +9,7 @@
 #include <X11/SM/SMproto.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -31,11 +32,11 @@ void sessionManagerGone(IceConn connection)
     // is read from or written to it. Qt still listens on its socket, which now reads as at its end
     // and would wake the event loop without pause: an event counter that never counts takes the
     // socket's place under the same number, and Qt closes it with the connection when the program
-    // ends.
+    // ends. It is closed on exec: no program started later (whois, ping, a browser) is given it.
     const int socket = IceConnectionNumber(connection);
     const int quiet = eventfd(0, EFD_CLOEXEC);
     if (socket >= 0 && quiet >= 0)
-        dup2(quiet, socket);
+        dup3(quiet, socket, O_CLOEXEC);
     if (quiet >= 0)
         close(quiet);
     qWarning("The session manager has gone; Quillory runs on without it.");

@@ -209,6 +209,8 @@ void TestQuitSync::startProgram()
 {
     Globals::resetToStartValues();
     Globals::currentVersion = 3.0;
+    // A new process: the keys and clicks of the run before are no one's typing in this one.
+    KeyboardActivity::forgetKeys();
     // Linked as the program links it: the window is not there for the application until it is open.
     App::MainWindowLink link = mainWindowAppLink();
     app()->setMainWindow(link);
@@ -1112,14 +1114,19 @@ void TestQuitSync::testQuitGoesOnAfterTheNotice()
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     });
     look.start(50);
-    const int code = runUntilQuit([this, way, noticeFirst, &watcher] {
-        if (noticeFirst)
+    bool readByTheWatcher = false;
+    const int code = runUntilQuit([this, way, noticeFirst, &watcher, &readByTheWatcher] {
+        if (noticeFirst) {
             watcher.check();
-        else
+            readByTheWatcher = m_window->library().myDomains.value(1).notes == QLatin1String("their notes");
+        } else {
             endBy(way);
+        }
     });
     look.stop();
     QCOMPARE(code, 0);
+    // The notice is the watcher's, not that of an autosave long after.
+    QCOMPARE(readByTheWatcher, noticeFirst);
     QCOMPARE(notices, 1);
     QCOMPARE(savedLibrary()->domains.value(1).notes, QStringLiteral("their notes"));
     QVERIFY(!sideFileIn(Paths::prefsDir()).isEmpty());

@@ -1,4 +1,4 @@
-#include "support/DeviceNode.h"
+#include "support/EndlessDevice.h"
 #include "support/FileShape.h"
 #include "support/NamedPipe.h"
 #include "support/SmallDisk.h"
@@ -167,12 +167,12 @@ void TestRuntimeFolder::testWhatIsInTheLocksPlace()
     const QString lock = QDir(runtime).filePath("quillory.lock");
     // A start that waits on the pipe is let go after a while, so that a fault fails the test.
     std::unique_ptr<NamedPipe> pipe;
-    std::unique_ptr<DeviceNode> device;
+    std::unique_ptr<EndlessDevice> device;
     if (shape == "pipe") {
         pipe = std::make_unique<NamedPipe>(lock, 3000);
         QVERIFY(pipe->made());
     } else if (shape == "device") {
-        device = std::make_unique<DeviceNode>(home.filePath("zero"));
+        device = std::make_unique<EndlessDevice>(home.filePath("zero"));
         if (!device->made())
             QSKIP(qPrintable(device->error()));
         QVERIFY(QFile::link(device->path(), lock));

@@ -3,6 +3,7 @@
 #include "platform/FileStamp.h"
 #include "platform/Paths.h"
 #include "store/LibraryFile.h"
+#include "support/FakeCommands.h"
 #include "support/FakePing.h"
 #include "support/ReadQuestions.h"
 #include "support/SessionManagerPeer.h"
@@ -35,6 +36,7 @@ private Q_SLOTS:
     void testSaveRequestLeavesTheProgramRunning();
     void testManagerGoneLeavesTheProgramRunning();
     void testManagerGoneDuringASaveLeavesTheProgramRunning();
+    void testManagerGoneLeavesNothingToProgramsStartedLater();
     void testDieEndsWithoutAsking_data();
     void testDieEndsWithoutAsking();
     void testFailedSaveIsReported_data();
@@ -181,6 +183,41 @@ void TestSessionManager::testManagerGoneDuringASaveLeavesTheProgramRunning()
     QVERIFY(QTest::qWaitFor([&] { return libraryStamp() != started || app.state() != QProcess::Running; }, 20000));
     QCOMPARE(app.state(), QProcess::Running);
     QVERIFY(libraryStamp() != started);
+    QVERIFY(endsOnSigterm(app));
+}
+
+void TestSessionManager::testManagerGoneLeavesNothingToProgramsStartedLater()
+{
+    // The session manager goes away while the automatic WHOIS update runs; the next whois, started
+    // after that, is given nothing that stood in the manager's place.
+    const auto renewed = qScopeGuard([this] { m_peer = std::make_unique<SessionManagerPeer>(); });
+    TempHome home;
+    FakeCommands commands;
+    commands.setPing(QStringLiteral("up"));
+    commands.setWhoisMode(QStringLiteral("held"));
+    LibraryData data;
+    for (const char* name : {"first.example", "second.example"}) {
+        qvryDomain domain;
+        domain.name = QString::fromLatin1(name);
+        domain.id = QString::number(data.domains.size() + 1);
+        domain.active = true;
+        domain.autoUpdate = true;
+        data.domains.append(domain);
+    }
+    QProcess app;
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    QVERIFY(start(app, home, LibraryFile::write(data, BlowfishCipher(AppConfig::DefaultLibraryKey))));
+    QTRY_COMPARE_WITH_TIMEOUT(commands.whoisDescriptors().size(), 1, 20000);
+
+    m_peer->vanish();
+    QByteArray log;
+    QTRY_VERIFY_WITH_TIMEOUT((log += app.readAll()).contains("The session manager has gone"), 20000);
+    // The next whois starts only now: the first one is still held.
+    QCOMPARE(commands.whoisDescriptors().size(), 1);
+    commands.releaseHeldWhois();
+    QTRY_COMPARE_WITH_TIMEOUT(commands.whoisDescriptors().size(), 2, 20000);
+    const QString later = commands.whoisDescriptors().last();
+    QVERIFY2(!later.contains(QStringLiteral("eventfd")), qPrintable(later));
     QVERIFY(endsOnSigterm(app));
 }
 

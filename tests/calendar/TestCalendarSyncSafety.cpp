@@ -5,6 +5,7 @@
 #include "platform/ALLocalCalendarStore.h"
 #include "platform/Paths.h"
 #include "platform/SafeFileWriter.h"
+#include "support/EndlessDevice.h"
 #include "support/NamedPipe.h"
 #include "support/SmallDisk.h"
 #include "support/TempHome.h"
@@ -617,20 +618,23 @@ void TestCalendarSyncSafety::testFileThatIsNotOneCalendarIsNamed()
 
 void TestCalendarSyncSafety::testFileThatIsNotAFileIsNamed_data()
 {
-    QTest::addColumn<QString>("target"); // what the calendar file links to; empty: a named pipe
-    QTest::newRow("a link to a named pipe") << QString();
-    QTest::newRow("a link to a device without end") << QStringLiteral("/dev/zero");
+    QTest::addColumn<bool>("device"); // what the calendar file links to: a device, or a named pipe
+    QTest::newRow("a link to a named pipe") << false;
+    QTest::newRow("a link to a device without end") << true;
 }
 
 void TestCalendarSyncSafety::testFileThatIsNotAFileIsNamed()
 {
-    QFETCH(QString, target);
+    QFETCH(bool, device);
     // Nobody ever writes to the pipe: a sync that opened it would wait for good, and the quit
     // with it.
     const NamedPipe pipe(m_home->filePath(QStringLiteral("calendar.pipe")));
     QVERIFY(pipe.made());
+    const EndlessDevice zero(m_home->filePath(QStringLiteral("zero")));
+    if (device && !zero.made())
+        QSKIP(qPrintable(zero.error()));
     const QString link = QDir(calendarDir()).filePath(QStringLiteral("Linked.ics"));
-    QVERIFY(QFile::link(target.isEmpty() ? pipe.path() : target, link));
+    QVERIFY(QFile::link(device ? zero.path() : pipe.path(), link));
     write(QDir(calendarDir()).filePath(QStringLiteral("Earlier.ics")), DeskHead + OurOldEvent + DeskEnd);
 
     const QString message = sync(ALCalendarKit::DefaultCalendarFolder);

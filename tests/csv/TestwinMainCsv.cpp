@@ -38,6 +38,7 @@ private slots:
     void testImportFromMenuIsSavedAndBackAfterRestart();
     void testDroppedCsvOpensImport();
     void testUnreadableFileIsReported();
+    void testFileOfNoGivenSizeIsRead();
     void testVanishedFileIsReportedOnImport();
     void testImportRedrawsSidebarCounts();
     void testImportPastTheLastGroupIdSaysSo();
@@ -151,6 +152,26 @@ void TestwinMainCsv::testUnreadableFileIsReported()
     QVERIFY(!w->findChild<winImportDomainList*>());
     QCOMPARE(UserMessages::lastShown().title, QStringLiteral("The CSV file could not be read."));
     QVERIFY(UserMessages::lastShown().explanation.contains(QStringLiteral("\"gone.csv\"")));
+    delete w;
+}
+
+void TestwinMainCsv::testFileOfNoGivenSizeIsRead()
+{
+    // A file whose size the system gives as 0 while it holds lines (the kernel's /proc files,
+    // some FUSE file systems) is read as it is: its first line gives the sheet its fields.
+    winMain* w = m_start.open();
+    const QString path = QStringLiteral("/proc/self/status");
+    QCOMPARE(QFileInfo(path).size(), 0);
+    FileDialogs::queueAnswer(path);
+    w->runMenuHandler(QStringLiteral("fileImport"));
+    auto* sheet = w->findChild<winImportDomainList*>();
+    QVERIFY(sheet && sheet->isVisible());
+    QVERIFY(UserMessages::shown().isEmpty());
+    QCOMPARE(sheet->boxFields()->ListCount(), 1);
+    QVERIFY2(sheet->boxFields()->Cell(0, 0).startsWith(QStringLiteral("Name:")),
+             qPrintable(sheet->boxFields()->Cell(0, 0)));
+    QTest::mouseClick(sheet->PushButton2(), Qt::LeftButton);
+    QTRY_VERIFY(!w->findChild<winImportDomainList*>());
     delete w;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/OpenUrl.h"
 #include "platform/UserMessages.h"
 #include "store/Globals.h"
+#include "support/EndlessDevice.h"
 #include "support/NamedPipe.h"
 
 #include <QKeyEvent>
@@ -349,24 +350,29 @@ private Q_SLOTS:
 
     void testCsvDropRefusesWhatIsNoFile_data()
     {
-        QTest::addColumn<QString>("target");
-        QTest::newRow("named pipe") << QString();
-        QTest::newRow("link to /dev/zero") << QStringLiteral("/dev/zero");
+        QTest::addColumn<bool>("device"); // a link to a device; otherwise a named pipe
+        QTest::newRow("named pipe") << false;
+        QTest::newRow("link to a device") << true;
     }
 
     void testCsvDropRefusesWhatIsNoFile()
     {
         // Only its name says CSV: the import would wait for a writer, or read without end.
-        QFETCH(QString, target);
+        QFETCH(bool, device);
         DomainFixture f;
         QStringList imported;
         QObject::connect(f.dc, &DomainListController::csvFileDropped, [&](const QString& path) { imported << path; });
         const QString path = f.home.filePath("list.csv");
         std::unique_ptr<NamedPipe> pipe;
-        if (target.isEmpty())
+        std::unique_ptr<EndlessDevice> zero;
+        if (device) {
+            zero = std::make_unique<EndlessDevice>(f.home.filePath("zero"));
+            if (!zero->made())
+                QSKIP(qPrintable(zero->error()));
+            QVERIFY(QFile::link(zero->path(), path));
+        } else {
             pipe = std::make_unique<NamedPipe>(path, 2000);
-        else
-            QVERIFY(QFile::link(target, path));
+        }
         auto* data = new QMimeData;
         data->setUrls({QUrl::fromLocalFile(path)});
         DomainFixture::dropOn(f.domains, 0, data);

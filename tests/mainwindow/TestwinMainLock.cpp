@@ -40,6 +40,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTest>
@@ -432,9 +433,12 @@ void TestwinMainLock::testTypingHoldsTheIdleLockOff()
 void TestwinMainLock::testQuitCalledOffAsksAgain()
 {
     writeLockedLibrary(false);
-    // A frame stored left of and below the screen: the open's screen rules move it in.
+    // A frame stored left of and below the screen: the open's screen rules move it in. Their
+    // fallback, 200 and 900 wide, is wider than this 800-pixel screen (with window frames 2 pixels
+    // wide): the window is kept on it, as narrow as it may be, its frame at the screen's left edge.
     WindowFile::Frame frame{-300, 5000, winMain::DesignWidth, winMain::DesignHeight, 200, 140};
-    const QRect opened(200, 200, 900, 600);
+    QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 800, 800));
+    const QRect opened(2, 198, 799, 600);
     QVERIFY(WindowFile::write(Paths::windowFile(), frame));
     // Quit at the login, then "Keep Scanning": the window must not stay locked without a login.
     Globals::autoScan = true;

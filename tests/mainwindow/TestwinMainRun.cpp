@@ -23,6 +23,7 @@
 #include "store/UnsavedChangesKeeper.h"
 #include "store/WindowFile.h"
 #include "support/FakeClock.h"
+#include "support/EndlessDevice.h"
 #include "support/NamedPipe.h"
 #include "support/ReadQuestions.h"
 #include "support/OffscreenScreen.h"
@@ -48,7 +49,6 @@
 #include <memory>
 
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 
 namespace {
 
@@ -121,6 +121,8 @@ private slots:
     void testCloseRequest();
     void testScreenRules_data();
     void testScreenRules();
+    void testWindowFileOfAnotherProgramOpensOnScreen_data();
+    void testWindowFileOfAnotherProgramOpensOnScreen();
     void testSplitterDrag();
     void testFirstRunLayoutComesBack();
     void testWatcherRereadsReplacedFile_data();
@@ -203,7 +205,7 @@ void TestwinMainRun::testWholeRun()
     // The user adds a domain and moves the window; the autosave tick writes both files.
     addDomain(w, QStringLiteral("example.org"));
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const QRect frame(40, 30, winMain::DesignWidth + 20, winMain::DesignHeight + 10);
+    const QRect frame(40, 100, winMain::DesignWidth + 20, winMain::DesignHeight + 10);
     QVERIFY(frame.right() < screen.width() && frame.bottom() < screen.height());
     w->setContentFrame(frame);
     QVERIFY(w->changedLocal);
@@ -353,8 +355,9 @@ void TestwinMainRun::testScreenRules_data()
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const int w = winMain::DesignWidth;
     const int h = winMain::DesignHeight;
-    QTest::newRow("fits: restored as stored") << QRect(30, 20, w, h) << QRect(30, 20, w, h);
-    QTest::newRow("left of the main screen") << QRect(-300, 20, w, h) << QRect(200, 20, 900, h);
+    // The menu bar and toolbar above the frame stay on the screen too: tops leave room for them.
+    QTest::newRow("fits: restored as stored") << QRect(30, 100, w, h) << QRect(30, 100, w, h);
+    QTest::newRow("left of the main screen") << QRect(-300, 100, w, h) << QRect(200, 100, 900, h);
     QTest::newRow("bottom on the screen's bottom")
         << QRect(30, screen.height() - h, w, h) << QRect(30, 200, w, 600);
     QTest::newRow("far above: top guard") << QRect(30, -1500, w, h) << QRect(30, 200, w, h);
@@ -370,6 +373,47 @@ void TestwinMainRun::testScreenRules()
     winMain* w = open();
     QCOMPARE(w->contentFrame(), expected);
     QCOMPARE(w->groupSplitterOffset, 150); // a first run sets the sidebar width whatever the file said
+}
+
+void TestwinMainRun::testWindowFileOfAnotherProgramOpensOnScreen_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    const auto frame = [](qint32 x, qint32 y, qint32 width, qint32 height) {
+        QByteArray bytes;
+        for (qint32 value : {x, y, width, height, 190, 150})
+            bytes.append(reinterpret_cast<const char*>(&value), 4); // little-endian, as the file is
+        return bytes;
+    };
+    const int w = winMain::DesignWidth;
+    const int h = winMain::DesignHeight;
+    QTest::newRow("the largest numbers there are") << QByteArray("\xff\xff\xff\x7f").repeated(6);
+    QTest::newRow("a log line") << QByteArray("quillory: saved library.");
+    QTest::newRow("menu bar above the screen") << frame(30, 20, w, h);
+    QTest::newRow("most of it above the screen") << frame(30, -3000, w, 3500);
+    QTest::newRow("larger than the screen") << frame(1, 1, 32000, 32000);
+}
+
+void TestwinMainRun::testWindowFileOfAnotherProgramOpensOnScreen()
+{
+    // The window file holds numbers another program wrote. Read as they are, they place the window
+    // where it can be seen, all of it on the screen; the quit writes that place back.
+    QFETCH(QByteArray, file);
+    Paths::ensurePrefsDir();
+    m_home->writeFile(QDir(m_home->path()).relativeFilePath(Paths::windowFile()), file);
+    winMain* w = open();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect placed = w->frameGeometry();
+    QVERIFY2(screen.contains(placed), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                     .arg(placed.x())
+                                                     .arg(placed.y())
+                                                     .arg(placed.width())
+                                                     .arg(placed.height())));
+    const QRect content = w->contentFrame();
+    quit(w);
+    m_windows.clear();
+    const std::optional<WindowFile::Frame> written = WindowFile::read(Paths::windowFile());
+    QVERIFY(written);
+    QCOMPARE(QRect(written->x, written->y, written->width, written->height), content);
 }
 
 void TestwinMainRun::testSplitterDrag()
@@ -770,6 +814,7 @@ void TestwinMainRun::testNewLibraryOverWhatIsNoFile()
     const QString elsewhere = m_home->filePath(QStringLiteral("Elsewhere"));
     QVERIFY(QDir().mkpath(elsewhere));
     std::unique_ptr<NamedPipe> pipe;
+    std::unique_ptr<EndlessDevice> device;
     QString pointsTo; // what a link points to
     if (shape == QLatin1String("pipe")) {
         pipe = std::make_unique<NamedPipe>(library);
@@ -779,10 +824,10 @@ void TestwinMainRun::testNewLibraryOverWhatIsNoFile()
         pipe = std::make_unique<NamedPipe>(pointsTo);
         QVERIFY(pipe->made());
     } else if (shape == QLatin1String("link to device")) {
-        // A node of the test's own, never the machine's: the one /dev/null is.
-        pointsTo = QDir(elsewhere).filePath(QStringLiteral("null"));
-        if (::mknod(QFile::encodeName(pointsTo).constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
-            QSKIP("no device node can be made here (it needs root)");
+        pointsTo = QDir(elsewhere).filePath(QStringLiteral("zero"));
+        device = std::make_unique<EndlessDevice>(pointsTo);
+        if (!device->made())
+            QSKIP(qPrintable(device->error()));
     } else {
         QVERIFY(QDir().mkpath(library));
     }

@@ -1,7 +1,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/Paths.h"
 #include "platform/UserMessages.h"
-#include "support/DeviceNode.h"
+#include "support/EndlessDevice.h"
 #include "support/FileShape.h"
 #include "support/NamedPipe.h"
 #include "support/TempHome.h"
@@ -233,7 +233,7 @@ private slots:
         const QString history = QDir(Paths::prefsDir()).filePath(FileDialogs::HistoryFileName);
         // A chooser that waits on the pipe is let go after a while, so that a fault fails the test.
         std::unique_ptr<NamedPipe> pipe;
-        std::unique_ptr<DeviceNode> device;
+        std::unique_ptr<EndlessDevice> device;
         if (shape == "pipe") {
             pipe = std::make_unique<NamedPipe>(history, 2000);
             QVERIFY(pipe->made());
@@ -242,7 +242,7 @@ private slots:
             QVERIFY(pipe->made());
             QVERIFY(QFile::link(pipe->path(), history));
         } else if (shape == "device") {
-            device = std::make_unique<DeviceNode>(m_home->filePath("zero"));
+            device = std::make_unique<EndlessDevice>(m_home->filePath("zero"));
             if (!device->made())
                 QSKIP(qPrintable(device->error()));
             QVERIFY(QFile::link(device->path(), history));

@@ -5,6 +5,7 @@
 #include "csv/CSVParser.h"
 #include "platform/AppConfig.h"
 #include "platform/BlowfishCipher.h"
+#include "platform/FileReader.h"
 #include "platform/FileStamp.h"
 #include "platform/Paths.h"
 #include "platform/Sounds.h"
@@ -16,6 +17,7 @@
 #include "store/LibraryStore.h"
 #include "store/LibraryWatcher.h"
 #include "store/WindowFile.h"
+#include "support/EndlessDevice.h"
 #include "support/FileShape.h"
 #include "support/NamedPipe.h"
 #include "support/TempHome.h"
@@ -232,6 +234,8 @@ class TestFileReader : public QObject
 private slots:
     void testEveryReaderRefusesWhatIsNoFile_data();
     void testEveryReaderRefusesWhatIsNoFile();
+    void testFileOfNoGivenSizeIsReadToItsEnd_data();
+    void testFileOfNoGivenSizeIsReadToItsEnd();
 };
 
 void TestFileReader::testEveryReaderRefusesWhatIsNoFile_data()
@@ -240,7 +244,7 @@ void TestFileReader::testEveryReaderRefusesWhatIsNoFile_data()
     QTest::addColumn<Shape>("shape");
     const QList<QPair<const char*, Shape>> shapes = {{"named pipe", Shape::NamedPipe},
                                                      {"link to a named pipe", Shape::LinkToNamedPipe},
-                                                     {"link to /dev/zero", Shape::LinkToDevice},
+                                                     {"link to a device", Shape::LinkToDevice},
                                                      {"folder", Shape::Folder},
                                                      {"file past the limit", Shape::PastLimit}};
     for (int r = 0; r < readers().size(); ++r)
@@ -265,6 +269,7 @@ void TestFileReader::testEveryReaderRefusesWhatIsNoFile()
 
     // A reader that waits on a pipe is let go after a while, so that a fault shows as a failure.
     std::unique_ptr<NamedPipe> pipe;
+    std::unique_ptr<EndlessDevice> device;
     const QByteArray name = QFile::encodeName(path);
     switch (shape) {
     case Shape::NamedPipe:
@@ -277,7 +282,10 @@ void TestFileReader::testEveryReaderRefusesWhatIsNoFile()
         QVERIFY(QFile::link(pipe->path(), path));
         break;
     case Shape::LinkToDevice:
-        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        device = std::make_unique<EndlessDevice>(home.filePath(QStringLiteral("zero")));
+        if (!device->made())
+            QSKIP(qPrintable(device->error()));
+        QVERIFY(QFile::link(device->path(), path));
         break;
     case Shape::Folder:
         QVERIFY(QDir().mkdir(path));
@@ -306,6 +314,50 @@ void TestFileReader::testEveryReaderRefusesWhatIsNoFile()
                                                        : QStringLiteral("it is not a regular file");
         QVERIFY2(said.contains(QFileInfo(path).fileName()) && said.contains(what), qPrintable(said));
     }
+}
+
+void TestFileReader::testFileOfNoGivenSizeIsReadToItsEnd_data()
+{
+    // The kernel gives the size of its /proc files as 0; their bytes are made as they are read.
+    // This program's command line reads the same each time.
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("slack"); // the limit, in bytes more than the file holds
+    QTest::newRow("command line, well within the limit") << QStringLiteral("/proc/self/cmdline") << 4096;
+    QTest::newRow("command line, exactly at the limit") << QStringLiteral("/proc/self/cmdline") << 0;
+    QTest::newRow("command line, one byte past the limit") << QStringLiteral("/proc/self/cmdline") << -1;
+    QTest::newRow("status, within the limit") << QStringLiteral("/proc/self/status") << 4096;
+    QTest::newRow("status, past the limit") << QStringLiteral("/proc/self/status") << -64;
+}
+
+void TestFileReader::testFileOfNoGivenSizeIsReadToItsEnd()
+{
+    QFETCH(QString, path);
+    QFETCH(int, slack);
+    QCOMPARE(QFileInfo(path).size(), 0);
+    QFile plain(path);
+    QVERIFY(plain.open(QIODevice::ReadOnly));
+    const QByteArray whole = plain.readAll();
+    QVERIFY(whole.size() > qMax(0, -slack));
+    const qint64 limit = whole.size() + slack;
+
+    QByteArray bytes;
+    QString why;
+    FileStamp stamp;
+    const FileReader::Result result = FileReader::read(path, limit, &bytes, &why, &stamp);
+    if (slack < 0) {
+        QCOMPARE(result, FileReader::Result::NotRead);
+        QCOMPARE(why, FileReader::largerThan(limit));
+        QVERIFY(bytes.isEmpty());
+        QVERIFY(!stamp.isKnown());
+        return;
+    }
+    QCOMPARE(result, FileReader::Result::Read);
+    QVERIFY(stamp.exists());
+    if (path.endsWith(QLatin1String("cmdline")))
+        QCOMPARE(bytes, whole);
+    else
+        QVERIFY2(bytes.startsWith("Name:") && bytes.contains("\nPid:\t" + QByteArray::number(::getpid()) + '\n'),
+                 bytes.constData());
 }
 
 QTEST_MAIN(TestFileReader)

@@ -109,7 +109,7 @@ void TestShellCommand::testEndlessOutputIsBounded()
     QSignalSpy done(&shell, &ShellCommand::completed);
     // 20 MB without a line end: the run still ends, and its text is cut.
     shell.execute(QStringLiteral("/bin/sh"),
-                  {QStringLiteral("-c"), QStringLiteral("head -c 20000000 /dev/zero | tr '\\0' 'x'")});
+                  {QStringLiteral("-c"), QStringLiteral("yes x | tr -d '\\n' | head -c 20000000")});
     if (mode == ShellCommand::Asynchronous)
         QVERIFY(done.wait(10000));
     QCOMPARE(shell.exitCode(), 0);

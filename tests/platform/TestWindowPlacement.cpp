@@ -3,7 +3,8 @@
 #include <QTest>
 
 // Where windows open when the program places them itself: centred on the main screen, or hung
-// as a sheet from the top of their window, and never partly off the screen.
+// as a sheet from the top of their window, and never partly off the screen; a window placed
+// anywhere at all is brought onto a screen.
 class TestWindowPlacement : public QObject
 {
     Q_OBJECT
@@ -52,6 +53,40 @@ private slots:
         QFETCH(QRect, owner);
         QFETCH(QRect, expected);
         QCOMPARE(WindowPlacement::sheetIn(size, owner, QRect(0, 0, 1600, 1000)), expected);
+    }
+
+    void testKeptOnScreen_data()
+    {
+        // The main screen's area first, with a second screen to its right.
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QSize>("smallest");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("on the screen: as it is") << QRect(100, 100, 800, 600) << QSize() << QRect(100, 100, 800, 600);
+        QTest::newRow("menu bar above the top, under the panel")
+            << QRect(30, -64, 825, 620) << QSize() << QRect(30, 30, 825, 620);
+        QTest::newRow("past the right edge") << QRect(1000, 100, 800, 600) << QSize() << QRect(800, 100, 800, 600);
+        QTest::newRow("mostly on the second screen") << QRect(1300, 100, 800, 600) << QSize()
+                                                     << QRect(1600, 100, 800, 600);
+        QTest::newRow("on the second screen: as it is")
+            << QRect(1700, 100, 800, 600) << QSize() << QRect(1700, 100, 800, 600);
+        QTest::newRow("past the second screen's bottom")
+            << QRect(1700, 800, 800, 600) << QSize() << QRect(1700, 424, 800, 600);
+        QTest::newRow("larger than the screen: shrunk to it")
+            << QRect(10, 40, 32000, 32000) << QSize() << QRect(0, 30, 1600, 970);
+        QTest::newRow("on no screen: onto the main one")
+            << QRect(32767, 116, 32000, 576) << QSize() << QRect(0, 116, 1600, 576);
+        QTest::newRow("far above every screen") << QRect(30, -3000, 825, 620) << QSize() << QRect(30, 30, 825, 620);
+        QTest::newRow("smaller than it can be: its corner on the screen")
+            << QRect(-50, 20, 2000, 1200) << QSize(1800, 1100) << QRect(0, 30, 1800, 1100);
+    }
+
+    void testKeptOnScreen()
+    {
+        QFETCH(QRect, frame);
+        QFETCH(QSize, smallest);
+        QFETCH(QRect, expected);
+        const QList<QRect> areas{QRect(0, 30, 1600, 970), QRect(1600, 0, 1280, 1024)};
+        QCOMPARE(WindowPlacement::keptOnScreen(frame, areas, smallest), expected);
     }
 };
 

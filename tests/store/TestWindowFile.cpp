@@ -57,6 +57,10 @@ void TestWindowFile::testRead_data()
     QTest::newRow("16 bytes: splitters 0") << QByteArray::fromHex("01000000020000000300000004000000")
                                            << QList<int>{1, 2, 3, 4, 0, 0};
     QTest::newRow("empty file") << QByteArray() << QList<int>{0, 0, 0, 0, 0, 0};
+    // Read as it is: where such a window may go is the window's placement to decide.
+    QTest::newRow("text another program wrote")
+        << QByteArray("quillory: saved library.")
+        << QList<int>{1818850673, 2037542764, 1634934842, 543450486, 1919052140, 779711073};
     QTest::newRow("extra bytes ignored")
         << QByteArray::fromHex("01000000020000000300000004000000050000000600000099999999")
         << QList<int>{1, 2, 3, 4, 5, 6};

@@ -10,6 +10,7 @@ dir="$(/usr/bin/dirname "$0")"
 line=""
 for a; do line="$line[$a]"; done
 printf '%s\n' "$line" >> "$dir/whois.log"
+/usr/bin/find "/proc/$$/fd" -mindepth 1 -printf '[%f %l]' >> "$dir/whois.fds"; echo >> "$dir/whois.fds"
 for last; do :; done
 mode=$(/bin/cat "$dir/whois.mode" 2>/dev/null)
 [ -f "$dir/answers/$last.mode" ] && mode=$(/bin/cat "$dir/answers/$last.mode")

@@ -17,7 +17,8 @@
 // ping prints what setPing() gave it (nothing by default), or hangs, for every host or for one,
 // after sending its caller the signal setPingSignalsCaller() named, if any. Both write each run's
 // arguments, one run per line, each argument in [brackets], to whois.log and ping.log, and the
-// process ID of each run that hangs to whois.hung and ping.hung.
+// process ID of each run that hangs to whois.hung and ping.hung. whois also writes the descriptors
+// it was started with, one run per line, each as [number target], to whois.fds.
 class FakeCommands
 {
 public:
@@ -47,6 +48,7 @@ public:
 
     QStringList whoisRuns() const { return lines(QStringLiteral("whois.log")); }
     QStringList pingRuns() const { return lines(QStringLiteral("ping.log")); }
+    QStringList whoisDescriptors() const { return lines(QStringLiteral("whois.fds")); }
     // The process IDs of whois and ping runs that hung, for checking that they were ended.
     QList<qint64> hungWhoisPids() const { return pidsIn(QStringLiteral("whois.hung")); }
     QList<qint64> hungPingPids() const { return pidsIn(QStringLiteral("ping.hung")); }
