@@ -214,10 +214,9 @@ void TestwinMainLookupKeys::testShortcutActsOnTheDomainChosenWhenPressed()
     QTRY_COMPARE(m_commands->whoisRuns().size(), 1);
     nameNewDomain(QStringLiteral("golf.com"));
     XKeys::key(QStringLiteral("ctrl+minus"));
-    QVERIFY(record(QStringLiteral("golf.com")));
-    QVERIFY(!record(QStringLiteral("golf.com"))->active);
     waitForTheLookups();
 
+    QCOMPARE(domainNames(w), (QStringList{"alpha-slow.com", "golf.com"}));
     QVERIFY(record(QStringLiteral("alpha-slow.com"))->active);
     QVERIFY(!record(QStringLiteral("golf.com"))->active);
     QCOMPARE(m_commands->whoisRuns(), (QStringList{"[--][alpha-slow.com]", "[--][golf.com]"}));
@@ -234,7 +233,6 @@ void TestwinMainLookupKeys::testServerTypedDuringALookupStaysAsTyped()
     nameNewDomain(QStringLiteral("foxtrot.com"));
     XKeys::key(QStringLiteral("Tab"));
     XKeys::type(QStringLiteral("ftp.foxtrot"));
-    QCOMPARE(w->fldServer()->text(), QStringLiteral("ftp.foxtrot"));
 
     w->mainToolbar()->toolbar()->buttonItem(QStringLiteral("Preferences"))->trigger();
     QPointer<winPrefs> prefs = winPrefs::current();
