@@ -45,12 +45,6 @@ ConnectionTest::Result resultOf(const QString& output, bool ending)
     return r;
 }
 
-bool programEnding()
-{
-    const ApplicationQuit* application = ApplicationQuit::instance();
-    return application && (application->isEnding() || application->isQuitting());
-}
-
 } // namespace
 
 ConnectionTest::Result ConnectionTest::run(const QString& host, int timeoutMs)
@@ -89,7 +83,8 @@ void ConnectionTest::check(QObject* context, std::function<void(const Result&)> 
         const QString output = ping->result();
         ping->close();
         ping->deleteLater();
-        const bool ending = programEnding();
+        // A signal or the session's end that came with ping's answer is taken in first.
+        const bool ending = ApplicationQuit::endAskedWhileWaiting();
         const Result result = state->pinged || ending ? resultOf(output, ending) : Result{};
         std::optional<KeyboardActivity::UserRequest> request;
         if (state->forTheUser)
