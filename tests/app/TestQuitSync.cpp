@@ -825,9 +825,8 @@ void TestQuitSync::testSignalDuringTheStartUpPingStartsNoLookup_data()
 
 void TestQuitSync::testSignalDuringTheStartUpPingStartsNoLookup()
 {
-    // The open pings before the automatic WHOIS update and waits for the answer outside the event
-    // loop; the signal comes meanwhile. No lookup starts after the ping, and the program then
-    // ends as on any signal, saved.
+    // The open pings before the automatic WHOIS update; the signal comes while ping runs. No
+    // lookup starts after the ping, and the program then ends as on any signal, saved.
     QFETCH(int, signalNumber);
     FakeCommands commands;
     commands.setPing(QStringLiteral("up"));
@@ -835,10 +834,10 @@ void TestQuitSync::testSignalDuringTheStartUpPingStartsNoLookup()
     m_home->writeFile(QDir(m_home->path()).relativeFilePath(Paths::libraryFile()),
                       libraryWith(QStringLiteral("mine.example"), false, true));
     startProgram();
-    QCOMPARE(commands.pingRuns().size(), 1);
     QVERIFY(!m_window->runningAutoUpate);
 
     QCOMPARE(runUntilQuit([] {}), 0);
+    QCOMPARE(commands.pingRuns().size(), 1);
     QCOMPARE(commands.whoisRuns(), QStringList{});
     const std::optional<LibraryData> saved = savedLibrary();
     QVERIFY(saved);
@@ -859,8 +858,7 @@ void TestQuitSync::testEndDuringTheConnectionCheckStartsNothing_data()
 
 void TestQuitSync::testEndDuringTheConnectionCheckStartsNothing()
 {
-    // The window waits for the connection check outside the event loop; a signal, or the
-    // session's end, comes meanwhile. Nothing starts after the check (no whois, no ping of a
+    // A signal, or the session's end, comes while the connection check's ping runs. Nothing starts after the check (no whois, no ping of a
     // domain), "No Connection" is not said, and the program ends, synced once.
     QFETCH(Checked, asked);
     QFETCH(Way, way);
