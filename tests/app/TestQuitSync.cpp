@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "app/AppRunFixture.h"
 #include "calendar/CalendarSync.h"
 #include "mainwindow/MainToolbar.h"
 #include "mainwindow/MainWindowLink.h"
@@ -195,29 +196,13 @@ void TestQuitSync::init()
 void TestQuitSync::cleanup()
 {
     // The next row is the next run of the program.
-    if (winPrefs* prefs = winPrefs::current())
-        delete prefs;
-    app()->setQuitting(false);
-    app()->setMainWindow({});
-    delete m_window.data();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ALCalendarKit::resetForTests();
+    AppRun::end(m_window);
     m_home.reset();
 }
 
 void TestQuitSync::startProgram()
 {
-    Globals::resetToStartValues();
-    Globals::currentVersion = 3.0;
-    // Linked as the program links it: the window is not there for the application until it is open.
-    App::MainWindowLink link = mainWindowAppLink();
-    app()->setMainWindow(link);
-    m_window = new winMain;
-    m_window->run().makerServer = [] { return QUrl(); };
-    m_window->show();
-    m_window->Event_Open();
-    link.window = m_window;
-    app()->setMainWindow(link);
+    m_window = AppRun::start();
 }
 
 void TestQuitSync::openWindow(bool scannerOn)
@@ -417,10 +402,7 @@ winPrefs* TestQuitSync::openPrefsWithPasswordsDiffering()
 
 std::optional<LibraryData> TestQuitSync::savedLibrary()
 {
-    QFile file(Paths::libraryFile());
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return LibraryFile::read(file.readAll(), BlowfishCipher(AppConfig::libraryKey()));
+    return AppRun::savedLibrary();
 }
 
 int TestQuitSync::questionsShown(const QString& title) const

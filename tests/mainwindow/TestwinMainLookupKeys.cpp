@@ -1,14 +1,8 @@
-#include "mainwindow/TestwinMainRunFixture.h"
+#include "app/AppRunFixture.h"
 
-#include "app/App.h"
 #include "mainwindow/DetailPane.h"
 #include "mainwindow/MainToolbar.h"
-#include "mainwindow/MainWindowLink.h"
-#include "platform/ALCalendarKit.h"
-#include "platform/ConnectionTest.h"
 #include "platform/WindowToolbar.h"
-#include "prefs/winPrefs.h"
-#include "store/LibraryData.h"
 #include "support/FakeCommands.h"
 #include "support/TempHome.h"
 #include "support/XKeys.h"
@@ -47,11 +41,12 @@ private:
     winMain* open();
     // Ctrl+N, the name, Return.
     static void nameNewDomain(const QString& name);
+    // The window opened, the first domain named (its lookup runs), then the second named.
+    winMain* openWithASecondDomainNamed(const QString& first, const QString& second);
     static void clickInto(QWidget* field) { XKeys::click(field, field->rect().center()); }
     // Every lookup has answered, and whatever it set off has had its turn.
     void waitForTheLookups();
     const qvryDomain* record(const QString& name) const;
-    static std::optional<LibraryData> savedLibrary();
 
     std::unique_ptr<TempHome> m_home;
     std::unique_ptr<FakeCommands> m_commands;
@@ -67,36 +62,20 @@ void TestwinMainLookupKeys::init()
     m_commands->setPing(QStringLiteral("up"));
     // Each lookup answers when the test says: it runs for as long as the test types.
     m_commands->setWhoisMode(QStringLiteral("held"));
-    ALCalendarKit::resetForTests();
     UserMessages::clearShown();
 }
 
 void TestwinMainLookupKeys::cleanup()
 {
-    if (winPrefs* prefs = winPrefs::current())
-        delete prefs;
-    app()->setQuitting(false);
-    app()->setMainWindow({});
-    delete m_window.data();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ALCalendarKit::resetForTests();
+    AppRun::end(m_window);
     m_commands.reset();
     m_home.reset();
 }
 
 winMain* TestwinMainLookupKeys::open()
 {
-    Globals::resetToStartValues();
-    Globals::currentVersion = 3.0;
     KeyboardActivity::forgetKeys();
-    App::MainWindowLink link = mainWindowAppLink();
-    app()->setMainWindow(link);
-    m_window = new winMain;
-    m_window->run().makerServer = [] { return QUrl(); };
-    m_window->show();
-    m_window->Event_Open();
-    link.window = m_window;
-    app()->setMainWindow(link);
+    m_window = AppRun::start();
     Globals::autoGetWhoIs = true;
     m_window->activateWindow();
     if (!QTest::qWaitForWindowActive(m_window))
@@ -110,6 +89,17 @@ void TestwinMainLookupKeys::nameNewDomain(const QString& name)
     XKeys::key(QStringLiteral("ctrl+n"));
     XKeys::type(name);
     XKeys::key(QStringLiteral("Return"));
+}
+
+winMain* TestwinMainLookupKeys::openWithASecondDomainNamed(const QString& first, const QString& second)
+{
+    if (!open())
+        return nullptr;
+    nameNewDomain(first);
+    if (!QTest::qWaitFor([this] { return m_commands->whoisRuns().size() == 1; }))
+        return nullptr;
+    nameNewDomain(second);
+    return m_window;
 }
 
 void TestwinMainLookupKeys::waitForTheLookups()
@@ -128,14 +118,6 @@ const qvryDomain* TestwinMainLookupKeys::record(const QString& name) const
         if (d.name == name)
             return &d;
     return nullptr;
-}
-
-std::optional<LibraryData> TestwinMainLookupKeys::savedLibrary()
-{
-    QFile file(Paths::libraryFile());
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return LibraryFile::read(file.readAll(), BlowfishCipher(AppConfig::libraryKey()));
 }
 
 void TestwinMainLookupKeys::testNotesGoToTheRecordTheClickChose()
@@ -177,11 +159,8 @@ void TestwinMainLookupKeys::testQuitDuringALookupKeepsTheNewDomain()
     // The second domain is typed, server and all, while the first one's lookup runs; the program
     // ends before that lookup answers, and the next start finds both.
     QFETCH(bool, closeBox);
-    winMain* w = open();
+    winMain* w = openWithASecondDomainNamed(QStringLiteral("alpha-slow.com"), QStringLiteral("charlie.com"));
     QVERIFY(w);
-    nameNewDomain(QStringLiteral("alpha-slow.com"));
-    QTRY_COMPARE(m_commands->whoisRuns().size(), 1);
-    nameNewDomain(QStringLiteral("charlie.com"));
     XKeys::key(QStringLiteral("Tab"));
     XKeys::type(QStringLiteral("ftp.charlie"));
     QVERIFY(w->fldGettingWhoIs()->isVisible());
@@ -198,7 +177,7 @@ void TestwinMainLookupKeys::testQuitDuringALookupKeepsTheNewDomain()
     guard.start(30000);
     QCOMPARE(app()->exec(), 0);
 
-    const std::optional<LibraryData> saved = savedLibrary();
+    const std::optional<LibraryData> saved = AppRun::savedLibrary();
     QVERIFY(saved);
     QCOMPARE(domainNames(saved->domains), (QStringList{"alpha-slow.com", "charlie.com"}));
     QCOMPARE(saved->domains.last().ftpServer, QStringLiteral("ftp.charlie"));
@@ -208,11 +187,8 @@ void TestwinMainLookupKeys::testShortcutActsOnTheDomainChosenWhenPressed()
 {
     // Ctrl+- right after the second name: the domain just named is the one chosen, and the one
     // whose lookup runs stays as it was. Its own lookup follows the first one's.
-    winMain* w = open();
+    winMain* w = openWithASecondDomainNamed(QStringLiteral("alpha-slow.com"), QStringLiteral("golf.com"));
     QVERIFY(w);
-    nameNewDomain(QStringLiteral("alpha-slow.com"));
-    QTRY_COMPARE(m_commands->whoisRuns().size(), 1);
-    nameNewDomain(QStringLiteral("golf.com"));
     XKeys::key(QStringLiteral("ctrl+minus"));
     waitForTheLookups();
 
@@ -226,11 +202,8 @@ void TestwinMainLookupKeys::testServerTypedDuringALookupStaysAsTyped()
 {
     // The new domain's server follows its name while the name is typed; Tab then selects it, so
     // the server typed replaces it. Preferences opened meanwhile change none of that.
-    winMain* w = open();
+    winMain* w = openWithASecondDomainNamed(QStringLiteral("echo.com"), QStringLiteral("foxtrot.com"));
     QVERIFY(w);
-    nameNewDomain(QStringLiteral("echo.com"));
-    QTRY_COMPARE(m_commands->whoisRuns().size(), 1);
-    nameNewDomain(QStringLiteral("foxtrot.com"));
     XKeys::key(QStringLiteral("Tab"));
     XKeys::type(QStringLiteral("ftp.foxtrot"));
 
