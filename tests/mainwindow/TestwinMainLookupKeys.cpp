@@ -106,7 +106,8 @@ void TestwinMainLookupKeys::waitForTheLookups()
 {
     m_commands->releaseHeldWhois();
     // A lookup that starts after another has ended shows the busy label again: it is over once
-    // the label has stayed hidden for a while.
+    // the label has stayed hidden for a while, long enough for anything kept back meanwhile (a
+    // key, a command) to have come out too.
     QTRY_VERIFY(!m_window->fldGettingWhoIs()->isVisible());
     QTest::qWait(500);
     QTRY_VERIFY(!m_window->fldGettingWhoIs()->isVisible());
