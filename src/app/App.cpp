@@ -196,6 +196,7 @@ void App::setQuitting(bool on)
         delete m_ending;
         m_ending = nullptr;
         m_ended = false;
+        m_endingWithoutAsking = false;
         UserMessages::waitForAnswersAgain();
     }
 }
@@ -302,7 +303,7 @@ bool App::isEnding() const
 {
     // A signal that came while the program waited outside the event loop (a ping) is not
     // delivered yet, but the end is asked for all the same.
-    return m_ended || (m_signals && m_signals->pending());
+    return m_ended || m_endingWithoutAsking || (m_signals && m_signals->pending());
 }
 
 void App::endWithoutAsking()
@@ -313,6 +314,9 @@ void App::endWithoutAsking()
     // one already up is left unanswered. What a quit saves and syncs is done here, once. Nor does
     // it wait for an OK: a message up (a quit's sync naming a file) closes, and the rest go to the log.
     UserMessages::endWithoutWaiting();
+    // Ending from here on: what answers while the saves below turn the event loop (a connection
+    // check's ping) starts nothing more.
+    m_endingWithoutAsking = true;
     if (m_main.endSession && !m_main.endSession())
         return; // a quit under way is in its calendar sync and ends the program itself
     endEveryLoop();

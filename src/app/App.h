@@ -133,4 +133,5 @@ private:
     int m_reporting = 0;
     QTimer* m_ending = nullptr; // ends each loop as it starts, once the program ends during the open
     bool m_ended = false;       // every loop was told to end: the program ends without asking
+    bool m_endingWithoutAsking = false; // a signal's or a session's end is under way
 };

@@ -4,7 +4,6 @@
 #include "mainwindow/DomainRowCache.h"
 #include "mainwindow/DomainSort.h"
 #include "platform/Clock.h"
-#include "platform/HeldInput.h"
 #include "platform/ListBox.h"
 #include "store/DomainLibrary.h"
 
@@ -24,8 +23,6 @@ DomainListController::DomainListController(ListBox* list, DomainLibrary& library
     m_sortOrderTimer.setInterval(15);
     connect(&m_sortOrderTimer, &QTimer::timeout, this, &DomainListController::recordCustomOrder);
     m_sortColumn = DomainSort::columnFor(library.sortBy);
-    if (list)
-        m_heldInput = new HeldInput(list);
 }
 
 DomainListController::~DomainListController() = default;

@@ -15,7 +15,6 @@
 
 class DomainLibrary;
 class DomainRowCache;
-class HeldInput;
 class ListBox;
 class QMimeData;
 class QWidget;
@@ -81,8 +80,7 @@ public:
     bool needToSort() const { return m_needToSort; }
 
     // Commands.
-    // Asked for while a lookup keeps the list from taking input, the new domain is made when the
-    // list takes input again, and the keys typed meanwhile go into its name.
+    // The new domain's row is made at once, a lookup running or not, its name open in place.
     void makeNewDomain();
     void duplicateDomain();
     void deleteDomain();
@@ -160,8 +158,6 @@ private:
     void recordCustomOrder();
     DomainFilter::GroupSelection currentGroup() const;
     bool tryStartWhois(int row);
-    // False when ending the open rename started a lookup, which the new domain waits for.
-    bool addNewDomain();
     // A domain whose FTP server is still empty or "untitled.com" takes its name as the server.
     bool serverFollowsName(int row) const;
     void writeServer(int row, const QString& text);
@@ -169,7 +165,6 @@ private:
     QPointer<ListBox> m_list;
     DomainLibrary& m_library;
     std::unique_ptr<DomainRowCache> m_cache;
-    QPointer<HeldInput> m_heldInput; // the list's own child
 
     QString m_searchText;
     DomainFilter::Scope m_scope = DomainFilter::Scope::Everything;

@@ -3,7 +3,6 @@
 #include "domain/DomainOperations.h"
 #include "domain/DomainRow.h"
 #include "domain/GroupOperations.h"
-#include "platform/HeldInput.h"
 #include "platform/HostName.h"
 #include "platform/ListBox.h"
 #include "platform/OpenUrl.h"
@@ -35,16 +34,10 @@ int DomainListController::firstSelectedRow() const
 
 void DomainListController::makeNewDomain()
 {
-    if (m_list && m_heldInput)
-        m_heldInput->run([this] { return addNewDomain(); });
-}
-
-bool DomainListController::addNewDomain()
-{
+    if (!m_list)
+        return;
     // A rename still open ends first: its sort must not move the rows under the new one.
     endRename(true);
-    if (!m_list->isEnabled())
-        return false;
     const DomainFilter::GroupSelection group = currentGroup();
     const QString groupId = group.kind == DomainFilter::GroupSelection::Group ? group.groupId : QString();
     const int index = DomainOperations(m_library).addDomain(groupId);
@@ -58,7 +51,6 @@ bool DomainListController::addNewDomain()
         m_newDomainId = m_library.myDomains.at(index).id;
     }
     emit libraryChanged();
-    return true;
 }
 
 void DomainListController::duplicateDomain()

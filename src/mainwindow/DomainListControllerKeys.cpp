@@ -10,6 +10,7 @@
 #include "store/DomainLibrary.h"
 #include "store/Globals.h"
 
+#include <QApplication>
 #include <QLineEdit>
 
 #include <utility>
@@ -140,7 +141,11 @@ void DomainListController::cellLostFocus(int row, int column)
     } else if (byName) {
         sortAgain();
     }
-    m_list->setFocus();
+    // Back to the list from its editor; a click that ended the edit in another field keeps the
+    // keyboard there.
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus == m_list || m_list->isAncestorOf(focus))
+        m_list->setFocus();
 }
 
 void DomainListController::endRename(bool mayLookUp)

@@ -322,12 +322,15 @@ public:
     void connectScanner(class winTest* scanner);
     void autoUpdateDomains();
     QString parseWhoIsResult(const QString& answer);
-    // The connection test; waits a few seconds at most.
-    bool AmIConnected();
+    // The connection check in the background (a few seconds at most): go runs once it found the
+    // network; else, when asked, the user is told there is none.
+    void whenConnected(bool sayNoConnection, std::function<void()> go);
     // The one start of a manual lookup, for the record at index (the toolbar, the menu, the
     // list's context menu and a rename all come here). Its answer goes to that record, wherever
-    // the selection has moved meanwhile.
+    // the selection has moved meanwhile. Asked for while another runs, it starts when those
+    // asked for before it have ended.
     void startWhoIsLookup(int recordIndex);
+    void startWhoIsLookup(const WhoisTarget& target);
     // The record of the one selected row, or 0.
     int selectedRecordIndex() const;
 
@@ -589,6 +592,7 @@ private:
     void applyListColours();
     void setUpWhois();
     void setWhoisBusy(bool busy);
+    void startWaitingLookup();
     void whoisLookupFinished(const WhoisLookup::Result& result);
     void autoUpdateAnswered(const WhoisTarget& target, const WhoisAnswer& answer);
     void autoUpdateFinished();
@@ -618,7 +622,7 @@ private:
     MainToolbar* m_toolbar = nullptr;
     WhoisLookup* m_whoisLookup = nullptr;
     WhoisUpdateQueue* m_whoisQueue = nullptr;
-    bool m_lookupTookFocus = false; // from the domain list, to give back when the lookup ends
+    QList<WhoisTarget> m_lookupsWaiting; // asked for while a lookup ran, in the order asked
     bool m_opened = false;
     bool m_paintQueued = false;
     struct FieldEvents

@@ -20,6 +20,8 @@
 #include <QApplication>
 #include <QCheckBox>
 
+#include <algorithm>
+
 // The main window's WHOIS lookups: one at a time on request, and the automatic update of the
 // marked domains. The work is done in src/whois; here the answers reach the rows, the detail
 // pane and the user.
@@ -84,23 +86,15 @@ WhoisRecordWriter::Parts partsBeingTyped(winMain& window, int index)
     return {pane->isBeingTyped(DetailPane::Field::Registrar), pane->isBeingTyped(DetailPane::Field::Expiry)};
 }
 
-// The check before a lookup the user asked for: a missing network is said. An end of the program
-// asked for while the check waited (a signal, the session's end) starts nothing and says nothing.
-bool connectedForLookup(QWidget* window)
-{
-    const ConnectionTest::Result check = ConnectionTest::run();
-    if (!check.connected() && !check.ending())
-        UserMessages::show(
-            window, ConnectionTest::noConnectionTitle(), ConnectionTest::noConnectionText(), UserMessages::Kind::Error);
-    return check.connected();
-}
-
 } // namespace
 
 void winMain::setUpWhois()
 {
     m_whoisLookup = new WhoisLookup(m_whoIsShell, m_tmrWhoIsTimeout, this);
-    connect(m_whoisLookup, &WhoisLookup::finished, this, &winMain::whoisLookupFinished);
+    connect(m_whoisLookup, &WhoisLookup::finished, this, [this](const WhoisLookup::Result& result) {
+        whoisLookupFinished(result);
+        startWaitingLookup();
+    });
 
     m_whoisQueue = new WhoisUpdateQueue(m_whoIsShellAutoUpdate, m_tmrWhoIsTimeoutAuto, this);
     connect(m_whoisQueue, &WhoisUpdateQueue::lookingUp, this, [this](const WhoisTarget& target) {
@@ -143,9 +137,17 @@ int winMain::selectedRecordIndex() const
 
 // Manual lookup ---------------------------------------------------------------------------------
 
-bool winMain::AmIConnected()
+void winMain::whenConnected(bool sayNoConnection, std::function<void()> go)
 {
-    return ConnectionTest::run().connected();
+    // The window goes on taking keys and clicks while ping runs; the command goes on when it
+    // answers. An end of the program asked for meanwhile starts nothing and says nothing.
+    ConnectionTest::check(this, [this, sayNoConnection, go = std::move(go)](const ConnectionTest::Result& check) {
+        if (check.connected())
+            go();
+        else if (sayNoConnection && !check.ending())
+            UserMessages::show(
+                this, ConnectionTest::noConnectionTitle(), ConnectionTest::noConnectionText(), UserMessages::Kind::Error);
+    });
 }
 
 QString winMain::parseWhoIsResult(const QString& answer)
@@ -155,20 +157,33 @@ QString winMain::parseWhoIsResult(const QString& answer)
 
 bool winMain::_filePullWHOIS_Action()
 {
-    // The toolbar's "Update from WhoIs" comes here too.
-    if (!connectedForLookup(this))
-        return true;
-    startWhoIsLookup(selectedRecordIndex());
+    // The toolbar's "Update from WhoIs" comes here too. The domain chosen when it was asked for
+    // is the one looked up, wherever the selection goes while the connection is checked.
+    const WhoisTarget target = WhoisTarget::forRecord(m_library, selectedRecordIndex());
+    whenConnected(true, [this, target] { startWhoIsLookup(target); });
     return true;
 }
 
 void winMain::startWhoIsLookup(int recordIndex)
 {
-    const WhoisTarget target = WhoisTarget::forRecord(m_library, recordIndex);
-    if (target.index <= 0)
+    startWhoIsLookup(WhoisTarget::forRecord(m_library, recordIndex));
+}
+
+void winMain::startWhoIsLookup(const WhoisTarget& asked)
+{
+    // Renamed or deleted since it was asked for: its name is no longer the one to look up.
+    const int index = asked.resolve(m_library);
+    if (index <= 0)
         return;
+    const WhoisTarget target = WhoisTarget::forRecord(m_library, index);
     if (m_whoisLookup->isRunning()) {
-        UserMessages::beep();
+        // One whois at a time: this one starts when those before it have answered.
+        const bool waiting = std::any_of(m_lookupsWaiting.cbegin(), m_lookupsWaiting.cend(), [&](const WhoisTarget& t) {
+            return t.id == target.id && t.name == target.name;
+        });
+        const WhoisTarget& running = m_whoisLookup->target();
+        if (!waiting && (target.id != running.id || target.name != running.name))
+            m_lookupsWaiting.append(target);
         return;
     }
     if (!m_whoisLookup->start(target)) {
@@ -178,26 +193,19 @@ void winMain::startWhoIsLookup(int recordIndex)
     setWhoisBusy(true);
 }
 
+void winMain::startWaitingLookup()
+{
+    while (!m_lookupsWaiting.isEmpty() && !m_whoisLookup->isRunning())
+        startWhoIsLookup(m_lookupsWaiting.takeFirst());
+}
+
 void winMain::setWhoisBusy(bool busy)
 {
-    // Disabling the focused list would hand the focus to the next field, which selects its text
-    // on the way in, so the next keystroke would replace the FTP server. The focus waits nowhere
-    // instead, and the list takes it back when the lookup ends; but only when the lookup took it
-    // from the list, and only when it is still nowhere: a place the user chose meanwhile (the
-    // search field, a group's name) keeps it.
-    if (busy) {
-        QWidget* focused = focusWidget();
-        m_lookupTookFocus = focused && (focused == m_boxDomains || m_boxDomains->isAncestorOf(focused));
-        if (m_lookupTookFocus)
-            focused->clearFocus();
-    }
+    // The list and the bar under it go on taking keys and clicks: each answer goes to the record
+    // it was asked for, by its ID, wherever the selection is when it comes.
     m_fldGettingWhoIs->setVisible(busy);
     m_spnGettingWhoIs->setVisible(busy);
-    m_boxDomains->setEnabled(!busy);
-    m_bar->setEnabled(!busy);
     m_toolbar->setWhoIsLookupRunning(busy);
-    if (!busy && std::exchange(m_lookupTookFocus, false) && !focusWidget())
-        m_boxDomains->setFocus();
 }
 
 void winMain::whoIsShell_Completed()
@@ -270,19 +278,23 @@ void winMain::refreshShownWhoisFields(int recordIndex)
 void winMain::autoUpdateDomains()
 {
     // No ping at all when there is nothing to update.
-    if (m_whoisQueue->isRunning() || !WhoisUpdateQueue::hasMarked(m_library) || !AmIConnected())
+    if (m_whoisQueue->isRunning() || !WhoisUpdateQueue::hasMarked(m_library))
         return;
-    m_whoisQueue->start(m_library);
+    whenConnected(false, [this] {
+        if (!m_whoisQueue->isRunning())
+            m_whoisQueue->start(m_library);
+    });
 }
 
 bool winMain::_domainUpdateDomainsfromWhoIs_Action()
 {
     if (m_whoisQueue->isRunning())
         return true;
-    if (!connectedForLookup(this))
-        return true;
-    // Connected a moment ago: no second ping before the queue is built.
-    m_whoisQueue->start(m_library);
+    whenConnected(true, [this] {
+        // Connected a moment ago: no second ping before the queue is built.
+        if (!m_whoisQueue->isRunning())
+            m_whoisQueue->start(m_library);
+    });
     return true;
 }
 

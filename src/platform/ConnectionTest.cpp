@@ -3,33 +3,103 @@
 #include "platform/AppConfig.h"
 #include "platform/ApplicationQuit.h"
 #include "platform/HostName.h"
+#include "platform/KeyboardActivity.h"
 #include "platform/ShellCommand.h"
 
 #include <QHostAddress>
 #include <QStandardPaths>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace {
+
+// What ping is given to reach host: an address as it is, a name in its ASCII form; nothing for
+// what is neither (it never reaches ping, so it cannot pass for one of its options).
+std::optional<QString> pingTarget(const QString& host)
+{
+    const QString target = host.trimmed();
+    if (!QHostAddress(target).isNull())
+        return target;
+    return HostName::toAce(target);
+}
+
+QStringList pingArguments(const QString& target)
+{
+    return {QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("--"), target};
+}
+
+// What came of a finished (or ended) ping, given whether the program is ending by now.
+ConnectionTest::Result resultOf(const QString& output, bool ending)
+{
+    ConnectionTest::Result r;
+    r.output = output;
+    if (ending)
+        r.outcome = ConnectionTest::Outcome::Ending;
+    else if (output.contains(QLatin1String("transmitted"), Qt::CaseInsensitive))
+        r.outcome = ConnectionTest::Outcome::Connected;
+    else
+        r.outcome = ConnectionTest::failureOf(output, !output.isEmpty() || ConnectionTest::pingInstalled());
+    return r;
+}
+
+} // namespace
 
 ConnectionTest::Result ConnectionTest::run(const QString& host, int timeoutMs)
 {
-    Result r;
-    QString target = host.trimmed();
-    if (QHostAddress(target).isNull()) {
-        const std::optional<QString> ace = HostName::toAce(target);
-        if (!ace)
-            return r;
-        target = *ace;
-    }
+    const std::optional<QString> target = pingTarget(host);
+    if (!target)
+        return {};
     ShellCommand ping;
     ping.setMode(ShellCommand::Synchronous);
     ping.setTimeout(timeoutMs);
-    ping.execute(QStringLiteral("ping"), {QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("--"), target});
-    r.output = ping.result();
-    if (ApplicationQuit::endAskedWhileWaiting())
-        r.outcome = Outcome::Ending;
-    else if (r.output.contains(QLatin1String("transmitted"), Qt::CaseInsensitive))
-        r.outcome = Outcome::Connected;
-    else
-        r.outcome = failureOf(r.output, !r.output.isEmpty() || pingInstalled());
-    return r;
+    ping.execute(QStringLiteral("ping"), pingArguments(*target));
+    const QString output = ping.result();
+    return resultOf(output, ApplicationQuit::endAskedWhileWaiting());
+}
+
+void ConnectionTest::check(QObject* context, std::function<void(const Result&)> answer, int timeoutMs)
+{
+    struct Check
+    {
+        std::function<void(const Result&)> answer;
+        bool pinged = false;
+        bool forTheUser = false;
+    };
+    const std::optional<QString> target = pingTarget(AppConfig::connectionHost());
+    // Asked for by the user's key, click or command: its answer is still theirs when it comes.
+    auto state = std::make_shared<Check>(Check{std::move(answer), target.has_value(), KeyboardActivity::answeringTheUser()});
+    auto* ping = new ShellCommand(context);
+    auto* bound = new QTimer(ping);
+    bound->setSingleShot(true);
+    // Once, whichever comes first: ping's end, the bound (which ends ping), or no host to ping.
+    const auto finish = [ping, bound, state] {
+        if (!state->answer)
+            return;
+        const std::function<void(const Result&)> answer = std::exchange(state->answer, nullptr);
+        bound->stop();
+        const QString output = ping->result();
+        ping->close();
+        ping->deleteLater();
+        // A signal or the session's end that came with ping's answer is taken in first.
+        const bool ending = ApplicationQuit::endAskedWhileWaiting();
+        const Result result = state->pinged || ending ? resultOf(output, ending) : Result{};
+        std::optional<KeyboardActivity::UserRequest> request;
+        if (state->forTheUser)
+            request.emplace();
+        answer(result);
+    };
+    QObject::connect(ping, &ShellCommand::completed, ping, finish);
+    QObject::connect(bound, &QTimer::timeout, ping, finish);
+    if (!target) {
+        QTimer::singleShot(0, ping, finish);
+        return;
+    }
+    ping->setMode(ShellCommand::Asynchronous);
+    ping->execute(QStringLiteral("ping"), pingArguments(*target));
+    bound->start(timeoutMs);
 }
 
 ConnectionTest::Result ConnectionTest::run(int timeoutMs)

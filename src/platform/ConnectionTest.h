@@ -2,9 +2,13 @@
 
 #include <QString>
 
+#include <functional>
+
+class QObject;
+
 // The connection check shared by the scanner and the WHOIS lookups: one ping of a public host,
-// run to its end (bounded) before it returns. It passes when ping sent its request ("transmitted"
-// in its statistics), whether or not an answer came: the name resolved and the network is there.
+// bounded in time. It passes when ping sent its request ("transmitted" in its statistics), whether
+// or not an answer came: the name resolved and the network is there.
 class ConnectionTest
 {
 public:
@@ -34,8 +38,15 @@ public:
                               "try again.");
     }
 
-    // The window waits for the check, so never for more than a few seconds.
+    // The command that asked for the check waits for it, so never for more than a few seconds.
     static constexpr int WaitMs = 3000;
+
+    // Pings the configured public host in the background and hands what came of it to answer,
+    // once, from the event loop and only while context lives: the windows go on taking keys and
+    // clicks while ping runs. A check that a key, click or command of the user's started answers
+    // as that command: what answer opens is the answer to the user. An end of the program asked
+    // for meanwhile (a signal, the session's end, a quit) answers Ending.
+    static void check(QObject* context, std::function<void(const Result&)> answer, int timeoutMs = WaitMs);
 
     // Pings host (a host name or address; anything else fails without running ping) and waits
     // at most timeoutMs for it. A signal or the session's end that came meanwhile is delivered

@@ -43,6 +43,8 @@ public:
     // the name is no host name.
     bool start(const WhoisTarget& target);
     bool isRunning() const { return m_running; }
+    // The record of the lookup running now (or of the last one).
+    const WhoisTarget& target() const { return m_target; }
 
     void shellCompleted();
     void timerFired();

@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "app/AppRunFixture.h"
 #include "calendar/CalendarSync.h"
 #include "mainwindow/MainToolbar.h"
 #include "mainwindow/MainWindowLink.h"
@@ -195,31 +196,13 @@ void TestQuitSync::init()
 void TestQuitSync::cleanup()
 {
     // The next row is the next run of the program.
-    if (winPrefs* prefs = winPrefs::current())
-        delete prefs;
-    app()->setQuitting(false);
-    app()->setMainWindow({});
-    delete m_window.data();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ALCalendarKit::resetForTests();
+    AppRun::end(m_window);
     m_home.reset();
 }
 
 void TestQuitSync::startProgram()
 {
-    Globals::resetToStartValues();
-    Globals::currentVersion = 3.0;
-    // A new process: the keys and clicks of the run before are no one's typing in this one.
-    KeyboardActivity::forgetKeys();
-    // Linked as the program links it: the window is not there for the application until it is open.
-    App::MainWindowLink link = mainWindowAppLink();
-    app()->setMainWindow(link);
-    m_window = new winMain;
-    m_window->run().makerServer = [] { return QUrl(); };
-    m_window->show();
-    m_window->Event_Open();
-    link.window = m_window;
-    app()->setMainWindow(link);
+    m_window = AppRun::start();
 }
 
 void TestQuitSync::openWindow(bool scannerOn)
@@ -419,10 +402,7 @@ winPrefs* TestQuitSync::openPrefsWithPasswordsDiffering()
 
 std::optional<LibraryData> TestQuitSync::savedLibrary()
 {
-    QFile file(Paths::libraryFile());
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return LibraryFile::read(file.readAll(), BlowfishCipher(AppConfig::libraryKey()));
+    return AppRun::savedLibrary();
 }
 
 int TestQuitSync::questionsShown(const QString& title) const
@@ -827,9 +807,8 @@ void TestQuitSync::testSignalDuringTheStartUpPingStartsNoLookup_data()
 
 void TestQuitSync::testSignalDuringTheStartUpPingStartsNoLookup()
 {
-    // The open pings before the automatic WHOIS update and waits for the answer outside the event
-    // loop; the signal comes meanwhile. No lookup starts after the ping, and the program then
-    // ends as on any signal, saved.
+    // The open pings before the automatic WHOIS update; the signal comes while ping runs. No
+    // lookup starts after the ping, and the program then ends as on any signal, saved.
     QFETCH(int, signalNumber);
     FakeCommands commands;
     commands.setPing(QStringLiteral("up"));
@@ -837,10 +816,10 @@ void TestQuitSync::testSignalDuringTheStartUpPingStartsNoLookup()
     m_home->writeFile(QDir(m_home->path()).relativeFilePath(Paths::libraryFile()),
                       libraryWith(QStringLiteral("mine.example"), false, true));
     startProgram();
-    QCOMPARE(commands.pingRuns().size(), 1);
     QVERIFY(!m_window->runningAutoUpate);
 
     QCOMPARE(runUntilQuit([] {}), 0);
+    QCOMPARE(commands.pingRuns().size(), 1);
     QCOMPARE(commands.whoisRuns(), QStringList{});
     const std::optional<LibraryData> saved = savedLibrary();
     QVERIFY(saved);
@@ -861,8 +840,7 @@ void TestQuitSync::testEndDuringTheConnectionCheckStartsNothing_data()
 
 void TestQuitSync::testEndDuringTheConnectionCheckStartsNothing()
 {
-    // The window waits for the connection check outside the event loop; a signal, or the
-    // session's end, comes meanwhile. Nothing starts after the check (no whois, no ping of a
+    // A signal, or the session's end, comes while the connection check's ping runs. Nothing starts after the check (no whois, no ping of a
     // domain), "No Connection" is not said, and the program ends, synced once.
     QFETCH(Checked, asked);
     QFETCH(Way, way);
@@ -902,7 +880,7 @@ void TestQuitSync::testEndDuringTheConnectionCheckStartsNothing()
     QCOMPARE(commands.pingRuns().size(), 1);
     QCOMPARE(commands.whoisRuns(), QStringList{});
     QCOMPARE(questionsShown(ConnectionTest::noConnectionTitle()), 0);
-    QVERIFY(m_window->boxDomains()->isEnabled());
+    QVERIFY(!m_window->fldGettingWhoIs()->isVisibleTo(m_window));
     QVERIFY(!m_window->runningAutoUpate);
     QCOMPARE(m_window->scanner()->boxStatus->topLevelItemCount(), 1);
 }
@@ -995,9 +973,9 @@ void TestQuitSync::testEveryWayOfEndingKeepsTheNameBeingTyped()
         names << saved->domains[i].name;
     QVERIFY2(names.contains(typed), qPrintable(names.join(QLatin1Char(','))));
     QVERIFY(!names.contains(before));
-    // A lookup under way keeps the list disabled until its whois has run; none may have started.
+    // A lookup under way shows the busy label until its whois has run; none may have started.
     QVERIFY(m_window);
-    QTRY_VERIFY(m_window->boxDomains()->isEnabled());
+    QTRY_VERIFY(!m_window->fldGettingWhoIs()->isVisibleTo(m_window));
     QCOMPARE(commands.whoisRuns(), QStringList{});
 }
 

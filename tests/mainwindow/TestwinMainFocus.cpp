@@ -204,8 +204,7 @@ void TestwinMainFocus::testLookupEndLeavesTheKeyboardWhereTheUserPutIt_data()
 
 void TestwinMainFocus::testLookupEndLeavesTheKeyboardWhereTheUserPutIt()
 {
-    // The lookup took the keyboard from the domain list; the user has put it elsewhere since, so
-    // its end leaves it there.
+    // The user puts the keyboard elsewhere while the lookup runs: its end leaves it there.
     QFETCH(bool, rename);
     QFETCH(bool, search);
     Globals::autoGetWhoIs = true;
@@ -232,7 +231,7 @@ void TestwinMainFocus::testLookupEndLeavesTheKeyboardWhereTheUserPutIt()
         w->ToolbarAction(QStringLiteral("WhoIs"));
     }
     QTRY_COMPARE(m_commands->whoisRuns().size(), 1);
-    QVERIFY(!list->isEnabled());
+    QVERIFY(w->fldGettingWhoIs()->isVisible());
 
     QPointer<QLineEdit> typedIn;
     if (search) {
@@ -248,7 +247,7 @@ void TestwinMainFocus::testLookupEndLeavesTheKeyboardWhereTheUserPutIt()
         typeAtFocus(QStringLiteral("Cust"));
     }
     m_commands->releaseHeldWhois();
-    QTRY_VERIFY(list->isEnabled());
+    QTRY_VERIFY(!w->fldGettingWhoIs()->isVisible());
     QCOMPARE(w->library().myDomains.at(1).registrar, QStringLiteral("New Registrar"));
 
     typeAtFocus(search ? QStringLiteral("k") : QStringLiteral("omers"));
@@ -278,9 +277,9 @@ void TestwinMainFocus::testNewDomainAskedForDuringALookup_data()
 
 void TestwinMainFocus::testNewDomainAskedForDuringALookup()
 {
-    // Two domains typed in a row while the first one's lookup keeps the list from taking input:
-    // the second is made once the list takes input again, and what was typed after asking for it
-    // (its name, its FTP server, login and password) goes to it, none of it to the first.
+    // Two domains typed in a row while the first one's lookup runs: the second is made at once,
+    // and what is typed after asking for it (its name, its FTP server, login and password) goes
+    // to it as it is typed, none of it to the first. Its own lookup follows the first one's.
     QFETCH(QString, asked);
     QFETCH(bool, firstNameEnded);
     winMain* w = open();
@@ -302,27 +301,32 @@ void TestwinMainFocus::testNewDomainAskedForDuringALookup()
     else
         Menu::instance()->item(QStringLiteral("FileNewDomain"))->trigger();
     QTRY_COMPARE(m_commands->whoisRuns().size(), 1);
-    QVERIFY(!list->isEnabled());
+    QVERIFY(w->fldGettingWhoIs()->isVisible());
+    QCOMPARE(domainNames(w), (QStringList{"xray.com", "untitled.com"}));
+    QVERIFY(list->isEditing());
     typeAtFocus(QStringLiteral("yankee.com"));
     pressAtFocus(Qt::Key_Return);
     for (const QString& field : {QStringLiteral("ftp.yankee.com"), QStringLiteral("yuser"), QStringLiteral("ypass")}) {
         pressAtFocus(Qt::Key_Tab);
         typeAtFocus(field);
     }
-    QCOMPARE(domainNames(w), QStringList{"xray.com"});
-
-    m_commands->releaseHeldWhois();
-    QTRY_COMPARE(domainNames(w), (QStringList{"xray.com", "yankee.com"}));
-    QTRY_COMPARE(m_commands->whoisRuns().size(), 2);
-    QTRY_VERIFY(list->isEnabled());
+    QCOMPARE(domainNames(w), (QStringList{"xray.com", "yankee.com"}));
     const qvryDomain& yankee = w->library().myDomains.at(2);
-    QTRY_COMPARE(yankee.ftpPass, QStringLiteral("ypass"));
     QCOMPARE(yankee.ftpServer, QStringLiteral("ftp.yankee.com"));
     QCOMPARE(yankee.ftpLogin, QStringLiteral("yuser"));
+    QCOMPARE(yankee.ftpPass, QStringLiteral("ypass"));
+    QCOMPARE(m_commands->whoisRuns().size(), 1); // the second waits for the first to answer
+
+    m_commands->releaseHeldWhois();
+    QTRY_COMPARE(m_commands->whoisRuns().size(), 2);
+    QTRY_COMPARE(w->library().myDomains.at(2).registrar, QStringLiteral("Some Registrar"));
+    QTRY_VERIFY(!w->fldGettingWhoIs()->isVisible());
     const qvryDomain& xray = w->library().myDomains.at(1);
+    QCOMPARE(xray.registrar, QStringLiteral("Some Registrar"));
     QCOMPARE(xray.ftpServer, QStringLiteral("xray.com")); // followed its name as it was typed
     QVERIFY(xray.ftpLogin.isEmpty());
     QVERIFY(xray.ftpPass.isEmpty());
+    QCOMPARE(w->library().myDomains.at(2).ftpPass, QStringLiteral("ypass"));
     QVERIFY2(UserMessages::shown().isEmpty(), qPrintable(titlesShown().join(QLatin1Char(','))));
 }
 

@@ -4,6 +4,11 @@
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
+
+#include <optional>
+
+#include <signal.h>
 
 // The connection check against a stand-in ping: what the output says decides, a ping that hangs
 // never holds the window past the given wait, and a host is never taken for an option.
@@ -16,6 +21,8 @@ private slots:
     void testOutputDecides();
     void testHangingPingIsBounded();
     void testHostIsNeverAnOption();
+    void testCheckAnswersFromTheEventLoop_data();
+    void testCheckAnswersFromTheEventLoop();
 };
 
 void TestConnectionTest::testOutputDecides_data()
@@ -58,6 +65,48 @@ void TestConnectionTest::testHostIsNeverAnOption()
     commands.setPing(QStringLiteral("up"));
     QVERIFY(!ConnectionTest::run(QStringLiteral("-f"), 3000).connected());
     QVERIFY(commands.pingRuns().isEmpty());
+}
+
+void TestConnectionTest::testCheckAnswersFromTheEventLoop_data()
+{
+    QTest::addColumn<QString>("state"); // "hangs": ping never answers
+    QTest::addColumn<bool>("connected");
+    QTest::newRow("answered") << "up" << true;
+    QTest::newRow("network unreachable") << "down" << false;
+    QTest::newRow("ping hangs") << "hangs" << false;
+}
+
+void TestConnectionTest::testCheckAnswersFromTheEventLoop()
+{
+    // The check in the background: the event loop (a window's keys and clicks) runs on while
+    // ping does, the answer comes once, and a ping that hangs is ended at the bound.
+    QFETCH(QString, state);
+    QFETCH(bool, connected);
+    TempHome home;
+    FakeCommands commands;
+    if (state == QLatin1String("hangs"))
+        commands.setPingHangs();
+    else
+        commands.setPing(state);
+    QObject context;
+    std::optional<ConnectionTest::Result> answer;
+    int answers = 0;
+    ConnectionTest::check(&context, [&](const ConnectionTest::Result& result) {
+        answer = result;
+        ++answers;
+    }, 1000);
+    QVERIFY(!answer);
+    bool loopRanFirst = false;
+    QTimer::singleShot(0, &context, [&] { loopRanFirst = !answer; });
+    QTRY_VERIFY(answer);
+    QVERIFY(loopRanFirst);
+    QCOMPARE(answer->connected(), connected);
+    QCOMPARE(commands.pingRuns().size(), 1);
+    if (state == QLatin1String("hangs")) {
+        QCOMPARE(commands.hungPingPids().size(), 1);
+        QTRY_VERIFY(::kill(pid_t(commands.hungPingPids().first()), 0) != 0);
+    }
+    QCOMPARE(answers, 1);
 }
 
 QTEST_GUILESS_MAIN(TestConnectionTest)

@@ -33,6 +33,7 @@ printf '%s\n' "$line" >> "$dir/ping.log"
 [ -f "$dir/ping.signal" ] && kill -"$(/bin/cat "$dir/ping.signal")" "$PPID"
 for last; do :; done
 if [ -f "$dir/ping.hang" ] || [ -f "$dir/answers/$last.ping-hang" ]; then echo $$ >> "$dir/ping.hung"; exec /bin/sleep 60; fi
+[ -f "$dir/ping.held" ] && while [ ! -f "$dir/ping.go" ]; do /bin/sleep 0.02; done
 [ -f "$dir/ping.out" ] && /bin/cat "$dir/ping.out"
 exit $(/bin/cat "$dir/ping.exit" 2>/dev/null || echo 0)
 )SH";
@@ -142,6 +143,16 @@ void FakeCommands::setPing(const QString& state)
 void FakeCommands::setPingHangs()
 {
     write(QStringLiteral("ping.hang"), QByteArray());
+}
+
+void FakeCommands::setPingHeld()
+{
+    write(QStringLiteral("ping.held"), QByteArray());
+}
+
+void FakeCommands::releaseHeldPing()
+{
+    write(QStringLiteral("ping.go"), QByteArray());
 }
 
 void FakeCommands::setPingSignalsCaller(int signalNumber)

@@ -41,6 +41,9 @@ public:
     // the network unreachable; "unknown": the host name not found.
     void setPing(const QString& state);
     void setPingHangs();
+    // ping answers (as setPing() said) only once releaseHeldPing() was called.
+    void setPingHeld();
+    void releaseHeldPing();
     // ping sends this signal to the program that runs it before it answers, as a `kill` or a
     // logout does while the program waits for the ping.
     void setPingSignalsCaller(int signalNumber);

@@ -14,6 +14,9 @@
 
 namespace {
 
+// Inside typeAhead: what is sent waits at the server until Qt reads it.
+bool typingAhead = false;
+
 Display* display()
 {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -65,7 +68,8 @@ void sendKey(KeySym sym, bool ctrl, bool shift, bool alt)
     if (ctrl)
         press(dpy, XK_Control_L, false);
     XFlush(dpy);
-    XKeys::settle();
+    if (!typingAhead)
+        XKeys::settle();
 }
 
 KeySym keysymFor(Qt::Key key)
@@ -116,6 +120,15 @@ bool XKeys::click(Qt::Key key, Qt::KeyboardModifiers modifiers)
 bool XKeys::available()
 {
     return display() != nullptr;
+}
+
+void XKeys::typeAhead(const std::function<void()>& input)
+{
+    typingAhead = true;
+    input();
+    typingAhead = false;
+    if (Display* dpy = display())
+        XSync(dpy, False);
 }
 
 void XKeys::settle()
@@ -170,7 +183,8 @@ void XKeys::click(QWidget* widget, QPoint pos)
     XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
     XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
     XFlush(dpy);
-    settle();
+    if (!typingAhead)
+        settle();
 }
 
 void XKeys::closeWindow(QWidget* window)

@@ -5,6 +5,8 @@
 #include <QString>
 #include <Qt>
 
+#include <functional>
+
 #include "support/XServer.h"
 
 class QWidget;
@@ -32,6 +34,10 @@ void click(QWidget* widget, QPoint pos);
 void closeWindow(QWidget* window);
 // Lets the X server deliver what was sent, and Qt handle it.
 void settle();
+// Sends the keys and clicks that input sends without letting Qt handle any of them: they wait in
+// the connection, as what a user types ahead does, until the program next reads its events (the
+// first may set off work that makes the rest wait). A click's place is taken as input runs.
+void typeAhead(const std::function<void()>& input);
 } // namespace XKeys
 
 // Runs a Qt Test class in an Application (QApplication, or the program's own App) on a private X

@@ -5,6 +5,7 @@
 #include "mainwindow/MainToolbar.h"
 #include "platform/AppConfig.h"
 #include "platform/BlowfishCipher.h"
+#include "platform/Canvas.h"
 #include "platform/ClickLabel.h"
 #include "platform/editFieldSelector.h"
 #include "platform/ElidedLabel.h"
@@ -57,8 +58,8 @@ private slots:
     void testFailedLookupKeepsStoredValues();
     void testHalfAnswerKeepsStoredPart_data();
     void testHalfAnswerKeepsStoredPart();
-    void testLookupGivesFocusBackToList_data();
-    void testLookupGivesFocusBackToList();
+    void testLookupLeavesTheKeyboardOnTheList_data();
+    void testLookupLeavesTheKeyboardOnTheList();
     void testAnswerGoesToTheRecordLookedUp();
     void testRenamedDomainIsSortedWhenItsLookupEnds();
     void testQueueUpdatesMarkedDomains();
@@ -149,13 +150,16 @@ void TestwinMainWhois::testToolbarLookupFillsSortsAndSaves()
     select(QStringLiteral("alpha.example.com"));
     QCOMPARE(m_window->fldRegistrar()->text(), QStringLiteral("Old Registrar"));
 
+    m_commands->setWhoisMode(QStringLiteral("held"));
     QAction* button = m_window->mainToolbar()->action(QStringLiteral("WhoIs"));
     QVERIFY(button->isEnabled());
     button->trigger();
-    QVERIFY(m_window->fldGettingWhoIs()->isVisibleTo(m_window));
-    QVERIFY(!m_window->boxDomains()->isEnabled());
-    QTRY_VERIFY(m_window->boxDomains()->isEnabled());
-    QVERIFY(!m_window->fldGettingWhoIs()->isVisibleTo(m_window));
+    QTRY_VERIFY(m_window->fldGettingWhoIs()->isVisibleTo(m_window));
+    // The list and the bar under it take keys and clicks while whois runs.
+    QVERIFY(m_window->boxDomains()->isEnabled());
+    QVERIFY(m_window->bar()->isEnabled());
+    m_commands->releaseHeldWhois();
+    QTRY_VERIFY(!m_window->fldGettingWhoIs()->isVisibleTo(m_window));
     QCOMPARE(m_commands->whoisRuns(), QStringList{"[--][alpha.example.com]"});
     QCOMPARE(m_commands->pingRuns().size(), 1);
 
@@ -214,7 +218,7 @@ void TestwinMainWhois::testNoConnection()
     select(QStringLiteral("alpha.example.com"));
     m_commands->setPing(QStringLiteral("down"));
     QVERIFY(m_window->runMenuHandler(QStringLiteral("filePullWHOIS")).value_or(false));
-    QCOMPARE(UserMessages::lastShown().title, QStringLiteral("No Connection"));
+    QTRY_COMPARE(UserMessages::lastShown().title, QStringLiteral("No Connection"));
     QCOMPARE(UserMessages::lastShown().explanation,
              QStringLiteral("You don't appear to be connected to the internet. Please check your connection and try "
                             "again."));
@@ -224,7 +228,7 @@ void TestwinMainWhois::testNoConnection()
     // The same for the automatic update on request.
     UserMessages::clearShown();
     QVERIFY(m_window->runMenuHandler(QStringLiteral("domainUpdateDomainsfromWhoIs")).value_or(false));
-    QCOMPARE(UserMessages::lastShown().title, QStringLiteral("No Connection"));
+    QTRY_COMPARE(UserMessages::lastShown().title, QStringLiteral("No Connection"));
     QVERIFY(!m_window->runningAutoUpate);
 }
 
@@ -358,14 +362,14 @@ void TestwinMainWhois::testHalfAnswerKeepsStoredPart()
     QCOMPARE(stored->domains.at(1).expiration, expiry);
 }
 
-void TestwinMainWhois::testLookupGivesFocusBackToList_data()
+void TestwinMainWhois::testLookupLeavesTheKeyboardOnTheList_data()
 {
     QTest::addColumn<bool>("rename");
     QTest::newRow("Update from WhoIs") << false;
     QTest::newRow("rename with automatic WhoIs") << true;
 }
 
-void TestwinMainWhois::testLookupGivesFocusBackToList()
+void TestwinMainWhois::testLookupLeavesTheKeyboardOnTheList()
 {
     QFETCH(bool, rename);
     Globals::autoGetWhoIs = true;
@@ -394,11 +398,12 @@ void TestwinMainWhois::testLookupGivesFocusBackToList()
     } else {
         m_window->ToolbarAction(QStringLiteral("WhoIs"));
     }
-    QVERIFY(!list->isEnabled());
-    // While the list waits, the focus went nowhere a keystroke could change a stored value.
-    QVERIFY(QApplication::focusWidget() != m_window->fldServer());
-    QTRY_VERIFY(list->isEnabled());
-    QCOMPARE(m_window->library().myDomains.at(1).registrar, QStringLiteral("New Registrar"));
+    QTRY_VERIFY(m_window->fldGettingWhoIs()->isVisibleTo(m_window));
+    // While whois runs the list keeps the keyboard and takes keys: none reaches a stored value.
+    QVERIFY(list->isEnabled());
+    QVERIFY(list->hasFocus());
+    QTRY_COMPARE(m_window->library().myDomains.at(1).registrar, QStringLiteral("New Registrar"));
+    QVERIFY(!m_window->fldGettingWhoIs()->isVisibleTo(m_window));
     QVERIFY(list->hasFocus());
     QVERIFY(m_window->listFocus);
 
@@ -419,7 +424,7 @@ void TestwinMainWhois::testAnswerGoesToTheRecordLookedUp()
     select(QStringLiteral("beta.example.com"));
     m_window->fldRegistrar()->setText(QStringLiteral("B Old"));
 
-    QTRY_VERIFY(m_window->boxDomains()->isEnabled());
+    QTRY_VERIFY(!m_window->fldGettingWhoIs()->isVisibleTo(m_window));
     const DomainLibrary& lib = m_window->library();
     QCOMPARE(lib.myDomains.at(1).registrar, QStringLiteral("A New"));
     QCOMPARE(lib.myDomains.at(2).registrar, QStringLiteral("B Old"));
@@ -472,7 +477,7 @@ void TestwinMainWhois::testQueueUpdatesMarkedDomains()
     m_window->changed = false;
 
     QVERIFY(m_window->runMenuHandler(QStringLiteral("domainUpdateDomainsfromWhoIs")).value_or(false));
-    QVERIFY(m_window->runningAutoUpate);
+    QTRY_VERIFY(m_window->runningAutoUpate);
     QVERIFY(m_window->spnAutoUpdate()->isVisibleTo(m_window));
     QTRY_COMPARE(m_window->fldGroup()->text(), QStringLiteral("Updating two.example.com") + QChar(0x2026));
     // The wheel sits over the label's end; the text stops before it.
@@ -516,6 +521,7 @@ void TestwinMainWhois::testQueueTakesAnswersOfFailedReferrals()
     m_window->changed = false;
 
     QVERIFY(m_window->runMenuHandler(QStringLiteral("domainUpdateDomainsfromWhoIs")).value_or(false));
+    QTRY_COMPARE(m_commands->whoisRuns().size(), 2);
     QTRY_VERIFY(!m_window->runningAutoUpate);
     QCOMPARE(m_commands->whoisRuns(), (QStringList{"[--][unknown.example.com]", "[--][answered.example.com]"}));
     QVERIFY(UserMessages::shown().isEmpty());
@@ -543,6 +549,7 @@ void TestwinMainWhois::testQueueDropsHungLookupAndGoesOn()
     m_commands->setWhoisAnswer(QStringLiteral("one.example.com"), FakeCommands::whoisAnswer("One New", "2030-01-01"));
     m_commands->setWhoisModeFor(QStringLiteral("two.example.com"), QStringLiteral("hang"));
     m_window->autoUpdateDomains();
+    QTRY_VERIFY(m_window->runningAutoUpate);
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->runningAutoUpate, 8000);
     QCOMPARE(m_window->library().myDomains.at(1).registrar, QStringLiteral("One New"));
     QCOMPARE(m_window->library().myDomains.at(2).registrar, QStringLiteral("R2"));
@@ -768,13 +775,13 @@ void TestwinMainWhois::testInstalledWhoisRefusedReferral()
     select(QStringLiteral("alpha.example.com"));
     m_window->changed = false;
     ShellCommand* shell = queue ? m_window->whoIsShellAutoUpdate() : m_window->whoIsShell();
-    if (queue) {
+    if (queue)
         QVERIFY(m_window->runMenuHandler(QStringLiteral("domainUpdateDomainsfromWhoIs")).value_or(false));
-        QTRY_VERIFY(!m_window->runningAutoUpate);
-    } else {
+    else
         m_window->ToolbarAction(QStringLiteral("WhoIs"));
-        QTRY_VERIFY(m_window->boxDomains()->isEnabled());
-    }
+    QTRY_COMPARE(m_window->library().myDomains.at(1).registrar, QStringLiteral("Real Client Registrar, LLC"));
+    QTRY_VERIFY(!m_window->runningAutoUpate);
+    QTRY_VERIFY(!m_window->fldGettingWhoIs()->isVisibleTo(m_window));
     QCOMPARE(queries, QStringList{"alpha.example.com"});
     QCOMPARE(shell->exitCode(), 2);
     QVERIFY2(UserMessages::shown().isEmpty(), qPrintable(UserMessages::lastShown().explanation));

@@ -1,0 +1,268 @@
+#include "app/AppRunFixture.h"
+
+#include "mainwindow/DetailPane.h"
+#include "mainwindow/MainToolbar.h"
+#include "platform/WindowToolbar.h"
+#include "support/FakeCommands.h"
+#include "support/TempHome.h"
+#include "support/XKeys.h"
+#include "support/XServer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPointer>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+// Keys, clicks and shortcuts while a WHOIS lookup or the connection check before one runs, typed
+// through a real X server into the program's real window: each goes where the keyboard is, or
+// acts on what is chosen, when it is typed; nothing is kept back and handed on later.
+class TestwinMainLookupKeys : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void testNotesGoToTheRecordTheClickChose();
+    void testQuitDuringALookupKeepsTheNewDomain_data();
+    void testQuitDuringALookupKeepsTheNewDomain();
+    void testShortcutActsOnTheDomainChosenWhenPressed();
+    void testServerTypedDuringALookupStaysAsTyped();
+    void testKeysTypedWhileTheConnectionIsCheckedLandWhereTyped();
+
+private:
+    static App* app() { return App::instance(); }
+    // The program started as its main starts it, its window active, automatic lookups on.
+    winMain* open();
+    // Ctrl+N, the name, Return.
+    static void nameNewDomain(const QString& name);
+    // The window opened, the first domain named (its lookup runs), then the second named.
+    winMain* openWithASecondDomainNamed(const QString& first, const QString& second);
+    static void clickInto(QWidget* field) { XKeys::click(field, field->rect().center()); }
+    // Every lookup has answered, and whatever it set off has had its turn.
+    void waitForTheLookups();
+    const qvryDomain* record(const QString& name) const;
+
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<FakeCommands> m_commands;
+    QPointer<winMain> m_window;
+};
+
+void TestwinMainLookupKeys::init()
+{
+    if (!XKeys::available())
+        QSKIP("no X server (Xvfb) to send real keys through");
+    m_home = std::make_unique<TempHome>();
+    m_commands = std::make_unique<FakeCommands>();
+    m_commands->setPing(QStringLiteral("up"));
+    // Each lookup answers when the test says: it runs for as long as the test types.
+    m_commands->setWhoisMode(QStringLiteral("held"));
+    UserMessages::clearShown();
+}
+
+void TestwinMainLookupKeys::cleanup()
+{
+    AppRun::end(m_window);
+    m_commands.reset();
+    m_home.reset();
+}
+
+winMain* TestwinMainLookupKeys::open()
+{
+    KeyboardActivity::forgetKeys();
+    m_window = AppRun::start();
+    Globals::autoGetWhoIs = true;
+    m_window->activateWindow();
+    if (!QTest::qWaitForWindowActive(m_window))
+        return nullptr;
+    m_window->boxDomains()->setFocus();
+    return QTest::qWaitFor([this] { return m_window->boxDomains()->hasFocus(); }) ? m_window.data() : nullptr;
+}
+
+void TestwinMainLookupKeys::nameNewDomain(const QString& name)
+{
+    XKeys::key(QStringLiteral("ctrl+n"));
+    XKeys::type(name);
+    XKeys::key(QStringLiteral("Return"));
+}
+
+winMain* TestwinMainLookupKeys::openWithASecondDomainNamed(const QString& first, const QString& second)
+{
+    if (!open())
+        return nullptr;
+    nameNewDomain(first);
+    if (!QTest::qWaitFor([this] { return m_commands->whoisRuns().size() == 1; }))
+        return nullptr;
+    nameNewDomain(second);
+    return m_window;
+}
+
+void TestwinMainLookupKeys::waitForTheLookups()
+{
+    m_commands->releaseHeldWhois();
+    // A lookup that starts after another has ended shows the busy label again: it is over once
+    // the label has stayed hidden for a while, long enough for anything kept back meanwhile (a
+    // key, a command) to have come out too.
+    QTRY_VERIFY(!m_window->fldGettingWhoIs()->isVisible());
+    QTest::qWait(500);
+    QTRY_VERIFY(!m_window->fldGettingWhoIs()->isVisible());
+}
+
+const qvryDomain* TestwinMainLookupKeys::record(const QString& name) const
+{
+    for (const qvryDomain& d : m_window->library().myDomains)
+        if (d.name == name)
+            return &d;
+    return nullptr;
+}
+
+void TestwinMainLookupKeys::testNotesGoToTheRecordTheClickChose()
+{
+    // A new domain asked for while the last one's lookup runs is made at once; the click into
+    // Notes then chooses where the words go.
+    winMain* w = open();
+    QVERIFY(w);
+    nameNewDomain(QStringLiteral("delta.com"));
+    QTRY_COMPARE(m_commands->whoisRuns().size(), 1);
+    QVERIFY(w->fldGettingWhoIs()->isVisible());
+
+    XKeys::key(QStringLiteral("ctrl+n"));
+    clickInto(w->fldNotes());
+    QVERIFY(w->detailPane()->record());
+    const QString chosen = w->detailPane()->record()->id;
+    XKeys::type(QStringLiteral("notesfordelta"));
+    waitForTheLookups();
+
+    QCOMPARE(domainNames(w).size(), 2);
+    QVERIFY2(!record(QStringLiteral("notesfordelta")), qPrintable(domainNames(w).join(QLatin1Char(','))));
+    const int index = w->library().indexOfId(chosen);
+    QVERIFY(index > 0);
+    QCOMPARE(w->library().myDomains.at(index).notes, QStringLiteral("notesfordelta"));
+    QVERIFY(record(QStringLiteral("delta.com")));
+    for (const qvryDomain& d : w->library().myDomains)
+        QVERIFY2(!d.ftpServer.contains(QLatin1String("notesfordelta")), qPrintable(d.name));
+}
+
+void TestwinMainLookupKeys::testQuitDuringALookupKeepsTheNewDomain_data()
+{
+    QTest::addColumn<bool>("closeBox"); // the window's close box, else Ctrl+Q
+    QTest::newRow("Ctrl+Q") << false;
+    QTest::newRow("close box") << true;
+}
+
+void TestwinMainLookupKeys::testQuitDuringALookupKeepsTheNewDomain()
+{
+    // The second domain is typed, server and all, while the first one's lookup runs; the program
+    // ends before that lookup answers, and the next start finds both.
+    QFETCH(bool, closeBox);
+    winMain* w = openWithASecondDomainNamed(QStringLiteral("alpha-slow.com"), QStringLiteral("charlie.com"));
+    QVERIFY(w);
+    XKeys::key(QStringLiteral("Tab"));
+    XKeys::type(QStringLiteral("ftp.charlie"));
+    QVERIFY(w->fldGettingWhoIs()->isVisible());
+
+    QTimer::singleShot(0, app(), [w, closeBox] {
+        if (closeBox)
+            XKeys::closeWindow(w);
+        else
+            XKeys::key(QStringLiteral("ctrl+q"));
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    guard.start(30000);
+    QCOMPARE(app()->exec(), 0);
+
+    const std::optional<LibraryData> saved = AppRun::savedLibrary();
+    QVERIFY(saved);
+    QCOMPARE(domainNames(saved->domains), (QStringList{"alpha-slow.com", "charlie.com"}));
+    QCOMPARE(saved->domains.last().ftpServer, QStringLiteral("ftp.charlie"));
+}
+
+void TestwinMainLookupKeys::testShortcutActsOnTheDomainChosenWhenPressed()
+{
+    // Ctrl+- right after the second name: the domain just named is the one chosen, and the one
+    // whose lookup runs stays as it was. Its own lookup follows the first one's.
+    winMain* w = openWithASecondDomainNamed(QStringLiteral("alpha-slow.com"), QStringLiteral("golf.com"));
+    QVERIFY(w);
+    XKeys::key(QStringLiteral("ctrl+minus"));
+    waitForTheLookups();
+
+    QCOMPARE(domainNames(w), (QStringList{"alpha-slow.com", "golf.com"}));
+    QVERIFY(record(QStringLiteral("alpha-slow.com"))->active);
+    QVERIFY(!record(QStringLiteral("golf.com"))->active);
+    QCOMPARE(m_commands->whoisRuns(), (QStringList{"[--][alpha-slow.com]", "[--][golf.com]"}));
+}
+
+void TestwinMainLookupKeys::testServerTypedDuringALookupStaysAsTyped()
+{
+    // The new domain's server follows its name while the name is typed; Tab then selects it, so
+    // the server typed replaces it. Preferences opened meanwhile change none of that.
+    winMain* w = openWithASecondDomainNamed(QStringLiteral("echo.com"), QStringLiteral("foxtrot.com"));
+    QVERIFY(w);
+    XKeys::key(QStringLiteral("Tab"));
+    XKeys::type(QStringLiteral("ftp.foxtrot"));
+
+    w->mainToolbar()->toolbar()->buttonItem(QStringLiteral("Preferences"))->trigger();
+    QPointer<winPrefs> prefs = winPrefs::current();
+    QVERIFY(prefs);
+    QTRY_VERIFY(prefs->isActiveWindow());
+    waitForTheLookups();
+    XKeys::key(QStringLiteral("Escape"));
+    QTRY_VERIFY(!prefs || !prefs->isVisible());
+    w->activateWindow();
+    QTRY_VERIFY(w->isActiveWindow());
+    waitForTheLookups();
+
+    QVERIFY(record(QStringLiteral("foxtrot.com")));
+    QCOMPARE(record(QStringLiteral("foxtrot.com"))->ftpServer, QStringLiteral("ftp.foxtrot"));
+    QCOMPARE(w->fldServer()->text(), QStringLiteral("ftp.foxtrot"));
+    QCOMPARE(record(QStringLiteral("echo.com"))->ftpServer, QStringLiteral("echo.com"));
+    QCOMPARE(domainNames(w), (QStringList{"echo.com", "foxtrot.com"}));
+}
+
+void TestwinMainLookupKeys::testKeysTypedWhileTheConnectionIsCheckedLandWhereTyped()
+{
+    // Ctrl+G, then at once a click into Notes and three words, all typed before the program
+    // reads any of them: the check's ping is still running when they land in Notes, and the
+    // lookup of the domain chosen starts when ping answers.
+    winMain* w = open();
+    QVERIFY(w);
+    addDomain(w, QStringLiteral("hotel.example"), QStringLiteral("Old Registrar"), QStringLiteral("1/1/2030"));
+    m_commands->setWhoisMode(QString());
+    m_commands->setWhoisAnswer(QStringLiteral("hotel.example"),
+                               FakeCommands::whoisAnswer(QStringLiteral("Hotel Registrar"), QStringLiteral("2031-01-02")));
+    m_commands->setPingHeld();
+    w->boxDomains()->setListIndex(0);
+    QTRY_VERIFY(w->fldNotes()->isEnabled());
+    w->boxDomains()->setFocus();
+    QTRY_VERIFY(w->boxDomains()->hasFocus());
+
+    XKeys::typeAhead([w] {
+        XKeys::key(QStringLiteral("ctrl+g"));
+        clickInto(w->fldNotes());
+        XKeys::type(QStringLiteral("abc def ghi"));
+    });
+    QTRY_COMPARE(w->fldNotes()->toPlainText(), QStringLiteral("abc def ghi"));
+    QTRY_COMPARE(m_commands->pingRuns().size(), 1);
+    QVERIFY2(UserMessages::shown().isEmpty(), qPrintable(titlesShown().join(QLatin1Char(','))));
+    QVERIFY(m_commands->whoisRuns().isEmpty());
+
+    m_commands->releaseHeldPing();
+    QTRY_COMPARE(record(QStringLiteral("hotel.example"))->registrar, QStringLiteral("Hotel Registrar"));
+    QCOMPARE(m_commands->whoisRuns(), QStringList{"[--][hotel.example]"});
+    QCOMPARE(record(QStringLiteral("hotel.example"))->notes, QStringLiteral("abc def ghi"));
+    QVERIFY(w->fldNotes()->hasFocus());
+}
+
+int main(int argc, char* argv[])
+{
+    return runOnXServer<TestwinMainLookupKeys, App>(argc, argv);
+}
+
+#include "TestwinMainLookupKeys.moc"
