@@ -138,7 +138,9 @@ void winMainRun::installHooks()
         m_idle->arm(periodMs);
     };
     h.lockWindow = [this] {
-        m_window.lockWindow(true);
+        // A re-read of another computer's save comes by itself; the read at the start answers the
+        // user's start.
+        m_window.lockWindow(true, m_readingChangedFile);
     };
     h.setupScanner = [this] {
         if (auto* scanner = qobject_cast<winTest*>(m_window.w.data()))
