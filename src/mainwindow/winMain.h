@@ -281,7 +281,9 @@ public:
     bool isLocked() const;
     // Hides the list and its bar behind the padlock and asks for the password in the login
     // window, modal within this window; returns when it closed. fromReader: the reader's lock.
-    void lockWindow(bool fromReader);
+    // onItsOwn: the lock came by itself (the idle lock, another computer's save read), not as the
+    // answer to the user's start, command or click; its login leaves another program's keys alone.
+    void lockWindow(bool fromReader, bool onItsOwn = false);
     void unlockWindow();
     // While locked, every item of this window is disabled (the menu update calls it).
     void disableMenusWhileLocked();

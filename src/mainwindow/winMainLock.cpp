@@ -5,6 +5,7 @@
 #include "mainwindow/winMain.h"
 #include "mainwindow/winMainRun.h"
 #include "platform/Canvas.h"
+#include "platform/KeyboardActivity.h"
 #include "platform/ListBox.h"
 #include "platform/Menu.h"
 #include "platform/UserMessages.h"
@@ -38,7 +39,7 @@ bool winMain::isLocked() const
     return m_run && m_run->locked;
 }
 
-void winMain::lockWindow(bool fromReader)
+void winMain::lockWindow(bool fromReader, bool onItsOwn)
 {
     winMainRun& r = run();
     if (fromReader)
@@ -75,7 +76,7 @@ void winMain::lockWindow(bool fromReader)
     bool quit = false;
     const auto c1 = connect(login, &winLogin::unlocked, this, [&unlocked] { unlocked = true; });
     const auto c2 = connect(login, &winLogin::quitChosen, this, [&quit] { quit = true; });
-    login->exec();
+    login->ask(onItsOwn && !KeyboardActivity::answeringTheUser());
     disconnect(c1);
     disconnect(c2);
 
@@ -148,7 +149,7 @@ void winMain::tmrReLogin_Action()
     const bool saved = !changed || r.saveLibrary(&error);
     // Locked even when the save failed: the lock protects the library whether or not it was
     // written; the failure is told once the window is open again.
-    lockWindow(false);
+    lockWindow(false, true);
     if (!saved)
         r.reportSaveFailure(error, false);
 }

@@ -55,6 +55,8 @@ const QString CancelCaption = QStringLiteral("Cancel");
 // many times, this far apart, before it counts as unreadable.
 constexpr int LooksAtAChangedFile = 5;
 constexpr int PauseBetweenLooksMs = 400;
+// How often an autosave held back by typing looks whether the user has paused.
+constexpr int LookForAPauseMs = 100;
 
 // Waits without taking the user's input; timers and repaints go on.
 void pauseBriefly(int ms)
@@ -177,8 +179,18 @@ winMainRun::winMainRun(winMain& window)
     , m_idle(new IdleTimer(this))
     , m_lockCovers(new LockCovers(&window))
     , m_close(*this)
+    , m_autosaveAtPause(new QTimer(this))
 {
     setObjectName(QStringLiteral("winMainRun"));
+    m_autosaveAtPause->setInterval(LookForAPauseMs);
+    connect(m_autosaveAtPause, &QTimer::timeout, this, [this] {
+        if (KeyboardActivity::keysStillComing())
+            return;
+        m_autosaveAtPause->stop();
+        // Not while the autosave is switched off (the shortcut editor is open): its next tick saves.
+        if (m_window.tmrWrite() && m_window.tmrWrite()->mode() != ModeTimer::Off)
+            m_window.tmrWrite_Action();
+    });
     connect(m_idle, &IdleTimer::becameIdle, &m_window, &winMain::tmrReLogin_Action);
     installHooks();
     // A window hidden while the access lock is on asks for the password when it comes back.
@@ -213,7 +225,9 @@ void winMainRun::installHooks()
         m_idle->arm(periodMs);
     };
     h.lockWindow = [this] {
-        m_window.lockWindow(true);
+        // A re-read of another computer's save comes by itself; the read at the start answers the
+        // user's start.
+        m_window.lockWindow(true, m_readingChangedFile);
     };
     h.setupScanner = [this] {
         if (auto* scanner = qobject_cast<winTest*>(m_window.w.data()))
@@ -337,6 +351,13 @@ void winMainRun::readLibrary()
 
 bool winMainRun::autosave(QString* error, bool* windowFileOnly)
 {
+    // Someone who types on without a pause for minutes has the save at the pause; a lock, a quit
+    // or the session's end saves what is there without waiting.
+    if (KeyboardActivity::keysStillComing()) {
+        m_autosaveAtPause->start();
+        return true;
+    }
+    m_autosaveAtPause->stop();
     m_autosaving = true;
     const auto done = qScopeGuard([this] { m_autosaving = false; });
     return m_store.autosaveTick(error, windowFileOnly);

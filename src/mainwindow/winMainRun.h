@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class QTimer;
 class QWidget;
 
 class IdleTimer;
@@ -64,8 +65,11 @@ public:
     void readLibrary();
     // The one save path of the window: false (error filled) when nothing was written.
     bool saveLibraryNow(QString* error);
-    // The autosave tick (LibraryStore::autosaveTick). Another computer's save that it would have
-    // to read first waits while the user is typing, as the watcher's read does.
+    // The autosave tick (LibraryStore::autosaveTick), the one way every save that runs on its own
+    // goes. While keys or clicks are still coming it waits, and runs as soon as the user pauses
+    // (true meanwhile): a field or grid cell stores its text as it is typed, and a save then would
+    // write the word half typed. Another computer's save that it would have to read first waits
+    // while the user is typing, as the watcher's read does.
     [[nodiscard]] bool autosave(QString* error, bool* windowFileOnly);
     // Tells the user about a failed save once per distinct reason (the autosave retries every
     // 25 seconds and must not stack messages). windowFileOnly: the library is saved, only the
@@ -151,5 +155,7 @@ private:
     bool m_readingChangedFile = false;
     bool m_endingSession = false;
     bool m_autosaving = false;
+    // Looks for the pause that an autosave held back by typing waits for.
+    QTimer* m_autosaveAtPause;
     bool m_savingForSession = false; // the session manager waits for this save's answer
 };

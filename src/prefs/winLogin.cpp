@@ -7,10 +7,15 @@
 #include "platform/UserMessages.h"
 #include "store/Globals.h"
 
+#include <QEventLoop>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QWindow>
 #include <QTimer>
+
+#include <optional>
 
 namespace {
 QPointer<winLogin> s_current;
@@ -118,6 +123,60 @@ winLogin::winLogin(QWidget* mainWindow)
 }
 
 winLogin::~winLogin() = default;
+
+int winLogin::ask(bool onItsOwn)
+{
+    if (!onItsOwn || QGuiApplication::focusWindow() || isVisible())
+        return exec();
+    // A modal window takes the keyboard as it opens, so this one is not: while it is up, the input
+    // meant for the program's other windows is dropped here, as a modal window's would be, and
+    // whichever of them the user comes back to hands the keyboard on to it.
+    std::optional<int> answer;
+    setWindowModality(Qt::NonModal);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    QEventLoop waiting;
+    connect(this, &QDialog::finished, &waiting, [&](int result) {
+        answer = result;
+        waiting.quit();
+    });
+    const QPointer<winLogin> self(this);
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, &waiting, [self](QWindow* focus) {
+        if (self && self->isVisible() && focus && focus != self->windowHandle())
+            self->activateWindow();
+    });
+    m_standingInForModal = true;
+    qApp->installEventFilter(this);
+    show();
+    waiting.exec();
+    // Finished, or the loop was ended from outside (the program quits); gone only once the event
+    // loop turns again.
+    if (self) {
+        qApp->removeEventFilter(this);
+        m_standingInForModal = false;
+    }
+    return answer.value_or(QDialog::Rejected);
+}
+
+bool winLogin::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_standingInForModal && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() != this) {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::InputMethod:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+            return true;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
 
 void winLogin::btnLogin_Action()
 {

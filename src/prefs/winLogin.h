@@ -11,8 +11,10 @@ class editFieldSelector;
 
 // The access lock's login window: keeps the locked main window closed until the access
 // password is typed. It exists once; closing it discards it, so the next lock gets a fresh one.
-// Modal to the whole program. exec() answers Accepted after Unlock with the right password, Rejected for Quit (the Quit
-// button, Escape or closing the window); the main window then unlocks or quits without saving.
+// Modal to the whole program (opened by ask() while another program has the keyboard, it blocks the
+// other windows' input itself). exec() and ask() answer Accepted after Unlock with the right
+// password, Rejected for Quit (the Quit button, Escape or closing the window); the main window then
+// unlocks or quits without saving.
 class winLogin : public QDialog
 {
     Q_OBJECT
@@ -28,6 +30,12 @@ public:
     // The open login window, or nullptr; a second lock must not show another.
     static winLogin* current();
     ~winLogin() override;
+
+    // Shows the window and waits for its answer, as exec() does. A login that comes on its own (the
+    // idle lock, a re-read) while another program has the keyboard opens without taking it: the
+    // keys typed there stay there. Once the user comes back to one of this program's windows (a
+    // click, the window manager) it takes the keyboard, its password field first.
+    int ask(bool onItsOwn);
 
     // The one place that decides whether a typed password opens the lock.
     static bool passwordMatches(const QString& typed, const QString& stored);
@@ -61,6 +69,11 @@ Q_SIGNALS:
     void unlocked();
     void quitChosen();
 
+protected:
+    // While shown without taking the keyboard: the other windows' input, which a modal window
+    // would block.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     explicit winLogin(QWidget* mainWindow);
 
@@ -76,4 +89,5 @@ private:
     qint64 m_attempts = 0;
     qint64 m_seconds = 0;
     bool m_quitting = false;
+    bool m_standingInForModal = false;
 };

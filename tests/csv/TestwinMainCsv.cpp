@@ -115,6 +115,7 @@ void TestwinMainCsv::testImportFromMenuIsSavedAndBackAfterRestart()
     QCOMPARE(w->boxGroups()->ListCount(), 2);
     QCOMPARE(w->boxGroups()->Cell(1, 0), QStringLiteral("Clients"));
     QVERIFY(w->changed);
+    pauseTyping();
     w->tmrWrite_Action();
     QVERIFY(!w->changed);
     QVERIFY(!w->Event_CancelClose(true));

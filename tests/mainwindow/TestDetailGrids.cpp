@@ -9,6 +9,7 @@
 #include "platform/Paths.h"
 #include "store/GridTexts.h"
 #include "store/LibraryFile.h"
+#include "support/FakeClock.h"
 
 #include <QFile>
 #include <QHash>
@@ -306,7 +307,8 @@ void TestDetailGrids::testEscapePutsBackTheFirstText()
         break;
     }
 
-    // And so does the file the next save writes.
+    // And so does the file the next save writes, once the user pauses.
+    pauseTyping();
     f->window->tmrWrite_Action();
     QFile file(Paths::libraryFile());
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -185,6 +185,7 @@ void TestwinMainFocus::testAnswerLeavesTheFieldBeingTyped()
     // Nothing is said about a part the user was typing, nor about one the answer filled.
     QVERIFY2(UserMessages::shown().isEmpty(), qPrintable(titlesShown().join(QLatin1Char(','))));
 
+    pauseTyping();
     w->tmrWrite_Action();
     const auto stored = libraryOnDisk();
     QVERIFY(stored);

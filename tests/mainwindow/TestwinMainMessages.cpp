@@ -193,9 +193,10 @@ private slots:
         w->changedLocal = true;
         QFile::remove(Paths::windowFile());
         QVERIFY(QDir().mkpath(Paths::windowFile())); // a folder where the window file goes
-        w->tmrWrite_Action();
-        QVERIFY(titlesShown().contains(CloseRequest::windowFileFailedTitle()));
-        pause(); // a pause in the typing, but the name is still open
+        w->tmrWrite_Action(); // waits while the keys still come
+        QVERIFY(!titlesShown().contains(CloseRequest::windowFileFailedTitle()));
+        pause(); // a pause in the typing, but the name is still open: the save comes and fails
+        QTRY_VERIFY(titlesShown().contains(CloseRequest::windowFileFailedTitle()));
         lookAWhile();
         QVERIFY(boxesShown().isEmpty());
         QVERIFY(list->isEditing());

@@ -200,6 +200,10 @@ public:
 private:
     void tick()
     {
+        // A step that waits (for keys sent through the X server, for a window) is not run into by
+        // the next one.
+        if (m_running)
+            return;
         winLogin* login = winLogin::current();
         if (!login) {
             m_last = nullptr;
@@ -210,7 +214,9 @@ private:
             ++loginsSeen;
         }
         if (!m_steps.isEmpty()) {
+            m_running = true;
             m_steps.takeFirst()(login);
+            m_running = false;
             return;
         }
         if (++m_idleTicks > 400)
@@ -220,5 +226,6 @@ private:
     QList<Step> m_steps;
     QTimer m_timer;
     winLogin* m_last = nullptr;
+    bool m_running = false;
     int m_idleTicks = 0;
 };

@@ -146,6 +146,7 @@ void TestShortcutEditors::testEditorFromMenuIsSavedAfterClose()
     editor->list()->setCell(0, 0, QStringLiteral("dns1.example.net"));
     QTest::mouseClick(editor->PushButton1(), Qt::LeftButton);
     QCOMPARE(m_window->tmrWrite()->mode(), int(ModeTimer::Multiple));
+    pauseTyping();
     m_window->tmrWrite_Action();
     QVERIFY(!m_window->changed);
     QVERIFY(!m_window->Event_CancelClose(true));

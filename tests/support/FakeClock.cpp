@@ -1,5 +1,9 @@
 #include "support/FakeClock.h"
 
+#include "platform/KeyboardActivity.h"
+
+#include <QTest>
+
 FakeClock::FakeClock(const QDateTime& start)
     : m_now(start)
 {
@@ -9,4 +13,12 @@ FakeClock::FakeClock(const QDateTime& start)
 FakeClock::~FakeClock()
 {
     Clock::setInstance(nullptr);
+}
+
+void pauseTyping()
+{
+    if (auto* fake = dynamic_cast<FakeClock*>(&Clock::instance()))
+        fake->advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs));
+    else
+        QTest::qWaitFor([] { return !KeyboardActivity::keysStillComing(); }, int(KeyboardActivity::TypingPauseMs) * 2);
 }

@@ -20,3 +20,7 @@ public:
 private:
     QDateTime m_now;
 };
+
+// The user pauses in typing and clicking, as long as what waits for a pause (the autosave, a message
+// or read that comes on its own) waits: a FakeClock in use is moved on, the real one waited for.
+void pauseTyping();

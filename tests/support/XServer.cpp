@@ -1,6 +1,11 @@
 #include "support/XServer.h"
 
+#include <QDeadlineTimer>
 #include <QStandardPaths>
+#include <QThread>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 #include <csignal>
 #include <spawn.h>
@@ -33,6 +38,57 @@ XServer::XServer()
 }
 
 XServer::~XServer()
+{
+    if (m_pid) {
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+    }
+}
+
+namespace {
+
+// A window manager names itself on the root window once it has taken over.
+bool managed(Display* dpy)
+{
+    const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                          &items, &after, &data) == Success
+                       && items == 1;
+    if (data)
+        XFree(data);
+    return found;
+}
+
+} // namespace
+
+WindowManager::WindowManager(const QString& program)
+{
+    const QString path = QStandardPaths::findExecutable(program);
+    Display* dpy = XOpenDisplay(nullptr);
+    if (path.isEmpty() || !dpy) {
+        if (dpy)
+            XCloseDisplay(dpy);
+        return;
+    }
+    // One left behind by an earlier manager on this server would answer before this one took over.
+    XDeleteProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False));
+    XSync(dpy, False);
+    const QByteArray file = path.toLocal8Bit();
+    // Not tied to a session manager the test may have around it.
+    const char* argv[] = {file.constData(), program == QLatin1String("openbox") ? "--sm-disable" : nullptr, nullptr};
+    if (posix_spawn(&m_pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+        m_pid = 0;
+    const QDeadlineTimer deadline(10000);
+    while (m_pid && !(m_running = managed(dpy)) && !deadline.hasExpired())
+        QThread::msleep(20);
+    XCloseDisplay(dpy);
+}
+
+WindowManager::~WindowManager()
 {
     if (m_pid) {
         kill(m_pid, SIGTERM);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <sys/types.h>
 
@@ -19,4 +20,21 @@ public:
 private:
     pid_t m_pid = 0;
     QByteArray m_display;
+};
+
+// A window manager (icewm, openbox) on the X server named by DISPLAY for as long as it lives.
+// running() once it manages windows; false when the program is missing or did not take over.
+class WindowManager
+{
+public:
+    explicit WindowManager(const QString& program);
+    ~WindowManager();
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+    bool running() const { return m_running; }
+
+private:
+    pid_t m_pid = 0;
+    bool m_running = false;
 };

@@ -1,0 +1,295 @@
+#include "TestwinMainRunFixture.h"
+
+#include "controls/dclistbox.h"
+#include "mainwindow/DetailGrids.h"
+#include "platform/Canvas.h"
+#include "platform/ClickLabel.h"
+#include "platform/ModeTimer.h"
+#include "store/IdleTimer.h"
+#include "store/LibraryData.h"
+#include "support/FakeClock.h"
+#include "support/OtherXClient.h"
+#include "support/TempHome.h"
+#include "support/XKeys.h"
+#include "support/XServer.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextEdit>
+
+#include <chrono>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+// What the program does on its own meets the user's keys, sent through a real X server.
+// The autosave meets someone typing slowly, key by key, in a grid cell or a field that stores its
+// text as it is typed: the file never holds the word half typed, and once the user pauses the whole
+// word is saved without waiting for the next tick.
+// The idle lock comes while the user types in another program beside the window (a terminal, a
+// window of another X client), with and without a window manager: the keys stay with that program,
+// and the login takes the keyboard only once the user comes back to the window.
+class TestwinMainOnItsOwn : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        if (!XKeys::available())
+            QSKIP("no X server (Xvfb) to send real keys through");
+        m_home = std::make_unique<TempHome>();
+        m_clock = std::make_unique<FakeClock>();
+        m_start = RunStart{};
+        UserMessages::clearShown();
+    }
+
+    void cleanup()
+    {
+        delete m_window.data();
+        QTRY_VERIFY(!winLogin::current());
+        m_clock.reset();
+        m_home.reset();
+    }
+
+    void testSlowTypingIsSavedWhole_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::newRow("Logins cell") << QStringLiteral("logins");
+        QTest::newRow("Notes") << QStringLiteral("notes");
+        QTest::newRow("Registrar") << QStringLiteral("registrar");
+    }
+
+    void testSlowTypingIsSavedWhole()
+    {
+        QFETCH(QString, place);
+        winMain* w = m_window = m_start.open();
+        addDomain(w, QStringLiteral("shop.example"));
+        w->domainList()->refilter();
+        w->tmrWrite_Action();
+        QVERIFY(!w->changed);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->boxDomains()->setListIndex(0);
+
+        // What the file holds of the place typed in; the current text in the window.
+        std::function<QString(const qvryDomain&)> stored;
+        std::function<QString()> shown;
+        if (place == QLatin1String("logins")) {
+            dclistbox* logins = w->boxLogins();
+            w->tabPanel1()->setCurrentIndex(w->tabPanel1()->indexOf(logins->parentWidget()));
+            XKeys::click(w->btnAddLogin(), QPoint(3, 3));
+            QTRY_VERIFY(logins->ActiveCell() && logins->ActiveCell()->hasFocus());
+            stored = [](const qvryDomain& d) { return d.logins; };
+            shown = [logins] { return logins->ActiveCell() ? logins->ActiveCell()->text() : QString(); };
+        } else if (place == QLatin1String("notes")) {
+            QTextEdit* notes = w->fldNotes();
+            XKeys::click(notes, notes->rect().center());
+            QTRY_VERIFY(notes->hasFocus());
+            stored = [](const qvryDomain& d) { return d.notes; };
+            shown = [notes] { return notes->toPlainText(); };
+        } else {
+            QLineEdit* registrar = w->fldRegistrar();
+            XKeys::click(registrar, registrar->rect().center());
+            QTRY_VERIFY(registrar->hasFocus());
+            stored = [](const qvryDomain& d) { return d.registrar; };
+            shown = [registrar] { return registrar->text(); };
+        }
+        const auto onDisk = [&stored]() -> QString {
+            const std::optional<LibraryData> saved = libraryOnDisk();
+            return saved && saved->domains.size() == 2 ? stored(saved->domains.at(1)) : QStringLiteral("<unreadable>");
+        };
+        const QString before = onDisk();
+
+        // A key each 0.8 s for well over the autosave's 25 s, the timer's tick coming at 25 s and
+        // again at 50 s of the typing, and the pause looked for between keys.
+        const QString word = QStringLiteral("slowlytypedcellvaluethroughtheautosavetimeagainandagainandagainuntilnow");
+        QVERIFY(word.size() * 800 > 2 * 25000);
+        qint64 typingMs = 0;
+        int ticks = 0;
+        for (const QChar c : word) {
+            m_clock->advance(800ms);
+            typingMs += 800;
+            XKeys::type(QString(c));
+            if (typingMs >= (ticks + 1) * 25000) {
+                ++ticks;
+                w->tmrWrite_Action();
+            }
+            QTest::qWait(120);
+            QVERIFY2(onDisk() == before, qPrintable(QStringLiteral("saved mid-word: %1").arg(onDisk())));
+        }
+        QCOMPARE(ticks, 2);
+        QVERIFY(shown().endsWith(word));
+        QVERIFY(w->changed);
+
+        // The user pauses: the whole word is saved, with no tick in between, and what is being
+        // typed stays open for the next key.
+        m_clock->advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs));
+        QTRY_VERIFY(!w->changed);
+        QCOMPARE(onDisk(), stored(w->library().myDomains.at(1)));
+        QVERIFY(onDisk().contains(word));
+        QVERIFY(UserMessages::shown().isEmpty());
+        XKeys::type(QStringLiteral("z"));
+        QVERIFY(shown().endsWith(word + QLatin1Char('z')));
+    }
+
+    void testHeldSaveWaitsWhileTheAutosaveIsOff()
+    {
+        // A save held back by typing does not come at the pause when the autosave was switched
+        // off meanwhile (the shortcut editor keeps a half-edited list out of the file).
+        winMain* w = m_window = m_start.open();
+        addDomain(w, QStringLiteral("shop.example"));
+        w->domainList()->refilter();
+        w->tmrWrite_Action();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->boxDomains()->setListIndex(0);
+        QTextEdit* notes = w->fldNotes();
+        XKeys::click(notes, notes->rect().center());
+        QTRY_VERIFY(notes->hasFocus());
+        XKeys::type(QStringLiteral("abc"));
+        w->tmrWrite_Action();
+        QVERIFY(w->changed);
+        w->tmrWrite()->setMode(ModeTimer::Off);
+        m_clock->advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs));
+        QTest::qWait(400);
+        QVERIFY(w->changed);
+        w->tmrWrite()->setMode(ModeTimer::Multiple);
+        w->tmrWrite_Action();
+        QVERIFY(!w->changed);
+        QCOMPARE(libraryOnDisk()->domains.at(1).notes, QStringLiteral("abc"));
+    }
+
+    void testIdleLoginLeavesAnotherProgramsKeys_data()
+    {
+        QTest::addColumn<QString>("manager"); // empty: no window manager
+        QTest::addColumn<bool>("otherHasKeys");
+        QTest::newRow("no window manager") << QString() << true;
+        QTest::newRow("icewm") << QStringLiteral("icewm") << true;
+        QTest::newRow("openbox") << QStringLiteral("openbox") << true;
+        QTest::newRow("our window has the keyboard") << QString() << false;
+        QTest::newRow("our window has the keyboard, icewm") << QStringLiteral("icewm") << false;
+    }
+
+    void testIdleLoginLeavesAnotherProgramsKeys()
+    {
+        QFETCH(QString, manager);
+        QFETCH(bool, otherHasKeys);
+        std::unique_ptr<WindowManager> wm;
+        if (!manager.isEmpty()) {
+            wm = std::make_unique<WindowManager>(manager);
+            if (!wm->running())
+                QSKIP(qPrintable(manager + QStringLiteral(" is not installed or did not start")));
+        }
+        writeLockedLibrary();
+        {
+            // The start's login, given the password; gone before the idle lock's comes.
+            LoginDriver first({LoginDriver::type(QStringLiteral("Secret"))});
+            m_window = m_start.open();
+        }
+        winMain* w = m_window;
+        QVERIFY(!w->isLocked());
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+
+        // The terminal beside the window, below it on the screen.
+        const QRect frame = w->frameGeometry();
+        OtherXClient terminal(QRect(frame.left(), frame.bottom() + 40, 400, 120));
+        QVERIFY(terminal.isOpen());
+        if (otherHasKeys) {
+            terminal.takeFocus();
+            QTRY_VERIFY(terminal.hasFocus());
+            QTRY_VERIFY(!QGuiApplication::focusWindow());
+            XKeys::type(QStringLiteral("make"));
+            QTRY_COMPARE(terminal.typed(), QStringLiteral("make"));
+        }
+
+        // What the login met, and what came of the keys typed while it was up.
+        bool activeAtOnce = true;
+        bool terminalKept = false;
+        QString inPassword = QStringLiteral("not asked");
+        int attempts = -1;
+        bool incorrectShown = true;
+        bool activeOnReturn = false;
+        bool passwordFocused = false;
+        LoginDriver second({
+            [&](winLogin* login) {
+                QVERIFY(QTest::qWaitForWindowExposed(login));
+                if (!otherHasKeys) {
+                    QTRY_VERIFY(login->isActiveWindow());
+                    return;
+                }
+                // No event tells that the keyboard did not move: a window manager is given a
+                // moment to move it.
+                QTest::qWait(300);
+                XKeys::settle();
+                activeAtOnce = login->isActiveWindow();
+                terminalKept = terminal.hasFocus();
+                // Still typing there, the line ended with Return, as a held key's repeats come.
+                XKeys::type(QStringLiteral(" all\n"));
+                QTRY_COMPARE(terminal.typed(), QStringLiteral("make all\n"));
+                inPassword = login->fldPassword()->text();
+                attempts = int(login->attempts());
+                incorrectShown = login->lblIncorrect()->isVisible();
+                // The user comes back: a click on the window.
+                XKeys::click(w->cnvLock(), w->cnvLock()->rect().center());
+            },
+            [&](winLogin* login) {
+                QTRY_VERIFY(login->isActiveWindow());
+                activeOnReturn = true;
+                QTRY_VERIFY(login->fldPassword()->hasFocus());
+                passwordFocused = true;
+                XKeys::type(QStringLiteral("Secret"));
+                XKeys::key(QStringLiteral("Return"));
+            },
+        });
+        m_clock->advance(61s);
+        w->run().idleTimer()->check(); // the idle lock; returns once unlocked
+        QCOMPARE(second.loginsSeen, 1);
+        QVERIFY(!w->isLocked());
+        QVERIFY(activeOnReturn);
+        QVERIFY(passwordFocused);
+        if (otherHasKeys) {
+            QVERIFY(!activeAtOnce);
+            QVERIFY(terminalKept);
+            QCOMPARE(inPassword, QString());
+            QCOMPARE(attempts, 0);
+            QVERIFY(!incorrectShown);
+            QCOMPARE(terminal.typed(), QStringLiteral("make all\n"));
+        } else {
+            QCOMPARE(terminal.typed(), QString());
+        }
+    }
+
+private:
+    // A library with the access lock on (password "Secret") and the lock after a minute of rest.
+    void writeLockedLibrary()
+    {
+        winMain* w = m_start.open();
+        addDomain(w, QStringLiteral("locked.example"));
+        Globals::restrictAccess = true;
+        Globals::restrictPassword = QStringLiteral("Secret");
+        Globals::requireReLogin = true;
+        Globals::reLoginInterval = QStringLiteral("1 Minute");
+        w->tmrWrite_Action();
+        QVERIFY(QFileInfo::exists(Paths::libraryFile()));
+        QVERIFY(!w->Event_CancelClose(true));
+        delete w;
+    }
+
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<FakeClock> m_clock;
+    RunStart m_start;
+    QPointer<winMain> m_window;
+};
+
+int main(int argc, char* argv[])
+{
+    return runOnXServer<TestwinMainOnItsOwn, QApplication>(argc, argv);
+}
+
+#include "TestwinMainOnItsOwn.moc"

@@ -1,0 +1,89 @@
+#include "support/OtherXClient.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+OtherXClient::OtherXClient(const QRect& place)
+{
+    m_display = XOpenDisplay(nullptr);
+    if (!m_display)
+        return;
+    const int screen = DefaultScreen(m_display);
+    const Window window = XCreateSimpleWindow(m_display, RootWindow(m_display, screen), place.x(), place.y(),
+                                              unsigned(place.width()), unsigned(place.height()), 1,
+                                              BlackPixel(m_display, screen), WhitePixel(m_display, screen));
+    XSelectInput(m_display, window, KeyPressMask | FocusChangeMask | StructureNotifyMask);
+    XStoreName(m_display, window, "terminal");
+    XMapRaised(m_display, window);
+    XSync(m_display, False);
+    // The keyboard can be given to a window only once it is on screen (a manager maps it later).
+    const QDeadlineTimer deadline(5000);
+    XWindowAttributes attributes{};
+    while (XGetWindowAttributes(m_display, window, &attributes) && attributes.map_state != IsViewable
+           && !deadline.hasExpired())
+        QThread::msleep(10);
+    if (attributes.map_state == IsViewable)
+        m_window = window;
+}
+
+OtherXClient::~OtherXClient()
+{
+    if (m_display)
+        XCloseDisplay(m_display);
+}
+
+void OtherXClient::takeFocus()
+{
+    if (!m_window)
+        return;
+    // A manager is asked as a pager asks it, which it always follows; without one the server is told.
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = m_window;
+    event.xclient.message_type = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2;
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(m_display, DefaultRootWindow(m_display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
+    XRaiseWindow(m_display, m_window);
+    XSetInputFocus(m_display, m_window, RevertToParent, CurrentTime);
+    XSync(m_display, False);
+}
+
+bool OtherXClient::hasFocus()
+{
+    if (!m_window)
+        return false;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(m_display, &focus, &revert);
+    return focus == m_window;
+}
+
+QString OtherXClient::typed()
+{
+    readEvents();
+    return m_typed;
+}
+
+void OtherXClient::readEvents()
+{
+    if (!m_display)
+        return;
+    XSync(m_display, False);
+    while (XPending(m_display)) {
+        XEvent event;
+        XNextEvent(m_display, &event);
+        if (event.type != KeyPress)
+            continue;
+        char text[16] = {};
+        KeySym sym = NoSymbol;
+        const int length = XLookupString(&event.xkey, text, sizeof text - 1, &sym, nullptr);
+        for (int i = 0; i < length; ++i)
+            m_typed += text[i] == '\r' ? QLatin1Char('\n') : QLatin1Char(text[i]);
+    }
+}
