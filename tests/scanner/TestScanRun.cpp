@@ -46,6 +46,18 @@ class TestScanRun : public QObject
             }
             return r;
         }
+        // The countdown on, one minute; then run out, which starts an interval run.
+        void countEveryMinute()
+        {
+            Globals::autoScan = true;
+            Globals::autoScanMinutes = 1;
+            window.setup();
+        }
+        void countdownRunsOut()
+        {
+            for (int i = 0; i < 60; ++i)
+                window.tmrScan_Action();
+        }
         QString tip(int row) const { return window.boxStatus->topLevelItem(row)->toolTip(0); }
         bool scan()
         {
@@ -215,11 +227,8 @@ private Q_SLOTS:
         // From the countdown: no message; a reason other than the network goes to the log,
         // and the countdown starts again.
         UserMessages::clearShown();
-        Globals::autoScan = true;
-        Globals::autoScanMinutes = 1;
-        run.window.setup();
-        for (int i = 0; i < 60; ++i)
-            run.window.tmrScan_Action();
+        run.countEveryMinute();
+        run.countdownRunsOut();
         QVERIFY(!run.window.tmrScan->isActive());
         QTRY_VERIFY_WITH_TIMEOUT(run.window.tmrScan->isActive(), 10000);
         QVERIFY(UserMessages::shown().isEmpty());
@@ -250,22 +259,16 @@ private Q_SLOTS:
         Run run({"down.example"});
         QSignalSpy alerts(&run.window, &winTest::alertRaised);
         QSignalSpy done(&run.window, &winTest::runFinished);
-        Globals::autoScan = true;
-        Globals::autoScanMinutes = 1;
-        run.window.setup();
-        const auto countdownRunsOut = [&run] {
-            for (int i = 0; i < 60; ++i)
-                run.window.tmrScan_Action();
-        };
+        run.countEveryMinute();
         if (countdownFirst)
-            countdownRunsOut();
+            run.countdownRunsOut();
         else
             run.window.startScan();
         QTRY_COMPARE(ping.calls().size(), 1);
         if (meanwhile == QLatin1String("scan"))
             run.window.btnScanA->click();
         else if (meanwhile == QLatin1String("countdown"))
-            countdownRunsOut();
+            run.countdownRunsOut();
         else
             run.window.btnClose->click();
         QVERIFY(!run.window.isScanning());
@@ -321,13 +324,10 @@ private Q_SLOTS:
         Run run({"down.example"});
         QSignalSpy alerts(&run.window, &winTest::alertRaised);
         QSignalSpy done(&run.window, &winTest::runFinished);
-        Globals::autoScan = true;
-        Globals::autoScanMinutes = 1;
-        run.window.setup();
+        run.countEveryMinute();
         bool runningBehindTheBox = false;
         UserMessages::whileNextMessageOpen([&] {
-            for (int i = 0; i < 60; ++i)
-                run.window.tmrScan_Action();
+            run.countdownRunsOut();
             runningBehindTheBox = QTest::qWaitFor([&] { return run.window.isScanning(); }, 10000);
         });
         run.window.startScan();
