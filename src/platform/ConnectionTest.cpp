@@ -47,19 +47,6 @@ ConnectionTest::Result resultOf(const QString& output, bool ending)
 
 } // namespace
 
-ConnectionTest::Result ConnectionTest::run(const QString& host, int timeoutMs)
-{
-    const std::optional<QString> target = pingTarget(host);
-    if (!target)
-        return {};
-    ShellCommand ping;
-    ping.setMode(ShellCommand::Synchronous);
-    ping.setTimeout(timeoutMs);
-    ping.execute(QStringLiteral("ping"), pingArguments(*target));
-    const QString output = ping.result();
-    return resultOf(output, ApplicationQuit::endAskedWhileWaiting());
-}
-
 void ConnectionTest::check(QObject* context, std::function<void(const Result&)> answer, int timeoutMs)
 {
     struct Check
@@ -100,11 +87,6 @@ void ConnectionTest::check(QObject* context, std::function<void(const Result&)> 
     ping->setMode(ShellCommand::Asynchronous);
     ping->execute(QStringLiteral("ping"), pingArguments(*target));
     bound->start(timeoutMs);
-}
-
-ConnectionTest::Result ConnectionTest::run(int timeoutMs)
-{
-    return run(AppConfig::connectionHost(), timeoutMs);
 }
 
 ConnectionTest::Outcome ConnectionTest::failureOf(const QString& output, bool started)

@@ -38,7 +38,7 @@ public:
                               "try again.");
     }
 
-    // The command that asked for the check waits for it, so never for more than a few seconds.
+    // The command that asked for the check goes on when it answers, so within a few seconds.
     static constexpr int WaitMs = 3000;
 
     // Pings the configured public host in the background and hands what came of it to answer,
@@ -47,13 +47,6 @@ public:
     // as that command: what answer opens is the answer to the user. An end of the program asked
     // for meanwhile (a signal, the session's end, a quit) answers Ending.
     static void check(QObject* context, std::function<void(const Result&)> answer, int timeoutMs = WaitMs);
-
-    // Pings host (a host name or address; anything else fails without running ping) and waits
-    // at most timeoutMs for it. A signal or the session's end that came meanwhile is delivered
-    // before it returns, and makes it answer Ending.
-    static Result run(const QString& host, int timeoutMs = WaitMs);
-    // The same against the configured public host.
-    static Result run(int timeoutMs = WaitMs);
 
     // Reads a finished ping's output for the two failures that are not the network's.
     static Outcome failureOf(const QString& output, bool started);

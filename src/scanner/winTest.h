@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ConnectionTest.h"
 #include "scanner/ScanCountdown.h"
 
 #include <QDialog>
@@ -114,6 +115,7 @@ private:
     void buildControls();
     void applyIntervalStates();
     void startRun(bool fromInterval);
+    void connectionChecked(const ConnectionTest::Result& check, bool fromInterval);
     void testServers();
     void pingShell_Completed();
     void tmrTimeOut_Action();
@@ -134,5 +136,8 @@ private:
     ScanCountdown m_countdown;
     quint64 m_runSerial = 0; // bumped by every start, so a stale hand-over does nothing
     bool m_running = false;
+    bool m_checking = false;             // the connection check before a run is under way
+    bool m_checkForInterval = false;     // only the countdown asked for the run it is checked for
+    bool m_userAskedDuringCheck = false; // the user asked for a run while it was under way
     int m_sortColumn = -1;
 };

@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/ConnectionTest.h"
 #include "platform/HostName.h"
+#include "platform/KeyboardActivity.h"
 #include "platform/OpenUrl.h"
 #include "platform/ProgressWheel.h"
 #include "platform/ShellCommand.h"
@@ -16,6 +17,8 @@
 #include <QCheckBox>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <optional>
 
 // The scan run: one ping at a time, each with its own time-out. A ping that is closed (by the
 // time-out, the Close button or a new start) reports nothing, so a late answer can never be
@@ -38,8 +41,30 @@ void winTest::btnScanA_Action()
 
 void winTest::startRun(bool fromInterval)
 {
-    // Bounded on its own, not by the scanner's time-out: the window waits for it.
-    const ConnectionTest::Result check = ConnectionTest::run();
+    // One connection check at a time: a start asked for while it runs (Scan Again, the countdown)
+    // joins it, so only one run follows. That run is the user's when they asked for one meanwhile
+    // (it never alerts, and "No Connection" answers them), else the countdown's.
+    if (m_checking) {
+        m_checkForInterval = m_checkForInterval && fromInterval;
+        m_userAskedDuringCheck = m_userAskedDuringCheck || KeyboardActivity::answeringTheUser();
+        return;
+    }
+    m_checking = true;
+    m_checkForInterval = fromInterval;
+    m_userAskedDuringCheck = false;
+    // Bounded on its own, not by the scanner's time-out. The windows go on taking keys and clicks
+    // while ping runs; the run starts when it answers.
+    ConnectionTest::check(this, [this](const ConnectionTest::Result& check) {
+        m_checking = false;
+        std::optional<KeyboardActivity::UserRequest> asked;
+        if (m_userAskedDuringCheck)
+            asked.emplace();
+        connectionChecked(check, m_checkForInterval);
+    });
+}
+
+void winTest::connectionChecked(const ConnectionTest::Result& check, bool fromInterval)
+{
     // The program is ending: no run, no message.
     if (check.ending())
         return;
@@ -57,12 +82,12 @@ void winTest::startRun(bool fromInterval)
                           check.output.trimmed();
         }
         if (!fromInterval) {
-            // The countdown goes on behind the box: a run it starts meanwhile is left to itself,
-            // its alert and its countdown included.
+            // The countdown goes on behind the box: a run it starts meanwhile (or the check before
+            // it) is left to itself, its alert and its countdown included.
             const quint64 serial = m_runSerial;
             UserMessages::beep();
             UserMessages::show(this, title, explanation, UserMessages::Kind::Warning);
-            if (serial != m_runSerial)
+            if (serial != m_runSerial || m_checking)
                 return;
         } else if (check.outcome != ConnectionTest::Outcome::NoConnection) {
             // Unattended, the reason still reaches the scanner log instead of failing silently.

@@ -3,6 +3,8 @@
 #include "mainwindow/DetailPane.h"
 #include "mainwindow/MainToolbar.h"
 #include "platform/WindowToolbar.h"
+#include "scanner/winTest.h"
+#include "store/Globals.h"
 #include "support/FakeCommands.h"
 #include "support/TempHome.h"
 #include "support/XKeys.h"
@@ -34,6 +36,8 @@ private slots:
     void testShortcutActsOnTheDomainChosenWhenPressed();
     void testServerTypedDuringALookupStaysAsTyped();
     void testKeysTypedWhileTheConnectionIsCheckedLandWhereTyped();
+    void testKeysTypedWhileTheScannerChecksTheConnectionLandWhereTyped_data();
+    void testKeysTypedWhileTheScannerChecksTheConnectionLandWhereTyped();
 
 private:
     static App* app() { return App::instance(); }
@@ -256,6 +260,66 @@ void TestwinMainLookupKeys::testKeysTypedWhileTheConnectionIsCheckedLandWhereTyp
     m_commands->releaseHeldPing();
     QTRY_COMPARE(record(QStringLiteral("hotel.example"))->registrar, QStringLiteral("Hotel Registrar"));
     QCOMPARE(m_commands->whoisRuns(), QStringList{"[--][hotel.example]"});
+    QCOMPARE(record(QStringLiteral("hotel.example"))->notes, QStringLiteral("abc def ghi"));
+    QVERIFY(w->fldNotes()->hasFocus());
+}
+
+void TestwinMainLookupKeys::testKeysTypedWhileTheScannerChecksTheConnectionLandWhereTyped_data()
+{
+    QTest::addColumn<bool>("fromTheCountdown"); // else Scan Domains, its sheet closed at once
+    QTest::newRow("Scan Domains") << false;
+    QTest::newRow("the countdown") << true;
+}
+
+void TestwinMainLookupKeys::testKeysTypedWhileTheScannerChecksTheConnectionLandWhereTyped()
+{
+    // The scanner checks the connection (for Ctrl+Shift+S, its sheet closed with Escape as soon
+    // as it shows; or for the countdown, behind the hidden sheet); then a click into Notes and
+    // three words. They land in Notes while the check's ping still runs, and the scan starts
+    // when ping answers.
+    QFETCH(bool, fromTheCountdown);
+    winMain* w = open();
+    QVERIFY(w);
+    addDomain(w, QStringLiteral("hotel.example"), QStringLiteral("Hotel Registrar"), QStringLiteral("1/1/2030"));
+    m_commands->setPingHeld();
+    w->boxDomains()->setListIndex(0);
+    QTRY_VERIFY(w->fldNotes()->isEnabled());
+    winTest* scanner = w->scanner();
+    QVERIFY(scanner);
+    if (fromTheCountdown) {
+        Globals::autoScan = true;
+        Globals::autoScanMinutes = 1;
+        scanner->setup();
+        for (int i = 0; i < 60; ++i)
+            scanner->tmrScan_Action();
+    } else {
+        // The sheet is modal within the main window: it takes Escape while ping runs.
+        bool escaped = false;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, scanner, [&] {
+            if (!escaped && QApplication::activeWindow() == scanner) {
+                escaped = true;
+                XKeys::key(QStringLiteral("Escape"));
+            }
+        });
+        closer.start(20);
+        XKeys::key(QStringLiteral("ctrl+shift+s"));
+        QTRY_VERIFY(escaped);
+        QTRY_VERIFY(!scanner->isVisible());
+    }
+    QTRY_COMPARE(m_commands->pingRuns().size(), 1);
+
+    clickInto(w->fldNotes());
+    XKeys::type(QStringLiteral("abc def ghi"));
+    QTRY_COMPARE(w->fldNotes()->toPlainText(), QStringLiteral("abc def ghi"));
+    QCOMPARE(m_commands->pingRuns().size(), 1);
+    QVERIFY2(UserMessages::shown().isEmpty(), qPrintable(titlesShown().join(QLatin1Char(','))));
+    QVERIFY(!scanner->isScanning());
+
+    m_commands->releaseHeldPing();
+    QTRY_COMPARE(m_commands->pingRuns().size(), 2);
+    QCOMPARE(m_commands->pingRuns().last(), QStringLiteral("[-c][1][--][hotel.example]"));
+    QTRY_VERIFY(!scanner->isScanning());
     QCOMPARE(record(QStringLiteral("hotel.example"))->notes, QStringLiteral("abc def ghi"));
     QVERIFY(w->fldNotes()->hasFocus());
 }

@@ -21,6 +21,8 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
 #include <QTreeWidget>
 
 #include <memory>
@@ -170,7 +172,8 @@ void TestwinMainToolbar::testButtonDoesWhatItsMenuItemDoes_data()
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("Update from WhoIs") << "WhoIs" << QStringList{"told No Connection"};
     QTest::newRow("Visit Domain") << "Launch" << QStringList{"opened http://beta.example"};
-    QTest::newRow("Domain Scanner") << "Scan" << QStringList{"scanner shown"};
+    // The scanner's sheet shows at once; its connection check answers after.
+    QTest::newRow("Domain Scanner") << "Scan" << QStringList{"told No Connection", "scanner shown"};
     QTest::newRow("Preferences") << "Preferences" << QStringList{"preferences shown"};
 }
 
@@ -186,7 +189,8 @@ void TestwinMainToolbar::testButtonDoesWhatItsMenuItemDoes()
         m_window->activateWindow();
         QTRY_COMPARE(QApplication::activeWindow(), m_window);
         run(button, route);
-        QTRY_VERIFY2(effects().contains(expected.first()), qPrintable(effects().join(", ")));
+        QTRY_VERIFY2(std::all_of(expected.cbegin(), expected.cend(), [this](const QString& e) { return effects().contains(e); }),
+                     qPrintable(effects().join(", ")));
         seen << effects();
         // Back to nothing seen before the other route.
         OpenUrl::clearOpened();

@@ -46,6 +46,18 @@ class TestScanRun : public QObject
             }
             return r;
         }
+        // The countdown on, one minute; then run out, which starts an interval run.
+        void countEveryMinute()
+        {
+            Globals::autoScan = true;
+            Globals::autoScanMinutes = 1;
+            window.setup();
+        }
+        void countdownRunsOut()
+        {
+            for (int i = 0; i < 60; ++i)
+                window.tmrScan_Action();
+        }
         QString tip(int row) const { return window.boxStatus->topLevelItem(row)->toolTip(0); }
         bool scan()
         {
@@ -186,8 +198,7 @@ private Q_SLOTS:
             << QByteArray("check.example) echo 'ping: socket: Operation not permitted' >&2; exit 2 ;;") << false
             << "Ping Is Not Permitted";
         QTest::newRow("ping missing") << QByteArray() << true << "Ping Could Not Be Started";
-        // The window waits for the check: a silent ping ends it in seconds, whatever the
-        // scanner's own time-out.
+        // The check ends a silent ping in seconds, whatever the scanner's own time-out.
         QTest::newRow("ping hangs") << QByteArray("check.example) sleep 60 ;;") << false << "No Connection";
     }
 
@@ -207,6 +218,7 @@ private Q_SLOTS:
         // By hand: a beep and a message; the list and the flags stay as they were.
         const int beeps = UserMessages::beepCount();
         run.window.startScan();
+        QTRY_VERIFY_WITH_TIMEOUT(!UserMessages::shown().isEmpty(), 10000);
         QCOMPARE(UserMessages::lastShown().title, title);
         QCOMPARE(UserMessages::beepCount(), beeps + 1);
         QCOMPARE(run.rows(), QStringList{"kept.example Online"});
@@ -215,15 +227,58 @@ private Q_SLOTS:
         // From the countdown: no message; a reason other than the network goes to the log,
         // and the countdown starts again.
         UserMessages::clearShown();
-        Globals::autoScan = true;
-        Globals::autoScanMinutes = 1;
-        run.window.setup();
-        for (int i = 0; i < 60; ++i)
-            run.window.tmrScan_Action();
+        run.countEveryMinute();
+        run.countdownRunsOut();
+        QVERIFY(!run.window.tmrScan->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(run.window.tmrScan->isActive(), 10000);
         QVERIFY(UserMessages::shown().isEmpty());
         QCOMPARE(run.log.size(), title == QLatin1String("No Connection") ? 0 : 1);
-        QVERIFY(run.window.tmrScan->isActive());
         QVERIFY(!run.window.calledFromInterval);
+    }
+
+    void testStartsWhileTheConnectionIsCheckedMakeOneRun_data()
+    {
+        QTest::addColumn<bool>("countdownFirst"); // else the user's Scan
+        QTest::addColumn<QString>("meanwhile");   // "scan", "countdown" or "close"
+        QTest::newRow("Scan Again") << false << "scan";
+        QTest::newRow("the countdown") << false << "countdown";
+        QTest::newRow("Scan Again during the countdown's check") << true << "scan";
+        QTest::newRow("Close") << false << "close";
+    }
+
+    void testStartsWhileTheConnectionIsCheckedMakeOneRun()
+    {
+        // A second start while the check before a run pings joins it: one check, one run, and
+        // that run is the user's when they asked for one (no alert). A closed window's run goes
+        // on behind it.
+        QFETCH(bool, countdownFirst);
+        QFETCH(QString, meanwhile);
+        FakePing ping("check.example) while [ ! -e \"$(dirname \"$0\")/go\" ]; do sleep 0.05; done; "
+                      "online 192.0.2.9 ;;\n"
+                      "down.example) lost 192.0.2.3 ;;\n");
+        Run run({"down.example"});
+        QSignalSpy alerts(&run.window, &winTest::alertRaised);
+        QSignalSpy done(&run.window, &winTest::runFinished);
+        run.countEveryMinute();
+        if (countdownFirst)
+            run.countdownRunsOut();
+        else
+            run.window.startScan();
+        QTRY_COMPARE(ping.calls().size(), 1);
+        if (meanwhile == QLatin1String("scan"))
+            run.window.btnScanA->click();
+        else if (meanwhile == QLatin1String("countdown"))
+            run.countdownRunsOut();
+        else
+            run.window.btnClose->click();
+        QVERIFY(!run.window.isScanning());
+        QFile(QDir(ping.dir()).filePath(QStringLiteral("go"))).open(QIODevice::WriteOnly);
+
+        QVERIFY(done.wait(10000));
+        QCOMPARE(run.rows(), QStringList{"down.example Offline"});
+        QCOMPARE(ping.calls(), (QStringList{"-c 1 -- check.example", "-c 1 -- down.example"}));
+        QCOMPARE(alerts.count(), 0);
+        QCOMPARE(done.count(), 1);
     }
 
     void testIntervalRunAlertsOncePerRun()
@@ -269,16 +324,14 @@ private Q_SLOTS:
         Run run({"down.example"});
         QSignalSpy alerts(&run.window, &winTest::alertRaised);
         QSignalSpy done(&run.window, &winTest::runFinished);
-        Globals::autoScan = true;
-        Globals::autoScanMinutes = 1;
-        run.window.setup();
+        run.countEveryMinute();
         bool runningBehindTheBox = false;
         UserMessages::whileNextMessageOpen([&] {
-            for (int i = 0; i < 60; ++i)
-                run.window.tmrScan_Action();
-            runningBehindTheBox = run.window.isScanning();
+            run.countdownRunsOut();
+            runningBehindTheBox = QTest::qWaitFor([&] { return run.window.isScanning(); }, 10000);
         });
         run.window.startScan();
+        QTRY_VERIFY(!UserMessages::shown().isEmpty());
         QCOMPARE(UserMessages::lastShown().title, QStringLiteral("No Connection"));
         QVERIFY(runningBehindTheBox);
         QVERIFY(run.window.isScanning());

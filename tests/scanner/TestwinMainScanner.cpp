@@ -99,7 +99,7 @@ private Q_SLOTS:
         QCOMPARE(scanner->boxStatus->topLevelItemCount(), 2);
     }
 
-    void testConnectionMessageOpensOverTheMainWindow_data()
+    void testConnectionMessageOpensWithinTheMainWindow_data()
     {
         QTest::addColumn<QByteArray>("checkAnswer");
         QTest::addColumn<bool>("hidePing");
@@ -108,10 +108,11 @@ private Q_SLOTS:
         QTest::newRow("no connection") << QByteArray("check.example) unknown ;;\n") << false << "No Connection";
     }
 
-    void testConnectionMessageOpensOverTheMainWindow()
+    void testConnectionMessageOpensWithinTheMainWindow()
     {
-        // The scanner checks the connection before its sheet is shown, so its message has no
-        // window of its own to open over: it must not open at the screen's corner.
+        // The scanner's sheet is shown while the connection is checked; the message that
+        // answers the user's Scan opens over it, within the main window, never at the screen's
+        // corner.
         QFETCH(QByteArray, checkAnswer);
         QFETCH(bool, hidePing);
         QFETCH(QString, title);
@@ -128,18 +129,16 @@ private Q_SLOTS:
         QString shownTitle;
         QPointer<QWidget> over;
         QRect frame;
-        QTimer::singleShot(0, m_window, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            QVERIFY(box);
-            shownTitle = box->text();
-            over = box->parentWidget();
-            frame = box->frameGeometry();
-            box->done(0);
-        });
         QTimer closer;
         connect(&closer, &QTimer::timeout, scanner, [&] {
-            if (scanner->isVisible())
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shownTitle = box->text();
+                over = box->parentWidget();
+                frame = box->frameGeometry();
+                box->done(0);
+            } else if (scanner->isVisible() && !shownTitle.isEmpty()) {
                 scanner->btnClose->click();
+            }
         });
         closer.start(20);
         {
@@ -150,7 +149,7 @@ private Q_SLOTS:
         QCOMPARE(shownTitle, title);
         QVERIFY2(m_window->frameGeometry().contains(frame.center()),
                  qPrintable(QStringLiteral("box at %1,%2").arg(frame.x()).arg(frame.y())));
-        QCOMPARE(over ? over->window() : nullptr, static_cast<QWidget*>(m_window));
+        QCOMPARE(over ? over->window() : nullptr, static_cast<QWidget*>(scanner));
     }
 
     void testButtonMenuAndLog()
