@@ -30,6 +30,8 @@ void type(const QString& text, int delayMs = 0);
 void click(QWidget* widget, QPoint pos);
 // Asks the window to close as a window manager's close box does (WM_DELETE_WINDOW).
 void closeWindow(QWidget* window);
+// Gives window the keyboard as a user's click on it does, whatever window manager runs.
+void focusWindow(QWidget* window);
 // Lets the X server deliver what was sent, and Qt handle it.
 void settle();
 } // namespace XKeys

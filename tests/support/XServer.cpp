@@ -1,6 +1,11 @@
 #include "support/XServer.h"
 
+#include <QDeadlineTimer>
 #include <QStandardPaths>
+#include <QTest>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 #include <csignal>
 #include <spawn.h>
@@ -33,6 +38,59 @@ XServer::XServer()
 }
 
 XServer::~XServer()
+{
+    if (m_pid) {
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+    }
+}
+
+namespace {
+
+// A window manager has taken charge once it holds the screen's manager selection or has named
+// itself on the root window.
+bool managed(Display* dpy)
+{
+    const Atom selection = XInternAtom(dpy, "WM_S0", False);
+    if (XGetSelectionOwner(dpy, selection) != None)
+        return true;
+    const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW, &type,
+                                          &format, &count, &left, &data)
+                           == Success
+                       && count == 1;
+    if (data)
+        XFree(data);
+    return found;
+}
+
+} // namespace
+
+XWindowManager::XWindowManager(const QString& program)
+{
+    const QString path = QStandardPaths::findExecutable(program);
+    Display* dpy = XOpenDisplay(nullptr);
+    if (path.isEmpty() || !dpy) {
+        if (dpy)
+            XCloseDisplay(dpy);
+        return;
+    }
+    const QByteArray file = path.toLocal8Bit();
+    const char* argv[] = {file.constData(), nullptr};
+    if (posix_spawn(&m_pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+        m_pid = 0;
+    // The program's own windows go on being served meanwhile: the manager frames them as it starts.
+    QDeadlineTimer deadline(15000);
+    while (m_pid && !(m_running = managed(dpy)) && !deadline.hasExpired())
+        QTest::qWait(50);
+    XCloseDisplay(dpy);
+}
+
+XWindowManager::~XWindowManager()
 {
     if (m_pid) {
         kill(m_pid, SIGTERM);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <sys/types.h>
 
@@ -19,4 +20,23 @@ public:
 private:
     pid_t m_pid = 0;
     QByteArray m_display;
+};
+
+// A window manager (icewm, openbox) on the X server of DISPLAY for as long as this lives, so that
+// the program's windows meet one as a user's do: it frames them and decides which of them gets the
+// keys (icewm's defaults give them to a new dialog of the window that has them). running() is
+// false when the program is missing or took no charge of the screen.
+class XWindowManager
+{
+public:
+    explicit XWindowManager(const QString& program);
+    ~XWindowManager();
+    XWindowManager(const XWindowManager&) = delete;
+    XWindowManager& operator=(const XWindowManager&) = delete;
+
+    bool running() const { return m_running; }
+
+private:
+    pid_t m_pid = 0;
+    bool m_running = false;
 };
