@@ -158,6 +158,8 @@ void NoticeArea::add(const Notice& notice)
     close->installEventFilter(this);
     connect(close, &QAbstractButton::clicked, this, [this, frame] { closeShown(frame); });
     m_listLayout->insertWidget(0, frame);
+    // Shown now, not when the event loop comes round, so that the strip is measured with it.
+    frame->show();
     m_shown.prepend({notice, frame, close});
     if (m_covered)
         m_scroll->hide();

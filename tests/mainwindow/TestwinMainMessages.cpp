@@ -172,7 +172,7 @@ class TestwinMainMessages : public QObject
             const QRect r = onScreen(notices.at(i));
             if (r.intersects(content))
                 *why = QStringLiteral("notice %1 lies over the content area").arg(i);
-            if (i == 0 && !onScreen(w).contains(r)) // older ones may lie further down the strip's scroll
+            if (!onScreen(w).contains(r))
                 *why = QStringLiteral("notice %1 is not inside the window").arg(i);
             for (int j = 0; j < i; ++j)
                 if (r.intersects(onScreen(notices.at(j))))
@@ -362,7 +362,7 @@ private slots:
         clickInto(field);
         QTRY_VERIFY(field->hasFocus());
         XKeys::focusWindow(w); // the window manager's answer to the click has come
-        XKeys::type(QStringLiteral("ab"));
+        field->setText(QStringLiteral("ab"));
         UserMessages::show(w, QStringLiteral("The Domain Library Could Not Be Saved"), QStringLiteral("Text"));
         UserMessages::show(w, QStringLiteral("WhoIs Lookup Failed"), QStringLiteral("Text"));
         QTRY_COMPARE(noticesIn(w).size(), 2);
