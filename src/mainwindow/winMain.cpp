@@ -98,6 +98,13 @@ protected:
         QWidget::resizeEvent(event);
         place();
     }
+    bool event(QEvent* event) override
+    {
+        // The content area's smallest size changed: the window's follows.
+        if (event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QWidget::event(event);
+    }
 
 private:
     QWidget* m_content = nullptr;
@@ -239,11 +246,14 @@ QRect winMain::contentFrame() const
 
 void winMain::setContentFrame(const QRect& rect)
 {
-    // Settle the window's own layout first, so the room the menu bar and toolbar take is known.
+    // Settle the window's own layout first, so the room the menu bar and toolbar take is known
+    // (and the content area's smallest size is the window's).
+    centralWidget()->updateGeometry();
     if (layout())
         layout()->activate();
-    const QPoint offset = m_content->mapTo(this, QPoint(0, 0));
-    const QSize extra = size() - m_content->size();
+    // The content area is the body's top part: the notices under it count as the window's own.
+    const QPoint offset = centralWidget()->mapTo(this, QPoint(0, 0));
+    const QSize extra = size() - centralWidget()->size() + QSize(0, m_notices->isVisible() ? m_notices->height() : 0);
     setGeometry(QRect(rect.topLeft() - offset, rect.size() + extra));
     if (layout())
         layout()->activate();
@@ -287,7 +297,6 @@ void winMain::makeRoomForNotices(int before, int after)
 void winMain::setMinimumContentWidth(int width)
 {
     m_content->setMinimumWidth(width);
-    centralWidget()->updateGeometry();
 }
 
 float winMain::isRetina() const

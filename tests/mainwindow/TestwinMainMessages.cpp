@@ -278,6 +278,7 @@ private slots:
             QStringLiteral("t01-fail.com"), QStringLiteral("t02-fail.com"), QStringLiteral("t03-hang.com")};
         for (const QString& name : names) {
             QTRY_VERIFY(w->boxDomains()->isEnabled());
+            XKeys::focusWindow(w); // the window manager has seen the window grow
             XKeys::key(QStringLiteral("ctrl+n"));
             QTRY_VERIFY(w->boxDomains()->isEditing());
             QTRY_VERIFY(w->boxDomains()->ActiveCell() && w->boxDomains()->ActiveCell()->hasFocus());
@@ -370,6 +371,7 @@ private slots:
 
         QWidget* newest = noticesIn(w).first();
         QWidget* from = field;
+        XKeys::focusWindow(w); // the window manager has seen the window grow
         if (reach == QLatin1String("F6")) {
             XKeys::key(QStringLiteral("F6"));
         } else {
