@@ -194,7 +194,8 @@ void UserMessages::show(
         logMessage({parent, title, explanation, kind, about});
         return;
     }
-    if (!KeyboardActivity::answeringTheUser()) {
+    // With no window to list it in (the program could not start), it is an ordinary box.
+    if (!KeyboardActivity::answeringTheUser() && NoticeArea::of(parent)) {
         waitForAPauseToOpen({parent, title, explanation, kind, about});
         openWaitingMessages();
         return;

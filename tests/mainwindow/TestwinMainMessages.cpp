@@ -280,6 +280,9 @@ private slots:
             QTRY_VERIFY(w->boxDomains()->isEnabled());
             XKeys::focusWindow(w); // the window manager has seen the window grow
             XKeys::key(QStringLiteral("ctrl+n"));
+            // Under load icewm now and then drops a key sent right after it moved the focus.
+            if (!QTest::qWaitFor([w] { return w->boxDomains()->isEditing(); }, 2000))
+                XKeys::key(QStringLiteral("ctrl+n"));
             QTRY_VERIFY(w->boxDomains()->isEditing());
             QTRY_VERIFY(w->boxDomains()->ActiveCell() && w->boxDomains()->ActiveCell()->hasFocus());
             XKeys::type(name);

@@ -251,6 +251,8 @@ private Q_SLOTS:
         });
         QWidget window;
         auto* field = new QLineEdit(&window);
+        auto* notices = new NoticeArea(&window);
+        notices->roomBelow = [] { return 0; }; // listed only after a pause, which never comes
         QVERIFY(typeInto(window, field));
         QCoreApplication::processEvents();
         if (locked)
