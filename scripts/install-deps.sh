@@ -7,7 +7,7 @@ pkgs=(
     libgl-dev nettle-dev libcurl4-openssl-dev libical-dev libice-dev libsm-dev libxxhash-dev
     whois iputils-ping
     python3 python3-aiosmtpd python3-pyftpdlib python3-icalendar dbus dbus-x11 shared-mime-info
-    xvfb xauth x11-utils libx11-dev libxtst-dev
+    xvfb xauth x11-utils libx11-dev libxtst-dev icewm openbox
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -14,6 +14,7 @@
 #include "platform/ListBox.h"
 #include "platform/Menu.h"
 #include "platform/ModeTimer.h"
+#include "platform/NoticeArea.h"
 #include "scanner/winTest.h"
 #include "store/Globals.h"
 #include "store/IdleTimer.h"
@@ -61,6 +62,56 @@ protected:
     }
 };
 
+// The window's body: the content area, and under it the strip of notices, as tall as they are.
+// The strip takes its height before the window makes room for it, so that the window's growth
+// goes to the strip alone and the content area keeps its size.
+class WindowBody : public QWidget
+{
+public:
+    explicit WindowBody(QWidget* parent)
+        : QWidget(parent)
+    {}
+
+    void hold(QWidget* content, QWidget* strip)
+    {
+        m_content = content;
+        m_strip = strip;
+    }
+    void setStripHeight(int height)
+    {
+        m_stripHeight = height;
+        updateGeometry();
+    }
+    // Lays the two out in the body's present size.
+    void place()
+    {
+        const int contentHeight = qMax(m_content->minimumHeight(), height() - m_stripHeight);
+        m_content->setGeometry(0, 0, width(), contentHeight);
+        m_strip->setGeometry(0, contentHeight, width(), m_stripHeight);
+    }
+    QSize minimumSizeHint() const override { return m_content->minimumSize() + QSize(0, m_stripHeight); }
+    QSize sizeHint() const override { return m_content->size() + QSize(0, m_stripHeight); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        place();
+    }
+    bool event(QEvent* event) override
+    {
+        // The content area's smallest size changed: the window's follows.
+        if (event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QWidget::event(event);
+    }
+
+private:
+    QWidget* m_content = nullptr;
+    QWidget* m_strip = nullptr;
+    int m_stripHeight = 0;
+};
+
 } // namespace
 
 winMain* winMain::instance()
@@ -89,12 +140,21 @@ winMain::winMain(QWidget* parent)
     setMaximumSize(32000, 32000);
     setMenuBar(Menu::instance()->createMenuBar(this));
 
-    auto* content = new ContentArea(this);
+    // The content area, and under it the strip of notices that came on their own: the window
+    // grows at its bottom edge to hold them, so nothing in the content area moves.
+    auto* body = new WindowBody(this);
+    body->setObjectName(QStringLiteral("windowBody"));
+    auto* content = new ContentArea(body);
     content->setObjectName(QStringLiteral("contentArea"));
     content->resize(DesignWidth, DesignHeight);
     content->setMinimumSize(MinimumWidth, MinimumHeight);
     m_content = content;
-    setCentralWidget(content);
+    m_notices = new NoticeArea(body);
+    m_notices->roomBelow = [this] { return roomBelowWindow(); };
+    connect(m_notices, &NoticeArea::heightChanged, this, &winMain::makeRoomForNotices);
+    body->hold(content, m_notices);
+    body->resize(DesignWidth, DesignHeight);
+    setCentralWidget(body);
 
     createControls();
     m_detailGrids = new DetailGrids(this);
@@ -186,14 +246,52 @@ QRect winMain::contentFrame() const
 
 void winMain::setContentFrame(const QRect& rect)
 {
-    // Settle the window's own layout first, so the room the menu bar and toolbar take is known.
+    // Settle the window's own layout first, so the room the menu bar and toolbar take is known
+    // (and the content area's smallest size is the window's).
+    centralWidget()->updateGeometry();
     if (layout())
         layout()->activate();
-    const QPoint offset = m_content->mapTo(this, QPoint(0, 0));
-    const QSize extra = size() - m_content->size();
+    // The content area is the body's top part: the notices under it count as the window's own.
+    const QPoint offset = centralWidget()->mapTo(this, QPoint(0, 0));
+    const QSize extra = size() - centralWidget()->size() + QSize(0, m_notices->isVisible() ? m_notices->height() : 0);
     setGeometry(QRect(rect.topLeft() - offset, rect.size() + extra));
     if (layout())
         layout()->activate();
+}
+
+int winMain::roomBelowWindow() const
+{
+    // A maximised or full-screen window has no edge of its own to move.
+    if (isMaximized() || isFullScreen() || !isVisible())
+        return 0;
+    const QScreen* on = screen();
+    if (!on)
+        return 0;
+    return qMax(0, on->availableGeometry().bottom() - frameGeometry().bottom());
+}
+
+void winMain::makeRoomForNotices(int before, int after)
+{
+    // The strip has its new height already; the window's bottom edge moves by as much, so the
+    // content area keeps its place and size. Room the screen lacks comes from the content area's
+    // bottom, and only what the window grew by is given back.
+    auto* body = static_cast<WindowBody*>(centralWidget());
+    body->setStripHeight(after);
+    if (after > before) {
+        const int by = qMin(after - before, roomBelowWindow());
+        m_grownForNotices += by;
+        if (by > 0)
+            resize(width(), height() + by);
+    } else {
+        // The window's smallest size follows the strip before the window is made smaller.
+        if (layout())
+            layout()->activate();
+        const int by = qMin(before - after, m_grownForNotices);
+        m_grownForNotices -= by;
+        if (by > 0)
+            resize(width(), height() - by);
+    }
+    body->place();
 }
 
 void winMain::setMinimumContentWidth(int width)

@@ -23,6 +23,7 @@ class DetailShortcutMenus;
 class DetailGrids;
 class DomainListController;
 class GroupsSidebarController;
+class NoticeArea;
 class editFieldSelector;
 class FtpClient;
 class ListBox;
@@ -221,6 +222,8 @@ public:
 
     // The content area that the form's coordinates refer to.
     QWidget* contentArea() const { return m_content; }
+    // What came on its own, listed in a strip under the content area.
+    NoticeArea* noticeArea() const { return m_notices; }
     // The toolbar and its owner (the toolbar is null before the first buildToolbar).
     MainToolbar* mainToolbar() const { return m_toolbar; }
     WindowToolbar* t() const;
@@ -570,6 +573,8 @@ protected:
 private:
     friend class winMainLayout;
     void createControls();
+    void makeRoomForNotices(int before, int after);
+    int roomBelowWindow() const;
     void bindEvents();
     void bindGridBars();
     void bindGridLabel(ClickLabel* label, std::function<void()> clicked);
@@ -621,6 +626,8 @@ private:
         }
     } m_listLogicGuard;
     QWidget* m_content = nullptr;
+    NoticeArea* m_notices = nullptr;
+    int m_grownForNotices = 0; // how much taller the window was made for the notices
     MainToolbar* m_toolbar = nullptr;
     WhoisLookup* m_whoisLookup = nullptr;
     WhoisUpdateQueue* m_whoisQueue = nullptr;

@@ -8,6 +8,7 @@
 #include "platform/KeyboardActivity.h"
 #include "platform/ListBox.h"
 #include "platform/Menu.h"
+#include "platform/NoticeArea.h"
 #include "platform/UserMessages.h"
 #include "prefs/winLogin.h"
 #include "store/IdleTimer.h"
@@ -53,6 +54,8 @@ void winMain::lockWindow(bool fromReader, bool onItsOwn)
     domainList()->holdSelection(fromReader);
     m_boxDomains->hide();
     m_bar->hide();
+    // The notices may name a domain: covered, in their place, till the unlock.
+    m_notices->setCovered(true);
     // The form keeps the padlock outside the window; it is shown in the place of the list.
     const QRect list = m_boxDomains->geometry();
     m_cnvLock->move(list.x() + (list.width() - m_cnvLock->width()) / 2, LockTop);
@@ -107,6 +110,7 @@ void winMain::unlockWindow()
     m_boxDomains->show();
     m_bar->show();
     m_cnvLock->hide();
+    m_notices->setCovered(false);
     m_boxDomains->setFocus();
     r.locked = false;
     domainList()->releaseSelection();

@@ -233,7 +233,8 @@ void winMain::whoisLookupFinished(const WhoisLookup::Result& result)
                                           "the domain does not exist.\n\nSometimes the WhoIs query times out for other "
                                           "reasons (busy, etc.). If you are certaint that this domain exists, wait a "
                                           "few seconds and try again."),
-                           UserMessages::Kind::Error);
+                           UserMessages::Kind::Error,
+                           result.target.name);
         return;
     }
 
@@ -243,7 +244,11 @@ void winMain::whoisLookupFinished(const WhoisLookup::Result& result)
     if (result.outcome != WhoisLookup::Outcome::Answered) {
         if (sortAfter)
             m_domainList->sortAgain();
-        UserMessages::show(this, QStringLiteral("WhoIs Lookup Failed"), failureText(result), UserMessages::Kind::Error);
+        UserMessages::show(this,
+                           QStringLiteral("WhoIs Lookup Failed"),
+                           failureText(result),
+                           UserMessages::Kind::Error,
+                           result.target.name);
         return;
     }
 
@@ -263,7 +268,8 @@ void winMain::whoisLookupFinished(const WhoisLookup::Result& result)
         UserMessages::show(this,
                            QStringLiteral("WhoIs Answer Incomplete"),
                            keptText(kept, result.target.name),
-                           UserMessages::Kind::Warning);
+                           UserMessages::Kind::Warning,
+                           result.target.name);
 }
 
 void winMain::refreshShownWhoisFields(int recordIndex)

@@ -10,6 +10,8 @@ namespace {
 
 QPointer<KeyboardActivity> s_instance;
 
+const QEvent::Type InputHandled = QEvent::Type(QEvent::registerEventType());
+
 // From the start of the application on, so that the first key already counts.
 void watchKeysFromTheStart()
 {
@@ -89,9 +91,15 @@ void KeyboardActivity::noteInput()
         return;
     m_answering = true;
     // Cleared once the event loop runs again: by then the input has been handled, and whatever
-    // opens next (a timer's, a watcher's, a lookup's answer) opens on its own.
-    QMetaObject::invokeMethod(
-        this, [this] { m_answering = false; }, Qt::QueuedConnection);
+    // opens next (a timer's, a watcher's, a lookup's answer) opens on its own. Ahead of the work
+    // already queued: a lookup's end queued before the key came is no answer to it.
+    QCoreApplication::postEvent(this, new QEvent(InputHandled), Qt::HighEventPriority);
+}
+
+void KeyboardActivity::customEvent(QEvent* event)
+{
+    if (event->type() == InputHandled)
+        m_answering = false;
 }
 
 bool KeyboardActivity::eventFilter(QObject* watched, QEvent* event)

@@ -3,15 +3,14 @@
 #include "platform/KeyboardActivity.h"
 
 #include "platform/ListBox.h"
+#include "platform/NoticeArea.h"
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <QScopeGuard>
 
@@ -31,6 +30,7 @@ struct HeldMessage
     QString title;
     QString explanation;
     UserMessages::Kind kind;
+    QString about;
 };
 bool s_holding = false;
 QList<HeldMessage> s_held;
@@ -64,8 +64,7 @@ QWidget* shownWindowOf(QWidget* parent)
     return nullptr;
 }
 
-// An in-place editor of a list is open (a name, a group name, a grid cell being typed): a window
-// that opened now would end it.
+// An in-place editor of a list is open (a name, a group name, a grid cell being typed).
 bool anInPlaceEditIsOpen()
 {
     const QWidgetList widgets = QApplication::allWidgets();
@@ -75,88 +74,68 @@ bool anInPlaceEditIsOpen()
     return false;
 }
 
-// Work that arrives on its own (another computer's save read, a save that failed, a lookup's
-// answer) may come while the user types or has just clicked into a field. Its message waits until
-// the keys and clicks have paused and no name is open in place, so that it neither ends what is
-// being typed nor takes the keys meant for it.
+// The user is typing, has just clicked, or has a name open in place.
 bool userIsAtWork()
 {
     return KeyboardActivity::keysStillComing() || anInPlaceEditIsOpen();
 }
 
-// The plain messages that opened on their own and wait for the user to pause, in the order they came.
+NoticeArea::Notice noticeOf(const HeldMessage& m)
+{
+    return {m.title, m.about, m.explanation, m.kind != UserMessages::Kind::Information};
+}
+
+// The plain messages that came on their own and are not in a window's notices yet, in the order
+// they came.
 QList<HeldMessage> s_waiting;
 QPointer<QTimer> s_waitingTimer;
 constexpr int LookForAPauseMs = 100;
 
-void logMessage(const QString& title, const QString& explanation)
+void logMessage(const HeldMessage& m)
 {
-    qWarning("%s: %s", qPrintable(title), qPrintable(explanation));
+    qWarning("%s", qPrintable(NoticeArea::logLine(noticeOf(m))));
 }
 
-// Nobody reads the messages still waiting when the program ends: they go to the log, which is
-// where a notice's side file can still be found.
+// Nobody reads the messages still waiting, nor the notices still open, when the program ends:
+// they go to the log, which is where a notice's side file can still be found.
 void logWaitingMessages()
 {
     for (const HeldMessage& m : std::exchange(s_waiting, {}))
-        logMessage(m.title, m.explanation);
+        logMessage(m);
     for (const HeldMessage& m : std::exchange(s_held, {}))
-        logMessage(m.title, m.explanation);
+        logMessage(m);
 }
 
-// A box opens beside the window it belongs to, on the side where the screen has room, so that
-// what the user was doing stays in view.
-void placeBeside(QWidget* box, QWidget* window)
+void logOpenNotices()
 {
-    box->adjustSize();
-    const QSize size = box->sizeHint().expandedTo(box->size());
-    if (!window) {
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            box->move(screen->availableGeometry().center() - QPoint(size.width() / 2, size.height() / 2));
-        return;
-    }
-    const QRect frame = window->frameGeometry();
-    const QScreen* screen = window->screen();
-    const QRect room = screen ? screen->availableGeometry() : frame;
-    constexpr int Gap = 8;
-    QPoint at(frame.right() + Gap, frame.top() + 40);
-    if (at.x() + size.width() > room.right()) {
-        at.setX(frame.left() - Gap - size.width());
-        if (at.x() < room.left())
-            at.setX(frame.right() - size.width() - 24); // over the window's corner, away from the list
-    }
-    at.setX(qBound(room.left(), at.x(), qMax(room.left(), room.right() - size.width())));
-    at.setY(qBound(room.top(), at.y(), qMax(room.top(), room.bottom() - size.height())));
-    box->move(at);
+    for (NoticeArea* area : NoticeArea::all())
+        for (const NoticeArea::Notice& notice : area->takeNotices())
+            qWarning("%s", qPrintable(NoticeArea::logLine(notice)));
 }
 
-// A plain message that opened on its own: beside the window, without taking the keyboard or
-// blocking anything. The user reads it and closes it when they choose.
-void openBeside(const HeldMessage& m)
-{
-    if (m.kind == UserMessages::Kind::Error)
-        UserMessages::beep();
-    QWidget* over = shownWindowOf(m.parent);
-    auto* box = new QMessageBox(over);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setAttribute(Qt::WA_ShowWithoutActivating);
-    box->setWindowModality(Qt::NonModal);
-    box->setIcon(m.kind == UserMessages::Kind::Information ? QMessageBox::Information : QMessageBox::Warning);
-    setPlainTexts(*box, m.title, m.explanation);
-    box->setStandardButtons(QMessageBox::Ok);
-    placeBeside(box, over);
-    s_openMessages.append(box);
-    box->show();
-}
-
+// A plain message that came on its own goes into the notices of the window it belongs to (the
+// main window's): it is no window of its own, takes no keys, covers nothing, and the user goes on
+// working and closes it when they choose. It goes in at once where the window can make room
+// below everything the user works in; where it cannot (maximised, or at the screen's bottom) the
+// strip takes its room from the form's bottom edge, and then only once the user pauses, so that
+// nothing moves under a click or a key on its way.
 void openWaitingMessages()
 {
-    if (s_holding || userIsAtWork())
-        return;
-    if (s_waitingTimer)
+    while (!s_waiting.isEmpty() && !s_holding && !s_endingWithoutWaiting) {
+        const HeldMessage& m = s_waiting.first();
+        NoticeArea* area = NoticeArea::of(m.parent);
+        if (!area) // the start, before the window is up
+            return;
+        const NoticeArea::Notice notice = noticeOf(m);
+        if (!area->takesWithoutMoving(notice) && userIsAtWork())
+            return;
+        if (m.kind == UserMessages::Kind::Error)
+            UserMessages::beep();
+        s_waiting.removeFirst();
+        area->add(notice);
+    }
+    if (s_waiting.isEmpty() && s_waitingTimer)
         s_waitingTimer->stop();
-    while (!s_waiting.isEmpty() && !s_holding)
-        openBeside(s_waiting.takeFirst());
 }
 
 void waitForAPauseToOpen(const HeldMessage& m)
@@ -166,7 +145,10 @@ void waitForAPauseToOpen(const HeldMessage& m)
         s_waitingTimer = new QTimer(qApp);
         s_waitingTimer->setInterval(LookForAPauseMs);
         QObject::connect(s_waitingTimer, &QTimer::timeout, s_waitingTimer, &openWaitingMessages);
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, s_waitingTimer, &logWaitingMessages);
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, s_waitingTimer, [] {
+            logWaitingMessages();
+            logOpenNotices();
+        });
     }
     s_waitingTimer->start();
 }
@@ -193,13 +175,14 @@ void UserMessages::beep()
         QApplication::beep();
 }
 
-void UserMessages::show(QWidget* parent, const QString& title, const QString& explanation, Kind kind)
+void UserMessages::show(
+    QWidget* parent, const QString& title, const QString& explanation, Kind kind, const QString& about)
 {
     if (s_holding) {
-        s_held.append({parent, title, explanation, kind});
+        s_held.append({parent, title, explanation, kind, about});
         return;
     }
-    s_shown.append({title, explanation, {}, {}});
+    s_shown.append({title, explanation, {}, {}, about});
     if (s_testMode) {
         if (kind == Kind::Error)
             beep();
@@ -208,11 +191,12 @@ void UserMessages::show(QWidget* parent, const QString& title, const QString& ex
         return;
     }
     if (s_endingWithoutWaiting) {
-        logMessage(title, explanation);
+        logMessage({parent, title, explanation, kind, about});
         return;
     }
-    if (!KeyboardActivity::answeringTheUser()) {
-        waitForAPauseToOpen({parent, title, explanation, kind});
+    // With no window to list it in (the program could not start), it is an ordinary box.
+    if (!KeyboardActivity::answeringTheUser() && NoticeArea::of(parent)) {
+        waitForAPauseToOpen({parent, title, explanation, kind, about});
         openWaitingMessages();
         return;
     }
@@ -249,14 +233,14 @@ QString UserMessages::ask(QWidget* parent,
             answer = s_answers.takeFirst();
         else if (defaultIndex >= 0 && defaultIndex < buttons.size())
             answer = buttons.at(defaultIndex);
-        s_shown.append({message, explanation, buttons, plain(answer)});
+        s_shown.append({message, explanation, buttons, plain(answer), {}});
         return answer;
     }
 
     if (!KeyboardActivity::answeringTheUser() && !waitForAPauseToAsk()) {
         if (cancelIndex >= 0 && cancelIndex < buttons.size())
             answer = buttons.at(cancelIndex);
-        s_shown.append({message, explanation, buttons, plain(answer)});
+        s_shown.append({message, explanation, buttons, plain(answer), {}});
         return answer;
     }
     QWidget* over = shownWindowOf(parent);
@@ -282,7 +266,7 @@ QString UserMessages::ask(QWidget* parent,
         answer = buttons.at(chosen);
     else if (cancelIndex >= 0 && cancelIndex < buttons.size())
         answer = buttons.at(cancelIndex);
-    s_shown.append({message, explanation, buttons, plain(answer)});
+    s_shown.append({message, explanation, buttons, plain(answer), {}});
     return answer;
 }
 
@@ -297,9 +281,9 @@ void UserMessages::releaseMessages(bool show)
     const QList<HeldMessage> held = std::exchange(s_held, {});
     for (const HeldMessage& m : held) {
         if (!show)
-            logMessage(m.title, m.explanation); // the program ends locked: the log keeps them
+            logMessage(m); // the program ends locked: the log keeps them
         else if (s_testMode)
-            UserMessages::show(m.parent, m.title, m.explanation, m.kind);
+            UserMessages::show(m.parent, m.title, m.explanation, m.kind, m.about);
         else
             waitForAPauseToOpen(m); // opens once the user, just back, pauses
     }
@@ -366,6 +350,9 @@ void UserMessages::clearShown()
     s_holding = false;
     s_held.clear();
     s_waiting.clear();
+    for (NoticeArea* area : NoticeArea::all())
+        while (!area->notices().isEmpty())
+            area->closeNotice(0);
     for (const QPointer<QMessageBox>& box : std::exchange(s_openMessages, {}))
         if (box)
             box->done(0);

@@ -7,13 +7,14 @@
 
 class QWidget;
 
-// Every message box and question of the program goes through here, so that tests can read
+// Every message box, notice and question of the program goes through here, so that tests can read
 // the texts shown and answer questions ahead of time. A message is a short title line and an
-// explanation; an error beeps first. A box that answers the user's own key, click or close opens
-// at once. One that comes on its own (a re-read, a failed save, a lookup's answer) waits until the
-// user's keys and clicks have paused and no name is open in place: a plain message then opens
-// beside the window without taking the keyboard or blocking anything, a question as a box that
-// must be answered. Once open, every box takes its keys as any box does.
+// explanation; an error beeps first. A message or question that answers the user's own key, click,
+// close or quit is a box, at once. A plain message that comes on its own (a re-read, a failed save,
+// a lookup's answer) is no window: it goes into the main window's notices (NoticeArea), which take
+// no keys and cover nothing, and stays there until the user closes it. A question that comes on
+// its own waits until the user's keys and clicks have paused and no name is open in place, then is
+// an ordinary box that must be answered.
 class UserMessages
 {
 public:
@@ -30,12 +31,18 @@ public:
         QString explanation;
         QStringList buttons; // empty for a plain message
         QString answer;      // the caption chosen, for a question
+        QString about;       // what a notice is about (a lookup's domain), when its text does not say
     };
 
     // A message box: title line, two line ends, explanation. It opens over the parent's window, or
-    // over the nearest window above it that is on screen when that one is not; one that came on
-    // its own opens beside that window once the user pauses, and this returns at once.
-    static void show(QWidget* parent, const QString& title, const QString& explanation, Kind kind = Kind::Information);
+    // over the nearest window above it that is on screen when that one is not. One that came on
+    // its own is a notice in the main window instead, headed by what it is about when given, and
+    // this returns at once.
+    static void show(QWidget* parent,
+                     const QString& title,
+                     const QString& explanation,
+                     Kind kind = Kind::Information,
+                     const QString& about = {});
 
     // A modal question with named buttons (captions may carry '&' mnemonics). Returns the
     // caption of the button chosen; escape or closing the box gives the caption at cancelIndex,
@@ -50,14 +57,15 @@ public:
 
     static void beep();
 
-    // While held (the window they would show over is locked), plain messages wait; released,
-    // they show in the order they came. Dropped ones go to the log (the program ends locked).
+    // While held (the window they would show in is locked), plain messages wait; released, they
+    // show in the order they came. Dropped ones go to the log (the program ends locked), as do
+    // notices still open when the program ends.
     static void holdMessages();
     static void releaseMessages(bool show = true);
 
-    // The program ends without asking anything (a signal, the session's end): a plain message up
-    // now closes, and one still waiting or coming later goes to the log instead of waiting for an
-    // OK nobody will give.
+    // The program ends without asking anything (a signal, the session's end): a message box up
+    // now closes, and a message still waiting or coming later goes to the log instead of waiting
+    // for an OK nobody will give.
     static void endWithoutWaiting();
     // A new run of the program shows its messages again (tests run one after another).
     static void waitForAnswersAgain();

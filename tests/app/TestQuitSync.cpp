@@ -39,6 +39,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -1072,6 +1073,18 @@ void TestQuitSync::testQuitGoesOnAfterTheNotice()
     QList<QPointer<QMessageBox>> seen;
     QTimer look;
     QObject::connect(&look, &QTimer::timeout, [&] {
+        // The watcher's notice is listed in the window; the quit's own is a box.
+        if (!quitAsked) {
+            for (const QLabel* head : m_window->findChildren<QLabel*>(QStringLiteral("noticeTitle")))
+                if (head->isVisible() && head->text() == UnsavedChangesKeeper::noticeTitle()) {
+                    ++notices;
+                    // The notice stays in the window; the user quits without closing it first.
+                    quitAsked = true;
+                    QTest::qWait(quitAfterMs);
+                    endBy(way);
+                    return;
+                }
+        }
         QMessageBox* box = nullptr;
         for (QWidget* window : QApplication::topLevelWidgets())
             if (auto* shown = qobject_cast<QMessageBox*>(window); shown && shown->isVisible())
@@ -1081,13 +1094,6 @@ void TestQuitSync::testQuitGoesOnAfterTheNotice()
         if (!seen.contains(box)) {
             seen << box;
             notices += box->text() == UnsavedChangesKeeper::noticeTitle();
-        }
-        if (!quitAsked) {
-            // The notice stays up beside the window; the user quits without answering it first.
-            quitAsked = true;
-            QTest::qWait(quitAfterMs);
-            endBy(way);
-            return;
         }
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     });

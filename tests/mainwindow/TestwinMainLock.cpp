@@ -43,6 +43,7 @@
 #include <QScreen>
 #include <QTextEdit>
 #include <QTimer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QWindow>
 
@@ -81,6 +82,7 @@ private slots:
     void testLockCoversEveryOtherWindowWheneverItOpened();
     void testMessageThatComesWhileLockedWaitsForTheUnlock_data();
     void testMessageThatComesWhileLockedWaitsForTheUnlock();
+    void testNoticesAreCoveredWhileLocked();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -817,6 +819,43 @@ void TestwinMainLock::testMessageThatComesWhileLockedWaitsForTheUnlock()
     QCOMPARE(shownWhileLocked, QStringList{});
     QCOMPARE(titlesShown(), QStringList{title});
     QVERIFY(UserMessages::lastShown().explanation.contains(QStringLiteral("locked.example")));
+}
+
+void TestwinMainLock::testNoticesAreCoveredWhileLocked()
+{
+    // A notice listed before the idle lock names a domain: the lock covers it where it is, and
+    // the unlock shows it again.
+    writeLockedLibrary(true, QStringLiteral("1 Minute"));
+    LoginDriver first({LoginDriver::type(QStringLiteral("Secret"))});
+    winMain* w = open();
+    UserMessages::setTestMode(false);
+    const auto back = qScopeGuard([] {
+        UserMessages::clearShown();
+        UserMessages::setTestMode(true);
+    });
+    // From the event loop, as a lookup's end comes.
+    QTimer::singleShot(0, w, [w] {
+        UserMessages::show(w,
+                           QStringLiteral("WhoIs Lookup Failed"),
+                           QStringLiteral("The registrar and expiration date of locked.example were left as they were."));
+    });
+    const auto noticeTextsOnShow = [w] {
+        int shown = 0;
+        for (const QLabel* text : w->findChildren<QLabel*>(QStringLiteral("noticeText")))
+            shown += text->isVisible() && text->text().contains(QStringLiteral("locked.example")) ? 1 : 0;
+        return shown;
+    };
+    QTRY_COMPARE(noticeTextsOnShow(), 1);
+
+    int shownWhileLocked = -1;
+    m_clock->advance(61s);
+    LoginDriver second({[&](winLogin*) { shownWhileLocked = noticeTextsOnShow(); },
+                        LoginDriver::type(QStringLiteral("Secret"))});
+    w->run().idleTimer()->check();
+    QCOMPARE(second.loginsSeen, 1);
+    QCOMPARE(shownWhileLocked, 0);
+    QVERIFY(!w->isLocked());
+    QCOMPARE(noticeTextsOnShow(), 1);
 }
 
 QTEST_MAIN(TestwinMainLock)

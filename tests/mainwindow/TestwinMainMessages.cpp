@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScopeGuard>
@@ -20,12 +21,14 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
-// Messages that open on their own (a lookup's failure, a save that failed, another computer's save
+// Messages that come on their own (a lookup's failure, a save that failed, another computer's save
 // read) while the user types, and the questions the program asks by itself, met through a real X
-// server: the keys come as the keyboard's do, through the window that has the focus, so they take
-// the path where a box could take them from their field.
+// server, with no window manager and under two: the keys come as the keyboard's do, through the
+// window that has the focus, so they take the path where a window could take them from their field.
 namespace {
 
 using namespace std::chrono_literals;
@@ -39,6 +42,36 @@ QList<QMessageBox*> boxesShown(const QString& title = {})
                                                              && (title.isEmpty() || box->text() == title))
             found << box;
     return found;
+}
+
+// The notices listed in the main window's notice strip, newest (topmost) first.
+QList<QWidget*> noticesIn(const QWidget* window)
+{
+    QList<QWidget*> found;
+    if (const auto* area = window->findChild<QWidget*>(QStringLiteral("noticeArea")); area && area->isVisible())
+        for (QWidget* notice : area->findChildren<QWidget*>(QStringLiteral("notice")))
+            if (notice->isVisible())
+                found << notice;
+    std::sort(found.begin(), found.end(), [](const QWidget* a, const QWidget* b) {
+        return a->mapToGlobal(QPoint(0, 0)).y() < b->mapToGlobal(QPoint(0, 0)).y();
+    });
+    return found;
+}
+
+QString headOf(const QWidget* notice)
+{
+    const auto* head = notice->findChild<QLabel*>(QStringLiteral("noticeTitle"));
+    return head ? head->text() : QString();
+}
+
+QAbstractButton* closeOf(const QWidget* notice)
+{
+    return notice->findChild<QAbstractButton*>(QStringLiteral("noticeClose"));
+}
+
+QRect onScreen(const QWidget* widget)
+{
+    return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
 }
 
 // Work done from inside the loop a question runs, one step a tick: a step that returns false is
@@ -91,7 +124,10 @@ class TestwinMainMessages : public QObject
         winMain* w = m_start.open();
         m_windows << w;
         Globals::autoGetWhoIs = false;
+        if (!QTest::qWaitForWindowExposed(w))
+            return nullptr;
         w->activateWindow();
+        XKeys::focusWindow(w);
         if (!QTest::qWaitForWindowActive(w))
             return nullptr;
         return w;
@@ -101,6 +137,49 @@ class TestwinMainMessages : public QObject
     // Gives a box that waits for a pause every chance to open (its look comes every 100 ms).
     static void lookAWhile() { QTest::qWait(400); }
     static void clickInto(QWidget* field) { XKeys::click(field, field->rect().center()); }
+    // Rows: no window manager, and icewm, whose defaults hand the keys to a new dialog.
+    static void windowManagers()
+    {
+        QTest::addColumn<QString>("manager");
+        QTest::newRow("no window manager") << QString();
+        QTest::newRow("icewm") << QStringLiteral("icewm");
+    }
+    // Starts the row's window manager (none for an empty name) before the window opens.
+    bool startWindowManager(const QString& manager)
+    {
+        if (manager.isEmpty())
+            return true;
+        m_manager.emplace(manager);
+        return m_manager->running();
+    }
+    // Each notice lies in the window, below the content area, beside no other: it covers no
+    // field, and the content area is where and as large as it was.
+    static bool noticesCoverNothing(winMain* w, const QRect& contentBefore, QString* why)
+    {
+        const QRect content = onScreen(w->contentArea());
+        if (content != contentBefore)
+            *why = QStringLiteral("the content area moved or changed size: %1,%2 %3x%4, was %5,%6 %7x%8")
+                       .arg(content.x())
+                       .arg(content.y())
+                       .arg(content.width())
+                       .arg(content.height())
+                       .arg(contentBefore.x())
+                       .arg(contentBefore.y())
+                       .arg(contentBefore.width())
+                       .arg(contentBefore.height());
+        const QList<QWidget*> notices = noticesIn(w);
+        for (int i = 0; i < notices.size(); ++i) {
+            const QRect r = onScreen(notices.at(i));
+            if (r.intersects(content))
+                *why = QStringLiteral("notice %1 lies over the content area").arg(i);
+            if (!onScreen(w).contains(r))
+                *why = QStringLiteral("notice %1 is not inside the window").arg(i);
+            for (int j = 0; j < i; ++j)
+                if (r.intersects(onScreen(notices.at(j))))
+                    *why = QStringLiteral("notice %1 covers notice %2").arg(i).arg(j);
+        }
+        return why->isEmpty();
+    }
 
 private slots:
     void init()
@@ -116,6 +195,7 @@ private slots:
 
     void cleanup()
     {
+        m_manager.reset();
         UserMessages::clearShown();
         UserMessages::setTestMode(true);
         for (const QPointer<winMain>& w : std::as_const(m_windows))
@@ -126,59 +206,210 @@ private slots:
         m_home.reset();
     }
 
-    void testLookupFailureWaitsWhileTheFtpFieldsAreTyped()
+    void testLookupFailureIsANoticeWhileTheFtpFieldsAreTyped_data() { windowManagers(); }
+
+    void testLookupFailureIsANoticeWhileTheFtpFieldsAreTyped()
     {
-        // A new domain's lookup fails while the user goes on into its FTP fields: every key goes
-        // where it was typed, and the failure opens once the typing has paused, beside the window,
-        // which keeps the keyboard.
+        // A new domain's lookup fails while the user goes on into its FTP fields: the failure is
+        // listed in the window's notices, no window of its own that a window manager could hand
+        // the keys to, and every key, Space too, goes where it was typed.
+        QFETCH(QString, manager);
+        QVERIFY2(startWindowManager(manager), qPrintable(manager));
         m_commands = std::make_unique<FakeCommands>();
-        m_commands->setWhoisModeFor(QStringLiteral("echo-fail.com"), QStringLiteral("fail"));
+        m_commands->setWhoisModeFor(QStringLiteral("t02-fail.com"), QStringLiteral("fail"));
         winMain* w = open();
         QVERIFY(w);
         Globals::autoGetWhoIs = true;
-        const QString failed = QStringLiteral("WhoIs Lookup Failed");
+        const QRect content = onScreen(w->contentArea());
 
         XKeys::key(QStringLiteral("ctrl+n"));
         QTRY_VERIFY(w->boxDomains()->isEditing());
-        XKeys::type(QStringLiteral("echo-fail.com"));
+        QTRY_VERIFY(w->boxDomains()->ActiveCell() && w->boxDomains()->ActiveCell()->hasFocus());
+        XKeys::type(QStringLiteral("t02-fail.com"));
         XKeys::key(QStringLiteral("Return"));
-        QTRY_VERIFY(titlesShown().contains(failed));
+        XKeys::key(QStringLiteral("Tab"));
+        XKeys::type(QStringLiteral("srv02"));
+        QTRY_VERIFY(titlesShown().contains(QStringLiteral("WhoIs Lookup Failed")));
+        // Listed at once, while the keys still come: nothing waits for a pause.
+        QTRY_COMPARE(noticesIn(w).size(), 1);
+        XKeys::type(QStringLiteral(" k"));
         QTRY_VERIFY(w->boxDomains()->isEnabled());
-        XKeys::key(QStringLiteral("Tab"));
-        XKeys::type(QStringLiteral("ftp.example.net"));
-        XKeys::key(QStringLiteral("Tab"));
-        XKeys::type(QStringLiteral("webuser"));
-        XKeys::key(QStringLiteral("Tab"));
-        XKeys::type(QStringLiteral("s3cret"));
-        lookAWhile();
-        QVERIFY(boxesShown().isEmpty());
-
-        QCOMPARE(w->fldServer()->text(), QStringLiteral("ftp.example.net"));
-        QCOMPARE(w->fldUsername()->text(), QStringLiteral("webuser"));
-        QCOMPARE(w->fldPassword()->text(), QStringLiteral("s3cret"));
-        const qvryDomain& typed = w->library().myDomains.last();
-        QCOMPARE(typed.name, QStringLiteral("echo-fail.com"));
-        QCOMPARE(typed.ftpServer, QStringLiteral("ftp.example.net"));
-
-        pause();
-        QTRY_COMPARE(boxesShown(failed).size(), 1);
-        QMessageBox* box = boxesShown(failed).first();
-        QVERIFY(!box->isModal());
-        QVERIFY(!QApplication::activeModalWidget());
-        QVERIFY(!box->frameGeometry().intersects(w->frameGeometry()) || box->x() > w->x());
-        // The window was not blocked, nor its field left: the next keys still go there.
+        XKeys::type(QStringLiteral("k"));
+        QCOMPARE(w->fldServer()->text(), QStringLiteral("srv02 kk"));
+        QVERIFY(w->fldServer()->hasFocus());
         QCOMPARE(QApplication::activeWindow(), w);
-        XKeys::type(QStringLiteral("9"));
-        QCOMPARE(w->fldPassword()->text(), QStringLiteral("s3cret9"));
-        // Read and closed when the user chooses.
-        XKeys::click(box->button(QMessageBox::Ok), box->button(QMessageBox::Ok)->rect().center());
-        QTRY_VERIFY(boxesShown(failed).isEmpty());
+        QVERIFY(boxesShown().isEmpty());
+        QVERIFY(!QApplication::activeModalWidget());
+
+        QWidget* notice = noticesIn(w).first();
+        QCOMPARE(headOf(notice), QStringLiteral("WhoIs Lookup Failed \u2014 t02-fail.com"));
+        QString why;
+        QVERIFY2(noticesCoverNothing(w, content, &why), qPrintable(why));
+
+        // Closed by a click when the user chooses: the keyboard stays in the field.
+        XKeys::click(closeOf(notice), closeOf(notice)->rect().center());
+        QTRY_VERIFY(noticesIn(w).isEmpty());
+        QVERIFY(w->fldServer()->hasFocus());
+        XKeys::type(QStringLiteral("x"));
+        QCOMPARE(w->fldServer()->text(), QStringLiteral("srv02 kkx"));
+        QCOMPARE(w->library().myDomains.last().ftpServer, QStringLiteral("srv02 kkx"));
+        QCOMPARE(onScreen(w->contentArea()), content);
+    }
+
+    void testNoticesAreListedNewestFirst_data() { windowManagers(); }
+
+    void testNoticesAreListedNewestFirst()
+    {
+        // Three lookups go wrong one after another: each is listed above the one before, none
+        // covering another or a field, and each names the domain it is about (a time-out too,
+        // whose text only says "this domain").
+        QFETCH(QString, manager);
+        QVERIFY2(startWindowManager(manager), qPrintable(manager));
+        m_commands = std::make_unique<FakeCommands>();
+        m_commands->setWhoisModeFor(QStringLiteral("t01-fail.com"), QStringLiteral("fail"));
+        m_commands->setWhoisModeFor(QStringLiteral("t02-fail.com"), QStringLiteral("fail"));
+        m_commands->setWhoisModeFor(QStringLiteral("t03-hang.com"), QStringLiteral("hang"));
+        winMain* w = open();
+        QVERIFY(w);
+        Globals::autoGetWhoIs = true;
+        const QRect content = onScreen(w->contentArea());
+
+        const QStringList names{
+            QStringLiteral("t01-fail.com"), QStringLiteral("t02-fail.com"), QStringLiteral("t03-hang.com")};
+        for (const QString& name : names) {
+            QTRY_VERIFY(w->boxDomains()->isEnabled());
+            XKeys::focusWindow(w); // the window manager has seen the window grow
+            XKeys::key(QStringLiteral("ctrl+n"));
+            // Under load icewm now and then drops a key sent right after it moved the focus.
+            if (!QTest::qWaitFor([w] { return w->boxDomains()->isEditing(); }, 2000))
+                XKeys::key(QStringLiteral("ctrl+n"));
+            QTRY_VERIFY(w->boxDomains()->isEditing());
+            QTRY_VERIFY(w->boxDomains()->ActiveCell() && w->boxDomains()->ActiveCell()->hasFocus());
+            XKeys::type(name);
+            XKeys::key(QStringLiteral("Return"));
+        }
+        QTRY_COMPARE(m_commands->whoisRuns().size(), 3);
+        QTRY_COMPARE(noticesIn(w).size(), 2);
+        w->tmrWhoIsTimeout_Action(); // the last one hangs
+        QTRY_COMPARE(noticesIn(w).size(), 3);
+        QStringList heads;
+        for (const QWidget* notice : noticesIn(w))
+            heads << headOf(notice);
+        const QStringList made = domainNames(w);
+        QCOMPARE(made.size(), 3);
+        const QString dash = QStringLiteral(" \u2014 ");
+        QCOMPARE(heads,
+                 (QStringList{QStringLiteral("WhoIs Timeout") + dash + made.at(2),
+                              QStringLiteral("WhoIs Lookup Failed") + dash + made.at(1),
+                              QStringLiteral("WhoIs Lookup Failed") + dash + made.at(0)}));
+        QString why;
+        QVERIFY2(noticesCoverNothing(w, content, &why), qPrintable(why));
+        QVERIFY(boxesShown().isEmpty());
+        QCOMPARE(QApplication::activeWindow(), w);
+    }
+
+    void testHalfAnswerTakesNoReturn()
+    {
+        // Ctrl+G while typing in Notes; the answer has no date. Its notice has no default button
+        // to invite Return: Return and the next letter go into Notes, and nothing is renamed.
+        m_commands = std::make_unique<FakeCommands>();
+        m_commands->setPing(QStringLiteral("up"));
+        m_commands->setWhoisAnswer(QStringLiteral("bravo.example"),
+                                   "Domain Name: BRAVO.EXAMPLE\nRegistrar: Example Registrar, Inc.\n");
+        winMain* w = open();
+        QVERIFY(w);
+        addDomain(w, QStringLiteral("bravo.example"), QStringLiteral("Old Registrar"), QStringLiteral("2030-01-01"));
+        w->boxDomains()->setListIndex(0);
+        clickInto(w->fldNotes());
+        QTRY_VERIFY(w->fldNotes()->hasFocus());
+        XKeys::type(QStringLiteral("n"));
+
+        XKeys::key(QStringLiteral("ctrl+g"));
+        QTRY_COMPARE(m_commands->whoisRuns().size(), 1);
+        QTRY_VERIFY2(noticesIn(w).size() == 1, qPrintable(titlesShown().join(QLatin1Char('|'))));
+        QCOMPARE(headOf(noticesIn(w).first()), QStringLiteral("WhoIs Answer Incomplete \u2014 bravo.example"));
+        XKeys::key(QStringLiteral("Return"));
+        XKeys::type(QStringLiteral("b"));
+        QCOMPARE(w->fldNotes()->toPlainText(), QStringLiteral("n\nb"));
+        QCOMPARE(domainNames(w), QStringList{QStringLiteral("bravo.example")});
+        QVERIFY(!w->boxDomains()->isEditing());
+        QCOMPARE(noticesIn(w).size(), 1); // still there to be read
+        QVERIFY(boxesShown().isEmpty());
+    }
+
+    void testNoticeIsClosedByTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("manager");
+        QTest::addColumn<QString>("reach");
+        QTest::addColumn<QString>("close");
+        for (const QString& manager : {QString(), QStringLiteral("icewm")}) {
+            const QString m = manager.isEmpty() ? QStringLiteral("no window manager") : manager;
+            QTest::addRow("%s, F6 then Escape", qPrintable(m)) << manager << "F6" << "Escape";
+            QTest::addRow("%s, F6 then Space", qPrintable(m)) << manager << "F6" << "space";
+        }
+    }
+
+    void testNoticeIsClosedByTheKeyboard()
+    {
+        // A keyboard user reaches the newest notice by F6 or Tab and closes it by Escape or Space;
+        // the keyboard goes back where it was, and the next key goes there.
+        QFETCH(QString, manager);
+        QFETCH(QString, reach);
+        QFETCH(QString, close);
+        QVERIFY2(startWindowManager(manager), qPrintable(manager));
+        winMain* w = open();
+        QVERIFY(w);
+        addDomain(w, QStringLiteral("one.example"));
+        w->domainList()->refilter();
+        w->boxDomains()->setListIndex(0);
+        QLineEdit* field = w->fldPassword();
+        clickInto(field);
+        QTRY_VERIFY(field->hasFocus());
+        XKeys::focusWindow(w); // the window manager's answer to the click has come
+        field->setText(QStringLiteral("ab"));
+        UserMessages::show(w, QStringLiteral("The Domain Library Could Not Be Saved"), QStringLiteral("Text"));
+        UserMessages::show(w, QStringLiteral("WhoIs Lookup Failed"), QStringLiteral("Text"));
+        QTRY_COMPARE(noticesIn(w).size(), 2);
+        QVERIFY(field->hasFocus());
+
+        QWidget* newest = noticesIn(w).first();
+        QWidget* from = field;
+        XKeys::focusWindow(w); // the window manager has seen the window grow
+        if (reach == QLatin1String("F6")) {
+            XKeys::key(QStringLiteral("F6"));
+        } else {
+            // Tab goes round the window's fields and comes to the notices.
+            for (int i = 0; i < 60 && !newest->isAncestorOf(QApplication::focusWidget()); ++i) {
+                from = QApplication::focusWidget();
+                XKeys::key(QStringLiteral("Tab"));
+            }
+        }
+        QTRY_COMPARE(QApplication::focusWidget(), closeOf(newest));
+        XKeys::key(close);
+        QTRY_COMPARE(noticesIn(w).size(), 1);
+        QCOMPARE(headOf(noticesIn(w).first()), QStringLiteral("The Domain Library Could Not Be Saved"));
+        QTRY_COMPARE(QApplication::focusWidget(), from);
+        if (from == field) {
+            XKeys::type(QStringLiteral("c"));
+            QCOMPARE(field->text(), QStringLiteral("abc"));
+        }
+    }
+
+    void testNoticeLeftOpenGoesToTheLog()
+    {
+        // The program ends with a notice nobody closed: the log keeps it.
+        winMain* w = open();
+        QVERIFY(w);
+        UserMessages::show(w, QStringLiteral("Changes Kept"), QStringLiteral("They are in the file x.unsaved."));
+        QTRY_COMPARE(noticesIn(w).size(), 1);
+        QTest::ignoreMessage(QtWarningMsg, "Changes Kept: They are in the file x.unsaved.");
+        delete w;
     }
 
     void testFailedSaveLeavesANameBeingTypedOpen()
     {
-        // The autosave fails while a domain is renamed in place: its message waits for the name to
-        // be ended, so the whole name is stored and the message opens after it.
+        // The autosave, once the typing pauses, fails while a domain is renamed in place: its notice
+        // is listed and ends nothing, so the name stays open and the whole name is stored.
         winMain* w = open();
         QVERIFY(w);
         addDomain(w, QStringLiteral("one.example"));
@@ -197,7 +428,8 @@ private slots:
         QVERIFY(!titlesShown().contains(CloseRequest::windowFileFailedTitle()));
         pause(); // a pause in the typing, but the name is still open: the save comes and fails
         QTRY_VERIFY(titlesShown().contains(CloseRequest::windowFileFailedTitle()));
-        lookAWhile();
+        QTRY_COMPARE(noticesIn(w).size(), 1);
+        QCOMPARE(headOf(noticesIn(w).first()), CloseRequest::windowFileFailedTitle());
         QVERIFY(boxesShown().isEmpty());
         QVERIFY(list->isEditing());
 
@@ -205,8 +437,6 @@ private slots:
         XKeys::key(QStringLiteral("Return"));
         QTRY_VERIFY(!list->isEditing());
         QCOMPARE(domainNames(w), QStringList{QStringLiteral("slowlytyped.example")});
-        pause();
-        QTRY_COMPARE(boxesShown(CloseRequest::windowFileFailedTitle()).size(), 1);
     }
 
     void testQuestionOnItsOwnIsAnOrdinaryBox_data()
@@ -289,7 +519,9 @@ private slots:
 
         pause();
         watcher.check();
-        QTRY_COMPARE(boxesShown(UnsavedChangesKeeper::noticeTitle()).size(), 1);
+        QTRY_COMPARE(noticesIn(w).size(), 1);
+        QCOMPARE(headOf(noticesIn(w).first()), UnsavedChangesKeeper::noticeTitle());
+        QVERIFY(boxesShown().isEmpty());
         QVERIFY(!QApplication::activeModalWidget());
         QVERIFY(!sideFileIn(Paths::libraryDir()).isEmpty());
     }
@@ -328,6 +560,7 @@ private:
     std::unique_ptr<FakeCommands> m_commands;
     RunStart m_start;
     QList<QPointer<winMain>> m_windows;
+    std::optional<WindowManager> m_manager;
 };
 
 int main(int argc, char* argv[])

@@ -34,6 +34,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QLabel>
 #include <QMessageBox>
 #include <QScopeGuard>
 #include <QScreen>
@@ -1010,9 +1011,9 @@ void TestwinMainRun::testMessageTakesNoKeysMeantForTheField_data()
 
 void TestwinMainRun::testMessageTakesNoKeysMeantForTheField()
 {
-    // A message opens by itself while the user types in the Registrar field, or just before they
-    // go on typing. It waits for a pause in the typing, then opens beside the window without
-    // blocking it: every key, Return too, stays in the field.
+    // A message comes by itself while the user types in the Registrar field, or just before they
+    // go on typing. It is listed in the window's notices at once, no window of its own, blocking
+    // nothing: every key, Return too, stays in the field.
     QFETCH(bool, failedSave);
     winMain* w = open();
     addDomain(w, QStringLiteral("one.example"));
@@ -1043,29 +1044,33 @@ void TestwinMainRun::testMessageTakesNoKeysMeantForTheField()
                 shown << box;
         return shown;
     };
+    const auto noticeTitles = [w] {
+        QStringList shown;
+        for (const QLabel* head : w->findChildren<QLabel*>(QStringLiteral("noticeTitle")))
+            if (head->isVisible())
+                shown << head->text();
+        return shown;
+    };
     if (failedSave) {
         w->changedLocal = true;
         QFile::remove(Paths::windowFile());
         QVERIFY(QDir().mkpath(Paths::windowFile())); // a folder where the window file goes
         w->tmrWrite_Action();
+        QTRY_COMPARE(noticeTitles().size(), 1); // while the keys still come
         QTest::keyClicks(field, QStringLiteral("rest"));
         QTest::keyClick(field, Qt::Key_Return);
-        QTest::qWait(300);
-        QVERIFY(boxes().isEmpty()); // keys still coming
-        m_clock->advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs));
-        QTRY_COMPARE(boxes().size(), 1);
     } else {
         replaceLibraryFile(theirs, Globals::prefModDate.addSecs(10));
         m_clock->advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs));
         watcher.check();
-        QTRY_COMPARE(boxes().size(), 1);
+        QTRY_COMPARE(noticeTitles().size(), 1);
         QTest::keyClicks(field, QStringLiteral("rest"));
     }
-    // Beside the window, blocking nothing (that it leaves the keyboard where it was is seen on a
-    // real X server, where a window can be shown without being activated).
-    QMessageBox* box = boxes().first();
-    QCOMPARE(box->text(), failedSave ? CloseRequest::windowFileFailedTitle() : UnsavedChangesKeeper::noticeTitle());
-    QVERIFY(!box->isModal());
+    // In the window, no box, blocking nothing (that it leaves the keyboard where it was is seen
+    // on a real X server).
+    QCOMPARE(noticeTitles(),
+             QStringList{failedSave ? CloseRequest::windowFileFailedTitle() : UnsavedChangesKeeper::noticeTitle()});
+    QVERIFY(boxes().isEmpty());
     QVERIFY(!QApplication::activeModalWidget());
     // The typing went on in the field and into its domain (re-read in the meantime or not).
     QCOMPARE(field->text(), failedSave ? QStringLiteral("Typedrest") : QStringLiteral("rest"));

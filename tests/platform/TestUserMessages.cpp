@@ -1,4 +1,5 @@
 #include "platform/KeyboardActivity.h"
+#include "platform/NoticeArea.h"
 #include "platform/UserMessages.h"
 #include "support/FakeClock.h"
 #include "support/TempHome.h"
@@ -81,11 +82,12 @@ private Q_SLOTS:
         const bool wasTestMode = UserMessages::testMode();
         UserMessages::setTestMode(false);
         KeyboardActivity::forgetKeys();
+        QWidget window;
+        new NoticeArea(&window);
         const QString name = QStringLiteral("<b>bold</b>.example");
-        UserMessages::show(nullptr, name + QStringLiteral(" FTP Problem"), QStringLiteral("Unable to connect to ") + name);
-        QTRY_COMPARE(visibleBoxes().size(), 1);
+        UserMessages::show(&window, name + QStringLiteral(" FTP Problem"), QStringLiteral("Unable to connect to ") + name);
         QStringList formats;
-        for (QLabel* label : visibleBoxes().first()->findChildren<QLabel*>())
+        for (QLabel* label : window.findChildren<QLabel*>())
             if (label->text().contains(name))
                 formats << QString::number(int(label->textFormat()));
         UserMessages::clearShown();
@@ -116,6 +118,7 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QWidget* field = new QLineEdit(&window);
+        auto* notices = new NoticeArea(&window);
         QWidget* sheet = new QDialog(&window, Qt::Sheet);
         sheet->resize(400, 300);
         QWidget* parent = from == QLatin1String("window") ? &window : from == QLatin1String("field") ? field : sheet;
@@ -132,45 +135,62 @@ private Q_SLOTS:
             });
             UserMessages::ask(parent, QStringLiteral("Question"), QStringLiteral("Text"), {QStringLiteral("OK")});
         } else {
-            // A message that came on its own: beside the window it belongs to, leaving it in view.
+            // A message that came on its own is no window: it is listed in the notices of the
+            // window it belongs to (a sheet's, of the window the sheet belongs to).
             UserMessages::show(parent, QStringLiteral("Ping Could Not Be Started"), QStringLiteral("Text"));
-            QTRY_COMPARE(visibleBoxes().size(), 1);
-            over = visibleBoxes().first()->parentWidget();
-            frame = visibleBoxes().first()->frameGeometry();
+            const QList<NoticeArea::Notice> listed = notices->notices();
+            const bool boxShown = !visibleBoxes().isEmpty();
             UserMessages::clearShown();
+            UserMessages::setTestMode(wasTestMode);
+            QVERIFY(!boxShown);
+            QCOMPARE(listed.size(), 1);
+            QCOMPARE(listed.first().title, QStringLiteral("Ping Could Not Be Started"));
+            return;
         }
         UserMessages::setTestMode(wasTestMode);
         QCOMPARE(over ? over->window() : nullptr, &window);
         const QString at = QStringLiteral("box at %1,%2").arg(frame.x()).arg(frame.y());
         QVERIFY2(window.screen()->availableGeometry().contains(frame.center()), qPrintable(at));
-        QVERIFY2(window.frameGeometry().contains(frame.center()) == question, qPrintable(at));
+        QVERIFY2(window.frameGeometry().contains(frame.center()), qPrintable(at));
     }
 
     void testMessageOnItsOwnWaitsForAPause_data()
     {
         QTest::addColumn<bool>("question");
-        QTest::newRow("message") << false;
-        QTest::newRow("question") << true;
+        QTest::addColumn<bool>("roomBelow");
+        QTest::addColumn<bool>("atOnce");
+        // Listed where the window grows for it: nothing the user works in moves, so no pause.
+        QTest::newRow("message, the window has room below") << false << true << true;
+        // The strip would take its room from the form: only once the user pauses.
+        QTest::newRow("message, no room below the window") << false << false << false;
+        QTest::newRow("question") << true << true << false;
     }
 
     void testMessageOnItsOwnWaitsForAPause()
     {
-        // Work that arrives on its own while the user types: its box opens once the keys have
-        // paused, and none of the keys before goes anywhere but the field. A plain message then
-        // leaves the window free; a question is an ordinary box, whose Return answers it.
+        // Work that arrives on its own while the user types: none of the keys goes anywhere but
+        // the field. A notice that moves nothing is listed at once and takes no key (Return goes
+        // on to the field); one that would move the form waits for a pause; a question waits for
+        // a pause and is an ordinary box, whose Return answers it.
         QFETCH(bool, question);
+        QFETCH(bool, roomBelow);
+        QFETCH(bool, atOnce);
         TempHome home;
         FakeClock clock;
         const bool wasTestMode = UserMessages::testMode();
         UserMessages::setTestMode(false);
         QWidget window;
         auto* field = new QLineEdit(&window);
+        auto* notices = new NoticeArea(&window);
+        if (!roomBelow)
+            notices->roomBelow = [] { return 0; };
         QVERIFY(typeInto(window, field));
         // Work that arrives on its own comes from the event loop, once the keys were handled.
         QCoreApplication::processEvents();
+        const auto shownSoFar = [&] { return notices->notices().size() + visibleBoxes().size(); };
 
-        bool openTooSoon = true;
-        bool modal = !question;
+        qsizetype shownAtFirst = -1;
+        bool modal = false;
         QString answer;
         QTimer ticks;
         int step = 0;
@@ -180,13 +200,15 @@ private Q_SLOTS:
                 QTest::keyClick(field, Qt::Key_D);
                 QTest::keyClick(field, Qt::Key_Return);
                 QTest::qWait(300);
-                openTooSoon = !visibleBoxes().isEmpty();
+                shownAtFirst = shownSoFar();
                 clock.advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs));
-            } else if (step == 1 && !visibleBoxes().isEmpty()) {
+            } else if (step == 1 && shownSoFar() > 0) {
                 ++step;
-                QMessageBox* box = visibleBoxes().first();
-                modal = box->isModal();
-                QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+                if (!visibleBoxes().isEmpty()) {
+                    QMessageBox* box = visibleBoxes().first();
+                    modal = box->isModal();
+                    QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+                }
             }
         });
         ticks.start(20);
@@ -197,10 +219,12 @@ private Q_SLOTS:
             QTRY_COMPARE(step, 2);
         }
         ticks.stop();
+        const bool noBox = visibleBoxes().isEmpty();
         UserMessages::clearShown();
         UserMessages::setTestMode(wasTestMode);
-        QVERIFY(!openTooSoon);
+        QCOMPARE(shownAtFirst > 0, atOnce);
         QCOMPARE(modal, question);
+        QVERIFY(noBox);
         QCOMPARE(field->text(), QStringLiteral("abcd"));
         if (question)
             QCOMPARE(answer, QStringLiteral("&Delete"));
@@ -227,6 +251,8 @@ private Q_SLOTS:
         });
         QWidget window;
         auto* field = new QLineEdit(&window);
+        auto* notices = new NoticeArea(&window);
+        notices->roomBelow = [] { return 0; }; // listed only after a pause, which never comes
         QVERIFY(typeInto(window, field));
         QCoreApplication::processEvents();
         if (locked)

@@ -203,3 +203,15 @@ void XKeys::closeWindow(QWidget* window)
     XFlush(dpy);
     settle();
 }
+
+void XKeys::focusWindow(QWidget* window)
+{
+    Display* dpy = display();
+    if (!dpy || !window)
+        return;
+    const Window id = Window(window->window()->winId());
+    XRaiseWindow(dpy, id);
+    XSetInputFocus(dpy, id, RevertToParent, CurrentTime);
+    XFlush(dpy);
+    settle();
+}

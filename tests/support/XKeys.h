@@ -32,6 +32,8 @@ void type(const QString& text, int delayMs = 0);
 void click(QWidget* widget, QPoint pos);
 // Asks the window to close as a window manager's close box does (WM_DELETE_WINDOW).
 void closeWindow(QWidget* window);
+// Gives window the keyboard as a user's click on it does, whatever window manager runs.
+void focusWindow(QWidget* window);
 // Lets the X server deliver what was sent, and Qt handle it.
 void settle();
 // Sends the keys and clicks that input sends without letting Qt handle any of them: they wait in

@@ -2,7 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QStandardPaths>
-#include <QThread>
+#include <QTest>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -47,17 +47,22 @@ XServer::~XServer()
 
 namespace {
 
-// A window manager names itself on the root window once it has taken over.
+// A window manager has taken charge once it holds the screen's manager selection or has named
+// itself on the root window.
 bool managed(Display* dpy)
 {
+    const Atom selection = XInternAtom(dpy, "WM_S0", False);
+    if (XGetSelectionOwner(dpy, selection) != None)
+        return true;
     const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
     Atom type = None;
     int format = 0;
-    unsigned long items = 0, after = 0;
+    unsigned long count = 0, left = 0;
     unsigned char* data = nullptr;
-    const bool found = XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW, &type, &format,
-                                          &items, &after, &data) == Success
-                       && items == 1;
+    const bool found = XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW, &type,
+                                          &format, &count, &left, &data)
+                           == Success
+                       && count == 1;
     if (data)
         XFree(data);
     return found;
@@ -82,9 +87,10 @@ WindowManager::WindowManager(const QString& program)
     const char* argv[] = {file.constData(), program == QLatin1String("openbox") ? "--sm-disable" : nullptr, nullptr};
     if (posix_spawn(&m_pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
         m_pid = 0;
-    const QDeadlineTimer deadline(10000);
+    // The program's own windows go on being served meanwhile: the manager frames them as it starts.
+    QDeadlineTimer deadline(15000);
     while (m_pid && !(m_running = managed(dpy)) && !deadline.hasExpired())
-        QThread::msleep(20);
+        QTest::qWait(50);
     XCloseDisplay(dpy);
 }
 

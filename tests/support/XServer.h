@@ -22,8 +22,10 @@ private:
     QByteArray m_display;
 };
 
-// A window manager (icewm, openbox) on the X server named by DISPLAY for as long as it lives.
-// running() once it manages windows; false when the program is missing or did not take over.
+// A window manager (icewm, openbox) on the X server of DISPLAY for as long as this lives, so that
+// the program's windows meet one as a user's do: it frames them and decides which of them gets the
+// keys (icewm's defaults give them to a new dialog of the window that has them). running() is
+// false when the program is missing or took no charge of the screen.
 class WindowManager
 {
 public:

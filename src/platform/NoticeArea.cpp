@@ -1,0 +1,296 @@
+#include "platform/NoticeArea.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+QList<NoticeArea*> s_areas;
+
+// Tall enough for three notices; more scroll within it, so the strip never takes the window.
+constexpr int TallestStrip = 360;
+constexpr int Margin = 6;
+constexpr int Spacing = 4;
+
+// Tints that set a notice apart from the form without shouting, as the desktop's own strips do.
+const QColor InformationTint(0xDCE9F7);
+const QColor WarningTint(0xF9E3C3);
+
+bool inside(const QWidget* area, const QWidget* widget)
+{
+    return widget && (widget == area || area->isAncestorOf(widget));
+}
+
+} // namespace
+
+NoticeArea::NoticeArea(QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("noticeArea"));
+    setFocusPolicy(Qt::NoFocus);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_list = new QWidget;
+    m_list->setFocusPolicy(Qt::NoFocus);
+    m_listLayout = new QVBoxLayout(m_list);
+    m_listLayout->setContentsMargins(Margin, Margin, Margin, Margin);
+    m_listLayout->setSpacing(Spacing);
+    m_listLayout->addStretch(1);
+    m_scroll->setWidget(m_list);
+    layout->addWidget(m_scroll);
+    hide();
+
+    // F6 moves the keyboard to the newest notice, and back again.
+    auto* reach = new QShortcut(QKeySequence(Qt::Key_F6), this);
+    reach->setContext(Qt::WindowShortcut);
+    connect(reach, &QShortcut::activated, this, &NoticeArea::reachNotices);
+    // Where the keyboard was before Tab or F6 brought it here is where closing a notice sends it.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (inside(this, now) && !inside(this, old))
+            m_returnTo = old;
+    });
+    s_areas.append(this);
+}
+
+NoticeArea::~NoticeArea()
+{
+    s_areas.removeAll(this);
+    // The window goes (the program ends) with notices nobody closed: the log keeps them.
+    for (qsizetype i = m_shown.size() - 1; i >= 0; --i)
+        qWarning("%s", qPrintable(logLine(m_shown.at(i).notice)));
+}
+
+NoticeArea* NoticeArea::of(QWidget* widget)
+{
+    for (QWidget* w = widget ? widget->window() : nullptr; w;
+         w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+        for (NoticeArea* area : std::as_const(s_areas))
+            if (area->window() == w)
+                return area;
+    return s_areas.isEmpty() ? nullptr : s_areas.first();
+}
+
+QList<NoticeArea*> NoticeArea::all()
+{
+    return s_areas;
+}
+
+QString NoticeArea::logLine(const Notice& notice)
+{
+    const QString head =
+        notice.about.isEmpty() ? notice.title : QStringLiteral("%1 (%2)").arg(notice.title, notice.about);
+    return head + QStringLiteral(": ") + notice.explanation;
+}
+
+QWidget* NoticeArea::makeNotice(const Notice& notice, QAbstractButton** closeButton) const
+{
+    auto* frame = new QFrame;
+    frame->setObjectName(QStringLiteral("notice"));
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setAutoFillBackground(true);
+    QPalette tint = frame->palette();
+    tint.setColor(QPalette::Window, notice.warning ? WarningTint : InformationTint);
+    tint.setColor(QPalette::WindowText, Qt::black);
+    frame->setPalette(tint);
+
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(8, 6, 4, 6);
+    auto* icon = new QLabel(frame);
+    const QStyle::StandardPixmap picture =
+        notice.warning ? QStyle::SP_MessageBoxWarning : QStyle::SP_MessageBoxInformation;
+    icon->setPixmap(style()->standardIcon(picture).pixmap(20, 20));
+    row->addWidget(icon, 0, Qt::AlignTop);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    // Names from outside (domains, servers, files) are never read as markup.
+    auto* head = new QLabel(frame);
+    head->setObjectName(QStringLiteral("noticeTitle"));
+    head->setTextFormat(Qt::PlainText);
+    head->setText(notice.about.isEmpty() ? notice.title
+                                         : notice.title + QStringLiteral(" \u2014 ") + notice.about);
+    QFont bold = head->font();
+    bold.setBold(true);
+    head->setFont(bold);
+    head->setWordWrap(true);
+    texts->addWidget(head);
+    auto* body = new QLabel(frame);
+    body->setObjectName(QStringLiteral("noticeText"));
+    body->setTextFormat(Qt::PlainText);
+    body->setText(notice.explanation);
+    body->setWordWrap(true);
+    texts->addWidget(body);
+    row->addLayout(texts, 1);
+
+    auto* close = new QToolButton(frame);
+    close->setObjectName(QStringLiteral("noticeClose"));
+    close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    close->setToolTip(QStringLiteral("Close"));
+    close->setAccessibleName(QStringLiteral("Close"));
+    close->setAutoRaise(true);
+    // Tab reaches it; a click closes the notice and leaves the keyboard where it is.
+    close->setFocusPolicy(Qt::TabFocus);
+    row->addWidget(close, 0, Qt::AlignTop);
+    if (closeButton)
+        *closeButton = close;
+    return frame;
+}
+
+void NoticeArea::add(const Notice& notice)
+{
+    QAbstractButton* close = nullptr;
+    QWidget* frame = makeNotice(notice, &close);
+    close->installEventFilter(this);
+    connect(close, &QAbstractButton::clicked, this, [this, frame] { closeShown(frame); });
+    m_listLayout->insertWidget(0, frame);
+    // Shown now, not when the event loop comes round, so that the strip is measured with it.
+    frame->show();
+    m_shown.prepend({notice, frame, close});
+    if (m_covered)
+        m_scroll->hide();
+    fitHeight();
+    m_scroll->verticalScrollBar()->setValue(0);
+}
+
+QList<NoticeArea::Notice> NoticeArea::notices() const
+{
+    QList<Notice> list;
+    for (const Shown& shown : m_shown)
+        list << shown.notice;
+    return list;
+}
+
+QList<QAbstractButton*> NoticeArea::closeButtons() const
+{
+    QList<QAbstractButton*> buttons;
+    for (const Shown& shown : m_shown)
+        buttons << shown.close.data();
+    return buttons;
+}
+
+void NoticeArea::closeNotice(int index)
+{
+    if (index >= 0 && index < m_shown.size())
+        closeShown(m_shown.at(index).frame);
+}
+
+QList<NoticeArea::Notice> NoticeArea::takeNotices()
+{
+    QList<Notice> taken;
+    for (qsizetype i = m_shown.size() - 1; i >= 0; --i)
+        taken << m_shown.at(i).notice;
+    m_shown.clear();
+    return taken;
+}
+
+void NoticeArea::closeShown(QWidget* frame)
+{
+    const auto at = std::find_if(m_shown.begin(), m_shown.end(), [frame](const Shown& s) { return s.frame == frame; });
+    if (at == m_shown.end())
+        return;
+    const bool hadKeyboard = inside(frame, QApplication::focusWidget());
+    const QPointer<QWidget> back = m_returnTo;
+    m_shown.erase(at);
+    m_listLayout->removeWidget(frame);
+    frame->hide();
+    frame->deleteLater();
+    fitHeight();
+    if (hadKeyboard) {
+        m_returnTo = back;
+        giveKeyboardBack();
+    }
+}
+
+int NoticeArea::contentsHeight() const
+{
+    const QWidget* host = parentWidget() ? parentWidget() : this;
+    return m_listLayout->totalHeightForWidth(qMax(1, host->width()));
+}
+
+int NoticeArea::heightFor(int contents) const
+{
+    return qMin(contents, TallestStrip);
+}
+
+void NoticeArea::fitHeight()
+{
+    const int wanted = m_shown.isEmpty() ? 0 : heightFor(contentsHeight());
+    if (wanted == m_height)
+        return;
+    const int before = std::exchange(m_height, wanted);
+    // The strip takes its new height before the window makes room for it, so that the window's
+    // growth goes to the strip and nothing above it moves.
+    if (wanted > 0)
+        setFixedHeight(wanted);
+    setVisible(wanted > 0);
+    emit heightChanged(before, wanted);
+}
+
+int NoticeArea::growthFor(const Notice& notice) const
+{
+    const std::unique_ptr<QWidget> probe(makeNotice(notice, nullptr));
+    const QWidget* host = parentWidget() ? parentWidget() : this;
+    const int more = probe->heightForWidth(qMax(1, host->width() - 2 * Margin));
+    const int contents = m_shown.isEmpty() ? more + 2 * Margin : contentsHeight() + Spacing + qMax(more, 0);
+    return heightFor(contents) - m_height;
+}
+
+bool NoticeArea::takesWithoutMoving(const Notice& notice) const
+{
+    const int growth = growthFor(notice);
+    return growth <= 0 || !roomBelow || roomBelow() >= growth;
+}
+
+void NoticeArea::setCovered(bool covered)
+{
+    m_covered = covered;
+    if (covered && inside(this, QApplication::focusWidget()))
+        giveKeyboardBack();
+    m_scroll->setVisible(!covered);
+}
+
+void NoticeArea::reachNotices()
+{
+    if (inside(this, QApplication::focusWidget())) {
+        giveKeyboardBack();
+        return;
+    }
+    if (m_covered || m_shown.isEmpty() || !m_shown.first().close)
+        return;
+    m_shown.first().close->setFocus(Qt::ShortcutFocusReason);
+}
+
+void NoticeArea::giveKeyboardBack()
+{
+    QWidget* back = m_returnTo;
+    if (back && back->isVisible() && back->isEnabled() && !inside(this, back))
+        back->setFocus(Qt::OtherFocusReason);
+    else if (inside(this, QApplication::focusWidget()))
+        QApplication::focusWidget()->clearFocus();
+}
+
+bool NoticeArea::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+        for (const Shown& shown : std::as_const(m_shown))
+            if (shown.close == watched) {
+                closeShown(shown.frame);
+                return true;
+            }
+    return QFrame::eventFilter(watched, event);
+}

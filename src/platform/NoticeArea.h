@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QFrame>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QAbstractButton;
+class QScrollArea;
+class QVBoxLayout;
+
+// A window's notices: what came on its own (a lookup's failure or half answer, a save that failed,
+// another computer's save read) listed in a strip of the window, newest first, each with its title,
+// what it is about, its text and a close button. It is no window of its own, so no window manager
+// hands it the keys, and it never takes them itself: a click on it leaves the keyboard where it is.
+// Tab, or F6 anywhere in the window, reaches a close button; there Escape or Space closes the
+// notice and the keyboard goes back where it came from (F6 again goes back without closing).
+class NoticeArea : public QFrame
+{
+    Q_OBJECT
+
+public:
+    struct Notice
+    {
+        QString title;
+        QString about; // what it is about (a domain's name), empty when the text says it
+        QString explanation;
+        bool warning = false;
+    };
+
+    // Hidden while it holds nothing; the window places it (a strip of its own, covering nothing).
+    explicit NoticeArea(QWidget* parent);
+    ~NoticeArea() override;
+
+    // The area of widget's window, or of the nearest window above it that has one, or else the
+    // first one made (the main window's): a notice from any window is read in the main one.
+    static NoticeArea* of(QWidget* widget);
+    static QList<NoticeArea*> all();
+
+    // The newest goes on top.
+    void add(const Notice& notice);
+    QList<Notice> notices() const; // newest first
+    // Each notice's close button, newest first.
+    QList<QAbstractButton*> closeButtons() const;
+    void closeNotice(int index);
+    // The notices, oldest first, taken out of the strip's keeping (the program ends: they are
+    // logged once, and the strip stays as it is).
+    QList<Notice> takeNotices();
+
+    // The pixels the strip would grow by for one more such notice (0 once it is at its tallest).
+    int growthFor(const Notice& notice) const;
+    // How many pixels the window can give the strip without moving anything in it (the window
+    // grows at its bottom edge): unset, all it asks for.
+    std::function<int()> roomBelow;
+    // Whether one more such notice fits without moving anything the user may be about to click.
+    bool takesWithoutMoving(const Notice& notice) const;
+
+    // The notices are covered (the window is locked): the strip keeps its place, shows nothing
+    // and the keyboard cannot reach it.
+    void setCovered(bool covered);
+    bool isCovered() const { return m_covered; }
+
+    // "Title (about): explanation", for the log.
+    static QString logLine(const Notice& notice);
+
+signals:
+    // The strip's height goes from `before` to `after` (0 with no notice): the window makes room
+    // for it at its bottom edge, or gives back what it took.
+    void heightChanged(int before, int after);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Shown
+    {
+        Notice notice;
+        QPointer<QWidget> frame;
+        QPointer<QAbstractButton> close;
+    };
+
+    QWidget* makeNotice(const Notice& notice, QAbstractButton** close) const;
+    int heightFor(int contentsHeight) const;
+    int contentsHeight() const;
+    void fitHeight();
+    void reachNotices();
+    void giveKeyboardBack();
+    void closeShown(QWidget* frame);
+
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_list = nullptr;
+    QVBoxLayout* m_listLayout = nullptr;
+    QList<Shown> m_shown; // newest first
+    QPointer<QWidget> m_returnTo; // where the keyboard was before it came into the strip
+    int m_height = 0;
+    bool m_covered = false;
+};
