@@ -1005,7 +1005,7 @@ void TestwinMainRun::testWatcherWaitsForTheQuestionsOfARead()
 void TestwinMainRun::testMessageTakesNoKeysMeantForTheField_data()
 {
     QTest::addColumn<bool>("failedSave"); // else the notice of a read after a pause in the typing
-    QTest::newRow("failed autosave, while typing") << true;
+    QTest::newRow("failed autosave, in a pause of the typing") << true;
     QTest::newRow("notice of a read, after a pause") << false;
 }
 
@@ -1055,8 +1055,9 @@ void TestwinMainRun::testMessageTakesNoKeysMeantForTheField()
         w->changedLocal = true;
         QFile::remove(Paths::windowFile());
         QVERIFY(QDir().mkpath(Paths::windowFile())); // a folder where the window file goes
-        w->tmrWrite_Action();
-        QTRY_COMPARE(noticeTitles().size(), 1); // while the keys still come
+        w->tmrWrite_Action(); // waits for the pause in the typing, then fails
+        m_clock->advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs));
+        QTRY_COMPARE(noticeTitles().size(), 1);
         QTest::keyClicks(field, QStringLiteral("rest"));
         QTest::keyClick(field, Qt::Key_Return);
     } else {

@@ -47,13 +47,10 @@ XServer::~XServer()
 
 namespace {
 
-// A window manager has taken charge once it holds the screen's manager selection or has named
-// itself on the root window.
+// A window manager names itself on the root window once it has taken charge (it may hold the
+// screen's manager selection well before that).
 bool managed(Display* dpy)
 {
-    const Atom selection = XInternAtom(dpy, "WM_S0", False);
-    if (XGetSelectionOwner(dpy, selection) != None)
-        return true;
     const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
     Atom type = None;
     int format = 0;
