@@ -65,13 +65,30 @@ QString nativePath(const QString& path)
 // The domains of theirs that ours lacks, and those ours holds with other contents. A domain of
 // theirs is one of ours when it has its ID, or, stored without one (ours got a new ID when read),
 // its name; it is the same when every field of the record holds the same. Element 0 of each is
-// no domain.
+// no domain. Their groups that ours lacks or names otherwise count too: the domains in them
+// would be in no group once ours took their place.
 struct Differences
 {
     QStringList lacking;
     QStringList differing;
-    bool any() const { return !lacking.isEmpty() || !differing.isEmpty(); }
+    QStringList groups;
+    bool any() const { return !lacking.isEmpty() || !differing.isEmpty() || !groups.isEmpty(); }
 };
+
+QStringList groupsLacking(const QStringList& ourNames, const QStringList& ourIDs, const QStringList& theirNames,
+                          const QStringList& theirIDs)
+{
+    QStringList lacking;
+    for (qsizetype i = 0; i < theirNames.size(); ++i) {
+        const QString id = theirIDs.value(i);
+        bool found = false;
+        for (qsizetype j = 0; j < ourNames.size() && !found; ++j)
+            found = ourIDs.value(j) == id && ourNames[j] == theirNames[i];
+        if (!found)
+            lacking.append(theirNames[i].isEmpty() ? QStringLiteral("one with no name") : theirNames[i]);
+    }
+    return lacking;
+}
 
 Differences differences(const QList<qvryDomain>& ours, const QList<qvryDomain>& theirs)
 {
@@ -123,6 +140,11 @@ QString keptBecause(const Differences& found)
     if (!found.differing.isEmpty())
         held << QStringLiteral("%1 whose details differ in the library from Dropbox %2")
                     .arg(domainsCount(found.differing.size()), namesInBrackets(found.differing));
+    if (!found.groups.isEmpty())
+        held << QStringLiteral("%1 that the library from Dropbox does not have %2")
+                    .arg(found.groups.size() == 1 ? QStringLiteral("a group")
+                                                  : QStringLiteral("%1 groups").arg(found.groups.size()),
+                         namesInBrackets(found.groups));
     return QStringLiteral("The library on this computer held %1.").arg(held.join(QStringLiteral(", and ")));
 }
 
@@ -224,7 +246,12 @@ bool LibraryStore::takeLocalFile(QString* kept, QString* error, bool* readFirst)
         return false;
     }
     const std::optional<LibraryData> there = LibraryFile::read(bytes, cipher, &reason);
-    const Differences found = there ? differences(m_library.myDomains, there->domains) : Differences();
+    Differences found;
+    if (there) {
+        found = differences(m_library.myDomains, there->domains);
+        found.groups = groupsLacking(m_library.domainGroups, m_library.domainGroupIDs, there->groupNames,
+                                     there->groupIDs);
+    }
     if (!there || found.any()) {
         // Not ours to replace: kept as it is, under a name no file has yet, before ours goes there.
         const QString copy = there ? asideName(local, QStringLiteral("kept"), Clock::instance().now())

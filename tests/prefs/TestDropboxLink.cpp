@@ -523,26 +523,31 @@ QList<qvryDomain> alphaAndBravo()
     return domains;
 }
 
-QByteArray libraryOf(const QList<qvryDomain>& domains)
+QByteArray libraryOf(const QList<qvryDomain>& domains, const QStringList& groups = {})
 {
     LibraryData data;
     data.timeOutWait = 12.0; // a scanner time-out the preferences accept
     data.domains.append(domains);
+    for (const QString& group : groups) {
+        data.groupNames << group;
+        data.groupIDs << QStringLiteral("g-") + group;
+    }
     return LibraryFile::write(data, BlowfishCipher(AppConfig::libraryKey()));
 }
 
 // The marker present, the library on this computer holding local and, unless dropbox holds no
 // domain, the library in Dropbox holding those; returns the bytes of the one on this computer.
-QByteArray linkedWith(TempHome& home, const QList<qvryDomain>& local, const QList<qvryDomain>& dropbox)
+QByteArray linkedWith(TempHome& home, const QList<qvryDomain>& local, const QList<qvryDomain>& dropbox,
+                      const QStringList& localGroups = {}, const QStringList& dropboxGroups = {})
 {
     const auto write = [&home](const QString& path, const QByteArray& bytes) {
         home.writeFile(QDir(home.path()).relativeFilePath(path), bytes);
     };
-    write(Paths::libraryFileIn(Paths::prefsDir()), libraryOf(local));
+    write(Paths::libraryFileIn(Paths::prefsDir()), libraryOf(local, localGroups));
     write(Paths::dropboxMarkerFile(), "True\n");
     QDir().mkpath(Paths::dropboxLibraryDir());
     if (!dropbox.isEmpty())
-        write(Paths::libraryFileIn(Paths::dropboxLibraryDir()), libraryOf(dropbox));
+        write(Paths::libraryFileIn(Paths::dropboxLibraryDir()), libraryOf(dropbox, dropboxGroups));
     return fileBytes(Paths::libraryFileIn(Paths::prefsDir()));
 }
 
@@ -585,6 +590,9 @@ void TestDropboxLink::testUnlinkComparesWhatTheRecordsHold_data()
     QTest::newRow("stored without IDs, notes typed at home") << "no IDs, notes" << "d-alpha.com";
     QTest::newRow("a domain more at home") << "more at home" << "d-charlie.com";
     QTest::newRow("a domain more in Dropbox") << "more in Dropbox" << QString();
+    QTest::newRow("the same groups") << "groups" << QString();
+    QTest::newRow("a group more at home") << "group more at home" << "Clients";
+    QTest::newRow("a group renamed at home") << "group renamed" << "Clients Old";
 }
 
 void TestDropboxLink::testUnlinkComparesWhatTheRecordsHold()
@@ -613,7 +621,14 @@ void TestDropboxLink::testUnlinkComparesWhatTheRecordsHold()
     if (home == QLatin1String("more at home"))
         addOneMore(local, QStringLiteral("d-charlie.com"), QStringLiteral("78"));
     const QString localFile = Paths::libraryFileIn(Paths::prefsDir());
-    const QByteArray localBefore = linkedWith(*m_home, local, dropbox);
+    QStringList localGroups, dropboxGroups;
+    if (home.contains(QLatin1String("group")))
+        localGroups = dropboxGroups = QStringList{QStringLiteral("Friends"), QStringLiteral("Clients")};
+    if (home == QLatin1String("group more at home"))
+        dropboxGroups.removeLast();
+    if (home == QLatin1String("group renamed"))
+        localGroups.last() = QStringLiteral("Clients Old");
+    const QByteArray localBefore = linkedWith(*m_home, local, dropbox, localGroups, dropboxGroups);
     winMain* w = m_start.open();
     m_window = w;
     QCOMPARE(w->run().lastLoad().status, LoadStatus::Loaded);
