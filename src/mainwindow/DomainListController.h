@@ -136,7 +136,7 @@ public:
     // The IDs of the domains such a drag carries.
     static QStringList draggedIds(const QMimeData* data);
     // Tells the user that a name was not looked up because it is no domain name.
-    static void showNotADomain(QWidget* parent, const QString& name);
+    static void showNotADomain(QWidget* parent, const QString& name, const QString& about = {});
 
 signals:
     void libraryChanged();      // set `changed`

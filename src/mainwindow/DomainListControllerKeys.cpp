@@ -174,9 +174,11 @@ bool DomainListController::tryStartWhois(int row)
     return true;
 }
 
-void DomainListController::showNotADomain(QWidget* parent, const QString& name)
+void DomainListController::showNotADomain(QWidget* parent, const QString& name, const QString& about)
 {
     UserMessages::show(parent,
                        QStringLiteral("No WhoIs Lookup"),
-                       QStringLiteral("\"%1\" is not a domain name, so it was not looked up.").arg(name));
+                       QStringLiteral("\"%1\" is not a domain name, so it was not looked up.").arg(name),
+                       UserMessages::Kind::Information,
+                       about);
 }

@@ -328,8 +328,11 @@ public:
     void autoUpdateDomains();
     QString parseWhoIsResult(const QString& answer);
     // The connection check in the background (a few seconds at most): go runs once it found the
-    // network; else, when asked, the user is told there is none.
-    void whenConnected(bool sayNoConnection, std::function<void()> go);
+    // network; else, for a command of the user's (named by command, e.g. "WhoIs for x.com"), they
+    // are told there is none; a command left unnamed says nothing.
+    void whenConnected(const QString& command, std::function<void()> go);
+    // What a lookup's late answer names as the command it answers: "WhoIs for " + name.
+    static QString whoisCommandFor(const QString& name);
     // The one start of a manual lookup, for the record at index (the toolbar, the menu, the
     // list's context menu and a rename all come here). Its answer goes to that record, wherever
     // the selection has moved meanwhile. Asked for while another runs, it starts when those

@@ -137,17 +137,26 @@ int winMain::selectedRecordIndex() const
 
 // Manual lookup ---------------------------------------------------------------------------------
 
-void winMain::whenConnected(bool sayNoConnection, std::function<void()> go)
+void winMain::whenConnected(const QString& command, std::function<void()> go)
 {
     // The window goes on taking keys and clicks while ping runs; the command goes on when it
-    // answers. An end of the program asked for meanwhile starts nothing and says nothing.
-    ConnectionTest::check(this, [this, sayNoConnection, go = std::move(go)](const ConnectionTest::Result& check) {
+    // answers. An end of the program asked for meanwhile starts nothing and says nothing. Said
+    // after the user went on to something else, it is a notice naming the command it answers.
+    ConnectionTest::check(this, [this, command, go = std::move(go)](const ConnectionTest::Result& check) {
         if (check.connected())
             go();
-        else if (sayNoConnection && !check.ending())
-            UserMessages::show(
-                this, ConnectionTest::noConnectionTitle(), ConnectionTest::noConnectionText(), UserMessages::Kind::Error);
+        else if (!command.isEmpty() && !check.ending())
+            UserMessages::show(this,
+                               ConnectionTest::noConnectionTitle(),
+                               ConnectionTest::noConnectionText(),
+                               UserMessages::Kind::Error,
+                               command);
     });
+}
+
+QString winMain::whoisCommandFor(const QString& name)
+{
+    return QStringLiteral("WhoIs for ") + name;
 }
 
 QString winMain::parseWhoIsResult(const QString& answer)
@@ -160,7 +169,7 @@ bool winMain::_filePullWHOIS_Action()
     // The toolbar's "Update from WhoIs" comes here too. The domain chosen when it was asked for
     // is the one looked up, wherever the selection goes while the connection is checked.
     const WhoisTarget target = WhoisTarget::forRecord(m_library, selectedRecordIndex());
-    whenConnected(true, [this, target] { startWhoIsLookup(target); });
+    whenConnected(whoisCommandFor(target.name), [this, target] { startWhoIsLookup(target); });
     return true;
 }
 
@@ -187,7 +196,7 @@ void winMain::startWhoIsLookup(const WhoisTarget& asked)
         return;
     }
     if (!m_whoisLookup->start(target)) {
-        DomainListController::showNotADomain(this, target.name);
+        DomainListController::showNotADomain(this, target.name, whoisCommandFor(target.name));
         return;
     }
     setWhoisBusy(true);
@@ -286,7 +295,7 @@ void winMain::autoUpdateDomains()
     // No ping at all when there is nothing to update.
     if (m_whoisQueue->isRunning() || !WhoisUpdateQueue::hasMarked(m_library))
         return;
-    whenConnected(false, [this] {
+    whenConnected(QString(), [this] {
         if (!m_whoisQueue->isRunning())
             m_whoisQueue->start(m_library);
     });
@@ -296,7 +305,7 @@ bool winMain::_domainUpdateDomainsfromWhoIs_Action()
 {
     if (m_whoisQueue->isRunning())
         return true;
-    whenConnected(true, [this] {
+    whenConnected(QStringLiteral("Update Domains from WhoIs"), [this] {
         // Connected a moment ago: no second ping before the queue is built.
         if (!m_whoisQueue->isRunning())
             m_whoisQueue->start(m_library);

@@ -45,6 +45,21 @@ ConnectionTest::Result resultOf(const QString& output, bool ending)
     return r;
 }
 
+// A quit being decided (its question up) may still be called off: what the check found waits for
+// that, and goes on to the command when it is, so that nothing asked for is dropped unsaid. A quit
+// that goes ahead ends the program first; an end asked for meanwhile answers Ending.
+void answerOnceNoQuitIsBeingDecided(QObject* context, const std::shared_ptr<std::function<void(bool ending)>>& answer)
+{
+    const bool ending = ApplicationQuit::endAskedWhileWaiting();
+    if (ending && !ApplicationQuit::ending()) {
+        constexpr int LookAgainMs = 100;
+        QTimer::singleShot(
+            LookAgainMs, context, [context, answer] { answerOnceNoQuitIsBeingDecided(context, answer); });
+        return;
+    }
+    (*answer)(ending);
+}
+
 } // namespace
 
 void ConnectionTest::check(QObject* context, std::function<void(const Result&)> answer, int timeoutMs)
@@ -53,30 +68,33 @@ void ConnectionTest::check(QObject* context, std::function<void(const Result&)> 
     {
         std::function<void(const Result&)> answer;
         bool pinged = false;
-        bool forTheUser = false;
+        KeyboardActivity::Asked asked;
     };
     const std::optional<QString> target = pingTarget(AppConfig::connectionHost());
-    // Asked for by the user's key, click or command: its answer is still theirs when it comes.
-    auto state = std::make_shared<Check>(Check{std::move(answer), target.has_value(), KeyboardActivity::answeringTheUser()});
+    // Asked for by the user's key, click or command: its answer is still theirs when it comes,
+    // unless they have gone on to something else meanwhile.
+    auto state = std::make_shared<Check>(Check{std::move(answer), target.has_value(), KeyboardActivity::askedNow()});
     auto* ping = new ShellCommand(context);
     auto* bound = new QTimer(ping);
     bound->setSingleShot(true);
     // Once, whichever comes first: ping's end, the bound (which ends ping), or no host to ping.
-    const auto finish = [ping, bound, state] {
+    const auto finish = [context, ping, bound, state] {
         if (!state->answer)
             return;
-        const std::function<void(const Result&)> answer = std::exchange(state->answer, nullptr);
+        std::function<void(const Result&)> answer = std::exchange(state->answer, nullptr);
         bound->stop();
         const QString output = ping->result();
         ping->close();
         ping->deleteLater();
-        // A signal or the session's end that came with ping's answer is taken in first.
-        const bool ending = ApplicationQuit::endAskedWhileWaiting();
-        const Result result = state->pinged || ending ? resultOf(output, ending) : Result{};
-        std::optional<KeyboardActivity::UserRequest> request;
-        if (state->forTheUser)
-            request.emplace();
-        answer(result);
+        const bool pinged = state->pinged;
+        const KeyboardActivity::Asked asked = state->asked;
+        const auto tell = [answer = std::move(answer), output, pinged, asked](bool ending) {
+            // A signal or the session's end that came with ping's answer is taken in first.
+            const Result result = pinged || ending ? resultOf(output, ending) : Result{};
+            const KeyboardActivity::UserRequest request(asked);
+            answer(result);
+        };
+        answerOnceNoQuitIsBeingDecided(context, std::make_shared<std::function<void(bool)>>(tell));
     };
     QObject::connect(ping, &ShellCommand::completed, ping, finish);
     QObject::connect(bound, &QTimer::timeout, ping, finish);

@@ -44,8 +44,10 @@ public:
     // Pings the configured public host in the background and hands what came of it to answer,
     // once, from the event loop and only while context lives: the windows go on taking keys and
     // clicks while ping runs. A check that a key, click or command of the user's started answers
-    // as that command: what answer opens is the answer to the user. An end of the program asked
-    // for meanwhile (a signal, the session's end, a quit) answers Ending.
+    // as that command while they have typed and clicked nothing since: what answer opens is then
+    // the answer to the user. An end of the program asked for meanwhile (a signal, the session's
+    // end, a quit that goes ahead) answers Ending; a quit still being decided (its question up) is
+    // waited for, and one called off lets the check answer as it found.
     static void check(QObject* context, std::function<void(const Result&)> answer, int timeoutMs = WaitMs);
 
     // Reads a finished ping's output for the two failures that are not the network's.

@@ -5,6 +5,9 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QThread>
+
+#include <algorithm>
 
 namespace {
 
@@ -69,24 +72,60 @@ void KeyboardActivity::forgetKeys()
     instance()->m_anyKey = false;
 }
 
+int KeyboardActivity::loopLevel()
+{
+    return QThread::currentThread()->loopLevel();
+}
+
 bool KeyboardActivity::answeringTheUser()
 {
     const KeyboardActivity* activity = instance();
-    return activity->m_answering || activity->m_userRequests > 0;
+    // A window's own loop (a chooser, a question) runs on top of the one the key came in: what
+    // arrives there (a lookup's end, a timer's) comes on its own, over a window the user types in.
+    const int level = loopLevel();
+    if (activity->m_answering && activity->m_answeringLoopLevel == level)
+        return true;
+    return std::any_of(
+        activity->m_userRequests.cbegin(), activity->m_userRequests.cend(), [level](const UserRequest* request) {
+            return request->m_counts && request->m_loopLevel == level;
+        });
+}
+
+bool KeyboardActivity::Asked::stillCurrent() const
+{
+    return m_byTheUser && m_input == instance()->m_input;
+}
+
+KeyboardActivity::Asked KeyboardActivity::askedNow()
+{
+    Asked asked;
+    asked.m_input = instance()->m_input;
+    asked.m_byTheUser = answeringTheUser();
+    return asked;
 }
 
 KeyboardActivity::UserRequest::UserRequest()
+    : m_loopLevel(loopLevel())
 {
-    ++instance()->m_userRequests;
+    instance()->m_userRequests.append(this);
+}
+
+KeyboardActivity::UserRequest::UserRequest(const Asked& asked)
+    : UserRequest()
+{
+    m_counts = asked.stillCurrent();
 }
 
 KeyboardActivity::UserRequest::~UserRequest()
 {
-    --instance()->m_userRequests;
+    instance()->m_userRequests.removeOne(this);
 }
 
-void KeyboardActivity::noteInput()
+void KeyboardActivity::noteInput(bool act)
 {
+    if (act)
+        ++m_input;
+    m_answeringLoopLevel = loopLevel();
     if (m_answering)
         return;
     m_answering = true;
@@ -106,24 +145,24 @@ bool KeyboardActivity::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:
+    case QEvent::ShortcutOverride: // a key that is a shortcut comes as this alone
     case QEvent::InputMethod:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
         // Noted as it reaches a control, not as it reaches the control's window before that. A
         // click is the user's next step begun: what waits for a pause waits for it as for a key.
-        if (watched->isWidgetType())
+        if (watched->isWidgetType() && event->type() != QEvent::ShortcutOverride)
             noteKey();
-        noteInput();
+        noteInput(true);
         break;
     case QEvent::Close:
         // The window manager's close box, pressed by the user: what the close opens answers it.
         if (event->spontaneous())
-            noteInput();
+            noteInput(true);
         break;
-    case QEvent::ShortcutOverride:
     case QEvent::Shortcut:
     case QEvent::MouseButtonRelease:
-        noteInput();
+        noteInput(false);
         break;
     default:
         break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QtGlobal>
 
@@ -30,18 +31,42 @@ public:
     // A key press that an event filter took before this one saw it.
     static void noteKey();
     // A key, shortcut or click of the user's, or their close of a window, is being handled right
-    // now: a window it opens is the answer to it, not one that opened on its own.
+    // now: a window it opens is the answer to it, not one that opened on its own. Only in the
+    // event loop it came in: what arrives while a window of the user's runs its own loop on top
+    // (a file chooser, a question) answers nobody there, and must leave that window its keys.
     static bool answeringTheUser();
+
+    // What the user asked for, kept by work that answers later (a connection check): its answer
+    // is still theirs only while they have typed and clicked nothing since.
+    class Asked
+    {
+    public:
+        bool stillCurrent() const;
+
+    private:
+        friend class KeyboardActivity;
+        quint64 m_input = 0;
+        bool m_byTheUser = false;
+    };
+    static Asked askedNow();
 
     // For as long as it lives, what opens answers a request of the user's that runs on after
     // the event loop turned (a quit with its saves and calendar sync): its messages are read
-    // before the request goes on.
+    // before the request goes on. Like a key, it answers only in the event loop it was made in.
     class UserRequest
     {
     public:
         UserRequest();
+        // A request made earlier goes on (its check answered): the user's while nothing was
+        // typed or clicked since, else it answers nobody.
+        explicit UserRequest(const Asked& asked);
         ~UserRequest();
         Q_DISABLE_COPY_MOVE(UserRequest)
+
+    private:
+        friend class KeyboardActivity;
+        int m_loopLevel = 0;
+        bool m_counts = true;
     };
     // A new run of the program has seen no keys yet (tests start several runs in one process).
     static void forgetKeys();
@@ -57,10 +82,18 @@ protected:
 private:
     explicit KeyboardActivity(QObject* parent);
 
-    void noteInput();
+    // act: a new step of the user's (a key, a click, a close), not the rest of one already noted
+    // (a click's release, the shortcut a key set off).
+    void noteInput(bool act);
+
+    static int loopLevel();
 
     qint64 m_lastKeyMs = 0;
     bool m_anyKey = false;
     bool m_answering = false;
-    int m_userRequests = 0;
+    int m_answeringLoopLevel = 0;
+    // Counts the user's acts (a key, a click, a close), so that a request can tell whether one
+    // came after it.
+    quint64 m_input = 0;
+    QList<const UserRequest*> m_userRequests;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ConnectionTest.h"
+#include "platform/KeyboardActivity.h"
 #include "scanner/ScanCountdown.h"
 
 #include <QDialog>
@@ -138,6 +139,6 @@ private:
     bool m_running = false;
     bool m_checking = false;             // the connection check before a run is under way
     bool m_checkForInterval = false;     // only the countdown asked for the run it is checked for
-    bool m_userAskedDuringCheck = false; // the user asked for a run while it was under way
+    KeyboardActivity::Asked m_askedDuringCheck; // the user asked for a run while it was under way
     int m_sortColumn = -1;
 };

@@ -46,19 +46,19 @@ void winTest::startRun(bool fromInterval)
     // (it never alerts, and "No Connection" answers them), else the countdown's.
     if (m_checking) {
         m_checkForInterval = m_checkForInterval && fromInterval;
-        m_userAskedDuringCheck = m_userAskedDuringCheck || KeyboardActivity::answeringTheUser();
+        if (KeyboardActivity::answeringTheUser())
+            m_askedDuringCheck = KeyboardActivity::askedNow();
         return;
     }
     m_checking = true;
     m_checkForInterval = fromInterval;
-    m_userAskedDuringCheck = false;
+    m_askedDuringCheck = {};
     // Bounded on its own, not by the scanner's time-out. The windows go on taking keys and clicks
     // while ping runs; the run starts when it answers.
     ConnectionTest::check(this, [this](const ConnectionTest::Result& check) {
         m_checking = false;
-        std::optional<KeyboardActivity::UserRequest> asked;
-        if (m_userAskedDuringCheck)
-            asked.emplace();
+        // Still theirs only while they have done nothing else since.
+        const KeyboardActivity::UserRequest asked(m_askedDuringCheck);
         connectionChecked(check, m_checkForInterval);
     });
 }
@@ -86,7 +86,8 @@ void winTest::connectionChecked(const ConnectionTest::Result& check, bool fromIn
             // it) is left to itself, its alert and its countdown included.
             const quint64 serial = m_runSerial;
             UserMessages::beep();
-            UserMessages::show(this, title, explanation, UserMessages::Kind::Warning);
+            // Late, after the user went on to something else, a notice naming the scan it answers.
+            UserMessages::show(this, title, explanation, UserMessages::Kind::Warning, windowTitle());
             if (serial != m_runSerial || m_checking)
                 return;
         } else if (check.outcome != ConnectionTest::Outcome::NoConnection) {

@@ -6,6 +6,7 @@
 #include "store/UnsavedChangesKeeper.h"
 #include "support/FakeClock.h"
 #include "support/FakeCommands.h"
+#include "support/OnScreen.h"
 #include "support/TempHome.h"
 #include "support/XKeys.h"
 #include "support/XServer.h"
@@ -33,85 +34,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The message boxes on screen now with this title line (all of them when title is empty).
-QList<QMessageBox*> boxesShown(const QString& title = {})
-{
-    QList<QMessageBox*> found;
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible()
-                                                             && (title.isEmpty() || box->text() == title))
-            found << box;
-    return found;
-}
-
-// The notices listed in the main window's notice strip, newest (topmost) first.
-QList<QWidget*> noticesIn(const QWidget* window)
-{
-    QList<QWidget*> found;
-    if (const auto* area = window->findChild<QWidget*>(QStringLiteral("noticeArea")); area && area->isVisible())
-        for (QWidget* notice : area->findChildren<QWidget*>(QStringLiteral("notice")))
-            if (notice->isVisible())
-                found << notice;
-    std::sort(found.begin(), found.end(), [](const QWidget* a, const QWidget* b) {
-        return a->mapToGlobal(QPoint(0, 0)).y() < b->mapToGlobal(QPoint(0, 0)).y();
-    });
-    return found;
-}
-
-QString headOf(const QWidget* notice)
-{
-    const auto* head = notice->findChild<QLabel*>(QStringLiteral("noticeTitle"));
-    return head ? head->text() : QString();
-}
-
-QAbstractButton* closeOf(const QWidget* notice)
-{
-    return notice->findChild<QAbstractButton*>(QStringLiteral("noticeClose"));
-}
+using OnScreen::boxesShown;
+using OnScreen::closeOf;
+using OnScreen::headOf;
+using OnScreen::noticesIn;
 
 QRect onScreen(const QWidget* widget)
 {
     return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
 }
-
-// Work done from inside the loop a question runs, one step a tick: a step that returns false is
-// tried again at the next tick. A failing test cannot hang: once the steps stop moving, every box
-// still up is closed.
-class Steps : public QObject
-{
-public:
-    using Step = std::function<bool()>;
-
-    explicit Steps(QList<Step> steps)
-        : m_steps(std::move(steps))
-    {
-        m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
-        m_timer.start();
-    }
-    bool done() const { return m_steps.isEmpty(); }
-
-private:
-    void tick()
-    {
-        if (m_running)
-            return;
-        m_running = true;
-        const auto ran = qScopeGuard([this] { m_running = false; });
-        if (!m_steps.isEmpty() && m_steps.first()()) {
-            m_steps.removeFirst();
-            m_stuck = 0;
-        } else if (++m_stuck > 500) {
-            for (QMessageBox* box : boxesShown())
-                box->done(0);
-        }
-    }
-
-    QList<Step> m_steps;
-    QTimer m_timer;
-    bool m_running = false;
-    int m_stuck = 0;
-};
 
 } // namespace
 

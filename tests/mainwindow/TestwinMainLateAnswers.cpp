@@ -1,0 +1,403 @@
+#include "app/AppRunFixture.h"
+#include "platform/ConnectionTest.h"
+#include "platform/Menu.h"
+#include "platform/ShellCommand.h"
+#include "store/CloseRequest.h"
+#include "store/Globals.h"
+#include "support/FakeCommands.h"
+#include "support/OnScreen.h"
+#include "support/TempHome.h"
+#include "support/XKeys.h"
+#include "support/XServer.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTextEdit>
+
+#include <memory>
+#include <optional>
+
+// The answer to a command of the user's that comes after they went on to something else (the
+// connection check's, a lookup's), met through the real program on a real X server, with no window
+// manager and under icewm: it is a notice naming the command, and every key typed meanwhile stays
+// where it was typed, in the window or in a chooser of the user's. Straight after the command,
+// with nothing typed since, it is still a box that answers it.
+namespace {
+
+using OnScreen::boxesShown;
+using OnScreen::headOf;
+using OnScreen::noticesIn;
+
+const QString Delta = QStringLiteral("delta.example");
+
+// Rows: no window manager, and icewm, whose defaults hand the keys to a new dialog.
+void windowManagers(const QString& name, const std::function<void(QTestData&)>& fill = {})
+{
+    for (const QString& manager : {QString(), QStringLiteral("icewm")}) {
+        const QString row =
+            name + QStringLiteral(", ") + (manager.isEmpty() ? QStringLiteral("no window manager") : manager);
+        QTestData& data = QTest::newRow(qPrintable(row)) << manager;
+        if (fill)
+            fill(data);
+    }
+}
+
+QStringList noticeHeads(const QWidget* window)
+{
+    QStringList heads;
+    for (const QWidget* notice : noticesIn(window))
+        heads << headOf(notice);
+    return heads;
+}
+
+// Every box still up closes (the old fault left one open over the keys).
+bool closeEveryBox()
+{
+    for (QMessageBox* box : boxesShown())
+        box->done(0);
+    return true;
+}
+
+} // namespace
+
+class TestwinMainLateAnswers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void testLateNoConnectionLeavesTheKeysWhereTyped_data();
+    void testLateNoConnectionLeavesTheKeysWhereTyped();
+    void testNoConnectionWithNothingTypedSinceIsABox_data();
+    void testNoConnectionWithNothingTypedSinceIsABox();
+    void testLookupFailingWhileTheChooserIsOpenLeavesItsKeys_data();
+    void testLookupFailingWhileTheChooserIsOpenLeavesItsKeys();
+    void testLookupGoesOnWhenTheQuitIsCalledOff_data();
+    void testLookupGoesOnWhenTheQuitIsCalledOff();
+
+private:
+    static App* app() { return App::instance(); }
+    // The row's window manager, then the program as main starts it, delta.example chosen in the
+    // list, which has the keyboard.
+    winMain* open();
+    const qvryDomain* record(const QString& name) const;
+    static void clickInto(QWidget* field) { XKeys::click(field, field->rect().center()); }
+
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<FakeCommands> m_commands;
+    std::optional<WindowManager> m_manager;
+    QPointer<winMain> m_window;
+};
+
+void TestwinMainLateAnswers::init()
+{
+    if (!XKeys::available())
+        QSKIP("no X server (Xvfb) to send real keys through");
+    m_home = std::make_unique<TempHome>();
+    m_commands = std::make_unique<FakeCommands>();
+    m_commands->setPing(QStringLiteral("up"));
+    UserMessages::clearShown();
+    UserMessages::setTestMode(false);
+}
+
+void TestwinMainLateAnswers::cleanup()
+{
+    closeEveryBox();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* chooser = qobject_cast<QFileDialog*>(window); chooser && chooser->isVisible())
+            chooser->reject();
+    UserMessages::clearShown();
+    UserMessages::setTestMode(true);
+    AppRun::end(m_window);
+    m_manager.reset();
+    m_commands.reset();
+    m_home.reset();
+}
+
+winMain* TestwinMainLateAnswers::open()
+{
+    QFETCH(QString, manager);
+    if (!manager.isEmpty()) {
+        m_manager.emplace(manager);
+        if (!m_manager->running())
+            return nullptr;
+    }
+    m_window = AppRun::start();
+    Globals::autoGetWhoIs = false;
+    if (!QTest::qWaitForWindowExposed(m_window))
+        return nullptr;
+    m_window->activateWindow();
+    XKeys::focusWindow(m_window);
+    if (!QTest::qWaitForWindowActive(m_window))
+        return nullptr;
+    addDomain(m_window, Delta, QStringLiteral("Old Registrar"), QStringLiteral("1/1/2030"));
+    m_window->boxDomains()->setListIndex(0);
+    m_window->boxDomains()->setFocus();
+    if (!QTest::qWaitFor([this] { return m_window->boxDomains()->hasFocus() && m_window->fldNotes()->isEnabled(); }))
+        return nullptr;
+    return m_window;
+}
+
+const qvryDomain* TestwinMainLateAnswers::record(const QString& name) const
+{
+    for (const qvryDomain& d : m_window->library().myDomains)
+        if (d.name == name)
+            return &d;
+    return nullptr;
+}
+
+void TestwinMainLateAnswers::testLateNoConnectionLeavesTheKeysWhereTyped_data()
+{
+    QTest::addColumn<QString>("manager");
+    QTest::addColumn<bool>("newDomain"); // else Notes
+    windowManagers(QStringLiteral("Notes"), [](QTestData& row) { row << false; });
+    windowManagers(QStringLiteral("a new domain"), [](QTestData& row) { row << true; });
+}
+
+void TestwinMainLateAnswers::testLateNoConnectionLeavesTheKeysWhereTyped()
+{
+    // Ctrl+G, then the user goes on (Notes, or a new domain's name) while ping is slow to answer;
+    // the check fails in the middle of the words, and the rest of them follow at once.
+    QFETCH(bool, newDomain);
+    winMain* w = open();
+    QVERIFY(w);
+    m_commands->setPing(QStringLiteral("down"));
+    m_commands->setPingHeld();
+    XKeys::key(QStringLiteral("ctrl+g"));
+    QTRY_COMPARE(m_commands->pingRuns().size(), 1);
+    if (newDomain) {
+        XKeys::key(QStringLiteral("ctrl+n"));
+        QTRY_VERIFY(w->boxDomains()->isEditing());
+        XKeys::type(QStringLiteral("newone"));
+    } else {
+        clickInto(w->fldNotes());
+        QTRY_VERIFY(w->fldNotes()->hasFocus());
+        XKeys::type(QStringLiteral("one two thr"));
+    }
+
+    bool boxUp = false;
+    Steps steps({
+        [] { return titlesShown().contains(ConnectionTest::noConnectionTitle()); },
+        [&] {
+            boxUp = !boxesShown().isEmpty();
+            if (newDomain) {
+                XKeys::type(QStringLiteral("domain.example"));
+                XKeys::key(QStringLiteral("Return"));
+                XKeys::key(QStringLiteral("Tab"));
+                XKeys::type(QStringLiteral("ftp.typed.example"));
+            } else {
+                XKeys::type(QStringLiteral("ee four five"));
+            }
+            return true;
+        },
+        closeEveryBox,
+    });
+    m_commands->releaseHeldPing();
+    QTRY_VERIFY_WITH_TIMEOUT(steps.done(), 30000);
+
+    QVERIFY(!boxUp);
+    if (newDomain) {
+        QVERIFY2(record(QStringLiteral("newonedomain.example")), qPrintable(domainNames(w).join(QLatin1Char(','))));
+        QCOMPARE(record(QStringLiteral("newonedomain.example"))->ftpServer, QStringLiteral("ftp.typed.example"));
+        QCOMPARE(domainNames(w).size(), 2);
+    } else {
+        QCOMPARE(w->fldNotes()->toPlainText(), QStringLiteral("one two three four five"));
+        QCOMPARE(record(Delta)->notes, QStringLiteral("one two three four five"));
+    }
+    QTRY_COMPARE(noticeHeads(w), QStringList{QStringLiteral("No Connection \u2014 WhoIs for delta.example")});
+    QVERIFY(m_commands->whoisRuns().isEmpty());
+}
+
+void TestwinMainLateAnswers::testNoConnectionWithNothingTypedSinceIsABox_data()
+{
+    QTest::addColumn<QString>("manager");
+    QTest::addColumn<bool>("slow"); // ping answers only when released, else at once
+    windowManagers(QStringLiteral("at once"), [](QTestData& row) { row << false; });
+    windowManagers(QStringLiteral("slow, nothing typed"), [](QTestData& row) { row << true; });
+}
+
+void TestwinMainLateAnswers::testNoConnectionWithNothingTypedSinceIsABox()
+{
+    // Nothing typed or clicked since Ctrl+G: the failed check answers the user, a box that takes
+    // the next key, Return, and is not listed too.
+    QFETCH(bool, slow);
+    winMain* w = open();
+    QVERIFY(w);
+    m_commands->setPing(QStringLiteral("down"));
+    if (slow)
+        m_commands->setPingHeld();
+
+    bool closedByReturn = false;
+    Steps steps({
+        [] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            return box && box->text() == ConnectionTest::noConnectionTitle() && QApplication::activeWindow() == box;
+        },
+        [&] {
+            XKeys::key(QStringLiteral("Return"));
+            closedByReturn = boxesShown().isEmpty();
+            return true;
+        },
+    });
+    XKeys::typeAhead([] { XKeys::key(QStringLiteral("ctrl+g")); });
+    if (slow) {
+        QTRY_COMPARE(m_commands->pingRuns().size(), 1);
+        m_commands->releaseHeldPing();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(steps.done(), 30000);
+    QVERIFY(closedByReturn);
+    QVERIFY(noticesIn(w).isEmpty());
+    QCOMPARE(titlesShown(), QStringList{ConnectionTest::noConnectionTitle()});
+}
+
+void TestwinMainLateAnswers::testLookupFailingWhileTheChooserIsOpenLeavesItsKeys_data()
+{
+    QTest::addColumn<QString>("manager");
+    QTest::addColumn<bool>("byTheMenu"); // else Ctrl+I
+    windowManagers(QStringLiteral("Ctrl+I"), [](QTestData& row) { row << false; });
+    windowManagers(QStringLiteral("the menu"), [](QTestData& row) { row << true; });
+}
+
+void TestwinMainLateAnswers::testLookupFailingWhileTheChooserIsOpenLeavesItsKeys()
+{
+    // A lookup runs; the user opens the import chooser and types a file name, and the lookup
+    // fails in the middle of it. The chooser keeps every key; the failure is listed once the
+    // chooser is gone.
+    QFETCH(bool, byTheMenu);
+    winMain* w = open();
+    QVERIFY(w);
+    m_commands->setWhoisModeFor(Delta, QStringLiteral("held"));
+    XKeys::key(QStringLiteral("ctrl+g"));
+    QTRY_COMPARE(m_commands->whoisRuns().size(), 1);
+
+    QPointer<QFileDialog> chooser;
+    QString typed;
+    bool boxUp = false;
+    Steps steps({
+        [&] {
+            chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            return chooser && QApplication::activeWindow() == chooser &&
+                   qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        },
+        [&] {
+            XKeys::type(QStringLiteral("typed-file-name"));
+            m_commands->releaseHeldWhois();
+            return true;
+        },
+        [] { return titlesShown().contains(QStringLiteral("WhoIs Lookup Failed")); },
+        [&] {
+            boxUp = !boxesShown().isEmpty();
+            XKeys::type(QStringLiteral(" while it fails"));
+            return true;
+        },
+        closeEveryBox,
+        [&] {
+            if (chooser) {
+                if (const auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    typed = name->text();
+                chooser->reject();
+            }
+            return true;
+        },
+    });
+    if (byTheMenu) {
+        QMenuBar* bar = w->menuBar();
+        QAction* file = bar->actions().first();
+        XKeys::click(bar, bar->actionGeometry(file).center());
+        QMenu* menu = file->menu();
+        QTRY_VERIFY(menu->isVisible());
+        QAction* import = Menu::instance()->item(QStringLiteral("fileImport"));
+        QTRY_VERIFY(!menu->actionGeometry(import).isEmpty());
+        XKeys::typeAhead([menu, import] { XKeys::click(menu, menu->actionGeometry(import).center()); });
+    } else {
+        XKeys::typeAhead([] { XKeys::key(QStringLiteral("ctrl+i")); });
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(steps.done(), 30000);
+
+    QVERIFY(!boxUp);
+    QCOMPARE(typed, QStringLiteral("typed-file-name while it fails"));
+    QTRY_COMPARE(noticeHeads(w), QStringList{QStringLiteral("WhoIs Lookup Failed \u2014 delta.example")});
+}
+
+void TestwinMainLateAnswers::testLookupGoesOnWhenTheQuitIsCalledOff_data()
+{
+    QTest::addColumn<QString>("manager");
+    QTest::addColumn<bool>("connected");
+    windowManagers(QStringLiteral("connected"), [](QTestData& row) { row << true; });
+    windowManagers(QStringLiteral("no connection"), [](QTestData& row) { row << false; });
+}
+
+void TestwinMainLateAnswers::testLookupGoesOnWhenTheQuitIsCalledOff()
+{
+    // Ctrl+G, then Ctrl+Q while ping is slow: the check answers while "Auto Scanner is On" is up,
+    // and the user keeps scanning. The lookup then runs, or its failed check is listed.
+    QFETCH(bool, connected);
+    winMain* w = open();
+    QVERIFY(w);
+    Globals::autoScan = true;
+    m_commands->setPing(connected ? QStringLiteral("up") : QStringLiteral("down"));
+    m_commands->setPingHeld();
+    m_commands->setWhoisAnswer(
+        Delta, FakeCommands::whoisAnswer(QStringLiteral("Delta Registrar"), QStringLiteral("2031-01-02")));
+    XKeys::key(QStringLiteral("ctrl+g"));
+    QTRY_COMPARE(m_commands->pingRuns().size(), 1);
+    QPointer<ShellCommand> ping;
+    for (ShellCommand* command : w->findChildren<ShellCommand*>())
+        if (command->isRunning())
+            ping = command;
+    QVERIFY(ping);
+    // The check answers when ping ends, or at its bound: whether the question was up then.
+    std::optional<bool> answeredDuringTheQuestion;
+    const auto answered = [&answeredDuringTheQuestion] {
+        if (!answeredDuringTheQuestion)
+            answeredDuringTheQuestion = !boxesShown(CloseRequest::scannerQuestion()).isEmpty();
+    };
+    connect(ping, &ShellCommand::completed, this, answered);
+    for (QTimer* bound : ping->findChildren<QTimer*>())
+        connect(bound, &QTimer::timeout, this, answered);
+
+    Steps steps({
+        [] {
+            const QList<QMessageBox*> asked = boxesShown(CloseRequest::scannerQuestion());
+            return !asked.isEmpty() && QApplication::activeWindow() == asked.first();
+        },
+        [&] {
+            m_commands->releaseHeldPing();
+            return true;
+        },
+        [&] { return answeredDuringTheQuestion.has_value(); },
+        [&] {
+            XKeys::key(QStringLiteral("Escape"));
+            return true;
+        },
+    });
+    XKeys::typeAhead([] { XKeys::key(QStringLiteral("ctrl+q")); });
+    QTRY_VERIFY_WITH_TIMEOUT(steps.done(), 30000);
+    QVERIFY(answeredDuringTheQuestion.value_or(false));
+    QTRY_VERIFY(!app()->isQuitting());
+    QVERIFY(w->isVisible());
+
+    if (connected) {
+        QTRY_COMPARE_WITH_TIMEOUT(record(Delta)->registrar, QStringLiteral("Delta Registrar"), 10000);
+        QCOMPARE(m_commands->whoisRuns(), QStringList{"[--][delta.example]"});
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(
+            noticeHeads(w), QStringList{QStringLiteral("No Connection \u2014 WhoIs for delta.example")}, 10000);
+        QVERIFY(m_commands->whoisRuns().isEmpty());
+    }
+    QVERIFY(boxesShown().isEmpty());
+}
+
+int main(int argc, char* argv[])
+{
+    return runOnXServer<TestwinMainLateAnswers, App>(argc, argv);
+}
+
+#include "TestwinMainLateAnswers.moc"
