@@ -109,12 +109,12 @@ winMain* TestwinMainLookupKeys::openWithASecondDomainNamed(const QString& first,
 void TestwinMainLookupKeys::waitForTheLookups()
 {
     m_commands->releaseHeldWhois();
-    // A lookup that starts after another has ended shows the busy label again: it is over once
-    // the label has stayed hidden for a while, long enough for anything kept back meanwhile (a
-    // key, a command) to have come out too.
-    QTRY_VERIFY(!m_window->fldGettingWhoIs()->isVisible());
+    // A lookup that starts after another has ended runs whois again: it is over once none has run
+    // for a while, long enough for anything kept back meanwhile (a key, a command) to have come
+    // out too.
+    QTRY_VERIFY(!m_window->whoisLookupRunning());
     QTest::qWait(500);
-    QTRY_VERIFY(!m_window->fldGettingWhoIs()->isVisible());
+    QTRY_VERIFY(!m_window->whoisLookupRunning());
 }
 
 const qvryDomain* TestwinMainLookupKeys::record(const QString& name) const
@@ -168,7 +168,7 @@ void TestwinMainLookupKeys::testQuitDuringALookupKeepsTheNewDomain()
     QVERIFY(w);
     XKeys::key(QStringLiteral("Tab"));
     XKeys::type(QStringLiteral("ftp.charlie"));
-    QVERIFY(w->fldGettingWhoIs()->isVisible());
+    QVERIFY(w->whoisLookupRunning());
 
     QTimer::singleShot(0, app(), [w, closeBox] {
         if (closeBox)
