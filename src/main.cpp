@@ -71,18 +71,21 @@ int main(int argc, char* argv[])
 
     SingleInstance single;
     if (!single.start()) {
-        if (!single.failure().isEmpty()) {
-            // No lock and no other copy: starting without one could let two copies save over each other.
-            // Asked rather than shown: a plain message that comes on its own opens beside a window
-            // and returns at once, and this start has no window and ends next.
-            std::fprintf(stderr, "%s\n", qPrintable(single.failure()));
-            UserMessages::ask(nullptr, QStringLiteral("Quillory Could Not Start"), single.failure(),
-                              {QStringLiteral("OK")}, 0, 0, UserMessages::Kind::Error);
-            return 1;
-        }
         // Another copy runs: bring its window forward instead of opening the library twice.
-        single.activateRunning();
-        return 0;
+        if (single.failure().isEmpty() && single.activateRunning())
+            return 0;
+        // No lock, or a copy holding it that does not answer: starting without one could let two
+        // copies save over each other. Asked rather than shown: a plain message that comes on its
+        // own opens beside a window and returns at once, and this start has no window and ends next.
+        std::fprintf(stderr, "%s\n", qPrintable(single.failure()));
+        UserMessages::ask(nullptr,
+                          QStringLiteral("Quillory Could Not Start"),
+                          single.failure(),
+                          {QStringLiteral("OK")},
+                          0,
+                          0,
+                          UserMessages::Kind::Error);
+        return 1;
     }
     QObject::connect(&single, &SingleInstance::activationRequested, &app, [&app] {
         app.Event_HandleAppleEvent(QStringLiteral("aevt"), QStringLiteral("rapp"));

@@ -341,6 +341,8 @@ public:
     void startWhoIsLookup(const WhoisTarget& target);
     // The record of the one selected row, or 0.
     int selectedRecordIndex() const;
+    // A manual lookup's whois runs (for whichever record).
+    bool whoisLookupRunning() const;
 
     // ---- Shortcut lists ----
     // Opens the editor of the "DNS" or "Logins" shortcut list as a sheet and returns at once.
@@ -601,7 +603,8 @@ private:
     // The lists' own colours for the current light or dark appearance, and a repaint.
     void applyListColours();
     void setUpWhois();
-    void setWhoisBusy(bool busy);
+    // "Getting WhoIs..." and its wheel while the record shown is being looked up.
+    void showWhoisBusy();
     void startWaitingLookup();
     void whoisLookupFinished(const WhoisLookup::Result& result);
     void autoUpdateAnswered(const WhoisTarget& target, const WhoisAnswer& answer);

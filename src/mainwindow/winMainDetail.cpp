@@ -35,6 +35,7 @@ void winMain::boxDomains_Change()
 {
     m_ftpTest->reset();
     m_detailPane->showSelection();
+    showWhoisBusy();
 }
 
 void winMain::fldServer_TextChange()

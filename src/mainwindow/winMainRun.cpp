@@ -15,6 +15,7 @@
 #include "platform/ModeTimer.h"
 #include "platform/Paths.h"
 #include "platform/UserMessages.h"
+#include "platform/WordBreaks.h"
 #include "prefs/DropboxLink.h"
 #include "prefs/winLogin.h"
 #include "scanner/winTest.h"
@@ -184,12 +185,13 @@ winMainRun::winMainRun(winMain& window)
     setObjectName(QStringLiteral("winMainRun"));
     m_autosaveAtPause->setInterval(LookForAPauseMs);
     connect(m_autosaveAtPause, &QTimer::timeout, this, [this] {
-        if (KeyboardActivity::keysStillComing())
+        if (!autosaveMayRun())
             return;
-        m_autosaveAtPause->stop();
         // Not while the autosave is switched off (the shortcut editor is open): its next tick saves.
         if (m_window.tmrWrite() && m_window.tmrWrite()->mode() != ModeTimer::Off)
             m_window.tmrWrite_Action();
+        else
+            stopHoldingAutosave();
     });
     connect(m_idle, &IdleTimer::becameIdle, &m_window, &winMain::tmrReLogin_Action);
     installHooks();
@@ -351,16 +353,36 @@ void winMainRun::readLibrary()
 
 bool winMainRun::autosave(QString* error, bool* windowFileOnly)
 {
-    // Someone who types on without a pause for minutes has the save at the pause; a lock, a quit
-    // or the session's end saves what is there without waiting.
-    if (KeyboardActivity::keysStillComing()) {
+    // Someone who types on without a pause has the save at the pause, or at a break between words
+    // once it was held back for a whole period; a lock, a quit or the session's end saves what is
+    // there without waiting.
+    if (!autosaveMayRun()) {
+        if (m_autosaveHeldSinceMs < 0)
+            m_autosaveHeldSinceMs = KeyboardActivity::nowMs();
         m_autosaveAtPause->start();
         return true;
     }
-    m_autosaveAtPause->stop();
+    stopHoldingAutosave();
     m_autosaving = true;
     const auto done = qScopeGuard([this] { m_autosaving = false; });
     return m_store.autosaveTick(error, windowFileOnly);
+}
+
+bool winMainRun::autosaveMayRun() const
+{
+    if (!KeyboardActivity::keysStillComing())
+        return true;
+    // Held back for a whole autosave period already: at the next break between words, so that what
+    // a crash can take stays about one period however long the typing goes on.
+    const qint64 period = m_window.tmrWrite() ? m_window.tmrWrite()->period() : 0;
+    return m_autosaveHeldSinceMs >= 0 && KeyboardActivity::nowMs() - m_autosaveHeldSinceMs >= period &&
+           WordBreaks::betweenWords();
+}
+
+void winMainRun::stopHoldingAutosave()
+{
+    m_autosaveAtPause->stop();
+    m_autosaveHeldSinceMs = -1;
 }
 
 bool winMainRun::saveLibraryNow(QString* error)

@@ -68,7 +68,8 @@ public:
     // The autosave tick (LibraryStore::autosaveTick), the one way every save that runs on its own
     // goes. While keys or clicks are still coming it waits, and runs as soon as the user pauses
     // (true meanwhile): a field or grid cell stores its text as it is typed, and a save then would
-    // write the word half typed. Another computer's save that it would have to read first waits
+    // write the word half typed. Held back for a whole period, it runs at the next break between
+    // words instead. Another computer's save that it would have to read first waits
     // while the user is typing, as the watcher's read does.
     [[nodiscard]] bool autosave(QString* error, bool* windowFileOnly);
     // Tells the user about a failed save once per distinct reason (the autosave retries every
@@ -140,6 +141,9 @@ private:
     void installHooks();
     // The watcher's report: the file is read now, or at a tick when the user is not typing.
     void watcherFoundChange();
+    // The user is not typing, or an autosave held back for a whole period finds them between words.
+    bool autosaveMayRun() const;
+    void stopHoldingAutosave();
 
     winMain& m_window;
     LibraryStore m_store;
@@ -157,5 +161,6 @@ private:
     bool m_autosaving = false;
     // Looks for the pause that an autosave held back by typing waits for.
     QTimer* m_autosaveAtPause;
-    bool m_savingForSession = false; // the session manager waits for this save's answer
+    qint64 m_autosaveHeldSinceMs = -1; // Clock time of the tick that was first held back; -1: none is
+    bool m_savingForSession = false;   // the session manager waits for this save's answer
 };

@@ -4,6 +4,7 @@
 #include "mainwindow/winMainRun.h"
 #include "platform/ApplicationQuit.h"
 #include "platform/Canvas.h"
+#include "platform/ListBox.h"
 #include "platform/WindowPlacement.h"
 #include "scanner/winTest.h"
 #include "store/IdleTimer.h"
@@ -122,5 +123,7 @@ void winMain::finishOpen()
     // In the background: the window never waits for the maker's server.
     r.startUpdateCheck();
     listFocus = true;
+    // The keyboard starts in the domain list: selecting the stored group left it in the sidebar.
+    m_boxDomains->setFocus(Qt::OtherFocusReason);
     autoUpdateDomains();
 }

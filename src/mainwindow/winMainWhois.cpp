@@ -199,7 +199,7 @@ void winMain::startWhoIsLookup(const WhoisTarget& asked)
         DomainListController::showNotADomain(this, target.name, whoisCommandFor(target.name));
         return;
     }
-    setWhoisBusy(true);
+    showWhoisBusy();
 }
 
 void winMain::startWaitingLookup()
@@ -208,13 +208,21 @@ void winMain::startWaitingLookup()
         startWhoIsLookup(m_lookupsWaiting.takeFirst());
 }
 
-void winMain::setWhoisBusy(bool busy)
+bool winMain::whoisLookupRunning() const
+{
+    return m_whoisLookup && m_whoisLookup->isRunning();
+}
+
+void winMain::showWhoisBusy()
 {
     // The list and the bar under it go on taking keys and clicks: each answer goes to the record
-    // it was asked for, by its ID, wherever the selection is when it comes.
-    m_fldGettingWhoIs->setVisible(busy);
-    m_spnGettingWhoIs->setVisible(busy);
-    m_toolbar->setWhoIsLookupRunning(busy);
+    // it was asked for, by its ID, wherever the selection is when it comes. So "Getting WhoIs..."
+    // stands beside the registrar only while that record is the one shown.
+    const bool running = whoisLookupRunning();
+    const bool forShown = running && m_whoisLookup->target().resolve(m_library) == selectedRecordIndex();
+    m_fldGettingWhoIs->setVisible(forShown);
+    m_spnGettingWhoIs->setVisible(forShown);
+    m_toolbar->setWhoIsLookupRunning(running);
 }
 
 void winMain::whoIsShell_Completed()
@@ -229,7 +237,7 @@ void winMain::tmrWhoIsTimeout_Action()
 
 void winMain::whoisLookupFinished(const WhoisLookup::Result& result)
 {
-    setWhoisBusy(false);
+    showWhoisBusy();
     // A renamed domain waits for its lookup to be sorted into place, whatever came of it.
     const bool sortAfter = m_domainList->needToSort();
 

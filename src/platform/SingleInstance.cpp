@@ -38,6 +38,19 @@ QString unusableLock(const QString& path, const QString& why)
         .arg(QDir::toNativeSeparators(path), why);
 }
 
+// The running copy, as its lock file names it: " (process 4711)", or nothing when it cannot be read.
+QString holderOf(const QString& lockPath)
+{
+    QFile file;
+    QString why;
+    FileStamp opened;
+    if (FileReader::open(lockPath, kLockFileLimit, &file, &why, &opened) != FileReader::Result::Read)
+        return {};
+    bool ok = false;
+    const qint64 pid = file.readLine(32).trimmed().toLongLong(&ok);
+    return ok && pid > 0 ? QStringLiteral(" (process %1)").arg(pid) : QString();
+}
+
 bool sameFile(const FileStamp& a, const FileStamp& b)
 {
     return a.exists() && b.exists() && a.device == b.device && a.inode == b.inode;
@@ -196,12 +209,25 @@ void SingleInstance::acceptConnection()
 bool SingleInstance::activateRunning(int timeoutMs)
 {
     // Runs before the event loop of a start that is about to end; a short blocking wait is fine.
+    m_failure.clear();
+    const QString running = QStringLiteral("Quillory could not start: another copy%1 holds the lock that keeps a "
+                                           "second copy from opening the library, ")
+                                .arg(holderOf(lockFilePath()));
     QLocalSocket socket;
     socket.connectToServer(serverPath());
-    if (!socket.waitForConnected(timeoutMs))
+    if (!socket.waitForConnected(timeoutMs)) {
+        m_failure = running + QStringLiteral("but it cannot be reached through “%1” (%2). Once that copy has ended, "
+                                             "Quillory can start.")
+                                  .arg(QDir::toNativeSeparators(serverPath()), socket.errorString());
         return false;
+    }
     socket.write(kShowRequest);
-    if (!socket.waitForBytesWritten(timeoutMs))
-        return false;
-    return socket.waitForReadyRead(timeoutMs) && socket.readLine() == QByteArrayLiteral("ok\n");
+    if (socket.waitForBytesWritten(timeoutMs) && socket.waitForReadyRead(timeoutMs) &&
+        socket.readLine() == QByteArrayLiteral("ok\n"))
+        return true;
+    m_failure = running + QStringLiteral("but it did not answer the request to show its window within %1 seconds: "
+                                         "it may be stopped or not responding. Once it answers or has ended, "
+                                         "Quillory can start.")
+                              .arg(timeoutMs / 1000.0);
+    return false;
 }

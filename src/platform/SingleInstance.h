@@ -27,10 +27,12 @@ public:
     // False when another copy holds the lock, or when none could be taken (failure() says why).
     bool start();
     // Why the last start took no lock although no other copy holds it (the runtime folder is
-    // full, read-only or not a folder; something that is no lock file is in the lock's place);
-    // empty when another copy runs or the start succeeded.
+    // full, read-only or not a folder; something that is no lock file is in the lock's place), or
+    // why the copy that holds it did not take the request to show its window; empty when another
+    // copy runs or the start succeeded, and after a request it took.
     QString failure() const { return m_failure; }
-    // Asks the running copy to show its window; false when it did not take the request.
+    // Asks the running copy to show its window; false (failure() says why) when it cannot be
+    // reached or did not answer in time (stopped, hung).
     bool activateRunning(int timeoutMs = 2000);
 
     QString lockFilePath() const;

@@ -363,6 +363,7 @@ void winTest::PushButton1_Action()
     timedOut = true;
     const bool wasPinging = pingShell->isRunning();
     pingShell->close();
+    endUsersConnectionCheck();
     tmrTimeOut->stop();
     foundDown = false;
     downDomains.clear();

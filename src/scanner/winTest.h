@@ -117,6 +117,8 @@ private:
     void applyIntervalStates();
     void startRun(bool fromInterval);
     void connectionChecked(const ConnectionTest::Result& check, bool fromInterval);
+    // Close ends a check the user's own start is waiting for: no run and no message follow.
+    void endUsersConnectionCheck();
     void testServers();
     void pingShell_Completed();
     void tmrTimeOut_Action();
@@ -138,6 +140,7 @@ private:
     quint64 m_runSerial = 0; // bumped by every start, so a stale hand-over does nothing
     bool m_running = false;
     bool m_checking = false;             // the connection check before a run is under way
+    QObject* m_check = nullptr;          // owns that check's ping: deleting it ends the check unanswered
     bool m_checkForInterval = false;     // only the countdown asked for the run it is checked for
     KeyboardActivity::Asked m_askedDuringCheck; // the user asked for a run while it was under way
     int m_sortColumn = -1;

@@ -55,12 +55,28 @@ void winTest::startRun(bool fromInterval)
     m_askedDuringCheck = {};
     // Bounded on its own, not by the scanner's time-out. The windows go on taking keys and clicks
     // while ping runs; the run starts when it answers.
-    ConnectionTest::check(this, [this](const ConnectionTest::Result& check) {
+    m_check = new QObject(this);
+    ConnectionTest::check(m_check, [this](const ConnectionTest::Result& check) {
         m_checking = false;
+        m_check->deleteLater();
+        m_check = nullptr;
         // Still theirs only while they have done nothing else since.
         const KeyboardActivity::UserRequest asked(m_askedDuringCheck);
         connectionChecked(check, m_checkForInterval);
     });
+}
+
+void winTest::endUsersConnectionCheck()
+{
+    // The countdown's own check goes on: its run is an interval scan, which runs while hidden.
+    if (!m_checking || m_checkForInterval)
+        return;
+    m_checking = false;
+    delete m_check; // ends its ping; the answer never comes
+    m_check = nullptr;
+    // A countdown that ran out meanwhile had joined the check: it counts again from the start.
+    if (btnScanInterval->isChecked() && !tmrScan->isActive())
+        setupIntervalScan();
 }
 
 void winTest::connectionChecked(const ConnectionTest::Result& check, bool fromInterval)

@@ -881,7 +881,7 @@ void TestQuitSync::testEndDuringTheConnectionCheckStartsNothing()
     QCOMPARE(commands.pingRuns().size(), 1);
     QCOMPARE(commands.whoisRuns(), QStringList{});
     QCOMPARE(questionsShown(ConnectionTest::noConnectionTitle()), 0);
-    QVERIFY(!m_window->fldGettingWhoIs()->isVisibleTo(m_window));
+    QVERIFY(!m_window->whoisLookupRunning());
     QVERIFY(!m_window->runningAutoUpate);
     QCOMPARE(m_window->scanner()->boxStatus->topLevelItemCount(), 1);
 }
@@ -974,9 +974,9 @@ void TestQuitSync::testEveryWayOfEndingKeepsTheNameBeingTyped()
         names << saved->domains[i].name;
     QVERIFY2(names.contains(typed), qPrintable(names.join(QLatin1Char(','))));
     QVERIFY(!names.contains(before));
-    // A lookup under way shows the busy label until its whois has run; none may have started.
+    // None may have started.
     QVERIFY(m_window);
-    QTRY_VERIFY(!m_window->fldGettingWhoIs()->isVisibleTo(m_window));
+    QTRY_VERIFY(!m_window->whoisLookupRunning());
     QCOMPARE(commands.whoisRuns(), QStringList{});
 }
 

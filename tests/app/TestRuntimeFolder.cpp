@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <csignal>
@@ -16,7 +17,7 @@
 
 // The real program's start when its runtime folder, where the lock against a second copy lives,
 // cannot hold the lock: it says which folder and why, and ends with a failure status; only a
-// copy that runs already makes a start hand over quietly.
+// copy that runs already and takes the request makes a start hand over quietly.
 class TestRuntimeFolder : public QObject
 {
     Q_OBJECT
@@ -25,6 +26,8 @@ private Q_SLOTS:
     void testAFolderThatCannotHoldTheLock_data();
     void testAFolderThatCannotHoldTheLock();
     void testARunningCopyTakesOver();
+    void testACopyThatDoesNotAnswer_data();
+    void testACopyThatDoesNotAnswer();
     void testWhatIsInTheLocksPlace_data();
     void testWhatIsInTheLocksPlace();
 
@@ -35,12 +38,23 @@ private:
         bool listening = false; // it went on, and listened for later starts
         QByteArray told;        // what it wrote to the terminal
     };
+    // A folder only the user may enter, as a runtime folder is; empty when it could not be made.
+    static QString privateFolder(const TempHome& home, const QString& name);
     static void prepare(QProcess& app, const QString& runtime);
     // The real program's start, until it says it could not start, listens for later starts or
     // ends; then it is ended as the user would: the box it shows (and a running program) by a
     // signal, which ends every open question.
     static Start start(QProcess& app, const QString& runtime);
 };
+
+QString TestRuntimeFolder::privateFolder(const TempHome& home, const QString& name)
+{
+    const QString folder = home.filePath(name);
+    if (!QDir().mkpath(folder) ||
+        !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        return {};
+    return folder;
+}
 
 void TestRuntimeFolder::prepare(QProcess& app, const QString& runtime)
 {
@@ -120,9 +134,8 @@ void TestRuntimeFolder::testAFolderThatCannotHoldTheLock()
 void TestRuntimeFolder::testARunningCopyTakesOver()
 {
     TempHome home;
-    const QString runtime = home.filePath("run");
-    QVERIFY(QDir().mkpath(runtime));
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString runtime = privateFolder(home, "run");
+    QVERIFY(!runtime.isEmpty());
     QProcess first;
     prepare(first, runtime);
     first.start();
@@ -140,6 +153,72 @@ void TestRuntimeFolder::testARunningCopyTakesOver()
 
     ::kill(pid_t(first.processId()), SIGTERM);
     QVERIFY(first.waitForFinished(20000));
+}
+
+void TestRuntimeFolder::testACopyThatDoesNotAnswer_data()
+{
+    QTest::addColumn<QString>("copy");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("stopped") << "stopped"
+                             << "did not answer the request to show its window";
+    QTest::newRow("a folder where the socket goes") << "no socket"
+                                                    << "cannot be reached through";
+}
+
+void TestRuntimeFolder::testACopyThatDoesNotAnswer()
+{
+    // A copy holds the lock but cannot be asked for its window: the start says so and fails,
+    // rather than ending as if the window had been shown.
+    QFETCH(QString, copy);
+    QFETCH(QString, said);
+    TempHome home;
+    const QString runtime = privateFolder(home, "run");
+    QVERIFY(!runtime.isEmpty());
+    const QString socket = QDir(runtime).filePath("quillory.socket");
+    if (copy == "no socket")
+        QVERIFY(QDir().mkdir(socket));
+    QProcess first;
+    prepare(first, runtime);
+    first.start();
+    QVERIFY(first.waitForStarted());
+    const pid_t firstPid = pid_t(first.processId());
+    const auto endFirst = qScopeGuard([&] {
+        if (first.state() == QProcess::NotRunning)
+            return;
+        ::kill(firstPid, SIGCONT);
+        ::kill(firstPid, SIGTERM);
+        first.waitForFinished(20000);
+    });
+    // The lock is held once it names its copy, and the copy listens once the socket is there.
+    QFile lock(QDir(runtime).filePath("quillory.lock"));
+    QVERIFY(QTest::qWaitFor([&] { return lock.size() > 0; }, 20000));
+    if (copy == "stopped") {
+        QVERIFY(QTest::qWaitFor([&] { return QFileInfo(socket).exists(); }, 20000));
+        QCOMPARE(::kill(firstPid, SIGSTOP), 0);
+    }
+
+    QProcess second;
+    prepare(second, runtime);
+    second.start();
+    QVERIFY(second.waitForStarted());
+    QByteArray told;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            told += second.readAllStandardError();
+            return told.contains("Quillory could not start") || second.state() == QProcess::NotRunning;
+        },
+        20000));
+    // Written to the terminal and shown in a box, which waits for the user.
+    second.waitForFinished(1000);
+    QVERIFY2(second.state() == QProcess::Running, told.constData());
+    ::kill(pid_t(second.processId()), SIGTERM);
+    QVERIFY(second.waitForFinished(20000));
+    told += second.readAllStandardError();
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QVERIFY(second.exitCode() != 0);
+    QVERIFY2(told.contains(said.toUtf8()) && told.contains(QByteArray::number(firstPid)), told.constData());
+    if (copy == "no socket")
+        QVERIFY2(told.contains(QFile::encodeName(socket)), told.constData());
 }
 
 void TestRuntimeFolder::testWhatIsInTheLocksPlace_data()
@@ -161,9 +240,8 @@ void TestRuntimeFolder::testWhatIsInTheLocksPlace()
     QFETCH(QString, shape);
     QFETCH(QString, said);
     TempHome home;
-    const QString runtime = home.filePath("run");
-    QVERIFY(QDir().mkpath(runtime));
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString runtime = privateFolder(home, "run");
+    QVERIFY(!runtime.isEmpty());
     const QString lock = QDir(runtime).filePath("quillory.lock");
     // A start that waits on the pipe is let go after a while, so that a fault fails the test.
     std::unique_ptr<NamedPipe> pipe;

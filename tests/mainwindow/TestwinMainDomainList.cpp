@@ -998,7 +998,7 @@ void TestwinMainDomainList::testPressActsOnRecordUnderPointer()
             // Whois answers a moment after the press, and the answer sorts the list.
             commands = std::make_unique<FakeCommands>();
             commands->setWhoisModeFor(QStringLiteral("aaa.com"), QStringLiteral("slow"));
-            beforeMoving = [this] { QTRY_VERIFY(!m_window->fldGettingWhoIs()->isVisibleTo(m_window)); };
+            beforeMoving = [this] { QTRY_VERIFY(!m_window->whoisLookupRunning()); };
         } else {
             // The message's own event loop runs, and the user answers it with a press.
             UserMessages::whileNextMessageOpen([&message] { message.runUntilAnswered(); });
@@ -1013,7 +1013,7 @@ void TestwinMainDomainList::testPressActsOnRecordUnderPointer()
 
     if (press == "click") {
         userMouse(QTest::MouseClick, list, at);
-        QTRY_VERIFY(!m_window->fldGettingWhoIs()->isVisibleTo(m_window));
+        QTRY_VERIFY(!m_window->whoisLookupRunning());
         QTRY_COMPARE(selectedNames(), QStringList{pointed});
         QVERIFY(list->viewport()->rect().contains(rowPoint(list, rowOf(pointed))));
     } else {

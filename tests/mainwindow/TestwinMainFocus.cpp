@@ -248,7 +248,7 @@ void TestwinMainFocus::testLookupEndLeavesTheKeyboardWhereTheUserPutIt()
         typeAtFocus(QStringLiteral("Cust"));
     }
     m_commands->releaseHeldWhois();
-    QTRY_VERIFY(!w->fldGettingWhoIs()->isVisible());
+    QTRY_VERIFY(!w->whoisLookupRunning());
     QCOMPARE(w->library().myDomains.at(1).registrar, QStringLiteral("New Registrar"));
 
     typeAtFocus(search ? QStringLiteral("k") : QStringLiteral("omers"));
@@ -302,7 +302,7 @@ void TestwinMainFocus::testNewDomainAskedForDuringALookup()
     else
         Menu::instance()->item(QStringLiteral("FileNewDomain"))->trigger();
     QTRY_COMPARE(m_commands->whoisRuns().size(), 1);
-    QVERIFY(w->fldGettingWhoIs()->isVisible());
+    QVERIFY(w->whoisLookupRunning());
     QCOMPARE(domainNames(w), (QStringList{"xray.com", "untitled.com"}));
     QVERIFY(list->isEditing());
     typeAtFocus(QStringLiteral("yankee.com"));
@@ -321,7 +321,7 @@ void TestwinMainFocus::testNewDomainAskedForDuringALookup()
     m_commands->releaseHeldWhois();
     QTRY_COMPARE(m_commands->whoisRuns().size(), 2);
     QTRY_COMPARE(w->library().myDomains.at(2).registrar, QStringLiteral("Some Registrar"));
-    QTRY_VERIFY(!w->fldGettingWhoIs()->isVisible());
+    QTRY_VERIFY(!w->whoisLookupRunning());
     const qvryDomain& xray = w->library().myDomains.at(1);
     QCOMPARE(xray.registrar, QStringLiteral("Some Registrar"));
     QCOMPARE(xray.ftpServer, QStringLiteral("xray.com")); // followed its name as it was typed

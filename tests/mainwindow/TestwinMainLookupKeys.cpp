@@ -109,12 +109,12 @@ winMain* TestwinMainLookupKeys::openWithASecondDomainNamed(const QString& first,
 void TestwinMainLookupKeys::waitForTheLookups()
 {
     m_commands->releaseHeldWhois();
-    // A lookup that starts after another has ended shows the busy label again: it is over once
-    // the label has stayed hidden for a while, long enough for anything kept back meanwhile (a
-    // key, a command) to have come out too.
-    QTRY_VERIFY(!m_window->fldGettingWhoIs()->isVisible());
+    // A lookup that starts after another has ended runs whois again: it is over once none has run
+    // for a while, long enough for anything kept back meanwhile (a key, a command) to have come
+    // out too.
+    QTRY_VERIFY(!m_window->whoisLookupRunning());
     QTest::qWait(500);
-    QTRY_VERIFY(!m_window->fldGettingWhoIs()->isVisible());
+    QTRY_VERIFY(!m_window->whoisLookupRunning());
 }
 
 const qvryDomain* TestwinMainLookupKeys::record(const QString& name) const
@@ -168,7 +168,7 @@ void TestwinMainLookupKeys::testQuitDuringALookupKeepsTheNewDomain()
     QVERIFY(w);
     XKeys::key(QStringLiteral("Tab"));
     XKeys::type(QStringLiteral("ftp.charlie"));
-    QVERIFY(w->fldGettingWhoIs()->isVisible());
+    QVERIFY(w->whoisLookupRunning());
 
     QTimer::singleShot(0, app(), [w, closeBox] {
         if (closeBox)
@@ -275,8 +275,8 @@ void TestwinMainLookupKeys::testKeysTypedWhileTheScannerChecksTheConnectionLandW
 {
     // The scanner checks the connection (for Ctrl+Shift+S, its sheet closed with Escape as soon
     // as it shows; or for the countdown, behind the hidden sheet); then a click into Notes and
-    // three words. They land in Notes while the check's ping still runs, and the scan starts
-    // when ping answers.
+    // three words. They land in Notes while the check's ping still runs. The countdown's scan
+    // starts when ping answers; the closed sheet's check ended with it, and nothing is scanned.
     QFETCH(bool, fromTheCountdown);
     winMain* w = open();
     QVERIFY(w);
@@ -307,19 +307,31 @@ void TestwinMainLookupKeys::testKeysTypedWhileTheScannerChecksTheConnectionLandW
         QTRY_VERIFY(escaped);
         QTRY_VERIFY(!scanner->isVisible());
     }
-    QTRY_COMPARE(m_commands->pingRuns().size(), 1);
+    if (fromTheCountdown)
+        QTRY_COMPARE(m_commands->pingRuns().size(), 1);
+    // Escape may have ended the check's ping before it began.
+    const qsizetype checks = m_commands->pingRuns().size();
+    QVERIFY(checks <= 1);
 
     clickInto(w->fldNotes());
     XKeys::type(QStringLiteral("abc def ghi"));
     QTRY_COMPARE(w->fldNotes()->toPlainText(), QStringLiteral("abc def ghi"));
-    QCOMPARE(m_commands->pingRuns().size(), 1);
+    QCOMPARE(m_commands->pingRuns().size(), checks);
     QVERIFY2(UserMessages::shown().isEmpty(), qPrintable(titlesShown().join(QLatin1Char(','))));
     QVERIFY(!scanner->isScanning());
 
     m_commands->releaseHeldPing();
-    QTRY_COMPARE(m_commands->pingRuns().size(), 2);
-    QCOMPARE(m_commands->pingRuns().last(), QStringLiteral("[-c][1][--][hotel.example]"));
-    QTRY_VERIFY(!scanner->isScanning());
+    if (fromTheCountdown) {
+        QTRY_COMPARE(m_commands->pingRuns().size(), 2);
+        QCOMPARE(m_commands->pingRuns().last(), QStringLiteral("[-c][1][--][hotel.example]"));
+        QTRY_VERIFY(!scanner->isScanning());
+    } else {
+        // Long enough for a scan to have begun, had the check gone on.
+        QTest::qWait(1500);
+        QCOMPARE(m_commands->pingRuns().size(), checks);
+        QVERIFY(!scanner->isScanning());
+        QVERIFY2(UserMessages::shown().isEmpty(), qPrintable(titlesShown().join(QLatin1Char(','))));
+    }
     QCOMPARE(record(QStringLiteral("hotel.example"))->notes, QStringLiteral("abc def ghi"));
     QVERIFY(w->fldNotes()->hasFocus());
 }

@@ -67,14 +67,8 @@ private slots:
     void testSlowTypingIsSavedWhole()
     {
         QFETCH(QString, place);
-        winMain* w = m_window = m_start.open();
-        addDomain(w, QStringLiteral("shop.example"));
-        w->domainList()->refilter();
-        w->tmrWrite_Action();
-        QVERIFY(!w->changed);
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w));
-        w->boxDomains()->setListIndex(0);
+        winMain* w = openOnASavedDomain();
+        QVERIFY(w);
 
         // What the file holds of the place typed in; the current text in the window.
         std::function<QString(const qvryDomain&)> stored;
@@ -137,17 +131,82 @@ private slots:
         QVERIFY(shown().endsWith(word + QLatin1Char('z')));
     }
 
+    void testLongTypingIsSavedAtABreakBetweenWords_data()
+    {
+        QTest::addColumn<QString>("input"); // "words": typed into Notes; "clicks": into it, once a second
+        QTest::newRow("words and spaces") << QStringLiteral("words");
+        QTest::newRow("clicks") << QStringLiteral("clicks");
+    }
+
+    void testLongTypingIsSavedAtABreakBetweenWords()
+    {
+        // Input without a pause for much longer than the autosave waits: after one more period
+        // held back, the save runs at a break between words, never mid-word, so that a crash
+        // never takes more than about one period.
+        QFETCH(QString, input);
+        winMain* w = openOnASavedDomain();
+        QVERIFY(w);
+        QTextEdit* notes = w->fldNotes();
+        XKeys::click(notes, notes->rect().center());
+        QTRY_VERIFY(notes->hasFocus());
+        const auto onDisk = [] {
+            const std::optional<LibraryData> saved = libraryOnDisk();
+            return saved && saved->domains.size() == 2 ? saved->domains.at(1).notes : QStringLiteral("<unreadable>");
+        };
+        const QString period = QStringLiteral("one more period of typing");
+        if (input == QLatin1String("clicks"))
+            XKeys::type(QStringLiteral("abc"));
+
+        // A step every half second (or a click every second), the autosave's tick every 25 s.
+        const int stepMs = input == QLatin1String("clicks") ? 1000 : 500;
+        const QString words = QStringLiteral("lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod "
+                                             "tempor incididunt ut labore et dolore magna aliqua ");
+        qint64 typedMs = 0;
+        int ticks = 0;
+        int step = 0;
+        QString savedAt;
+        while (typedMs < 80000 && savedAt.isEmpty()) {
+            m_clock->advance(std::chrono::milliseconds(stepMs));
+            typedMs += stepMs;
+            if (input == QLatin1String("clicks"))
+                XKeys::click(notes, QPoint(4 + step % 20, 4));
+            else
+                XKeys::type(QString(words.at(step % words.size())));
+            ++step;
+            if (typedMs >= (ticks + 1) * 25000) {
+                ++ticks;
+                w->tmrWrite_Action();
+            }
+            // A space once the save was held back for a whole period: it runs now, at the look that a
+            // held save makes every 100 ms.
+            if (input == QLatin1String("words") && typedMs >= 50000 &&
+                words.at((step - 1) % words.size()) == QLatin1Char(' '))
+                (void)QTest::qWaitFor([&] { return !onDisk().isEmpty(); }, 5000);
+            const QString saved = onDisk();
+            if (!saved.isEmpty()) {
+                savedAt = saved;
+                QVERIFY2(typedMs >= 50000,
+                         qPrintable(QStringLiteral("saved after %1 ms, within %2").arg(typedMs).arg(period)));
+            }
+        }
+        QVERIFY2(!savedAt.isEmpty(), "nothing saved in 80 s of input without a pause");
+        QVERIFY(typedMs < 60000);
+        if (input == QLatin1String("clicks")) {
+            QCOMPARE(savedAt, QStringLiteral("abc"));
+        } else {
+            // Whole words only: all that was typed up to a space.
+            QVERIFY2(savedAt.endsWith(QLatin1Char(' ')) && words.startsWith(savedAt), qPrintable(savedAt));
+        }
+        QVERIFY(notes->hasFocus());
+        QVERIFY(UserMessages::shown().isEmpty());
+    }
+
     void testHeldSaveWaitsWhileTheAutosaveIsOff()
     {
         // A save held back by typing does not come at the pause when the autosave was switched
         // off meanwhile (the shortcut editor keeps a half-edited list out of the file).
-        winMain* w = m_window = m_start.open();
-        addDomain(w, QStringLiteral("shop.example"));
-        w->domainList()->refilter();
-        w->tmrWrite_Action();
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w));
-        w->boxDomains()->setListIndex(0);
+        winMain* w = openOnASavedDomain();
+        QVERIFY(w);
         QTextEdit* notes = w->fldNotes();
         XKeys::click(notes, notes->rect().center());
         QTRY_VERIFY(notes->hasFocus());
@@ -266,6 +325,20 @@ private slots:
     }
 
 private:
+    // The window open and active, one domain saved and selected; null when it did not come so far.
+    winMain* openOnASavedDomain()
+    {
+        winMain* w = m_window = m_start.open();
+        addDomain(w, QStringLiteral("shop.example"));
+        w->domainList()->refilter();
+        w->tmrWrite_Action();
+        w->activateWindow();
+        if (w->changed || !QTest::qWaitForWindowActive(w))
+            return nullptr;
+        w->boxDomains()->setListIndex(0);
+        return w;
+    }
+
     // A library with the access lock on (password "Secret") and the lock after a minute of rest.
     void writeLockedLibrary()
     {

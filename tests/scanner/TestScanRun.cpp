@@ -240,24 +240,27 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("countdownFirst"); // else the user's Scan
         QTest::addColumn<QString>("meanwhile");   // "scan", "countdown" or "close"
-        QTest::newRow("Scan Again") << false << "scan";
-        QTest::newRow("the countdown") << false << "countdown";
-        QTest::newRow("Scan Again during the countdown's check") << true << "scan";
-        QTest::newRow("Close") << false << "close";
+        QTest::addColumn<int>("alerts");
+        QTest::newRow("Scan Again") << false << "scan" << 0;
+        QTest::newRow("the countdown") << false << "countdown" << 0;
+        QTest::newRow("Scan Again during the countdown's check") << true << "scan" << 0;
+        // An interval scan runs while the window is hidden, its check included.
+        QTest::newRow("Close during the countdown's check") << true << "close" << 1;
     }
 
     void testStartsWhileTheConnectionIsCheckedMakeOneRun()
     {
         // A second start while the check before a run pings joins it: one check, one run, and
-        // that run is the user's when they asked for one (no alert). A closed window's run goes
-        // on behind it.
+        // that run is the user's when they asked for one (no alert). Close leaves the countdown's
+        // check going.
         QFETCH(bool, countdownFirst);
         QFETCH(QString, meanwhile);
+        QFETCH(int, alerts);
         FakePing ping("check.example) while [ ! -e \"$(dirname \"$0\")/go\" ]; do sleep 0.05; done; "
                       "online 192.0.2.9 ;;\n"
                       "down.example) lost 192.0.2.3 ;;\n");
         Run run({"down.example"});
-        QSignalSpy alerts(&run.window, &winTest::alertRaised);
+        QSignalSpy alertsRaised(&run.window, &winTest::alertRaised);
         QSignalSpy done(&run.window, &winTest::runFinished);
         run.countEveryMinute();
         if (countdownFirst)
@@ -277,8 +280,51 @@ private Q_SLOTS:
         QVERIFY(done.wait(10000));
         QCOMPARE(run.rows(), QStringList{"down.example Offline"});
         QCOMPARE(ping.calls(), (QStringList{"-c 1 -- check.example", "-c 1 -- down.example"}));
-        QCOMPARE(alerts.count(), 0);
+        QCOMPARE(alertsRaised.count(), alerts);
         QCOMPARE(done.count(), 1);
+    }
+
+    void testClosingEndsTheUsersConnectionCheck_data()
+    {
+        QTest::addColumn<bool>("byEscape"); // else the Close button
+        QTest::addColumn<bool>("countdownRanOut");
+        QTest::newRow("Close") << false << false;
+        QTest::newRow("Escape") << true << false;
+        QTest::newRow("Close after the countdown ran out during the check") << false << true;
+    }
+
+    void testClosingEndsTheUsersConnectionCheck()
+    {
+        // The first check would fail once it is let go, which would say "No Connection" for a
+        // scan the user closed; later checks pass.
+        FakePing ping("check.example) d=\"$(dirname \"$0\")\"; if [ -e \"$d/first\" ]; then online 192.0.2.9; "
+                      "else : > \"$d/first\"; while [ ! -e \"$d/go\" ]; do sleep 0.05; done; unknown; fi ;;\n"
+                      "down.example) lost 192.0.2.3 ;;\n");
+        QFETCH(bool, byEscape);
+        QFETCH(bool, countdownRanOut);
+        Run run({"down.example"});
+        QSignalSpy done(&run.window, &winTest::runFinished);
+        run.countEveryMinute();
+        run.window.startScan();
+        // Closed once the first check waits to be let go.
+        QTRY_VERIFY(QFile::exists(QDir(ping.dir()).filePath(QStringLiteral("first"))));
+        if (countdownRanOut)
+            run.countdownRunsOut();
+        if (byEscape)
+            QTest::keyClick(&run.window, Qt::Key_Escape);
+        else
+            run.window.btnClose->click();
+        QFile(QDir(ping.dir()).filePath(QStringLiteral("go"))).open(QIODevice::WriteOnly);
+
+        // Nothing of the closed check is left to join: a new start checks again, and only its run comes.
+        run.window.startScan();
+        QVERIFY(done.wait(10000));
+        QCOMPARE(ping.calls(), (QStringList{"-c 1 -- check.example", "-c 1 -- check.example", "-c 1 -- down.example"}));
+        QCOMPARE(run.rows(), QStringList{"down.example Offline"});
+        QVERIFY(UserMessages::shown().isEmpty());
+        QCOMPARE(done.count(), 1);
+        // The countdown goes on counting whether or not it had run out.
+        QVERIFY(run.window.tmrScan->isActive());
     }
 
     void testIntervalRunAlertsOncePerRun()

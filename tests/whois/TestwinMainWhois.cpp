@@ -417,14 +417,32 @@ void TestwinMainWhois::testAnswerGoesToTheRecordLookedUp()
     add(QStringLiteral("alpha.example.com"), QStringLiteral("A Old"), QStringLiteral("1/1/2030"));
     add(QStringLiteral("beta.example.com"), QStringLiteral("B Old"), QStringLiteral("1/1/2031"));
     m_commands->setWhoisAnswer(QStringLiteral("alpha.example.com"), FakeCommands::whoisAnswer("A New", "2032-05-06"));
-    m_commands->setWhoisModeFor(QStringLiteral("alpha.example.com"), QStringLiteral("slow"));
+    m_commands->setWhoisMode(QStringLiteral("held"));
     select(QStringLiteral("alpha.example.com"));
     m_window->domainList()->runAction(DomainActionMenu::Command::GetWhoIs);
-    // The search field or the sidebar can move the selection while whois runs.
+    QTRY_VERIFY(m_window->whoisLookupRunning());
+    const auto busyShown = [this] {
+        return m_window->fldGettingWhoIs()->isVisibleTo(m_window) && m_window->spnGettingWhoIs()->isVisibleTo(m_window);
+    };
+    const auto busyHidden = [this] {
+        return !m_window->fldGettingWhoIs()->isVisibleTo(m_window) &&
+               !m_window->spnGettingWhoIs()->isVisibleTo(m_window);
+    };
+    QVERIFY(busyShown());
+    // The search field or the sidebar can move the selection while whois runs. "Getting WhoIs..."
+    // belongs to the record looked up: it goes with it, and comes back with it.
     select(QStringLiteral("beta.example.com"));
+    QVERIFY(busyHidden());
+    select(QStringLiteral("alpha.example.com"));
+    QVERIFY(busyShown());
+    select(QStringLiteral("beta.example.com"));
+    QVERIFY(busyHidden());
+    QVERIFY(m_window->whoisLookupRunning());
     m_window->fldRegistrar()->setText(QStringLiteral("B Old"));
 
-    QTRY_VERIFY(!m_window->fldGettingWhoIs()->isVisibleTo(m_window));
+    m_commands->releaseHeldWhois();
+    QTRY_VERIFY(!m_window->whoisLookupRunning());
+    QVERIFY(busyHidden());
     const DomainLibrary& lib = m_window->library();
     QCOMPARE(lib.myDomains.at(1).registrar, QStringLiteral("A New"));
     QCOMPARE(lib.myDomains.at(2).registrar, QStringLiteral("B Old"));
