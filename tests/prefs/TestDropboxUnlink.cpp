@@ -11,6 +11,7 @@
 #include "store/LibraryFile.h"
 #include "store/LibraryWatcher.h"
 #include "store/UnsavedChangesKeeper.h"
+#include "support/SmallDisk.h"
 #include "support/TempHome.h"
 
 #include <QCheckBox>
@@ -24,7 +25,8 @@
 #include <memory>
 
 // Unticking "Link to Dropbox" with a library on this computer already: it is replaced by the
-// library from Dropbox only when nothing of it would be lost, and kept beside it otherwise.
+// library from Dropbox only when nothing of it would be lost, and kept beside it otherwise; a save
+// there that fails leaves the library linked, as the message says.
 class TestDropboxUnlink : public QObject
 {
     Q_OBJECT
@@ -40,6 +42,8 @@ private slots:
     void testUnlinkSaysWhatHappened_data();
     void testUnlinkSaysWhatHappened();
     void testHomeEditsBetweenTwoLinksAreKept();
+    void testFailedUnlinkOnAFullDiskStaysLinked_data();
+    void testFailedUnlinkOnAFullDiskStaysLinked();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -485,6 +489,72 @@ void TestDropboxUnlink::testUnlinkComparesShortcutsAndSettings()
     // The message does not give the password away.
     const QString said = UserMessages::lastShown().explanation;
     QVERIFY2(!said.contains(homeSecret) && !said.contains(QStringLiteral("pbkdf2")), qPrintable(said));
+}
+
+void TestDropboxUnlink::testFailedUnlinkOnAFullDiskStaysLinked_data()
+{
+    QTest::addColumn<bool>("sameAtHome"); // false: the library at home is to be kept beside first
+    // Larger than what removing the small marker file frees on that disk, or not.
+    QTest::addColumn<bool>("large");
+    QTest::newRow("a small other library at home") << false << false;
+    QTest::newRow("a large other library at home: its copy cannot be kept") << false << true;
+    QTest::newRow("the same large library at home: its save fails") << true << true;
+}
+
+void TestDropboxUnlink::testFailedUnlinkOnAFullDiskStaysLinked()
+{
+    // The preferences folder on a disk that is full when "Link to Dropbox" is unticked: the library
+    // cannot be saved there, and the message says it stays in Dropbox. So it does: the marker is
+    // there, the title says so, the next save goes to Dropbox once there is space again, and nothing
+    // the unlink did in the preferences folder is taken for another computer's change.
+    QFETCH(bool, sameAtHome);
+    QFETCH(bool, large);
+    QVERIFY(QDir().mkpath(Paths::prefsDir()));
+    SmallDisk disk(Paths::prefsDir(), 256 * 1024);
+    if (!disk.mounted())
+        QSKIP(qPrintable(disk.error()));
+    QList<qvryDomain> dropbox = alphaAndBravo();
+    if (large)
+        ::named(dropbox, QStringLiteral("d-bravo.com"))->notes = QString(3 * 4096, QLatin1Char('n'));
+    QList<qvryDomain> local = dropbox;
+    if (!sameAtHome)
+        ::named(local, QStringLiteral("d-alpha.com"))->notes = HomeEdit;
+    const QString localFile = Paths::libraryFileIn(Paths::prefsDir());
+    const QByteArray localBefore = linkedWith(*m_home, local, dropbox);
+    winMain* w = m_start.open();
+    m_window = w;
+    LibraryWatcher watcher;
+    w->run().watch(&watcher);
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QTRY_COMPARE(w->windowTitle(), QStringLiteral("Quillory [Dropbox]"));
+    QVERIFY(disk.fill());
+
+    closePrefsLinked(false);
+
+    const UserMessages::Shown shown = UserMessages::lastShown();
+    QCOMPARE(shown.title, DropboxLink::failureTitle());
+    QVERIFY2(shown.explanation.contains(QStringLiteral("so it stays in Dropbox")), qPrintable(shown.explanation));
+    QVERIFY2(shown.explanation.contains(QStringLiteral("No space left on device")), qPrintable(shown.explanation));
+    QVERIFY(QFileInfo::exists(Paths::dropboxMarkerFile()));
+    QVERIFY(w->useDropbox);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Quillory [Dropbox]"));
+    QCOMPARE(fileBytes(localFile), localBefore);
+    for (const QString& kept : keptFiles())
+        QVERIFY2(shown.explanation.contains(kept), qPrintable(shown.explanation));
+    watcher.check();
+    QCOMPARE(w->library().myDomains.mid(1), dropbox);
+
+    // Space again: the next save goes where the message said, and the library at home stays as it was.
+    QVERIFY(QFile::remove(QDir(Paths::prefsDir()).filePath(QStringLiteral("filler"))));
+    addDomain(w, QStringLiteral("after.example"));
+    QVERIFY(w->_fileSave_Action());
+    QVERIFY(domainNames(libraryOnDisk(dropboxFile())->domains).contains(QStringLiteral("after.example")));
+    QCOMPARE(fileBytes(localFile), localBefore);
+    watcher.check();
+    QVERIFY2(!titlesShown().contains(UnsavedChangesKeeper::noticeTitle()), qPrintable(titlesShown().join(" | ")));
+    QCOMPARE(domainNames(w), domainNames(dropbox) << QStringLiteral("after.example"));
+    QVERIFY(w->useDropbox);
 }
 
 QTEST_MAIN(TestDropboxUnlink)
