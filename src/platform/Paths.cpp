@@ -55,7 +55,7 @@ QString Paths::dropboxLibraryDir()
 
 bool Paths::dropboxMarkerExists()
 {
-    return QFileInfo::exists(dropboxMarkerFile());
+    return s_libraryAtHome == 0 && QFileInfo::exists(dropboxMarkerFile());
 }
 
 QString Paths::libraryDir()

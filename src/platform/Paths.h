@@ -20,7 +20,19 @@ public:
     // preferences folder; only the marker's existence counts.
     static QString dropboxMarkerFile();
     static QString dropboxLibraryDir();
+    // The marker file is there, and counts (see LibraryAtHome).
     static bool dropboxMarkerExists();
+    // While one lives, the library is read, saved and watched in the preferences folder although
+    // the marker file is still there: unlinking removes the marker only once the library is saved
+    // at home, so that a save that fails there leaves the link as it was, with nothing to put back.
+    class LibraryAtHome
+    {
+    public:
+        LibraryAtHome() { ++s_libraryAtHome; }
+        ~LibraryAtHome() { --s_libraryAtHome; }
+        LibraryAtHome(const LibraryAtHome&) = delete;
+        LibraryAtHome& operator=(const LibraryAtHome&) = delete;
+    };
     // The library folder as the marker file decides it now.
     static QString libraryDir();
     static QString libraryFileIn(const QString& dir);
@@ -44,4 +56,7 @@ public:
     static inline const QString LibraryBackupFileName = QStringLiteral("com.fernwick.qvry.db.bak");
     static inline const QString WindowFileName = QStringLiteral("com.fernwick.qvry.local");
     static inline const QString DropboxMarkerFileName = QStringLiteral("com.fernwick.qvry.netreg");
+
+private:
+    static inline int s_libraryAtHome = 0;
 };

@@ -164,40 +164,59 @@ DropboxLink::Result DropboxLink::link(const Hooks& hooks)
 
 DropboxLink::Result DropboxLink::unlink(const Hooks& hooks)
 {
-    const bool wasLinked = hooks.useDropbox();
-    if (QFileInfo::exists(Paths::dropboxMarkerFile()) && !QFile::remove(Paths::dropboxMarkerFile()))
-        return failed(QStringLiteral("The link file %1 could not be removed.").arg(Paths::dropboxMarkerFile()));
-    if (!wasLinked)
-        return {};
+    const QString marker = Paths::dropboxMarkerFile();
+    const auto removeMarker = [&marker] {
+        return !QFileInfo::exists(marker) || QFile::remove(marker);
+    };
+    const QString notRemoved = QStringLiteral("The link file %1 could not be removed.").arg(marker);
+    if (!hooks.useDropbox())
+        return removeMarker() ? Result() : failed(notRemoved);
     hooks.setUseDropbox(false);
     // The library in memory goes back to the preferences folder: everything made while linked stays.
     // The copy left there from before the link is the one this save is meant to replace, when the
     // library in memory came from a file at all and that copy holds nothing else; another library
-    // there is kept beside it first.
+    // there is kept beside it first. The marker goes only once the library is saved there: until
+    // then it is still linked, and a failure leaves it so, as the message says.
     const LibraryWatcher::KnownFile linkedFile = LibraryWatcher::knownFile();
     QString kept, error;
     bool replaced = false;
-    if ((hooks.takeLocalFile && !hooks.takeLocalFile(&kept, &error, &replaced)) || !hooks.writePrefs(&error)) {
-        LibraryWatcher::knowAgain(linkedFile);
-        QString markerError;
-        const bool relinked = writeMarker(&markerError);
-        if (relinked) {
-            hooks.setUseDropbox(true);
-            // The library read here for the save is not the linked one: that one is open again
-            // (what was changed since the start is in the side file the read wrote).
-            if (replaced)
-                hooks.readPrefs();
-        }
-        QString text = QStringLiteral("The library could not be saved on this computer, so it stays in Dropbox. %1")
-                           .arg(error);
-        if (!kept.isEmpty())
-            text += QLatin1Char(' ') + kept + QStringLiteral(" The library file on this computer was not changed.");
-        if (replaced && relinked)
-            text += QStringLiteral(" The library from Dropbox is open again.");
-        return failed(text);
+    bool saved = false;
+    bool markerStays = false;
+    {
+        const Paths::LibraryAtHome atHome;
+        saved = (!hooks.takeLocalFile || hooks.takeLocalFile(&kept, &error, &replaced)) && hooks.writePrefs(&error);
+        markerStays = saved && !removeMarker();
     }
-    hooks.readPrefs();
+    if (saved && !markerStays) {
+        hooks.readPrefs();
+        if (!kept.isEmpty())
+            kept += QStringLiteral(" The library from Dropbox was then saved in its place.");
+        return {Outcome::Unlinked, QString(), kept};
+    }
+    // Still linked: the watcher knows the library in Dropbox again, so nothing done here in the
+    // preferences folder is taken for another computer's change.
+    LibraryWatcher::knowAgain(linkedFile);
+    QString markerError;
+    const bool linked = QFileInfo::exists(marker) || writeMarker(&markerError);
+    hooks.setUseDropbox(linked);
+    // The library read here for the save is not the linked one: that one is open again (what was
+    // changed since the start is in the side file the read wrote).
+    if (replaced && linked)
+        hooks.readPrefs();
+    QString text;
+    if (markerStays)
+        text = notRemoved + QStringLiteral(" The library stays in Dropbox; it was saved on this computer as well.");
+    else if (linked)
+        text = QStringLiteral("The library could not be saved on this computer, so it stays in Dropbox. %1").arg(error);
+    else
+        text = QStringLiteral("The library could not be saved on this computer, and it is no longer linked to "
+                              "Dropbox either: it is saved in “%1” once that folder can be written again. %2 %3")
+                   .arg(QDir::toNativeSeparators(Paths::prefsDir()), error, markerError);
     if (!kept.isEmpty())
-        kept += QStringLiteral(" The library from Dropbox was then saved in its place.");
-    return {Outcome::Unlinked, QString(), kept};
+        text += QLatin1Char(' ') + kept +
+                (markerStays ? QStringLiteral(" The library from Dropbox was then saved in its place.")
+                             : QStringLiteral(" The library file on this computer was not changed."));
+    if (replaced && linked)
+        text += QStringLiteral(" The library from Dropbox is open again.");
+    return failed(text);
 }

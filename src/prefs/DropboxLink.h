@@ -11,7 +11,8 @@
 // that makes the program read and write there is written only once the copy is in place; a failure
 // leaves the library where it was. Unlinking saves the library in memory back into the preferences
 // folder, so nothing made while linked is lost, and never deletes anything in the Dropbox folder; a
-// library that no file was read into reads the one there instead.
+// library that no file was read into reads the one there instead. The marker file goes only once
+// that save succeeded: a failed one leaves the library linked, as the message then says.
 class DropboxLink
 {
 public:

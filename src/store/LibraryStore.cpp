@@ -12,6 +12,7 @@
 #include "store/Globals.h"
 #include "store/LegacyConverter.h"
 #include "store/LibraryData.h"
+#include "store/LibraryDifferences.h"
 #include "store/LibraryFile.h"
 #include "store/LibraryWatcher.h"
 #include "store/LibraryWriter.h"
@@ -22,9 +23,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMultiHash>
-
-#include <algorithm>
 
 namespace {
 
@@ -60,92 +58,6 @@ QString joinErrors(const QString& a, const QString& b)
 QString nativePath(const QString& path)
 {
     return QDir::toNativeSeparators(path);
-}
-
-// The domains of theirs that ours lacks, and those ours holds with other contents. A domain of
-// theirs is one of ours when it has its ID, or, stored without one (ours got a new ID when read),
-// its name; it is the same when every field of the record holds the same. Element 0 of each is
-// no domain. Their groups that ours lacks or names otherwise count too: the domains in them
-// would be in no group once ours took their place.
-struct Differences
-{
-    QStringList lacking;
-    QStringList differing;
-    QStringList groups;
-    bool any() const { return !lacking.isEmpty() || !differing.isEmpty() || !groups.isEmpty(); }
-};
-
-QStringList groupsLacking(const QStringList& ourNames, const QStringList& ourIDs, const QStringList& theirNames,
-                          const QStringList& theirIDs)
-{
-    QStringList lacking;
-    for (qsizetype i = 0; i < theirNames.size(); ++i) {
-        const QString id = theirIDs.value(i);
-        bool found = false;
-        for (qsizetype j = 0; j < ourNames.size() && !found; ++j)
-            found = ourIDs.value(j) == id && ourNames[j] == theirNames[i];
-        if (!found)
-            lacking.append(theirNames[i].isEmpty() ? QStringLiteral("one with no name") : theirNames[i]);
-    }
-    return lacking;
-}
-
-Differences differences(const QList<qvryDomain>& ours, const QList<qvryDomain>& theirs)
-{
-    QMultiHash<QString, const qvryDomain*> byID, byName;
-    for (qsizetype i = 1; i < ours.size(); ++i) {
-        byID.insert(ours[i].id, &ours[i]);
-        byName.insert(ours[i].name.toCaseFolded(), &ours[i]);
-    }
-    Differences found;
-    for (qsizetype i = 1; i < theirs.size(); ++i) {
-        const qvryDomain& d = theirs[i];
-        const QList<const qvryDomain*> matches = d.id.isEmpty() ? byName.values(d.name.toCaseFolded()) : byID.values(d.id);
-        const bool same = std::any_of(matches.begin(), matches.end(), [&d](const qvryDomain* our) {
-            qvryDomain theirsWithOurID = d;
-            theirsWithOurID.id = our->id;
-            return theirsWithOurID == *our;
-        });
-        const QString name = d.name.isEmpty() ? QStringLiteral("one with no name") : d.name;
-        if (matches.isEmpty())
-            found.lacking.append(name);
-        else if (!same)
-            found.differing.append(name);
-    }
-    return found;
-}
-
-// "(a.com, b.com, c.com and 2 more)"
-QString namesInBrackets(const QStringList& names)
-{
-    constexpr qsizetype Shown = 3;
-    QString text = names.first(qMin(Shown, names.size())).join(QStringLiteral(", "));
-    if (names.size() > Shown)
-        text += QStringLiteral(" and %1 more").arg(names.size() - Shown);
-    return QStringLiteral("(%1)").arg(text);
-}
-
-QString domainsCount(qsizetype n)
-{
-    return n == 1 ? QStringLiteral("a domain") : QStringLiteral("%1 domains").arg(n);
-}
-
-// Why the library on this computer is kept beside the one saved there.
-QString keptBecause(const Differences& found)
-{
-    QStringList held;
-    if (!found.lacking.isEmpty())
-        held << QStringLiteral("%1 that the library from Dropbox does not have %2")
-                    .arg(domainsCount(found.lacking.size()), namesInBrackets(found.lacking));
-    if (!found.differing.isEmpty())
-        held << QStringLiteral("%1 whose details differ in the library from Dropbox %2")
-                    .arg(domainsCount(found.differing.size()), namesInBrackets(found.differing));
-    if (!found.groups.isEmpty())
-        held << QStringLiteral("%1 that the library from Dropbox does not have %2")
-                    .arg(found.groups.size() == 1 ? QStringLiteral("a group")
-                                                  : QStringLiteral("%1 groups").arg(found.groups.size()),
-                         namesInBrackets(found.groups));
-    return QStringLiteral("The library on this computer held %1.").arg(held.join(QStringLiteral(", and ")));
 }
 
 } // namespace
@@ -246,12 +158,8 @@ bool LibraryStore::takeLocalFile(QString* kept, QString* error, bool* readFirst)
         return false;
     }
     const std::optional<LibraryData> there = LibraryFile::read(bytes, cipher, &reason);
-    Differences found;
-    if (there) {
-        found = differences(m_library.myDomains, there->domains);
-        found.groups = groupsLacking(m_library.domainGroups, m_library.domainGroupIDs, there->groupNames,
-                                     there->groupIDs);
-    }
+    const LibraryDifferences found =
+        there ? LibraryDifferences::of(*there, LibraryData::fromCurrent(m_library)) : LibraryDifferences();
     if (!there || found.any()) {
         // Not ours to replace: kept as it is, under a name no file has yet, before ours goes there.
         const QString copy = there ? asideName(local, QStringLiteral("kept"), Clock::instance().now())
@@ -265,7 +173,7 @@ bool LibraryStore::takeLocalFile(QString* kept, QString* error, bool* readFirst)
             return false;
         }
         if (kept)
-            *kept = (there ? keptBecause(found)
+            *kept = (there ? found.keptBecause()
                            : QStringLiteral("The library file on this computer could not be read: %1.").arg(reason))
                     + QStringLiteral(" A copy of it is kept as “%1” in “%2”.")
                           .arg(QFileInfo(copy).fileName(), nativePath(QFileInfo(copy).absolutePath()));

@@ -121,10 +121,11 @@ public:
     void allowSaving();
     // The unlink moves the library back to the preferences folder; its save comes next. The
     // library in memory, read from a file or saved there in this run, replaces the file there when
-    // every domain that file holds is in it with the same contents (every field of the record):
-    // the linked library began as a copy of it. Another library there (a domain it lacks, or one
-    // whose details differ, changed here or there since), or one that cannot be read, is first
-    // kept beside it under a name with the time, and *kept gets sentences for the user saying why
+    // it holds all that file holds (LibraryDifferences: every domain with the same contents, the
+    // groups, the shortcuts and the settings): the linked library began as a copy of it. Another
+    // library there (something it lacks, or holds otherwise, changed here or there since), or one
+    // that cannot be read, is first kept beside it under a name with the time, and *kept gets
+    // sentences for the user saying why
     // and naming that file; false (with a sentence in error) when it could not be kept, and
     // nothing may be saved there then. A library that no file was read into (a start that found
     // none, or none it could read) replaces nothing: *readFirst is set when there is a library
