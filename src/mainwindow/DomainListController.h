@@ -76,6 +76,8 @@ public:
     void sortDomainsBy(const QString& sortBy);
     // What the library reader does after loading: press the stored order's column, no change mark.
     void applyStoredSortOrder();
+    // Sorts the rows again in the current order; while a name is open for typing, once it has
+    // ended (see ListBox::whenNoCellOpen). The selection stays on its records.
     void sortAgain();
     bool needToSort() const { return m_needToSort; }
 
@@ -155,6 +157,7 @@ private:
     std::vector<const ListBoxRow*> buildRows(const QList<int>& indices) const;
     QList<int> rowsOf(const QStringList& ids, const std::vector<const ListBoxRow*>& rows) const;
     void sortRowsInPlace();
+    void sortRowsNow();
     void recordCustomOrder();
     DomainFilter::GroupSelection currentGroup() const;
     bool tryStartWhois(int row);

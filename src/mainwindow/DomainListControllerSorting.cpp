@@ -12,6 +12,8 @@
 
 void DomainListController::sortDomainsBy(const QString& sortBy)
 {
+    // The user's own choice acts at once: a name still being typed ends into its record first.
+    endRename(true);
     m_sortColumn = DomainSort::columnFor(sortBy);
     sortRowsInPlace();
     m_library.sortBy = DomainSort::sortByFor(m_sortColumn);
@@ -31,6 +33,18 @@ void DomainListController::sortAgain()
 
 void DomainListController::sortRowsInPlace()
 {
+    // Every re-sort comes here. One that comes on its own (a lookup's answer) while a name is
+    // being typed waits for the edit to end: sorting now would close the editor mid-name.
+    if (m_list)
+        m_list->whenNoCellOpen(QStringLiteral("sort"), [self = QPointer<DomainListController>(this)] {
+            if (self)
+                self->sortRowsNow();
+        });
+}
+
+void DomainListController::sortRowsNow()
+{
+    m_needToSort = false;
     if (!m_list || m_list->ListCount() < 2)
         return;
     // Keys once per row; the model moves the rows and keeps the selection on them.

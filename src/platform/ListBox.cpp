@@ -748,6 +748,8 @@ QString ListBox::keyText(const QKeyEvent* event)
 
 void ListBox::trackFocus(QWidget*, QWidget* now)
 {
+    if (m_parked.editor)
+        keyboardMoved(now);
     // The list and its own cell editor count as one: opening an editor is no focus loss.
     const bool inside = now && (now == this || isAncestorOf(now));
     if (inside == m_focusReported)

@@ -161,6 +161,11 @@ public:
     // committing.
     void giveUpOpenEditor();
     void setColumnEditable(int column, bool editable);
+    // Work that sorts or refills the rows on its own (a lookup's answer re-sorting the list): run
+    // at once, or, while a cell is open for typing, once its editor has closed, so that it never
+    // ends, commits or moves what the user is typing. A later request under the same name takes
+    // the place of one still waiting.
+    void whenNoCellOpen(const QString& name, std::function<void()> work);
 
     // Drag and drop: enableDragReorder lets the user move rows inside the list; enableDragOut
     // lets DragRow put rows on a drag. Drags from elsewhere are taken only when they carry a
@@ -270,6 +275,11 @@ protected:
     int editColumn() const { return m_editColumn; }
 
 private:
+    void runWaitingWork();
+    // The keyboard went from the open editor to the window's notices and may come back to it:
+    // the editor stays open (ListBoxDelegate), and gets back its selection and cursor.
+    void editorVisitsNotices();
+    void keyboardMoved(QWidget* now);
     friend class ListBoxDelegate;
     void applyColumnWidths();
     void headingClicked(int column);
@@ -337,6 +347,17 @@ private:
     QPointer<QLineEdit> m_editor;
     // The editor's text once the host has prepared it (CellGotFocus): what Escape goes back to.
     QString m_editStartText;
+    // Sorts and refills asked for while a cell was open, by name, oldest first.
+    std::vector<std::pair<QString, std::function<void()>>> m_waitingWork;
+    // Where the editor's selection and cursor were when the keyboard went to the notices.
+    struct ParkedEditor
+    {
+        QPointer<QLineEdit> editor;
+        int selectionStart = -1;
+        int selectionLength = 0;
+        int cursor = 0;
+    };
+    ParkedEditor m_parked;
     bool m_focusReported = false;
     QList<int> m_passwordColumns;
     QList<int> m_textOffsets;

@@ -1,7 +1,9 @@
 #include "platform/ListBoxDelegate.h"
 
 #include "platform/ListBox.h"
+#include "platform/NoticeArea.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -159,9 +161,25 @@ void ListBoxDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionVi
     editor->setGeometry(option.rect);
 }
 
+bool ListBoxDelegate::inNotices(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (qobject_cast<const NoticeArea*>(w))
+            return true;
+    return false;
+}
+
 bool ListBoxDelegate::eventFilter(QObject* object, QEvent* event)
 {
     auto* editor = qobject_cast<QLineEdit*>(object);
+    if (editor && event->type() == QEvent::FocusOut && editor == m_list->ActiveCell()
+        && inNotices(QApplication::focusWidget()))
+    {
+        // F6 to the notices comes back to this edit (F6 again, Escape, a close button): it stays
+        // open, and nothing is committed on the way.
+        m_list->editorVisitsNotices();
+        return false;
+    }
     if (editor && event->type() == QEvent::KeyPress)
     {
         auto* keyEvent = static_cast<QKeyEvent*>(event);

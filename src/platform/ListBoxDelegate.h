@@ -21,6 +21,10 @@ public:
 
     mutable QPointer<QLineEdit> lastEditor;
 
+    // The widget is in a window's notice strip (NoticeArea), which the keyboard visits and leaves
+    // again for where it came from.
+    static bool inNotices(const QWidget* widget);
+
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;
 

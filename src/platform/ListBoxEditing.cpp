@@ -5,6 +5,9 @@
 
 #include <QLineEdit>
 
+#include <algorithm>
+#include <utility>
+
 // Editing ---------------------------------------------------------------------------------------
 
 void ListBox::EditCell(int row, int column)
@@ -115,6 +118,7 @@ void ListBox::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hi
     const QString finalText = ours ? m_editor->text() : QString();
     if (ours)
     {
+        m_parked = {};
         m_editor = nullptr;
         m_editRow = -1;
         m_editColumn = -1;
@@ -127,5 +131,76 @@ void ListBox::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hi
     if (hint != QAbstractItemDelegate::RevertModelCache && finalText != m_editStartText)
         emit CellAction(row, column);
     cellEditorClosed(row, column);
+    // Not from here: the editor may be closing for a refill that is still under way.
+    if (!m_waitingWork.empty())
+        QMetaObject::invokeMethod(this, &ListBox::runWaitingWork, Qt::QueuedConnection);
+}
+
+// Work that waits for the open cell -------------------------------------------------------------
+
+void ListBox::whenNoCellOpen(const QString& name, std::function<void()> work)
+{
+    const auto waiting = std::find_if(
+        m_waitingWork.begin(), m_waitingWork.end(), [&name](const auto& entry) { return entry.first == name; });
+    if (isEditing()) {
+        if (waiting != m_waitingWork.end())
+            waiting->second = std::move(work);
+        else
+            m_waitingWork.emplace_back(name, std::move(work));
+        return;
+    }
+    // Done now, it needs no second run later.
+    if (waiting != m_waitingWork.end())
+        m_waitingWork.erase(waiting);
+    work();
+}
+
+void ListBox::runWaitingWork()
+{
+    // Another cell may have opened since (Ctrl+N right after Return): then it waits for that one.
+    while (!m_waitingWork.empty() && !isEditing()) {
+        std::function<void()> work = std::move(m_waitingWork.front().second);
+        m_waitingWork.erase(m_waitingWork.begin());
+        work();
+    }
+}
+
+// The keyboard's visit to the notices ----------------------------------------------------------
+
+void ListBox::editorVisitsNotices()
+{
+    QLineEdit* editor = m_editor;
+    if (!editor)
+        return;
+    m_parked.editor = editor;
+    m_parked.selectionStart = editor->selectionStart();
+    m_parked.selectionLength = int(editor->selectedText().size());
+    m_parked.cursor = editor->cursorPosition();
+}
+
+void ListBox::keyboardMoved(QWidget* now)
+{
+    QLineEdit* parked = m_parked.editor;
+    if (!parked || parked != m_editor) {
+        m_parked = {};
+        return;
+    }
+    if (now == parked) {
+        // Back from the notices: the typing goes on where it was.
+        const ParkedEditor was = std::exchange(m_parked, {});
+        if (was.selectionLength > 0 && was.cursor == was.selectionStart)
+            parked->setSelection(was.selectionStart + was.selectionLength, -was.selectionLength);
+        else if (was.selectionLength > 0)
+            parked->setSelection(was.selectionStart, was.selectionLength);
+        else
+            parked->setCursorPosition(was.cursor);
+        return;
+    }
+    // From the notices on somewhere else (a click on a field): the edit ends there, as a click
+    // from the editor itself ends it. A window of another program taking the keys ends nothing.
+    if (now && !ListBoxDelegate::inNotices(now)) {
+        m_parked = {};
+        closeOpenEditor(true);
+    }
 }
 

@@ -203,17 +203,15 @@ void NoticeArea::closeShown(QWidget* frame)
     const auto at = std::find_if(m_shown.begin(), m_shown.end(), [frame](const Shown& s) { return s.frame == frame; });
     if (at == m_shown.end())
         return;
-    const bool hadKeyboard = inside(frame, QApplication::focusWidget());
-    const QPointer<QWidget> back = m_returnTo;
+    // The keyboard goes back before the notice is hidden: hiding it with the keyboard inside would
+    // pass the keyboard on to the next field for a moment, ending a cell being typed in.
+    if (inside(frame, QApplication::focusWidget()))
+        giveKeyboardBack();
     m_shown.erase(at);
     m_listLayout->removeWidget(frame);
     frame->hide();
     frame->deleteLater();
     fitHeight();
-    if (hadKeyboard) {
-        m_returnTo = back;
-        giveKeyboardBack();
-    }
 }
 
 int NoticeArea::contentsHeight() const

@@ -55,13 +55,7 @@ class TestwinMainMessages : public QObject
         winMain* w = m_start.open();
         m_windows << w;
         Globals::autoGetWhoIs = false;
-        if (!QTest::qWaitForWindowExposed(w))
-            return nullptr;
-        w->activateWindow();
-        XKeys::focusWindow(w);
-        if (!QTest::qWaitForWindowActive(w))
-            return nullptr;
-        return w;
+        return XKeys::activate(w) ? w : nullptr;
     }
     // The keyboard and the mouse rest long enough for what waits for a pause.
     void pause() { m_clock->advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs)); }

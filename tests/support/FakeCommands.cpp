@@ -19,6 +19,7 @@ case "$mode" in
   fail) echo "fgets: Connection reset by peer" >&2; exit 1 ;;
   empty) exit 0 ;;
   slow) /bin/sleep 1 ;;
+  lag) /bin/sleep 1.5 ;;
   held) while [ ! -f "$dir/whois.go" ]; do /bin/sleep 0.02; done ;;
 esac
 if [ -f "$dir/answers/$last.txt" ]; then /bin/cat "$dir/answers/$last.txt"; else echo "No match for \"$last\"."; fi

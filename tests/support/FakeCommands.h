@@ -12,7 +12,8 @@
 // Per name, a file <name>.hang makes it hang, <name>.fail makes it fail, <name>.slow answers
 // after a moment, <name>.refused answers and then ends as the real whois does when the server
 // it was referred to refuses: "connect: Connection refused" on stderr and status 2;
-// setWhoisMode() does the same for every name ("hang", "fail", "empty", "slow", "refused").
+// setWhoisMode() does the same for every name ("hang", "fail", "empty", "slow", "refused"); "lag"
+// answers after 1.5 s, about as long as a registry takes.
 // "held" answers once releaseHeldWhois() was called, so a test decides when a lookup ends.
 // ping prints what setPing() gave it (nothing by default), or hangs, for every host or for one,
 // after sending its caller the signal setPingSignalsCaller() named, if any. Both write each run's

@@ -215,3 +215,12 @@ void XKeys::focusWindow(QWidget* window)
     XFlush(dpy);
     settle();
 }
+
+bool XKeys::activate(QWidget* window)
+{
+    if (!QTest::qWaitForWindowExposed(window))
+        return false;
+    window->activateWindow();
+    focusWindow(window);
+    return QTest::qWaitForWindowActive(window);
+}

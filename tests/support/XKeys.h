@@ -34,6 +34,9 @@ void click(QWidget* widget, QPoint pos);
 void closeWindow(QWidget* window);
 // Gives window the keyboard as a user's click on it does, whatever window manager runs.
 void focusWindow(QWidget* window);
+// Waits for the window to show, then makes it the active window with the keyboard, whatever
+// window manager runs; false when it did not become active.
+bool activate(QWidget* window);
 // Lets the X server deliver what was sent, and Qt handle it.
 void settle();
 // Sends the keys and clicks that input sends without letting Qt handle any of them: they wait in
