@@ -46,6 +46,8 @@ NoticeArea::NoticeArea(QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The window gives the strip what room it has, however little; the strip scrolls within it.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
@@ -242,10 +244,7 @@ void NoticeArea::fitHeight()
     if (wanted == m_height)
         return;
     const int before = std::exchange(m_height, wanted);
-    // The strip takes its new height before the window makes room for it, so that the window's
-    // growth goes to the strip and nothing above it moves.
-    if (wanted > 0)
-        setFixedHeight(wanted);
+    // The window places the strip: it asks for this height and gets what room there is.
     setVisible(wanted > 0);
     emit heightChanged(before, wanted);
 }
