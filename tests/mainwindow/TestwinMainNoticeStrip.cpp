@@ -65,6 +65,9 @@ class TestwinMainNoticeStrip : public QObject
             if (!QTest::qWaitForWindowExposed(w, 15000))
                 return nullptr;
         }
+        // A window manager frames the window in its own time.
+        if (m_manager && !QTest::qWaitFor([w] { return w->frameGeometry().size() != w->size(); }, 10000))
+            return nullptr;
         settle(w);
         return w;
     }
