@@ -62,9 +62,10 @@ protected:
     }
 };
 
-// The window's body: the content area, and under it the strip of notices, as tall as they are.
-// The strip takes its height before the window makes room for it, so that the window's growth
-// goes to the strip alone and the content area keeps its size.
+// The window's body: the content area, and under it the strip of notices. The strip gets the
+// height it asks for while the content area keeps its smallest size, and only what is left when
+// the body is smaller: the strip then scrolls. What the window can hold is never more than the
+// content area's smallest size, so notices never make the window larger than the screen.
 class WindowBody : public QWidget
 {
 public:
@@ -77,19 +78,16 @@ public:
         m_content = content;
         m_strip = strip;
     }
-    void setStripHeight(int height)
-    {
-        m_stripHeight = height;
-        updateGeometry();
-    }
+    void setStripHeight(int height) { m_stripHeight = height; }
+    int stripHeight() const { return m_stripHeight; }
     // Lays the two out in the body's present size.
     void place()
     {
         const int contentHeight = qMax(m_content->minimumHeight(), height() - m_stripHeight);
         m_content->setGeometry(0, 0, width(), contentHeight);
-        m_strip->setGeometry(0, contentHeight, width(), m_stripHeight);
+        m_strip->setGeometry(0, contentHeight, width(), qMax(0, height() - contentHeight));
     }
-    QSize minimumSizeHint() const override { return m_content->minimumSize() + QSize(0, m_stripHeight); }
+    QSize minimumSizeHint() const override { return m_content->minimumSize(); }
     QSize sizeHint() const override { return m_content->size() + QSize(0, m_stripHeight); }
 
 protected:
@@ -251,18 +249,31 @@ void winMain::setContentFrame(const QRect& rect)
     centralWidget()->updateGeometry();
     if (layout())
         layout()->activate();
-    // The content area is the body's top part: the notices under it count as the window's own.
+    // The content area is the body's top part; what the window grew by for the notices stays
+    // under it, and the room below is looked at anew where the window now is.
     const QPoint offset = centralWidget()->mapTo(this, QPoint(0, 0));
-    const QSize extra = size() - centralWidget()->size() + QSize(0, m_notices->isVisible() ? m_notices->height() : 0);
+    const QSize extra = size() - centralWidget()->size() + QSize(0, grownForNotices());
     setGeometry(QRect(rect.topLeft() - offset, rect.size() + extra));
     if (layout())
         layout()->activate();
+    fitNotices(false);
+}
+
+bool winMain::sizedByWindowManager() const
+{
+    return windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized);
+}
+
+int winMain::grownForNotices() const
+{
+    // A maximised or full-screen size is the window manager's: nothing of it is the notices'.
+    return sizedByWindowManager() ? 0 : m_grownForNotices;
 }
 
 int winMain::roomBelowWindow() const
 {
     // A maximised or full-screen window has no edge of its own to move.
-    if (isMaximized() || isFullScreen() || !isVisible())
+    if (sizedByWindowManager() || !isVisible())
         return 0;
     const QScreen* on = screen();
     if (!on)
@@ -270,26 +281,31 @@ int winMain::roomBelowWindow() const
     return qMax(0, on->availableGeometry().bottom() - frameGeometry().bottom());
 }
 
-void winMain::makeRoomForNotices(int before, int after)
+void winMain::makeRoomForNotices(int, int after)
 {
-    // The strip has its new height already; the window's bottom edge moves by as much, so the
-    // content area keeps its place and size. Room the screen lacks comes from the content area's
-    // bottom, and only what the window grew by is given back.
+    static_cast<WindowBody*>(centralWidget())->setStripHeight(after);
+    fitNotices(false);
+}
+
+void winMain::fitNotices(bool givingBackOnly)
+{
+    // The window grows at its bottom edge for the strip while its frame stays on the screen; what
+    // the screen lacks comes from the content area, down to its smallest size, and the strip
+    // scrolls beyond that. The window's height is always its height without notices plus what it
+    // grew for them, so closing them gives back exactly that.
     auto* body = static_cast<WindowBody*>(centralWidget());
-    body->setStripHeight(after);
-    if (after > before) {
-        const int by = qMin(after - before, roomBelowWindow());
-        m_grownForNotices += by;
-        if (by > 0)
-            resize(width(), height() + by);
-    } else {
-        // The window's smallest size follows the strip before the window is made smaller.
-        if (layout())
-            layout()->activate();
-        const int by = qMin(before - after, m_grownForNotices);
-        m_grownForNotices -= by;
-        if (by > 0)
-            resize(width(), height() - by);
+    if (!sizedByWindowManager() && isVisible()) {
+        const QScreen* on = screen();
+        const int bottomWithout = frameGeometry().bottom() - m_grownForNotices;
+        const int room = on ? on->availableGeometry().bottom() - bottomWithout : 0;
+        int grown = qBound(0, qMin(body->stripHeight(), room), QWIDGETSIZE_MAX);
+        if (givingBackOnly)
+            grown = qMin(grown, m_grownForNotices);
+        if (grown != m_grownForNotices) {
+            const int without = height() - m_grownForNotices;
+            m_grownForNotices = grown;
+            resize(width(), without + grown);
+        }
     }
     body->place();
 }
@@ -310,11 +326,13 @@ void winMain::Event_Moved()
 {
     if (!userChanged)
         return;
+    // The content area's frame as it is without notices: a strip that came on its own changes
+    // nothing the next start opens with.
     const QRect frame = contentFrame();
     Globals::mainX = frame.x();
     Globals::mainY = frame.y();
     Globals::mainWidth = frame.width();
-    Globals::mainHeight = frame.height();
+    Globals::mainHeight = centralWidget()->height() - grownForNotices();
     changedLocal = true;
 }
 
@@ -413,7 +431,26 @@ void winMain::moveEvent(QMoveEvent* event)
 
 void winMain::resizeEvent(QResizeEvent* event)
 {
-    QMainWindow::resizeEvent(event); // the content area reports its own size changes
+    QMainWindow::resizeEvent(event);
+    // The content area reports its own size changes; a window grown or shrunk for the notices
+    // alone is recorded here, with what it grew by at that moment.
+    Event_Resized();
+    if (sizedByWindowManager())
+        m_sizeByWindowManager = size();
+    else if (m_fitWhenRestored)
+        fitNoticesOnceRestored();
+}
+
+void winMain::fitNoticesOnceRestored()
+{
+    // Back from maximised or full screen the window manager gives the window its former size,
+    // grown for the notices of that time. Once it has (the state may be told before the size),
+    // what notices closed meanwhile took is given back; notices that came meanwhile keep taking
+    // from the content area, so the window opens where and as large as it was.
+    if (!m_fitWhenRestored || sizedByWindowManager() || size() == m_sizeByWindowManager)
+        return;
+    m_fitWhenRestored = false;
+    fitNotices(true);
 }
 
 void winMain::changeEvent(QEvent* event)
@@ -421,6 +458,13 @@ void winMain::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         Event_Activate();
+    if (event->type() == QEvent::WindowStateChange) {
+        const Qt::WindowStates was = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+        if ((was & (Qt::WindowMaximized | Qt::WindowFullScreen)) && !sizedByWindowManager()) {
+            m_fitWhenRestored = true;
+            QTimer::singleShot(0, this, &winMain::fitNoticesOnceRestored);
+        }
+    }
     // The system switched between light and dark appearance.
     if ((event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange)
         && m_domainList)

@@ -579,6 +579,10 @@ private:
     friend class winMainLayout;
     void createControls();
     void makeRoomForNotices(int before, int after);
+    void fitNotices(bool givingBackOnly);
+    void fitNoticesOnceRestored();
+    bool sizedByWindowManager() const;
+    int grownForNotices() const;
     int roomBelowWindow() const;
     void bindEvents();
     void bindGridBars();
@@ -633,7 +637,9 @@ private:
     } m_listLogicGuard;
     QWidget* m_content = nullptr;
     NoticeArea* m_notices = nullptr;
-    int m_grownForNotices = 0; // how much taller the window was made for the notices
+    int m_grownForNotices = 0;      // how much taller the window was made for the notices
+    bool m_fitWhenRestored = false; // back from maximised: give back what closed notices took
+    QSize m_sizeByWindowManager;    // the last size while maximised or full screen
     MainToolbar* m_toolbar = nullptr;
     WhoisLookup* m_whoisLookup = nullptr;
     WhoisUpdateQueue* m_whoisQueue = nullptr;

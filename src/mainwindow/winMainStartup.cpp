@@ -119,6 +119,9 @@ void winMain::finishOpen()
     // Whatever the rules left, the whole window, its menu bar included, is where it can be seen: on
     // a screen, within the room the screen leaves to windows.
     WindowPlacement::keepOnScreen(this);
+    // A window file to be written again (it held no placement) gets where the window really is.
+    if (changedLocal)
+        Event_Moved();
 
     // In the background: the window never waits for the maker's server.
     r.startUpdateCheck();

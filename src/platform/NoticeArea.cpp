@@ -26,6 +26,12 @@ constexpr int Spacing = 4;
 const QColor InformationTint(0xDCE9F7);
 const QColor WarningTint(0xF9E3C3);
 
+// "Title — about", the notice's head line.
+QString headLine(const NoticeArea::Notice& notice)
+{
+    return notice.about.isEmpty() ? notice.title : notice.title + QStringLiteral(" \u2014 ") + notice.about;
+}
+
 bool inside(const QWidget* area, const QWidget* widget)
 {
     return widget && (widget == area || area->isAncestorOf(widget));
@@ -40,6 +46,8 @@ NoticeArea::NoticeArea(QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The window gives the strip what room it has, however little; the strip scrolls within it.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
@@ -99,8 +107,12 @@ QString NoticeArea::logLine(const Notice& notice)
 
 QWidget* NoticeArea::makeNotice(const Notice& notice, QAbstractButton** closeButton) const
 {
+    // A screen reader tells the notices apart by what each is and what it is about.
+    const QString named = headLine(notice);
     auto* frame = new QFrame;
     frame->setObjectName(QStringLiteral("notice"));
+    frame->setAccessibleName(named);
+    frame->setAccessibleDescription(notice.explanation);
     frame->setFrameShape(QFrame::StyledPanel);
     frame->setAutoFillBackground(true);
     QPalette tint = frame->palette();
@@ -122,8 +134,7 @@ QWidget* NoticeArea::makeNotice(const Notice& notice, QAbstractButton** closeBut
     auto* head = new QLabel(frame);
     head->setObjectName(QStringLiteral("noticeTitle"));
     head->setTextFormat(Qt::PlainText);
-    head->setText(notice.about.isEmpty() ? notice.title
-                                         : notice.title + QStringLiteral(" \u2014 ") + notice.about);
+    head->setText(named);
     QFont bold = head->font();
     bold.setBold(true);
     head->setFont(bold);
@@ -141,7 +152,7 @@ QWidget* NoticeArea::makeNotice(const Notice& notice, QAbstractButton** closeBut
     close->setObjectName(QStringLiteral("noticeClose"));
     close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
     close->setToolTip(QStringLiteral("Close"));
-    close->setAccessibleName(QStringLiteral("Close"));
+    close->setAccessibleName(QStringLiteral("Close: ") + named);
     close->setAutoRaise(true);
     // Tab reaches it; a click closes the notice and leaves the keyboard where it is.
     close->setFocusPolicy(Qt::TabFocus);
@@ -231,10 +242,7 @@ void NoticeArea::fitHeight()
     if (wanted == m_height)
         return;
     const int before = std::exchange(m_height, wanted);
-    // The strip takes its new height before the window makes room for it, so that the window's
-    // growth goes to the strip and nothing above it moves.
-    if (wanted > 0)
-        setFixedHeight(wanted);
+    // The window places the strip: it asks for this height and gets what room there is.
     setVisible(wanted > 0);
     emit heightChanged(before, wanted);
 }

@@ -66,8 +66,9 @@ public:
     static QString logLine(const Notice& notice);
 
 signals:
-    // The strip's height goes from `before` to `after` (0 with no notice): the window makes room
-    // for it at its bottom edge, or gives back what it took.
+    // The height the strip asks for goes from `before` to `after` (0 with no notice): the window
+    // gives it what room it has (below it on the screen, then from the form) and takes back what
+    // it gave; the strip scrolls when it gets less than it asks for.
     void heightChanged(int before, int after);
 
 protected:

@@ -12,6 +12,15 @@
 
 namespace {
 
+// No window is larger, and no screen reaches farther: a number past it is no window's (text or
+// another program's bytes where the numbers belong).
+constexpr qint32 LargestValue = 32000;
+
+bool plausible(qint32 value)
+{
+    return value >= -LargestValue && value <= LargestValue;
+}
+
 qint32 clamp32(qint64 value)
 {
     return qint32(qBound(qint64(std::numeric_limits<qint32>::min()), value, qint64(std::numeric_limits<qint32>::max())));
@@ -19,7 +28,7 @@ qint32 clamp32(qint64 value)
 
 } // namespace
 
-std::optional<WindowFile::Frame> WindowFile::read(const QString& path)
+std::optional<WindowFile::Frame> WindowFile::read(const QString& path, bool* dropped)
 {
     QByteArray bytes;
     QString why;
@@ -36,6 +45,20 @@ std::optional<WindowFile::Frame> WindowFile::read(const QString& path)
     f.height = in.readInt32();
     f.splitterOffset = in.readInt32();
     f.groupSplitterOffset = in.readInt32();
+    // What no window can be is no stored placement: the window opens where it would with no file,
+    // and the quit writes back where it really is.
+    if (!plausible(f.x) || !plausible(f.y) || !plausible(f.width) || !plausible(f.height)) {
+        qWarning("The window file “%s” holds no window's placement; the window opens in its own place.",
+                 qPrintable(path));
+        f.x = f.y = f.width = f.height = 0;
+        if (dropped)
+            *dropped = true;
+    }
+    // The same for a splitter: its fallback takes over.
+    if (!plausible(f.splitterOffset))
+        f.splitterOffset = 0;
+    if (!plausible(f.groupSplitterOffset))
+        f.groupSplitterOffset = 0;
     return f;
 }
 
@@ -49,9 +72,12 @@ bool WindowFile::write(const QString& path, const Frame& f, QString* error)
 
 void WindowFile::readLocalPrefs(DomainLibrary& library)
 {
-    const auto f = read(Paths::windowFile());
+    bool dropped = false;
+    const auto f = read(Paths::windowFile(), &dropped);
     if (!f)
         return;
+    if (dropped)
+        library.changedLocal = true;
     Globals::mainX = f->x;
     Globals::mainY = f->y;
     Globals::mainWidth = f->width;

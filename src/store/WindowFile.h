@@ -26,12 +26,14 @@ public:
     static constexpr qint64 MaxFileSize = qint64(1) << 20;
 
     // A missing or unreadable file gives nothing (the log says why); a short file gives 0 for
-    // what it lacks.
-    static std::optional<Frame> read(const QString& path);
+    // what it lacks. Bounds no window can have (text where the numbers belong) give 0, all four,
+    // so that the window opens in its own place, and dropped says so; such a splitter gives 0.
+    static std::optional<Frame> read(const QString& path, bool* dropped = nullptr);
     [[nodiscard]] static bool write(const QString& path, const Frame& frame, QString* error = nullptr);
 
     // Reads the window file of the preferences folder into Globals' frame and the library's
-    // sidebar width; a missing file changes nothing.
+    // sidebar width; a missing file changes nothing. A file that held no window's placement is
+    // marked to be written again (library.changedLocal) with where the window really is.
     static void readLocalPrefs(DomainLibrary& library);
     // Writes them and clears library.changedLocal; on failure it stays set.
     [[nodiscard]] static bool writeLocalPrefs(DomainLibrary& library, QString* error = nullptr);

@@ -57,10 +57,19 @@ void TestWindowFile::testRead_data()
     QTest::newRow("16 bytes: splitters 0") << QByteArray::fromHex("01000000020000000300000004000000")
                                            << QList<int>{1, 2, 3, 4, 0, 0};
     QTest::newRow("empty file") << QByteArray() << QList<int>{0, 0, 0, 0, 0, 0};
-    // Read as it is: where such a window may go is the window's placement to decide.
+    // Numbers no window can have are no placement: the window opens in its own place.
     QTest::newRow("text another program wrote")
-        << QByteArray("quillory: saved library.")
-        << QList<int>{1818850673, 2037542764, 1634934842, 543450486, 1919052140, 779711073};
+        << QByteArray("quillory: saved library.") << QList<int>{0, 0, 0, 0, 0, 0};
+    QTest::newRow("the largest numbers there are")
+        << QByteArray("\xff\xff\xff\x7f").repeated(6) << QList<int>{0, 0, 0, 0, 0, 0};
+    QTest::newRow("one size past any window")
+        << QByteArray::fromHex("2c010000c8000000017d000058020000aa00000081000000") << QList<int>{0, 0, 0, 0, 170, 129};
+    QTest::newRow("a splitter past any window")
+        << QByteArray::fromHex("2c010000c80000003903000018020000aa000000ffffff40")
+        << QList<int>{300, 200, 825, 536, 170, 0};
+    QTest::newRow("left of the main screen, as large as a window gets")
+        << QByteArray::fromHex("d4feffff0a000000007d0000007d0000aa00000081000000")
+        << QList<int>{-300, 10, 32000, 32000, 170, 129};
     QTest::newRow("extra bytes ignored")
         << QByteArray::fromHex("01000000020000000300000004000000050000000600000099999999")
         << QList<int>{1, 2, 3, 4, 5, 6};

@@ -14,7 +14,7 @@
 
 extern char** environ;
 
-XServer::XServer()
+XServer::XServer(QSize screen)
 {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     int ready[2];
@@ -22,8 +22,9 @@ XServer::XServer()
         return;
     const QByteArray program = xvfb.toLocal8Bit();
     const QByteArray fd = QByteArray::number(ready[1]);
+    const QByteArray size = QByteArray::number(screen.width()) + 'x' + QByteArray::number(screen.height()) + "x24";
     const char* argv[] = {
-        program.constData(), "-displayfd", fd.constData(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr};
+        program.constData(), "-displayfd", fd.constData(), "-screen", "0", size.constData(), "-nolisten", "tcp", nullptr};
     if (posix_spawn(&m_pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
         m_pid = 0;
     close(ready[1]);

@@ -1,16 +1,18 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 
 #include <sys/types.h>
 
 // A private X server (Xvfb) for the length of a test: windows and the program under test meet a
-// real window system. display() is empty when Xvfb is missing or did not start.
+// real window system, on one screen of the given size. display() is empty when Xvfb is missing or
+// did not start.
 class XServer
 {
 public:
-    XServer();
+    explicit XServer(QSize screen = QSize(1280, 1024));
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
