@@ -44,7 +44,8 @@ std::optional<ConnectionTest::Result> checked(const QString& host)
     QObject context;
     std::optional<ConnectionTest::Result> answer;
     ConnectionTest::check(&context, [&](const ConnectionTest::Result& result) { answer = result; });
-    QTest::qWaitFor([&] { return answer.has_value(); }, 10000);
+    // Whether it came in time is what the caller checks.
+    (void)QTest::qWaitFor([&] { return answer.has_value(); }, 10000);
     return answer;
 }
 
