@@ -1,7 +1,6 @@
 #include "platform/UserMessages.h"
 
 #include "platform/KeyboardActivity.h"
-
 #include "platform/ListBox.h"
 #include "platform/NoticeArea.h"
 
@@ -11,8 +10,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QScopeGuard>
+#include <QTimer>
 
 #include <utility>
 
@@ -154,11 +153,13 @@ void waitForAPauseToOpen(const HeldMessage& m)
 }
 
 // A question that came on its own is asked once the user has paused: its box then takes the
-// keyboard, and the keys still coming would answer it. Timers, repaints and the user's own work
-// go on meanwhile. False when the program ends meanwhile and nobody is to be asked.
+// keyboard, and the keys still coming would answer it. While messages are held (the window is
+// locked) it waits for the unlock too: a box of its own would stand in the login's way. Timers,
+// repaints and the user's own work go on meanwhile. False when the program ends meanwhile and
+// nobody is to be asked.
 bool waitForAPauseToAsk()
 {
-    while (userIsAtWork() && !s_endingWithoutWaiting) {
+    while ((s_holding || userIsAtWork()) && !s_endingWithoutWaiting) {
         QEventLoop loop;
         QTimer::singleShot(LookForAPauseMs, &loop, &QEventLoop::quit);
         loop.exec();
