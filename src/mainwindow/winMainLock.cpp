@@ -144,8 +144,8 @@ void winMain::disableMenusWhileLocked()
     Menu* menu = Menu::instance();
     for (const QString& name : menu->itemNames()) {
         const Menu::Kind kind = menu->kind(name);
-        if (kind == Menu::Kind::TopMenu || kind == Menu::Kind::SubMenu || kind == Menu::Kind::Separator ||
-            kind == Menu::Kind::Quit)
+        if (kind == Menu::Kind::TopMenu || kind == Menu::Kind::SubMenu || kind == Menu::Kind::Separator
+            || kind == Menu::Kind::Quit)
             continue;
         if (QAction* item = menu->item(name))
             item->setEnabled(false);

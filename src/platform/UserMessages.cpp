@@ -1,6 +1,7 @@
 #include "platform/UserMessages.h"
 
 #include "platform/KeyboardActivity.h"
+
 #include "platform/ListBox.h"
 #include "platform/NoticeArea.h"
 
@@ -10,8 +11,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTimer>
+#include <QScopeGuard>
 
 #include <utility>
 

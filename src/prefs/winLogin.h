@@ -12,9 +12,9 @@ class editFieldSelector;
 // The access lock's login window: keeps the locked main window closed until the access
 // password is typed. It exists once; closing it discards it, so the next lock gets a fresh one.
 // Modal to the whole program (opened by ask() while another program has the keyboard, it blocks the
-// other windows' input itself); any click on a window of the program gives it the keyboard. exec() and ask() answer
-// Accepted after Unlock with the right password, Rejected for Quit (the Quit button, Escape or closing the window); the
-// main window then unlocks or quits without saving.
+// other windows' input itself); any click on a window of the program gives it the keyboard.
+// exec() and ask() answer Accepted after Unlock with the right password, Rejected for Quit (the
+// Quit button, Escape or closing the window); the main window then unlocks or quits without saving.
 class winLogin : public QDialog
 {
     Q_OBJECT

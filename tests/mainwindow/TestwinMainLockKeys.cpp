@@ -17,7 +17,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTimer>
 
 #include <chrono>
@@ -31,53 +30,6 @@ using namespace std::chrono_literals;
 // the login takes none of that program's keys however it opens (over a chooser, a sheet or a
 // question of the program's), and any click on a window of the program gives it the keyboard.
 namespace {
-
-// What the test does from inside the loops the program runs (a chooser's, a question's, the
-// login's), one step a tick: a step that returns false is tried again at the next tick. A failing
-// test cannot hang: once the steps stop moving, the boxes, choosers and the login still up close.
-class Script : public QObject
-{
-public:
-    using Step = std::function<bool()>;
-
-    explicit Script(QList<Step> steps)
-        : m_steps(std::move(steps))
-    {
-        m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
-        m_timer.start();
-    }
-    bool done() const { return m_steps.isEmpty(); }
-    // The step the script stopped at (counted from 1), for the failure message.
-    int at() const { return m_at; }
-
-private:
-    void tick()
-    {
-        if (m_running || m_steps.isEmpty())
-            return;
-        m_running = true;
-        const auto ran = qScopeGuard([this] { m_running = false; });
-        if (m_steps.first()()) {
-            m_steps.removeFirst();
-            ++m_at;
-            m_stuck = 0;
-        } else if (++m_stuck > 750) {
-            m_steps.clear();
-            // Nothing waits any more for an answer or an unlock.
-            UserMessages::endWithoutWaiting();
-            for (QWidget* window : QApplication::topLevelWidgets())
-                if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible())
-                    dialog->done(0);
-        }
-    }
-
-    QList<Step> m_steps;
-    QTimer m_timer;
-    bool m_running = false;
-    int m_stuck = 0;
-    int m_at = 1;
-};
 
 template <class Window> Window* shownWindow()
 {
@@ -126,14 +78,11 @@ private slots:
 
     void testLockOverAWindowOfOursLeavesTheKeys_data()
     {
-        QTest::addColumn<QString>("manager"); // empty: no window manager
-        QTest::addColumn<QString>("open");    // the window open at the lock
-        for (const QString& manager : {QString(), QStringLiteral("icewm")}) {
-            const QString name = manager.isEmpty() ? QStringLiteral("no window manager") : manager;
-            QTest::newRow(qPrintable(name + QStringLiteral(", import chooser"))) << manager << "chooser";
-            QTest::newRow(qPrintable(name + QStringLiteral(", scanner sheet"))) << manager << "scanner";
-            QTest::newRow(qPrintable(name + QStringLiteral(", Delete question"))) << manager << "question";
-        }
+        // The window open at the lock.
+        rowsUnderEachManager("open",
+                             {{QStringLiteral("import chooser"), QStringLiteral("chooser")},
+                              {QStringLiteral("scanner sheet"), QStringLiteral("scanner")},
+                              {QStringLiteral("Delete question"), QStringLiteral("question")}});
     }
 
     void testLockOverAWindowOfOursLeavesTheKeys()
@@ -158,7 +107,7 @@ private slots:
         QString passwordBefore = QStringLiteral("not asked");
         bool loginActiveAtOnce = true;
         bool loginTookTheClick = false;
-        Script script({
+        Steps script({
             [&] {
                 if (open == QLatin1String("chooser"))
                     opened = shownWindow<QFileDialog>();
@@ -168,14 +117,9 @@ private slots:
                     opened = shownWindow<QMessageBox>();
                 return opened && opened->isActiveWindow();
             },
-            [&] {
-                typeInTheTerminal(QStringLiteral("make"));
-                // The idle lock, from the event loop the open window runs.
-                m_clock->advance(61s);
-                QTimer::singleShot(0, w, [w] { w->run().idleTimer()->check(); });
-                return true;
-            },
-            [&] { return winLogin::current() && QTest::qWaitForWindowExposed(winLogin::current()); },
+            // The idle lock, from the event loop the open window runs.
+            lockWhileTheTerminalTypes(w),
+            loginShown,
             [&] {
                 // No event tells that the keyboard did not move: a window manager is given a moment.
                 QTest::qWait(300);
@@ -197,15 +141,7 @@ private slots:
                 XKeys::click(target, target->rect().center());
                 return true;
             },
-            [&] {
-                winLogin* login = winLogin::current();
-                if (!login || !login->isActiveWindow() || !login->fldPassword()->hasFocus())
-                    return false;
-                loginTookTheClick = true;
-                XKeys::type(QStringLiteral("Secret"));
-                XKeys::key(QStringLiteral("Return"));
-                return true;
-            },
+            typePasswordOnceItHasTheKeyboard(&loginTookTheClick),
             // Unlocked, and the window left open is there again, uncovered, with the keyboard.
             [&] {
                 return !w->isLocked() && opened && opened->isVisible() && uncovered(opened) && opened->isActiveWindow();
@@ -259,14 +195,9 @@ private slots:
         int boxesWhileLocked = -1;
         bool loginTookTheClick = false;
         QPointer<QMessageBox> question;
-        Script script({
-            [&] {
-                typeInTheTerminal(QStringLiteral("make"));
-                m_clock->advance(61s);
-                QTimer::singleShot(0, w, [w] { w->run().idleTimer()->check(); });
-                return true;
-            },
-            [&] { return winLogin::current() && QTest::qWaitForWindowExposed(winLogin::current()); },
+        Steps script({
+            lockWhileTheTerminalTypes(w),
+            loginShown,
             [&] {
                 replaceLibraryFile("not a library", Globals::prefModDate.addSecs(10));
                 QTimer::singleShot(0, &watcher, [&watcher] { watcher.check(); });
@@ -279,15 +210,7 @@ private slots:
                 XKeys::click(w->cnvLock(), w->cnvLock()->rect().center());
                 return true;
             },
-            [&] {
-                winLogin* login = winLogin::current();
-                if (!login || !login->isActiveWindow() || !login->fldPassword()->hasFocus())
-                    return false;
-                loginTookTheClick = true;
-                XKeys::type(QStringLiteral("Secret"));
-                XKeys::key(QStringLiteral("Return"));
-                return true;
-            },
+            typePasswordOnceItHasTheKeyboard(&loginTookTheClick),
             [&] { return !w->isLocked(); },
             [&] {
                 // The user pauses after the password; then the question is asked.
@@ -315,13 +238,10 @@ private slots:
 
     void testClickGivesTheLoginTheKeyboard_data()
     {
-        QTest::addColumn<QString>("manager");
-        QTest::addColumn<QString>("target"); // what the user clicks to come back
-        for (const QString& manager : {QString(), QStringLiteral("icewm")}) {
-            const QString name = manager.isEmpty() ? QStringLiteral("no window manager") : manager;
-            QTest::newRow(qPrintable(name + QStringLiteral(", the password field"))) << manager << "field";
-            QTest::newRow(qPrintable(name + QStringLiteral(", the main window"))) << manager << "window";
-        }
+        // What the user clicks to come back.
+        rowsUnderEachManager("target",
+                             {{QStringLiteral("the password field"), QStringLiteral("field")},
+                              {QStringLiteral("the main window"), QStringLiteral("window")}});
     }
 
     void testClickGivesTheLoginTheKeyboard()
@@ -342,14 +262,9 @@ private slots:
         bool loginActiveAtOnce = true;
         bool stillAskingAfterTheCloseBox = false;
         bool menuClosedByEscape = false;
-        Script script({
-            [&] {
-                typeInTheTerminal(QStringLiteral("make"));
-                m_clock->advance(61s);
-                QTimer::singleShot(0, w, [w] { w->run().idleTimer()->check(); });
-                return true;
-            },
-            [&] { return winLogin::current() && QTest::qWaitForWindowExposed(winLogin::current()); },
+        Steps script({
+            lockWhileTheTerminalTypes(w),
+            loginShown,
             [&] {
                 QTest::qWait(300);
                 XKeys::settle();
@@ -364,8 +279,7 @@ private slots:
                 return true;
             },
             [&] {
-                winLogin* login = winLogin::current();
-                if (!login || !login->isActiveWindow() || !login->fldPassword()->hasFocus())
+                if (!loginHasTheKeyboard())
                     return false;
                 XKeys::type(QStringLiteral("wrong"));
                 XKeys::key(QStringLiteral("Menu"));
@@ -459,6 +373,50 @@ private:
             return nullptr;
         XKeys::focusWindow(w);
         return QTest::qWaitForWindowActive(w) ? w : nullptr;
+    }
+
+    // Rows for each window manager (none, icewm) and each of cases, in the column named.
+    static void rowsUnderEachManager(const char* column, const QList<QPair<QString, QString>>& cases)
+    {
+        QTest::addColumn<QString>("manager"); // empty: no window manager
+        QTest::addColumn<QString>(column);
+        for (const QString& manager : {QString(), QStringLiteral("icewm")}) {
+            const QString name = manager.isEmpty() ? QStringLiteral("no window manager") : manager;
+            for (const auto& [row, value] : cases)
+                QTest::newRow(qPrintable(name + QStringLiteral(", ") + row)) << manager << value;
+        }
+    }
+
+    // The user goes to the terminal and types there; then the idle lock comes.
+    Steps::Step lockWhileTheTerminalTypes(winMain* w)
+    {
+        return [this, w] {
+            typeInTheTerminal(QStringLiteral("make"));
+            m_clock->advance(61s);
+            QTimer::singleShot(0, w, [w] { w->run().idleTimer()->check(); });
+            return true;
+        };
+    }
+
+    static bool loginShown() { return winLogin::current() && QTest::qWaitForWindowExposed(winLogin::current()); }
+
+    static bool loginHasTheKeyboard()
+    {
+        const winLogin* login = winLogin::current();
+        return login && login->isActiveWindow() && login->fldPassword()->hasFocus();
+    }
+
+    // Once the login has the keyboard (took is set then), the password and Return.
+    static Steps::Step typePasswordOnceItHasTheKeyboard(bool* took)
+    {
+        return [took] {
+            if (!loginHasTheKeyboard())
+                return false;
+            *took = true;
+            XKeys::type(QStringLiteral("Secret"));
+            XKeys::key(QStringLiteral("Return"));
+            return true;
+        };
     }
 
     // The user goes to the terminal and types there; the program has the keyboard no more.

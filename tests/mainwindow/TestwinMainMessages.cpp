@@ -74,45 +74,6 @@ QRect onScreen(const QWidget* widget)
     return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
 }
 
-// Work done from inside the loop a question runs, one step a tick: a step that returns false is
-// tried again at the next tick. A failing test cannot hang: once the steps stop moving, every box
-// still up is closed.
-class Steps : public QObject
-{
-public:
-    using Step = std::function<bool()>;
-
-    explicit Steps(QList<Step> steps)
-        : m_steps(std::move(steps))
-    {
-        m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
-        m_timer.start();
-    }
-    bool done() const { return m_steps.isEmpty(); }
-
-private:
-    void tick()
-    {
-        if (m_running)
-            return;
-        m_running = true;
-        const auto ran = qScopeGuard([this] { m_running = false; });
-        if (!m_steps.isEmpty() && m_steps.first()()) {
-            m_steps.removeFirst();
-            m_stuck = 0;
-        } else if (++m_stuck > 500) {
-            for (QMessageBox* box : boxesShown())
-                box->done(0);
-        }
-    }
-
-    QList<Step> m_steps;
-    QTimer m_timer;
-    bool m_running = false;
-    int m_stuck = 0;
-};
-
 } // namespace
 
 class TestwinMainMessages : public QObject
