@@ -4,7 +4,7 @@ set -euo pipefail
 pkgs=(
     build-essential cmake ninja-build ccache pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev libqt6svg6 qt6-l10n-tools
-    libgl-dev nettle-dev libcurl4-openssl-dev libical-dev libice-dev libsm-dev libxxhash-dev
+    libgl-dev nettle-dev libcurl4-openssl-dev libical-dev libice-dev libsm-dev libxxhash-dev libxcb1-dev
     whois iputils-ping
     python3 python3-aiosmtpd python3-pyftpdlib python3-icalendar dbus dbus-x11 shared-mime-info
     xvfb xauth x11-utils libx11-dev libxtst-dev icewm openbox

@@ -1,19 +1,20 @@
-#include "platform/CommandRouter.h"
 #include "controls/Splitter.h"
 #include "mainwindow/DomainListController.h"
 #include "mainwindow/LockCovers.h"
 #include "mainwindow/winMain.h"
 #include "mainwindow/winMainRun.h"
 #include "platform/Canvas.h"
-#include "platform/KeyboardActivity.h"
+#include "platform/CommandRouter.h"
 #include "platform/ListBox.h"
 #include "platform/Menu.h"
 #include "platform/NoticeArea.h"
 #include "platform/UserMessages.h"
+#include "platform/WindowClicks.h"
 #include "prefs/winLogin.h"
 #include "store/IdleTimer.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QPointer>
 
 // The access lock of the main window: the lock steps, the login window, the idle lock's tick, and
@@ -75,17 +76,29 @@ void winMain::lockWindow(bool fromReader, bool onItsOwn)
 
     QPointer<winLogin> login = winLogin::instance(this);
     placeLoginWindow(login);
-    bool unlocked = false;
     bool quit = false;
-    const auto c1 = connect(login, &winLogin::unlocked, this, [&unlocked] { unlocked = true; });
-    const auto c2 = connect(login, &winLogin::quitChosen, this, [&quit] { quit = true; });
-    login->ask(onItsOwn && !KeyboardActivity::answeringTheUser());
+    bool typedHere = false;
+    const auto c1 =
+        connect(login, &winLogin::unlocked, this, [&typedHere, login] { typedHere = login->isActiveWindow(); });
+    // Unlocked as the login closes, not once its loop has ended: a question that came meanwhile
+    // waits for the unlock inside that loop.
+    const auto c2 = connect(login, &winLogin::accepted, this, [this, &typedHere] {
+        unlockWindow();
+        // The keyboard the password was typed with comes back to the domain list, or to the
+        // question or chooser left open at the lock; never to whatever the pointer rests on.
+        if (typedHere) {
+            QWidget* next = QApplication::activeModalWidget();
+            WindowClicks::giveKeyboardTo(next && next->isVisible() ? next : this);
+        }
+    });
+    const auto c3 = connect(login, &winLogin::quitChosen, this, [&quit] { quit = true; });
+    // Only what the user did (the start) may take the keyboard from another program.
+    login->ask(onItsOwn);
     disconnect(c1);
     disconnect(c2);
+    disconnect(c3);
 
-    if (unlocked) {
-        unlockWindow();
-    } else if (quit) {
+    if (quit) {
         // The person at the lock screen may end the program, but nothing is saved for them.
         dontSaveData = true;
         r.requestQuit();

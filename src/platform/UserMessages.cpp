@@ -154,11 +154,13 @@ void waitForAPauseToOpen(const HeldMessage& m)
 }
 
 // A question that came on its own is asked once the user has paused: its box then takes the
-// keyboard, and the keys still coming would answer it. Timers, repaints and the user's own work
-// go on meanwhile. False when the program ends meanwhile and nobody is to be asked.
+// keyboard, and the keys still coming would answer it. While messages are held (the window is
+// locked) it waits for the unlock too: a box of its own would stand in the login's way. Timers,
+// repaints and the user's own work go on meanwhile. False when the program ends meanwhile and
+// nobody is to be asked.
 bool waitForAPauseToAsk()
 {
-    while (userIsAtWork() && !s_endingWithoutWaiting) {
+    while ((s_holding || userIsAtWork()) && !s_endingWithoutWaiting) {
         QEventLoop loop;
         QTimer::singleShot(LookForAPauseMs, &loop, &QEventLoop::quit);
         loop.exec();

@@ -57,8 +57,8 @@ public:
 
     static void beep();
 
-    // While held (the window they would show in is locked), plain messages wait; released, they
-    // show in the order they came. Dropped ones go to the log (the program ends locked), as do
+    // While held (the window they would show in is locked), plain messages wait, and so do the
+    // questions that come on their own; released, they show in the order they came. Dropped ones go to the log (the program ends locked), as do
     // notices still open when the program ends.
     static void holdMessages();
     static void releaseMessages(bool show = true);

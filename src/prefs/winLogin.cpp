@@ -1,19 +1,22 @@
 #include "prefs/winLogin.h"
 
-#include "platform/editFieldSelector.h"
 #include "platform/ElidedLabel.h"
 #include "platform/PasswordHash.h"
 #include "platform/Pictures.h"
 #include "platform/UserMessages.h"
+#include "platform/WindowClicks.h"
+#include "platform/editFieldSelector.h"
 #include "store/Globals.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QWindow>
+#include <QScopeGuard>
 #include <QTimer>
+#include <QWindow>
 
 #include <optional>
 
@@ -126,6 +129,12 @@ winLogin::~winLogin() = default;
 
 int winLogin::ask(bool onItsOwn)
 {
+    // Whatever way it opens, any click on a window of the program gives it the keyboard: Qt's own
+    // way there (its focus request, the window manager's) can leave the keys with another program.
+    const QPointer<WindowClicks> clicks = new WindowClicks(this);
+    connect(clicks, &WindowClicks::clicked, this, &winLogin::windowClicked);
+    // exec() deletes the window, and the watcher with it, once it is closed.
+    const auto watching = qScopeGuard([clicks] { delete clicks.data(); });
     if (!onItsOwn || QGuiApplication::focusWindow() || isVisible())
         return exec();
     // A modal window takes the keyboard as it opens, so this one is not: while it is up, the input
@@ -141,11 +150,14 @@ int winLogin::ask(bool onItsOwn)
     });
     const QPointer<winLogin> self(this);
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, &waiting, [self](QWindow* focus) {
-        if (self && self->isVisible() && focus && focus != self->windowHandle())
-            self->activateWindow();
+        // A popup open (the password field's menu) keeps the keyboard while it is up.
+        if (self && self->isVisible() && focus && !self->owns(focus) && !QApplication::activePopupWidget())
+            WindowClicks::giveKeyboardTo(self);
     });
     m_standingInForModal = true;
     qApp->installEventFilter(this);
+    winId();
+    standAboveModalWindows();
     show();
     waiting.exec();
     // Finished, or the loop was ended from outside (the program quits); gone only once the event
@@ -157,25 +169,79 @@ int winLogin::ask(bool onItsOwn)
     return answer.value_or(QDialog::Rejected);
 }
 
+bool winLogin::owns(const QWindow* window) const
+{
+    // Its own popups too (the password field's context menu), which are windows of their own.
+    for (const QWindow* w = window; w; w = w->transientParent())
+        if (w == windowHandle())
+            return true;
+    return false;
+}
+
+bool winLogin::owns(const QWidget* widget) const
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (w == this)
+            return true;
+    return false;
+}
+
+void winLogin::standAboveModalWindows()
+{
+    // A question, a chooser or a sheet left open at the lock is modal, and would block this window
+    // as it blocks the others: a window that stands on the newest of them is blocked by none.
+    QWindow* modal = QGuiApplication::modalWindow();
+    if (modal && modal != windowHandle() && !owns(modal))
+        windowHandle()->setTransientParent(modal);
+}
+
+void winLogin::windowClicked(WId window)
+{
+    if (!isVisible() || QApplication::activePopupWidget())
+        return;
+    // Also on a click into this window that Qt counts as active already: Qt may count it so without
+    // the keyboard (a window manager's notice, left behind by one that has gone, activates it).
+    WindowClicks::giveKeyboardTo(this);
+    // Back from elsewhere: where the password is typed.
+    if (window != winId())
+        m_fldPassword->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 bool winLogin::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_standingInForModal && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() != this) {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::InputMethod:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::ContextMenu:
+    if (m_standingInForModal && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        // Once a window that opens meanwhile has joined the modal ones (after its show event).
+        if (event->type() == QEvent::Show && widget->isWindow() && !owns(widget))
+            QTimer::singleShot(0, this, &winLogin::standAboveModalWindows);
+        if (!owns(widget->window()) && refusedWhileAsking(event)) {
+            // Not accepted: a close refused leaves the window open.
+            event->ignore();
             return true;
-        default:
-            break;
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+bool winLogin::refusedWhileAsking(const QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+        return true;
+    case QEvent::Close:
+        // The close box of another window (the main window's) does nothing, as under a modal window.
+        return event->spontaneous();
+    default:
+        return false;
+    }
 }
 
 void winLogin::btnLogin_Action()

@@ -12,9 +12,9 @@ class editFieldSelector;
 // The access lock's login window: keeps the locked main window closed until the access
 // password is typed. It exists once; closing it discards it, so the next lock gets a fresh one.
 // Modal to the whole program (opened by ask() while another program has the keyboard, it blocks the
-// other windows' input itself). exec() and ask() answer Accepted after Unlock with the right
-// password, Rejected for Quit (the Quit button, Escape or closing the window); the main window then
-// unlocks or quits without saving.
+// other windows' input itself); any click on a window of the program gives it the keyboard.
+// exec() and ask() answer Accepted after Unlock with the right password, Rejected for Quit (the
+// Quit button, Escape or closing the window); the main window then unlocks or quits without saving.
 class winLogin : public QDialog
 {
     Q_OBJECT
@@ -76,6 +76,14 @@ protected:
 
 private:
     explicit winLogin(QWidget* mainWindow);
+
+    // This window, or one of its own (a popup of its password field).
+    bool owns(const QWindow* window) const;
+    bool owns(const QWidget* widget) const;
+    void standAboveModalWindows();
+    // A click on a window of the program (WindowClicks) while this one asks.
+    void windowClicked(WId window);
+    static bool refusedWhileAsking(const QEvent* event);
 
     QLabel* m_Canvas1;
     QLabel* m_StaticText1;

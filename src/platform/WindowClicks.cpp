@@ -1,0 +1,98 @@
+#include "platform/WindowClicks.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <xcb/xcb.h>
+
+namespace {
+
+xcb_connection_t* xConnection()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+// The head of an event of the X input extension (version 2) about a device: a generic event.
+struct InputDeviceEventHead
+{
+    quint8 responseType;
+    quint8 extension;
+    quint16 sequence;
+    quint32 length;
+    quint16 eventType;
+    quint16 deviceId;
+    quint32 time;
+    quint32 detail;
+    quint32 root;
+    quint32 event;
+};
+
+constexpr quint16 InputButtonPress = 4;
+// Buttons 4 to 7 are the wheel: scrolling is no click.
+bool isButton(quint32 detail)
+{
+    return detail < 4 || detail > 7;
+}
+
+} // namespace
+
+WindowClicks::WindowClicks(QObject* parent)
+    : QObject(parent)
+{
+    xcb_connection_t* connection = xConnection();
+    if (!connection)
+        return;
+    static const char name[] = "XInputExtension";
+    const xcb_query_extension_cookie_t cookie = xcb_query_extension(connection, sizeof name - 1, name);
+    if (xcb_query_extension_reply_t* reply = xcb_query_extension_reply(connection, cookie, nullptr)) {
+        if (reply->present)
+            m_inputOpcode = reply->major_opcode;
+        std::free(reply);
+    }
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+WindowClicks::~WindowClicks()
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->removeNativeEventFilter(this);
+}
+
+void WindowClicks::giveKeyboardTo(QWidget* window)
+{
+    window->raise();
+    window->activateWindow();
+    xcb_connection_t* connection = xConnection();
+    if (!connection || !window->isVisible())
+        return;
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, xcb_window_t(window->winId()), XCB_CURRENT_TIME);
+    xcb_flush(connection);
+}
+
+bool WindowClicks::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    const quint8 type = event->response_type & 0x7f;
+    WId window = 0;
+    if (type == XCB_BUTTON_PRESS) {
+        const auto* press = reinterpret_cast<const xcb_button_press_event_t*>(event);
+        if (isButton(press->detail))
+            window = press->event;
+    } else if (type == XCB_GE_GENERIC && m_inputOpcode) {
+        InputDeviceEventHead head;
+        std::memcpy(&head, event, sizeof head);
+        if (head.extension == m_inputOpcode && head.eventType == InputButtonPress && isButton(head.detail))
+            window = head.event;
+    }
+    if (window)
+        QTimer::singleShot(0, this, [this, window] { emit clicked(window); });
+    return false;
+}

@@ -1,0 +1,445 @@
+#include "TestwinMainRunFixture.h"
+#include "platform/Canvas.h"
+#include "platform/editFieldSelector.h"
+#include "scanner/winTest.h"
+#include "store/IdleTimer.h"
+#include "store/LibraryWatcher.h"
+#include "support/FakeClock.h"
+#include "support/OtherXClient.h"
+#include "support/TempHome.h"
+#include "support/XKeys.h"
+#include "support/XServer.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+using namespace std::chrono_literals;
+
+// The idle lock comes while the user types in another program beside the window (a terminal, a
+// window of another X client), met through a real X server with no window manager and under one:
+// the login takes none of that program's keys however it opens (over a chooser, a sheet or a
+// question of the program's), and any click on a window of the program gives it the keyboard.
+namespace {
+
+template <class Window> Window* shownWindow()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<Window*>(window); found && found->isVisible())
+            return found;
+    return nullptr;
+}
+
+// Nothing of the lock is laid over the window any more.
+bool uncovered(const QWidget* window)
+{
+    const QWidget* cover = window->findChild<QWidget*>(QStringLiteral("lockCover"));
+    return !cover || !cover->isVisible();
+}
+
+} // namespace
+
+class TestwinMainLockKeys : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        if (!XKeys::available())
+            QSKIP("no X server (Xvfb) to send real keys through");
+        m_home = std::make_unique<TempHome>();
+        m_clock = std::make_unique<FakeClock>();
+        m_start = RunStart{};
+        UserMessages::clearShown();
+        UserMessages::waitForAnswersAgain();
+    }
+
+    void cleanup()
+    {
+        UserMessages::clearShown();
+        UserMessages::setTestMode(true);
+        m_terminal.reset();
+        delete m_window.data();
+        QTRY_VERIFY(!winLogin::current());
+        m_manager.reset();
+        m_clock.reset();
+        m_home.reset();
+    }
+
+    void testLockOverAWindowOfOursLeavesTheKeys_data()
+    {
+        // The window open at the lock.
+        rowsUnderEachManager("open",
+                             {{QStringLiteral("import chooser"), QStringLiteral("chooser")},
+                              {QStringLiteral("scanner sheet"), QStringLiteral("scanner")},
+                              {QStringLiteral("Delete question"), QStringLiteral("question")}});
+    }
+
+    void testLockOverAWindowOfOursLeavesTheKeys()
+    {
+        // The user opens a window of the program (Ctrl+I's chooser, the scanner sheet, the Delete
+        // question of a domain), then goes on typing in a terminal: the lock that comes meanwhile
+        // takes none of the terminal's keys, Escape included. A click on the program gives the
+        // login the keyboard; after the password the window is still open, with the keyboard, and
+        // answers as it would have.
+        QFETCH(QString, manager);
+        QFETCH(QString, open);
+        winMain* w = openUnlocked(manager);
+        QVERIFY(w);
+        addDomain(w, QStringLiteral("second.example"));
+        w->domainList()->refilter();
+        w->boxDomains()->setListIndex(0);
+        w->boxDomains()->setFocus();
+        const QString first = w->boxDomains()->Cell(0, 0);
+
+        QPointer<QWidget> opened;
+        QString typedThere;
+        QString passwordBefore = QStringLiteral("not asked");
+        bool loginActiveAtOnce = true;
+        bool loginTookTheClick = false;
+        Steps script({
+            [&] {
+                if (open == QLatin1String("chooser"))
+                    opened = shownWindow<QFileDialog>();
+                else if (open == QLatin1String("scanner"))
+                    opened = w->scanner()->isVisible() ? w->scanner() : nullptr;
+                else
+                    opened = shownWindow<QMessageBox>();
+                return opened && opened->isActiveWindow();
+            },
+            // The idle lock, from the event loop the open window runs.
+            lockWhileTheTerminalTypes(w),
+            loginShown,
+            [&] {
+                // No event tells that the keyboard did not move: a window manager is given a moment.
+                QTest::qWait(300);
+                XKeys::settle();
+                loginActiveAtOnce = winLogin::current()->isActiveWindow();
+                // Still typing there: a line ended with Return, then Escape, which is Quit at the login.
+                XKeys::type(QStringLiteral(" all\n"));
+                XKeys::key(QStringLiteral("Escape"));
+                typedThere = m_terminal->typed();
+                passwordBefore = winLogin::current() ? winLogin::current()->fldPassword()->text() : QString();
+                return true;
+            },
+            [&] {
+                // The user comes back with a click: on the covered window, on the login itself,
+                // on the padlock of the main window.
+                QWidget* target = open == QLatin1String("chooser")   ? opened.data()
+                                  : open == QLatin1String("scanner") ? static_cast<QWidget*>(winLogin::current())
+                                                                     : w->cnvLock();
+                XKeys::click(target, target->rect().center());
+                return true;
+            },
+            typePasswordOnceItHasTheKeyboard(&loginTookTheClick),
+            // Unlocked, and the window left open is there again, uncovered, with the keyboard.
+            [&] {
+                return !w->isLocked() && opened && opened->isVisible() && uncovered(opened) && opened->isActiveWindow();
+            },
+            [&] {
+                if (open == QLatin1String("question")) {
+                    XKeys::key(QStringLiteral("Return")); // its default: Delete
+                } else {
+                    XKeys::key(QStringLiteral("Escape"));
+                }
+                return true;
+            },
+            [&] { return !opened || !opened->isVisible(); },
+        });
+        if (open == QLatin1String("chooser"))
+            XKeys::typeAhead([] { XKeys::key(QStringLiteral("ctrl+i")); });
+        else if (open == QLatin1String("scanner"))
+            QTimer::singleShot(0, w, [w] { w->scanner()->showWithin(w); });
+        else
+            XKeys::typeAhead([] { XKeys::key(QStringLiteral("BackSpace")); });
+        QTRY_VERIFY_WITH_TIMEOUT(script.done(), 30000);
+        QVERIFY2(script.at() > 9, qPrintable(QStringLiteral("stopped at step %1").arg(script.at())));
+
+        QVERIFY(!loginActiveAtOnce);
+        QCOMPARE(typedThere, QStringLiteral("make all\n\x1b"));
+        QCOMPARE(passwordBefore, QString());
+        QVERIFY(loginTookTheClick);
+        QCOMPARE(m_terminal->typed(), typedThere);
+        QCOMPARE(m_start.quits, 0);
+        if (open == QLatin1String("question"))
+            QVERIFY(!domainNames(w).contains(first));
+        else
+            QCOMPARE(domainNames(w).size(), 2);
+        // The domain list is where the main window's keys go.
+        QCOMPARE(w->focusWidget(), w->boxDomains());
+    }
+
+    void testQuestionThatComesWhileLockedWaitsForTheUnlock_data() { windowManagers(); }
+
+    void testQuestionThatComesWhileLockedWaitsForTheUnlock()
+    {
+        // While the login waits beside the terminal, another computer's save comes that cannot be
+        // read, and the program asks what to do: the question waits under the lock, the login
+        // stays within reach, and the question comes once the password was given.
+        QFETCH(QString, manager);
+        winMain* w = openUnlocked(manager);
+        QVERIFY(w);
+        LibraryWatcher watcher([] { return Paths::libraryDir(); });
+        w->run().watch(&watcher);
+
+        int boxesWhileLocked = -1;
+        bool loginTookTheClick = false;
+        QPointer<QMessageBox> question;
+        Steps script({
+            lockWhileTheTerminalTypes(w),
+            loginShown,
+            [&] {
+                replaceLibraryFile("not a library", Globals::prefModDate.addSecs(10));
+                QTimer::singleShot(0, &watcher, [&watcher] { watcher.check(); });
+                return true;
+            },
+            [&] {
+                // The read is done and waits to ask: it has looked at the file a few times.
+                QTest::qWait(1500);
+                boxesWhileLocked = shownWindow<QMessageBox>() ? 1 : 0;
+                XKeys::click(w->cnvLock(), w->cnvLock()->rect().center());
+                return true;
+            },
+            typePasswordOnceItHasTheKeyboard(&loginTookTheClick),
+            [&] { return !w->isLocked(); },
+            [&] {
+                // The user pauses after the password; then the question is asked.
+                m_clock->advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs));
+                return true;
+            },
+            [&] {
+                question = shownWindow<QMessageBox>();
+                return question && question->isActiveWindow();
+            },
+            [&] {
+                XKeys::key(QStringLiteral("Return")); // keeps working read-only
+                return true;
+            },
+            [&] { return !question; },
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(script.done(), 30000);
+        QVERIFY2(script.at() > 10, qPrintable(QStringLiteral("stopped at step %1").arg(script.at())));
+        QCOMPARE(boxesWhileLocked, 0);
+        QVERIFY(loginTookTheClick);
+        QCOMPARE(m_terminal->typed(), QStringLiteral("make"));
+        QCOMPARE(UserMessages::lastShown().title, QStringLiteral("The Domain Library Could Not Be Read"));
+        QCOMPARE(UserMessages::lastShown().answer, UserMessages::lastShown().buttons.value(0));
+    }
+
+    void testClickGivesTheLoginTheKeyboard_data()
+    {
+        // What the user clicks to come back.
+        rowsUnderEachManager("target",
+                             {{QStringLiteral("the password field"), QStringLiteral("field")},
+                              {QStringLiteral("the main window"), QStringLiteral("window")}});
+    }
+
+    void testClickGivesTheLoginTheKeyboard()
+    {
+        // The lock comes while the terminal has the keyboard. The main window's close box does
+        // nothing while the login waits (no quit, no save, no calendar sync). A click on the login
+        // or on the main window gives the login the keyboard; its context menu opens, closes with
+        // Escape, and its Select All works; after the password the domain list has the keyboard.
+        QFETCH(QString, manager);
+        QFETCH(QString, target);
+        winMain* w = openUnlocked(manager);
+        QVERIFY(w);
+        int syncs = 0;
+        w->run().calendarSync = [&syncs] {
+            ++syncs;
+        };
+
+        bool loginActiveAtOnce = true;
+        bool stillAskingAfterTheCloseBox = false;
+        bool menuClosedByEscape = false;
+        Steps script({
+            lockWhileTheTerminalTypes(w),
+            loginShown,
+            [&] {
+                QTest::qWait(300);
+                XKeys::settle();
+                loginActiveAtOnce = winLogin::current()->isActiveWindow();
+                XKeys::closeWindow(w);
+                QTest::qWait(300);
+                stillAskingAfterTheCloseBox = w->isVisible() && w->isLocked() && winLogin::current();
+                QWidget* clicked = target == QLatin1String("field")
+                                       ? static_cast<QWidget*>(winLogin::current()->fldPassword())
+                                       : w->cnvLock();
+                XKeys::click(clicked, clicked->rect().center());
+                return true;
+            },
+            [&] {
+                if (!loginHasTheKeyboard())
+                    return false;
+                XKeys::type(QStringLiteral("wrong"));
+                XKeys::key(QStringLiteral("Menu"));
+                return true;
+            },
+            [&] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; },
+            [&] {
+                XKeys::key(QStringLiteral("Escape"));
+                return true;
+            },
+            [&] {
+                if (QApplication::activePopupWidget() || !winLogin::current()->isActiveWindow())
+                    return false;
+                menuClosedByEscape = true;
+                XKeys::key(QStringLiteral("Menu"));
+                return true;
+            },
+            [&] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; },
+            [&] {
+                // Its last item, Select All: what is typed next replaces the wrong password.
+                XKeys::key(QStringLiteral("Up"));
+                XKeys::key(QStringLiteral("Return"));
+                return true;
+            },
+            [&] {
+                if (QApplication::activePopupWidget() || !winLogin::current()->fldPassword()->hasSelectedText())
+                    return false;
+                XKeys::type(QStringLiteral("Secret"));
+                XKeys::key(QStringLiteral("Return"));
+                return true;
+            },
+            [&] { return !w->isLocked(); },
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(script.done(), 30000);
+        QCOMPARE(m_terminal->typed(), QStringLiteral("make"));
+        QVERIFY2(script.at() > 11, qPrintable(QStringLiteral("stopped at step %1").arg(script.at())));
+        QVERIFY(!loginActiveAtOnce);
+        QVERIFY(stillAskingAfterTheCloseBox);
+        QVERIFY(menuClosedByEscape);
+        QCOMPARE(m_start.quits, 0);
+        QCOMPARE(syncs, 0);
+        QCOMPARE(m_terminal->typed(), QStringLiteral("make"));
+        // The keyboard is back in the main window, in the domain list.
+        QTRY_VERIFY(w->isActiveWindow());
+        QVERIFY(w->boxDomains()->hasFocus());
+        XKeys::type(QStringLiteral("x"));
+        QCOMPARE(m_terminal->typed(), QStringLiteral("make"));
+    }
+
+private:
+    static void windowManagers()
+    {
+        QTest::addColumn<QString>("manager"); // empty: no window manager
+        QTest::newRow("no window manager") << QString();
+        QTest::newRow("icewm") << QStringLiteral("icewm");
+    }
+
+    // The start of a program whose library has the access lock on (password "Secret") and the
+    // lock after a minute of rest, under the row's window manager, its window given the keyboard;
+    // and a terminal beside it. Null when the window manager does not run.
+    winMain* openUnlocked(const QString& manager)
+    {
+        if (!manager.isEmpty()) {
+            m_manager = std::make_unique<WindowManager>(manager);
+            if (!m_manager->running())
+                return nullptr;
+        }
+        winMain* first = m_start.open();
+        addDomain(first, QStringLiteral("locked.example"));
+        Globals::restrictAccess = true;
+        Globals::restrictPassword = QStringLiteral("Secret");
+        Globals::requireReLogin = true;
+        Globals::reLoginInterval = QStringLiteral("1 Minute");
+        first->tmrWrite_Action();
+        if (first->Event_CancelClose(true))
+            return nullptr;
+        delete first;
+        {
+            // The start's login, given the password; gone before the idle lock's comes.
+            LoginDriver login({LoginDriver::type(QStringLiteral("Secret"))});
+            m_window = m_start.open();
+        }
+        UserMessages::setTestMode(false);
+        winMain* w = m_window;
+        if (!QTest::qWaitForWindowExposed(w))
+            return nullptr;
+        // Open before the window has the keyboard: a window manager gives it to a new window.
+        const QRect frame = w->frameGeometry();
+        m_terminal = std::make_unique<OtherXClient>(QRect(frame.left(), frame.bottom() + 40, 400, 120));
+        if (!m_terminal->isOpen())
+            return nullptr;
+        XKeys::focusWindow(w);
+        return QTest::qWaitForWindowActive(w) ? w : nullptr;
+    }
+
+    // Rows for each window manager (none, icewm) and each of cases, in the column named.
+    static void rowsUnderEachManager(const char* column, const QList<QPair<QString, QString>>& cases)
+    {
+        QTest::addColumn<QString>("manager"); // empty: no window manager
+        QTest::addColumn<QString>(column);
+        for (const QString& manager : {QString(), QStringLiteral("icewm")}) {
+            const QString name = manager.isEmpty() ? QStringLiteral("no window manager") : manager;
+            for (const auto& [row, value] : cases)
+                QTest::newRow(qPrintable(name + QStringLiteral(", ") + row)) << manager << value;
+        }
+    }
+
+    // The user goes to the terminal and types there; then the idle lock comes.
+    Steps::Step lockWhileTheTerminalTypes(winMain* w)
+    {
+        return [this, w] {
+            typeInTheTerminal(QStringLiteral("make"));
+            m_clock->advance(61s);
+            QTimer::singleShot(0, w, [w] { w->run().idleTimer()->check(); });
+            return true;
+        };
+    }
+
+    static bool loginShown() { return winLogin::current() && QTest::qWaitForWindowExposed(winLogin::current()); }
+
+    static bool loginHasTheKeyboard()
+    {
+        const winLogin* login = winLogin::current();
+        return login && login->isActiveWindow() && login->fldPassword()->hasFocus();
+    }
+
+    // Once the login has the keyboard (took is set then), the password and Return.
+    static Steps::Step typePasswordOnceItHasTheKeyboard(bool* took)
+    {
+        return [took] {
+            if (!loginHasTheKeyboard())
+                return false;
+            *took = true;
+            XKeys::type(QStringLiteral("Secret"));
+            XKeys::key(QStringLiteral("Return"));
+            return true;
+        };
+    }
+
+    // The user goes to the terminal and types there; the program has the keyboard no more.
+    void typeInTheTerminal(const QString& text)
+    {
+        m_terminal->takeFocus();
+        QTRY_VERIFY(m_terminal->hasFocus());
+        QTRY_VERIFY(!QGuiApplication::focusWindow());
+        XKeys::type(text);
+        QTRY_COMPARE(m_terminal->typed(), text);
+    }
+
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<FakeClock> m_clock;
+    std::unique_ptr<WindowManager> m_manager;
+    std::unique_ptr<OtherXClient> m_terminal;
+    RunStart m_start;
+    QPointer<winMain> m_window;
+};
+
+int main(int argc, char* argv[])
+{
+    return runOnXServer<TestwinMainLockKeys, QApplication>(argc, argv);
+}
+
+#include "TestwinMainLockKeys.moc"
