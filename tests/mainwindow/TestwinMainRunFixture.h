@@ -15,6 +15,7 @@
 #include "store/DomainLibrary.h"
 #include "store/Globals.h"
 #include "store/LibraryFile.h"
+#include "support/OnScreen.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -35,7 +36,9 @@
 struct RunStart
 {
     int quits = 0;
-    std::function<QUrl()> makerServer = [] { return QUrl(); };
+    std::function<QUrl()> makerServer = [] {
+        return QUrl();
+    };
     std::function<void()> releaseNotes;
 
     winMain* open(bool freshProcess = true)
@@ -49,10 +52,13 @@ struct RunStart
         }
         auto* window = new winMain;
         winMainRun& run = window->run();
-        run.quitApplication = [this] { ++quits; };
+        run.quitApplication = [this] {
+            ++quits;
+        };
         run.makerServer = makerServer;
         run.showReleaseNotes = releaseNotes;
-        run.calendarSync = [] {};
+        run.calendarSync = [] {
+        };
         window->show();
         window->Event_Open();
         return window;
@@ -74,11 +80,8 @@ inline void addDomain(winMain* window, const QString& name)
 
 // The same with the parts a WHOIS lookup fills (marked: for the automatic update), shown in the
 // domain list.
-inline void addDomain(winMain* window,
-                      const QString& name,
-                      const QString& registrar,
-                      const QString& expiry,
-                      bool marked = false)
+inline void
+addDomain(winMain* window, const QString& name, const QString& registrar, const QString& expiry, bool marked = false)
 {
     addDomain(window, name);
     qvryDomain& d = window->library().myDomains.last();
@@ -116,8 +119,7 @@ inline QByteArray fileBytes(const QString& path)
 // The first side file with unsaved changes in dir, or nothing.
 inline QString sideFileIn(const QString& dir)
 {
-    const QStringList found =
-        QDir(dir).entryList({Paths::LibraryFileName + QStringLiteral(".unsaved-*")}, QDir::Files);
+    const QStringList found = QDir(dir).entryList({Paths::LibraryFileName + QStringLiteral(".unsaved-*")}, QDir::Files);
     return found.isEmpty() ? QString() : QDir(dir).filePath(found.first());
 }
 
@@ -172,60 +174,6 @@ inline ListBox* typeNameLeftOpen(winMain* window, bool group, const QString& typ
     QTest::keyClicks(editor, typed);
     return list;
 }
-
-// Work done from inside the loops the program runs (a chooser's, a question's, the login's), one
-// step a tick: a step that returns false is tried again at the next tick. A failing test cannot
-// hang: once the steps stop moving, nothing waits any more for an answer or an unlock, and every
-// dialog still up is closed.
-class Steps : public QObject
-{
-public:
-    using Step = std::function<bool()>;
-
-    explicit Steps(QList<Step> steps)
-        : m_steps(std::move(steps))
-    {
-        m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
-        m_timer.start();
-    }
-    ~Steps() override
-    {
-        if (m_gaveUp)
-            UserMessages::waitForAnswersAgain();
-    }
-    bool done() const { return m_steps.isEmpty(); }
-    // The step the steps stopped at, counted from 1 (one past the last when all were done).
-    int at() const { return m_at; }
-
-private:
-    void tick()
-    {
-        if (m_running || m_steps.isEmpty())
-            return;
-        m_running = true;
-        if (m_steps.first()()) {
-            m_steps.removeFirst();
-            ++m_at;
-            m_stuck = 0;
-        } else if (++m_stuck > 750) {
-            m_steps.clear();
-            m_gaveUp = true;
-            UserMessages::endWithoutWaiting();
-            for (QWidget* window : QApplication::topLevelWidgets())
-                if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible())
-                    dialog->done(0);
-        }
-        m_running = false;
-    }
-
-    QList<Step> m_steps;
-    QTimer m_timer;
-    bool m_running = false;
-    bool m_gaveUp = false;
-    int m_stuck = 0;
-    int m_at = 1;
-};
 
 // Works the login window while a lock waits in its modal loop: each step runs once the login
 // window is up, one step per tick. When the steps are used up and the window is still there

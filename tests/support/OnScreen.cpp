@@ -1,7 +1,10 @@
 #include "support/OnScreen.h"
 
+#include "platform/UserMessages.h"
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScopeGuard>
@@ -50,6 +53,12 @@ Steps::Steps(QList<Step> steps)
     m_timer.start();
 }
 
+Steps::~Steps()
+{
+    if (m_gaveUp)
+        UserMessages::waitForAnswersAgain();
+}
+
 void Steps::tick()
 {
     if (m_running)
@@ -58,9 +67,17 @@ void Steps::tick()
     const auto ran = qScopeGuard([this] { m_running = false; });
     if (!m_steps.isEmpty() && m_steps.first()()) {
         m_steps.removeFirst();
+        ++m_at;
         m_stuck = 0;
-    } else if (++m_stuck > 500) {
-        for (QMessageBox* box : OnScreen::boxesShown())
-            box->done(0);
+    } else if (++m_stuck > 750) {
+        // Stuck (or done, with a box left up): let nothing wait any more, and close what is up.
+        if (!m_steps.isEmpty()) {
+            m_steps.clear();
+            m_gaveUp = true;
+            UserMessages::endWithoutWaiting();
+        }
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible())
+                dialog->done(0);
     }
 }

@@ -27,14 +27,17 @@ QAbstractButton* closeOf(const QWidget* notice);
 
 // Work done from inside the loop a box, a question or a chooser runs, one step a tick: a step that
 // returns false is tried again at the next tick. A failing test cannot hang: once the steps stop
-// moving, every box still up is closed.
+// moving, nothing waits any more for an answer or an unlock, and every dialog still up is closed.
 class Steps : public QObject
 {
 public:
     using Step = std::function<bool()>;
 
     explicit Steps(QList<Step> steps);
+    ~Steps() override;
     bool done() const { return m_steps.isEmpty(); }
+    // The step the steps stopped at, counted from 1 (one past the last when all were done).
+    int at() const { return m_at; }
 
 private:
     void tick();
@@ -42,5 +45,7 @@ private:
     QList<Step> m_steps;
     QTimer m_timer;
     bool m_running = false;
+    bool m_gaveUp = false;
     int m_stuck = 0;
+    int m_at = 1;
 };
