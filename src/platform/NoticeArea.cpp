@@ -225,6 +225,19 @@ void NoticeArea::closeShown(QWidget* frame)
     fitHeight();
 }
 
+void NoticeArea::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    scrollOnlyWhenShort();
+}
+
+void NoticeArea::scrollOnlyWhenShort()
+{
+    // Given all it asks for, the strip shows no scroll bar: one left from a moment with less room
+    // would narrow the notices, wrap their texts a line further and keep itself needed.
+    m_scroll->setVerticalScrollBarPolicy(height() >= m_height ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+}
+
 int NoticeArea::contentsHeight() const
 {
     const QWidget* host = parentWidget() ? parentWidget() : this;
@@ -245,6 +258,7 @@ void NoticeArea::fitHeight()
     // The window places the strip: it asks for this height and gets what room there is.
     setVisible(wanted > 0);
     emit heightChanged(before, wanted);
+    scrollOnlyWhenShort();
 }
 
 int NoticeArea::growthFor(const Notice& notice) const

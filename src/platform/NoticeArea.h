@@ -73,6 +73,7 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct Shown
@@ -86,6 +87,7 @@ private:
     int heightFor(int contentsHeight) const;
     int contentsHeight() const;
     void fitHeight();
+    void scrollOnlyWhenShort();
     void reachNotices();
     void giveKeyboardBack();
     void closeShown(QWidget* frame);
@@ -93,7 +95,7 @@ private:
     QScrollArea* m_scroll = nullptr;
     QWidget* m_list = nullptr;
     QVBoxLayout* m_listLayout = nullptr;
-    QList<Shown> m_shown; // newest first
+    QList<Shown> m_shown;         // newest first
     QPointer<QWidget> m_returnTo; // where the keyboard was before it came into the strip
     int m_height = 0;
     bool m_covered = false;

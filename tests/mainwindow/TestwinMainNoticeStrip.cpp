@@ -243,6 +243,45 @@ private slots:
         QVERIFY(!w->noticeArea()->isVisible());
     }
 
+    void testANoticeGivenRoomShowsWhole_data()
+    {
+        QTest::addColumn<QString>("manager");
+        QTest::newRow("no window manager") << QString();
+        QTest::newRow("icewm") << QStringLiteral("icewm");
+    }
+
+    void testANoticeGivenRoomShowsWhole()
+    {
+        // A lookup's failure whose text wraps over two lines, in a centred window with room below
+        // it: the strip gets all it asks for and shows the whole notice, with no scroll bar that
+        // would narrow it and wrap its text a line further than the room it was given.
+        QFETCH(QString, manager);
+        winMain* w = startWindowManager(manager) ? open() : nullptr;
+        QVERIFY2(w, "the window manager did not start, or the window did not show");
+        place(w, false);
+        const QRect frame = w->frameGeometry();
+        if (!fits(w) || available(w).bottom() - frame.bottom() < 150)
+            QSKIP("no room below the window on this screen");
+        m_clock->advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs));
+        UserMessages::show(w,
+                           QStringLiteral("WhoIs Lookup Failed"),
+                           QStringLiteral("The whois program ended with an error (\"fgets: Connection reset by peer\") "
+                                          "and its answer holds no registrar and no expiration date; it is under "
+                                          "WhoIs Results. The registrar and expiration date of mid-name.example "
+                                          "were left as they were."),
+                           UserMessages::Kind::Warning,
+                           QStringLiteral("mid-name.example"));
+        QTRY_COMPARE(w->noticeArea()->notices().size(), 1);
+        settle(w);
+        QVERIFY2(w->frameGeometry().height() > frame.height(), "the window did not grow for the notice");
+        QVERIFY(!stripScrollBar(w)->isVisible());
+        const QWidget* notice = w->noticeArea()->findChild<QWidget*>(QStringLiteral("notice"));
+        QVERIFY(notice);
+        QVERIFY2(onScreen(w->noticeArea()).contains(onScreen(notice)),
+                 qPrintable(QStringLiteral("notice %1 in a strip %2")
+                                .arg(text(onScreen(notice)), text(onScreen(w->noticeArea())))));
+    }
+
     void testStoredSizeIsTheContentsAlone_data() { placements({QString(), QStringLiteral("icewm")}); }
 
     void testStoredSizeIsTheContentsAlone()
