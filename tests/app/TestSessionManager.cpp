@@ -59,6 +59,7 @@ private:
 void TestSessionManager::initTestCase()
 {
     m_x = std::make_unique<XServer>();
+    QVERIFY2(!m_x->failed(), "Xvfb did not start");
     if (m_x->display().isEmpty())
         QSKIP("Needs Xvfb: session management is the X platform's");
     m_peer = std::make_unique<SessionManagerPeer>();

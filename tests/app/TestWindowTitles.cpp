@@ -138,6 +138,8 @@ int main(int argc, char* argv[])
     // Before the application connects to a display. A real X server, so the titles are read back
     // from the window system itself: the title bar shows what the platform makes of a title.
     XServer x;
+    if (x.failed())
+        return 1;
     s_onX = !x.display().isEmpty() && !QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty();
     if (s_onX) {
         qputenv("QT_QPA_PLATFORM", "xcb");

@@ -58,13 +58,8 @@ class TestwinMainNoticeStrip : public QObject
         winMain* w = m_start.open();
         m_windows << w;
         Globals::autoGetWhoIs = false;
-        // Openbox, just started, now and then leaves the first window it is asked to map unmapped.
-        if (!QTest::qWaitForWindowExposed(w, 5000)) {
-            w->hide();
-            w->show();
-            if (!QTest::qWaitForWindowExposed(w, 15000))
-                return nullptr;
-        }
+        if (!QTest::qWaitForWindowExposed(w, 20000))
+            return nullptr;
         // A window manager frames the window in its own time.
         if (m_manager && !QTest::qWaitFor([w] { return w->frameGeometry().size() != w->size(); }, 10000))
             return nullptr;

@@ -1,5 +1,6 @@
 #include "platform/SmtpSender.h"
 
+#include "support/ChildProcess.h"
 #include "support/FreePort.h"
 #include "support/TestPython.h"
 
@@ -61,7 +62,7 @@ void TestSmtpSender::initTestCase()
     if (m_python.isEmpty())
         QSKIP("no python3 on PATH has aiosmtpd (python3-aiosmtpd)");
     // A throwaway certificate for 127.0.0.1, trusted by this test alone.
-    QCOMPARE(QProcess::execute(QStringLiteral("openssl"),
+    QCOMPARE(runToEnd(QStringLiteral("openssl"),
                                {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", path("key.pem"), "-out",
                                 path("cert.pem"), "-days", "2", "-subj", "/CN=localhost", "-addext",
                                 "subjectAltName=DNS:localhost,IP:127.0.0.1"}),

@@ -5,6 +5,7 @@
 #include "platform/ElidedLabel.h"
 #include "scanner/winTest.h"
 #include "store/Globals.h"
+#include "support/ChildProcess.h"
 #include "support/TempHome.h"
 
 #include <QCheckBox>
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -434,7 +434,7 @@ private Q_SLOTS:
 
     void testRealPingOnLoopback()
     {
-        if (!(QProcess::execute(QStringLiteral("ping"), {"-c", "1", "-W", "2", "--", "127.0.0.1"}) == 0))
+        if (!(runToEnd(QStringLiteral("ping"), {"-c", "1", "-W", "2", "--", "127.0.0.1"}) == 0))
             QSKIP("this system does not let ping reach loopback");
         AppConfig::setConnectionHost(QStringLiteral("127.0.0.1"));
         Run run({"127.0.0.1", "127.0.0.2"});

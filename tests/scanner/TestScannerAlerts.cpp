@@ -2,6 +2,7 @@
 #include "platform/SmtpSender.h"
 #include "scanner/winTest.h"
 #include "store/Globals.h"
+#include "support/ChildProcess.h"
 #include "support/FakeNotificationServer.h"
 #include "support/FreePort.h"
 #include "support/TempHome.h"
@@ -48,7 +49,7 @@ private Q_SLOTS:
         m_client = std::make_unique<MyNotificationCenter>(QDBusConnection::connectToBus(address, "client"));
 
         // A throwaway certificate for 127.0.0.1, trusted by these tests alone.
-        QCOMPARE(QProcess::execute(QStringLiteral("openssl"),
+        QCOMPARE(runToEnd(QStringLiteral("openssl"),
                                    {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", path("key.pem"), "-out",
                                     path("cert.pem"), "-days", "2", "-subj", "/CN=localhost", "-addext",
                                     "subjectAltName=DNS:localhost,IP:127.0.0.1"}),

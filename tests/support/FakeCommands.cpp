@@ -20,7 +20,7 @@ case "$mode" in
   empty) exit 0 ;;
   slow) /bin/sleep 1 ;;
   lag) /bin/sleep 1.5 ;;
-  held) while [ ! -f "$dir/whois.go" ]; do /bin/sleep 0.02; done ;;
+  held) n=0; while [ ! -f "$dir/whois.go" ] && [ -d "$dir" ] && [ $n -lt 6000 ]; do /bin/sleep 0.02; n=$((n+1)); done ;;
 esac
 if [ -f "$dir/answers/$last.txt" ]; then /bin/cat "$dir/answers/$last.txt"; else echo "No match for \"$last\"."; fi
 if [ "$mode" = refused ]; then echo "connect: Connection refused" >&2; exit 2; fi
@@ -34,7 +34,7 @@ printf '%s\n' "$line" >> "$dir/ping.log"
 [ -f "$dir/ping.signal" ] && kill -"$(/bin/cat "$dir/ping.signal")" "$PPID"
 for last; do :; done
 if [ -f "$dir/ping.hang" ] || [ -f "$dir/answers/$last.ping-hang" ]; then echo $$ >> "$dir/ping.hung"; exec /bin/sleep 60; fi
-[ -f "$dir/ping.held" ] && while [ ! -f "$dir/ping.go" ]; do /bin/sleep 0.02; done
+n=0; [ -f "$dir/ping.held" ] && while [ ! -f "$dir/ping.go" ] && [ -d "$dir" ] && [ $n -lt 6000 ]; do /bin/sleep 0.02; n=$((n+1)); done
 [ -f "$dir/ping.out" ] && /bin/cat "$dir/ping.out"
 exit $(/bin/cat "$dir/ping.exit" 2>/dev/null || echo 0)
 )SH";

@@ -14,7 +14,8 @@
 // it was referred to refuses: "connect: Connection refused" on stderr and status 2;
 // setWhoisMode() does the same for every name ("hang", "fail", "empty", "slow", "refused"); "lag"
 // answers after 1.5 s, about as long as a registry takes.
-// "held" answers once releaseHeldWhois() was called, so a test decides when a lookup ends.
+// "held" answers once releaseHeldWhois() was called, so a test decides when a lookup ends (or
+// once this is gone, or after two minutes: a run held never outlives the test).
 // ping prints what setPing() gave it (nothing by default), or hangs, for every host or for one,
 // after sending its caller the signal setPingSignalsCaller() named, if any. Both write each run's
 // arguments, one run per line, each argument in [brackets], to whois.log and ping.log, and the
@@ -42,7 +43,7 @@ public:
     // the network unreachable; "unknown": the host name not found.
     void setPing(const QString& state);
     void setPingHangs();
-    // ping answers (as setPing() said) only once releaseHeldPing() was called.
+    // ping answers (as setPing() said) only once releaseHeldPing() was called (as "held" above).
     void setPingHeld();
     void releaseHeldPing();
     // ping sends this signal to the program that runs it before it answers, as a `kill` or a

@@ -19,8 +19,9 @@ OtherXClient::OtherXClient(const QRect& place)
     XStoreName(m_display, window, "terminal");
     XMapRaised(m_display, window);
     XSync(m_display, False);
-    // The keyboard can be given to a window only once it is on screen (a manager maps it later).
-    const QDeadlineTimer deadline(5000);
+    // The keyboard can be given to a window only once it is on screen (a manager maps it later,
+    // on a busy machine a good while later).
+    const QDeadlineTimer deadline(20000);
     XWindowAttributes attributes{};
     while (XGetWindowAttributes(m_display, window, &attributes) && attributes.map_state != IsViewable
            && !deadline.hasExpired())

@@ -1,9 +1,9 @@
 #include "support/RenumberedFile.h"
 
-#include <QProcess>
+#include "support/ChildProcess.h"
 
 bool renumberFile(const QString& path)
 {
     const QString script = QStringLiteral("cp -p \"$1\" \"$1.renumbered\" && mv \"$1.renumbered\" \"$1\"");
-    return QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), script, QStringLiteral("sh"), path}) == 0;
+    return runToEnd(QStringLiteral("sh"), {QStringLiteral("-c"), script, QStringLiteral("sh"), path}) == 0;
 }

@@ -46,12 +46,15 @@ void typeAhead(const std::function<void()>& input);
 } // namespace XKeys
 
 // Runs a Qt Test class in an Application (QApplication, or the program's own App) on a private X
-// server of its own with one screen of the given size, where XKeys types.
+// server of its own with one screen of the given size, where XKeys types. An Xvfb that is there
+// but does not start fails the program.
 template <class Test, class Application>
 int runOnXServer(int argc, char** argv, QSize screen = QSize(1280, 1024))
 {
     // Before the application connects to a display.
     XServer x(screen);
+    if (x.failed())
+        return 1;
     XKeys::useServer(x);
     Application app(argc, argv);
     Test test;

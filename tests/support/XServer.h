@@ -1,14 +1,16 @@
 #pragma once
 
+#include "support/ChildProcess.h"
+
 #include <QByteArray>
 #include <QSize>
 #include <QString>
 
-#include <sys/types.h>
+#include <memory>
 
 // A private X server (Xvfb) for the length of a test: windows and the program under test meet a
 // real window system, on one screen of the given size. display() is empty when Xvfb is missing or
-// did not start.
+// did not start; failed() tells the second from the first.
 class XServer
 {
 public:
@@ -18,16 +20,23 @@ public:
     XServer& operator=(const XServer&) = delete;
 
     QByteArray display() const { return m_display; } // ":N"
+    // Xvfb is there but gave no display in time.
+    bool failed() const { return m_failed; }
 
 private:
-    pid_t m_pid = 0;
+    ChildProcess m_server;
     QByteArray m_display;
+    bool m_failed = false;
 };
 
 // A window manager (icewm, openbox) on the X server of DISPLAY for as long as this lives, so that
 // the program's windows meet one as a user's do: it frames them and decides which of them gets the
 // keys (icewm's defaults give them to a new dialog of the window that has them). running() is
 // false when the program is missing or took no charge of the screen.
+//
+// It has taken charge once it has framed and shown a window of the harness's own, so the test's
+// first window never meets a manager still starting. A window of the program that the manager
+// left unmapped (a manager loses a map request now and then) is asked for once more.
 class WindowManager
 {
 public:
@@ -37,8 +46,15 @@ public:
     WindowManager& operator=(const WindowManager&) = delete;
 
     bool running() const { return m_running; }
+    // Waits until the manager has done what was asked of it so far (mapped a window, given it
+    // the keyboard or not): it has framed and shown a window mapped after all of that. False
+    // when it had not within timeoutMs.
+    bool settle(int timeoutMs = 20000);
 
 private:
-    pid_t m_pid = 0;
+    class Watch;
+
+    ChildProcess m_manager;
     bool m_running = false;
+    std::unique_ptr<Watch> m_watch;
 };

@@ -1,0 +1,96 @@
+#include "support/ChildProcess.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+
+#include <cerrno>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+ChildProcess::~ChildProcess()
+{
+    stop();
+}
+
+bool ChildProcess::start(const QByteArray& program, const QList<QByteArray>& arguments, int deathSignal)
+{
+    stop();
+    QList<QByteArray> words{program};
+    words += arguments;
+    std::vector<char*> argv;
+    for (const QByteArray& word : std::as_const(words))
+        argv.push_back(const_cast<char*>(word.constData()));
+    argv.push_back(nullptr);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Between fork and exec in a program with threads: system calls only.
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        prctl(PR_SET_PDEATHSIG, deathSignal);
+        if (getppid() != parent) // the test program ended meanwhile
+            _exit(127);
+        execve(argv[0], argv.data(), environ);
+        _exit(127);
+    }
+    m_pid = pid > 0 ? pid : 0;
+    return m_pid != 0;
+}
+
+bool ChildProcess::running()
+{
+    if (m_pid == 0)
+        return false;
+    const pid_t ended = waitpid(m_pid, nullptr, WNOHANG);
+    if (ended == m_pid || (ended < 0 && errno == ECHILD))
+        m_pid = 0;
+    return m_pid != 0;
+}
+
+bool ChildProcess::waitForEnd(int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (running()) {
+        if (deadline.hasExpired())
+            return false;
+        usleep(10000);
+    }
+    return true;
+}
+
+bool ChildProcess::stop(int graceMs)
+{
+    if (!running())
+        return true;
+    const pid_t pid = m_pid;
+    kill(pid, SIGTERM);
+    if (waitForEnd(graceMs))
+        return true;
+    qWarning("Process %d did not end within %d ms of SIGTERM: killed", int(pid), graceMs);
+    kill(pid, SIGKILL);
+    if (waitForEnd(5000))
+        return true;
+    qWarning("Process %d did not end even when killed: left behind", int(pid));
+    m_pid = 0;
+    return false;
+}
+
+int runToEnd(const QString& program, const QStringList& arguments, int timeoutMs)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(timeoutMs)) {
+        if (process.state() != QProcess::NotRunning)
+            qWarning("%s did not end within %d ms: killed", qPrintable(program), timeoutMs);
+        process.kill();
+        process.waitForFinished(5000);
+        return -1;
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}

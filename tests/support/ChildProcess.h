@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <csignal>
+#include <sys/types.h>
+
+// A program the harness runs beside a test for a while (an X server, a window manager). It cannot
+// outlive the test program: the kernel sends it deathSignal once the thread that started it ends,
+// however that ends. No wait for it is without bound: stop() sends SIGTERM, and SIGKILL to one
+// that has not ended a few seconds later.
+class ChildProcess
+{
+public:
+    ChildProcess() = default;
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // Starts program (a path) with the arguments; it keeps the descriptors not marked
+    // close-on-exec. False when it could not be started.
+    bool start(const QByteArray& program, const QList<QByteArray>& arguments, int deathSignal = SIGTERM);
+    // Started, and not known to have ended.
+    bool running();
+    // True once it has ended; false when even SIGKILL did not end it within a few seconds.
+    bool stop(int graceMs = 5000);
+
+private:
+    bool waitForEnd(int timeoutMs);
+
+    pid_t m_pid = 0;
+};
+
+// Runs a program to its end, waiting timeoutMs at most (then it is killed): its exit code, or -1
+// when it did not start, crashed or took too long.
+int runToEnd(const QString& program, const QStringList& arguments, int timeoutMs = 60000);
