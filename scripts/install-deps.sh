@@ -8,6 +8,7 @@ pkgs=(
     whois iputils-ping
     python3 python3-aiosmtpd python3-pyftpdlib python3-icalendar dbus dbus-x11 shared-mime-info
     xvfb xauth x11-utils libx11-dev libxtst-dev icewm openbox
+    gdb # a hung test prints its threads' stacks (tests/Watchdog.cpp)
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -1,0 +1,166 @@
+// Linked into every test program. A test program still running shortly before the time CTest
+// gives it (QUILLORY_TEST_TIMEOUT, in seconds, set beside the test's TIMEOUT) prints where each of
+// its threads stands, through gdb, and aborts: the log then names the place where it hangs instead
+// of only CTest's "Timeout". A program that ends in time never hears of it; one run by hand,
+// without the variable, has none.
+//
+// What it does once it fires is prepared at the start: it may not allocate (a hung thread may hold
+// the allocator's lock), and gdb, which stops every thread of the program while it reads them, is
+// run under timeout(1), so that neither gdb nor this can keep the program from ending.
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+struct Prepared
+{
+    char gdb[PATH_MAX] = "";
+    char timeout[PATH_MAX] = "";
+    char pid[16] = "";
+    char gdbSeconds[16] = "";
+    char firing[256] = "";
+};
+
+Prepared prepared;
+
+void say(const char* text)
+{
+    for (size_t done = 0, size = std::strlen(text); done < size;) {
+        const ssize_t n = write(STDERR_FILENO, text + done, size - done);
+        if (n <= 0)
+            return;
+        done += size_t(n);
+    }
+}
+
+bool findOnPath(const char* name, char* found)
+{
+    const char* path = std::getenv("PATH");
+    for (const char* folder = path; folder && *folder;) {
+        const char* end = std::strchr(folder, ':');
+        const size_t length = end ? size_t(end - folder) : std::strlen(folder);
+        if (length > 0 && length + std::strlen(name) + 2 < PATH_MAX) {
+            std::snprintf(found, PATH_MAX, "%.*s/%s", int(length), folder, name);
+            if (access(found, X_OK) == 0)
+                return true;
+        }
+        folder = end ? end + 1 : nullptr;
+    }
+    found[0] = '\0';
+    return false;
+}
+
+// Every thread's stack, on stderr.
+void printStacks()
+{
+    if (!prepared.gdb[0] || !prepared.timeout[0]) {
+        say("*** gdb (or timeout) is not installed: no stacks to show\n");
+        return;
+    }
+    // Where only a program's ancestors may trace it, gdb (a child) is let in.
+    prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(STDERR_FILENO, STDOUT_FILENO);
+        const char* argv[] = {prepared.timeout, "-k", "3", prepared.gdbSeconds, prepared.gdb,
+                              "-p", prepared.pid, "-batch", "-nx", "-ex", "set pagination off",
+                              "-ex", "thread apply all bt", nullptr};
+        execv(argv[0], const_cast<char**>(argv));
+        _exit(127);
+    }
+    if (child > 0)
+        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+}
+
+// The programs this one started (a server, a window manager, another program under test) would
+// live on without it, holding CTest's output open.
+void endChildren()
+{
+    const pid_t self = getpid();
+    DIR* processes = opendir("/proc");
+    if (!processes)
+        return;
+    while (const dirent* entry = readdir(processes)) {
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/%s/stat", entry->d_name);
+        const int fd = open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        char stat[512];
+        const ssize_t n = read(fd, stat, sizeof stat - 1);
+        close(fd);
+        if (n <= 0)
+            continue;
+        stat[n] = '\0';
+        // pid (name) state ppid ...: the name may hold anything but the last ')'.
+        const char* afterName = std::strrchr(stat, ')');
+        int parent = 0;
+        char state = 0;
+        if (afterName && std::sscanf(afterName + 1, " %c %d", &state, &parent) == 2 && parent == self)
+            kill(pid_t(std::atoi(entry->d_name)), SIGKILL);
+    }
+    closedir(processes);
+}
+
+[[noreturn]] void fire()
+{
+    say(prepared.firing);
+    printStacks();
+    say("*** Watchdog: the program aborts now.\n");
+    endChildren();
+    // No crash handler of Qt Test's (it would run gdb again, without bound), no core to write.
+    struct sigaction plain = {};
+    plain.sa_handler = SIG_DFL;
+    sigaction(SIGABRT, &plain, nullptr);
+    const rlimit noCore = {0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    std::abort();
+}
+
+struct Watchdog
+{
+    Watchdog()
+    {
+        const char* given = std::getenv("QUILLORY_TEST_TIMEOUT");
+        const int limit = given ? std::atoi(given) : 0;
+        if (limit <= 0)
+            return;
+        // Time for gdb and a word before CTest's own end; the test before that.
+        const int margin = std::min(30, limit / 3);
+        const int firesAfter = limit - margin;
+        findOnPath("gdb", prepared.gdb);
+        findOnPath("timeout", prepared.timeout);
+        std::snprintf(prepared.pid, sizeof prepared.pid, "%d", int(getpid()));
+        std::snprintf(prepared.gdbSeconds, sizeof prepared.gdbSeconds, "%d", std::max(1, margin * 2 / 3));
+        char self[PATH_MAX] = "";
+        const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        self[std::max<ssize_t>(n, 0)] = '\0';
+        std::snprintf(prepared.firing, sizeof prepared.firing,
+                      "\n*** Watchdog: %s has run %d s of the %d s it is given; every thread's stack follows.\n",
+                      std::strrchr(self, '/') ? std::strrchr(self, '/') + 1 : "the test", firesAfter, limit);
+        const auto due = std::chrono::steady_clock::now() + std::chrono::seconds(firesAfter);
+        std::thread([due] {
+            std::this_thread::sleep_until(due);
+            fire();
+        }).detach();
+    }
+};
+
+const Watchdog watchdog;
+
+} // namespace
