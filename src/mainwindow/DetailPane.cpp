@@ -233,17 +233,21 @@ int DetailPane::rowOfShown() const
     return m_shown.row(*m_window->boxDomains());
 }
 
-void DetailPane::reloadShownFields()
+void DetailPane::reloadShownFields(bool registrar, bool expiry)
 {
     const qvryDomain* r = record();
     if (!r)
         return;
     // A field that shows the record's text already is left alone: setting it again would move
     // the cursor of a user typing there.
-    for (const auto& [field, text] : {std::pair<QLineEdit*, QString>(m_window->fldRegistrar(), r->registrar),
-                                      std::pair<QLineEdit*, QString>(m_window->fldExpires(), r->expiration)})
+    const auto reload = [](QLineEdit* field, const QString& text) {
         if (field->text() != text)
             field->setText(text);
+    };
+    if (registrar)
+        reload(m_window->fldRegistrar(), r->registrar);
+    if (expiry)
+        reload(m_window->fldExpires(), r->expiration);
     updateExpiryDisplay();
 }
 

@@ -31,9 +31,10 @@ public:
     // The record shown, looked up by its ID; nullptr while the pane shows none.
     qvryDomain* record() const;
     QString recordId() const { return m_shown.id(); }
-    // Reads the registrar and expiry fields again from the record after an outside change (a
-    // WHOIS answer); the fields' own handlers then bring the row and the expiry display along.
-    void reloadShownFields();
+    // Reads the registrar field, the expiry field or both again from the record after an outside
+    // change (a WHOIS answer that wrote them); the fields' own handlers then bring the row and the
+    // expiry display along. A field not named keeps what it holds.
+    void reloadShownFields(bool registrar, bool expiry);
 
     // The pane's text fields, each mirroring one property of the record.
     enum class Field

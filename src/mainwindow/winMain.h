@@ -3,6 +3,7 @@
 #include "platform/CommandTarget.h"
 #include "store/DomainLibrary.h"
 #include "whois/WhoisLookup.h"
+#include "whois/WhoisRecordWriter.h"
 
 #include <QHash>
 #include <QImage>
@@ -613,7 +614,7 @@ private:
     void whoisLookupFinished(const WhoisLookup::Result& result);
     void autoUpdateAnswered(const WhoisTarget& target, const WhoisAnswer& answer);
     void autoUpdateFinished();
-    void refreshShownWhoisFields(int recordIndex);
+    void refreshShownWhoisFields(int recordIndex, const WhoisRecordWriter::Parts& userChanged);
     void updateDomainCountLabels();
     void toggleGroupSidebar();
 

@@ -13,6 +13,7 @@
 #include "platform/ProgressWheel.h"
 #include "platform/ShellCommand.h"
 #include "platform/UserMessages.h"
+#include "platform/editFieldSelector.h"
 #include "whois/WhoisRecordWriter.h"
 #include "whois/WhoisUpdateQueue.h"
 #include "whois/winWhoIs.h"
@@ -76,14 +77,22 @@ QString keptText(const WhoisRecordWriter::Parts& kept, const QString& name)
         .arg(name);
 }
 
-// The parts of record index the user is typing in the detail pane: an answer leaves them as typed.
-WhoisRecordWriter::Parts partsBeingTyped(winMain& window, int index)
+// The parts of record index the user changed since the lookup was asked: the record holds
+// something else now, or the detail pane shows the record and its field holds something else
+// (typed, not stored yet) or is being typed in. Whether the field still has the keyboard or not,
+// an answer leaves them as the user has them; it fills only parts left as they were.
+WhoisRecordWriter::Parts partsChangedSinceAsked(winMain& window, int index, const WhoisTarget& asked)
 {
-    DetailPane* pane = window.detailPane();
-    const QList<qvryDomain>& records = window.library().myDomains;
-    if (index <= 0 || index >= records.size() || pane->record() != &records.at(index))
-        return {};
-    return {pane->isBeingTyped(DetailPane::Field::Registrar), pane->isBeingTyped(DetailPane::Field::Expiry)};
+    const qvryDomain& record = window.library().myDomains.at(index);
+    WhoisRecordWriter::Parts changed{record.registrar != asked.registrarAsked, record.expiration != asked.expiryAsked};
+    const DetailPane* pane = window.detailPane();
+    if (pane->record() == &record) {
+        changed.registrar = changed.registrar || window.fldRegistrar()->text() != asked.registrarAsked ||
+                            pane->isBeingTyped(DetailPane::Field::Registrar);
+        changed.expiry = changed.expiry || window.fldExpires()->text() != asked.expiryAsked ||
+                         pane->isBeingTyped(DetailPane::Field::Expiry);
+    }
+    return changed;
 }
 
 } // namespace
@@ -184,7 +193,7 @@ void winMain::startWhoIsLookup(const WhoisTarget& asked)
     const int index = asked.resolve(m_library);
     if (index <= 0)
         return;
-    const WhoisTarget target = WhoisTarget::forRecord(m_library, index);
+    const WhoisTarget target = asked.movedTo(m_library, index);
     if (m_whoisLookup->isRunning()) {
         // One whois at a time: this one starts when those before it have answered.
         const bool waiting = std::any_of(m_lookupsWaiting.cbegin(), m_lookupsWaiting.cend(), [&](const WhoisTarget& t) {
@@ -238,12 +247,30 @@ void winMain::tmrWhoIsTimeout_Action()
 void winMain::whoisLookupFinished(const WhoisLookup::Result& result)
 {
     showWhoisBusy();
-    // A renamed domain waits for its lookup to be sorted into place, whatever came of it.
-    const bool sortAfter = m_domainList->needToSort();
+    // Whatever came of it, the list is sorted again after the lookup when a renamed domain waits
+    // for it, or when the list is sorted by expiration (a new domain left without a date goes
+    // first). Before any message: a box waits for its OK.
+    const bool sortAfter =
+        m_domainList->needToSort() || DomainSort::columnFor(m_library.sortBy) == DomainSort::ByExpiry;
 
-    if (result.outcome == WhoisLookup::Outcome::TimedOut) {
-        if (sortAfter)
-            m_domainList->sortAgain();
+    if (result.outcome != WhoisLookup::Outcome::TimedOut) {
+        whoIsTitle = MainToolbar::WhoIsTitlePrefix + result.target.name;
+        whoIsText = result.output;
+    }
+    // Deleted or renamed while whois ran: the answer is no longer this record's.
+    const int index = result.outcome == WhoisLookup::Outcome::Answered ? result.target.resolve(m_library) : 0;
+    WhoisRecordWriter::Parts kept;
+    if (index > 0) {
+        const WhoisRecordWriter::Parts userChanged = partsChangedSinceAsked(*this, index, result.target);
+        kept = WhoisRecordWriter(m_library, m_boxDomains).writeLookup(index, result.answer, userChanged);
+        changed = true;
+        refreshShownWhoisFields(index, userChanged);
+    }
+    if (sortAfter)
+        m_domainList->sortAgain();
+
+    switch (result.outcome) {
+    case WhoisLookup::Outcome::TimedOut:
         UserMessages::show(this,
                            QStringLiteral("WhoIs Timeout"),
                            QStringLiteral("The WhoIs query for this domain has timed out. This usually happens because "
@@ -253,14 +280,16 @@ void winMain::whoisLookupFinished(const WhoisLookup::Result& result)
                            UserMessages::Kind::Error,
                            result.target.name);
         return;
-    }
-
-    whoIsTitle = MainToolbar::WhoIsTitlePrefix + result.target.name;
-    whoIsText = result.output;
-
-    if (result.outcome != WhoisLookup::Outcome::Answered) {
-        if (sortAfter)
-            m_domainList->sortAgain();
+    case WhoisLookup::Outcome::Answered:
+        // Unchanged fields would read as confirmed by the answer; say what it lacked.
+        if (kept.any())
+            UserMessages::show(this,
+                               QStringLiteral("WhoIs Answer Incomplete"),
+                               keptText(kept, result.target.name),
+                               UserMessages::Kind::Warning,
+                               result.target.name);
+        return;
+    default:
         UserMessages::show(this,
                            QStringLiteral("WhoIs Lookup Failed"),
                            failureText(result),
@@ -268,32 +297,14 @@ void winMain::whoisLookupFinished(const WhoisLookup::Result& result)
                            result.target.name);
         return;
     }
-
-    // Deleted or renamed while whois ran: the answer is no longer this record's.
-    const int index = result.target.resolve(m_library);
-    WhoisRecordWriter::Parts kept;
-    if (index > 0) {
-        kept =
-            WhoisRecordWriter(m_library, m_boxDomains).writeLookup(index, result.answer, partsBeingTyped(*this, index));
-        changed = true;
-        refreshShownWhoisFields(index);
-    }
-    if (sortAfter || DomainSort::columnFor(m_library.sortBy) == DomainSort::ByExpiry)
-        m_domainList->sortAgain();
-    // Unchanged fields would read as confirmed by the answer; say what it lacked.
-    if (kept.any())
-        UserMessages::show(this,
-                           QStringLiteral("WhoIs Answer Incomplete"),
-                           keptText(kept, result.target.name),
-                           UserMessages::Kind::Warning,
-                           result.target.name);
 }
 
-void winMain::refreshShownWhoisFields(int recordIndex)
+void winMain::refreshShownWhoisFields(int recordIndex, const WhoisRecordWriter::Parts& userChanged)
 {
-    // The record and its row hold the values already; the pane shows them when it shows the record.
+    // The record and its row hold the values already; the pane shows them when it shows the
+    // record. A field the user changed keeps what it holds.
     if (detailPane()->record() == &m_library.myDomains[recordIndex])
-        detailPane()->reloadShownFields();
+        detailPane()->reloadShownFields(!userChanged.registrar, !userChanged.expiry);
 }
 
 // Automatic update ------------------------------------------------------------------------------
@@ -338,10 +349,11 @@ void winMain::autoUpdateAnswered(const WhoisTarget& target, const WhoisAnswer& a
         return;
     // Only parts that were found and differ are taken; the row then shows the record, and the
     // fields of the shown domain follow it, so a part that was not found never reaches them.
-    if (!WhoisRecordWriter(m_library, m_boxDomains).writeUpdate(index, answer, partsBeingTyped(*this, index)))
+    const WhoisRecordWriter::Parts userChanged = partsChangedSinceAsked(*this, index, target);
+    if (!WhoisRecordWriter(m_library, m_boxDomains).writeUpdate(index, answer, userChanged))
         return;
     changed = true;
-    refreshShownWhoisFields(index);
+    refreshShownWhoisFields(index, userChanged);
 }
 
 void winMain::autoUpdateFinished()

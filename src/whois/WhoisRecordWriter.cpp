@@ -29,32 +29,33 @@ bool takePart(QString& stored, const QString& answer, bool found)
 
 } // namespace
 
-WhoisRecordWriter::Parts WhoisRecordWriter::writeLookup(int index, const WhoisAnswer& answer, Parts typing)
+WhoisRecordWriter::Parts WhoisRecordWriter::writeLookup(int index, const WhoisAnswer& answer, Parts userChanged)
 {
     if (index <= 0 || index > m_library.count())
         return {};
     qvryDomain& record = m_library.myDomains[index];
     Parts kept;
-    if (!typing.registrar)
+    if (!userChanged.registrar)
         kept.registrar = takePart(record.registrar, answer.registrar, answer.hasRegistrar());
-    if (!typing.expiry)
+    if (!userChanged.expiry)
         kept.expiry = takePart(record.expiration, answer.expiry, answer.hasExpiry());
     refreshRow(index);
     return kept;
 }
 
-bool WhoisRecordWriter::writeUpdate(int index, const WhoisAnswer& answer, Parts typing)
+bool WhoisRecordWriter::writeUpdate(int index, const WhoisAnswer& answer, Parts userChanged)
 {
     if (index <= 0 || index > m_library.count())
         return false;
     qvryDomain& record = m_library.myDomains[index];
     bool changed = false;
-    if (!typing.registrar && answer.hasRegistrar()
+    if (!userChanged.registrar && answer.hasRegistrar()
         && record.registrar.compare(answer.registrar, Qt::CaseInsensitive) != 0) {
         record.registrar = answer.registrar;
         changed = true;
     }
-    if (!typing.expiry && answer.hasExpiry() && record.expiration.compare(answer.expiry, Qt::CaseInsensitive) != 0) {
+    if (!userChanged.expiry && answer.hasExpiry()
+        && record.expiration.compare(answer.expiry, Qt::CaseInsensitive) != 0) {
         record.expiration = answer.expiry;
         changed = true;
     }

@@ -12,7 +12,7 @@ public:
     WhoisRecordWriter(DomainLibrary& library, ListBox* list);
 
     // Parts of a stored domain: those a lookup left alone because its answer lacked them, or
-    // those the user is typing in.
+    // those the user changed since the lookup was asked.
     struct Parts
     {
         bool registrar = false;
@@ -22,12 +22,12 @@ public:
 
     // A lookup the user asked for: every part found is taken. A part the answer lacks is stored
     // as "Not Found" only where nothing was stored, so a half answer never erases what the user
-    // keeps; the parts left alone that way are returned. A part being typed is never written:
-    // what the user types wins, and nothing of the answer mixes into it.
-    Parts writeLookup(int index, const WhoisAnswer& answer, Parts typing);
+    // keeps; the parts left alone that way are returned. A part the user changed is never
+    // written: what the user typed wins, and nothing of the answer mixes into it.
+    Parts writeLookup(int index, const WhoisAnswer& answer, Parts userChanged);
     // The automatic update: a part is taken only when it was found and differs from the stored
-    // one (ignoring case), and is not being typed. True when the record changed.
-    bool writeUpdate(int index, const WhoisAnswer& answer, Parts typing);
+    // one (ignoring case), and the user did not change it. True when the record changed.
+    bool writeUpdate(int index, const WhoisAnswer& answer, Parts userChanged);
 
     // The row of record index, or -1 when the list does not show it.
     int rowOf(int index) const;

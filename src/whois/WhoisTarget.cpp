@@ -31,5 +31,13 @@ WhoisTarget WhoisTarget::forRecord(const DomainLibrary& library, int index)
     if (index <= 0 || index > library.count())
         return {};
     const qvryDomain& record = library.myDomains.at(index);
-    return {record.id, index, record.name};
+    return {record.id, index, record.name, record.registrar, record.expiration};
+}
+
+WhoisTarget WhoisTarget::movedTo(const DomainLibrary& library, int index) const
+{
+    WhoisTarget moved = forRecord(library, index);
+    moved.registrarAsked = registrarAsked;
+    moved.expiryAsked = expiryAsked;
+    return moved;
 }

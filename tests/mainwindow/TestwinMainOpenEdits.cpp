@@ -1,7 +1,9 @@
 #include "app/AppRunFixture.h"
 #include "controls/dclistbox.h"
 #include "domain/DomainRow.h"
+#include "mainwindow/DetailPane.h"
 #include "platform/ClickLabel.h"
+#include "platform/DateText.h"
 #include "platform/NoticeArea.h"
 #include "store/Globals.h"
 #include "support/FakeCommands.h"
@@ -16,15 +18,108 @@
 #include <QTabWidget>
 #include <QTextEdit>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
+
+namespace {
+
+const QString Answered = QStringLiteral("Stand-in Registrar, Inc.");
+const QDate AnsweredDate(2034, 7, 28);
+
+// Rows for each window manager (none for an empty name), named after what they test.
+void windowManagers(const QString& name, const std::function<void(QTestData&)>& fill)
+{
+    for (const QString& manager : {QString(), QStringLiteral("icewm"), QStringLiteral("openbox")}) {
+        const QString row =
+            name + QStringLiteral(", ") + (manager.isEmpty() ? QStringLiteral("no window manager") : manager);
+        QTestData& data = QTest::newRow(qPrintable(row)) << manager;
+        fill(data);
+    }
+}
+
+// The detail pane's "Registrar" or "Expires" field.
+QLineEdit* detailField(const winMain* window, const QString& which)
+{
+    return which == QLatin1String("Registrar") ? static_cast<QLineEdit*>(window->fldRegistrar())
+                                               : static_cast<QLineEdit*>(window->fldExpires());
+}
+
+// A click into the field, Ctrl+A, and text typed over what it held.
+void typeOver(QLineEdit* field, const QString& text)
+{
+    XKeys::click(field, field->rect().center());
+    QTRY_VERIFY(field->hasFocus());
+    XKeys::key(QStringLiteral("ctrl+a"));
+    XKeys::type(text);
+    QCOMPARE(field->text(), text);
+}
+
+// The record of that name, or null.
+const qvryDomain* named(const QList<qvryDomain>& records, const QString& name)
+{
+    const auto found =
+        std::find_if(records.cbegin(), records.cend(), [&](const qvryDomain& d) { return d.name == name; });
+    return found == records.cend() ? nullptr : &*found;
+}
+
+// The domain's registrar and expiry in the detail pane, the record, its row and the library saved
+// (and read back): each as typed where given, else as the answer has it.
+void verifyParts(winMain* window, const QString& name, const QString& typedRegistrar, const QString& typedExpiry)
+{
+    const qvryDomain* record = named(window->library().myDomains, name);
+    QVERIFY(record);
+    if (typedRegistrar.isEmpty())
+        QCOMPARE(record->registrar, Answered);
+    else
+        QCOMPARE(record->registrar, typedRegistrar);
+    if (typedExpiry.isEmpty())
+        QCOMPARE(DateText::parse(record->expiration), std::optional<QDate>(AnsweredDate));
+    else
+        QCOMPARE(record->expiration, typedExpiry);
+    QCOMPARE(window->fldRegistrar()->text(), record->registrar);
+    QCOMPARE(window->fldExpires()->text(), record->expiration);
+    const ListBox* list = window->boxDomains();
+    int row = 0;
+    while (row < list->ListCount() && list->Cell(row, DomainRow::Name) != name)
+        ++row;
+    QCOMPARE(list->Cell(row, DomainRow::Registrar), record->registrar);
+    QCOMPARE(list->Cell(row, DomainRow::Expiry), record->expiration);
+
+    window->_fileSave_Action();
+    const std::optional<LibraryData> saved = AppRun::savedLibrary();
+    QVERIFY(saved);
+    const qvryDomain* kept = named(saved->domains, name);
+    QVERIFY(kept);
+    QCOMPARE(kept->registrar, record->registrar);
+    QCOMPARE(kept->expiration, record->expiration);
+}
+
+// A notice listed in the window, for F6 to visit; null when the strip did not show.
+NoticeArea* listANotice(winMain* window)
+{
+    NoticeArea* notices = NoticeArea::of(window);
+    if (!notices)
+        return nullptr;
+    notices->add({QStringLiteral("WhoIs Lookup Failed"), QStringLiteral("bravo.example"), QStringLiteral("Text")});
+    if (!QTest::qWaitFor([notices] { return notices->isVisible(); }))
+        return nullptr;
+    XKeys::focusWindow(window); // the window manager has seen the window grow
+    return notices;
+}
+
+} // namespace
 
 // A name, a group name or a grid cell the user has open for typing, met by what comes on its own
 // (a lookup's answer that re-sorts the list) and by the keyboard's visit to the notices (F6), with
 // keys sent through a real X server into the program's real window, with no window manager and
-// under icewm, and with the list sorted by Domain and by Expiration as well as by hand (Custom,
-// where nothing re-sorts). The edit stays open through all of it, and every letter typed ends up in
-// the name or cell it was typed into.
+// under icewm (and openbox, for the fields a lookup fills), and with the list sorted by Domain and
+// by Expiration as well as by hand (Custom, where nothing re-sorts). The edit stays open through
+// all of it, and every letter typed ends up in the name or cell it was typed into. A registrar or
+// expiration date the user typed after the lookup was asked for stays as typed when its answer
+// comes, whether the field was left or the keyboard was visiting the notices, and a lookup that
+// brings no date sorts the list as one that does, once no name is open.
 class TestwinMainOpenEdits : public QObject
 {
     Q_OBJECT
@@ -39,6 +134,14 @@ private slots:
     void testEditStaysOpenThroughALookupsAnswer();
     void testVisitToTheNoticesLeavesTheEditOpen_data();
     void testVisitToTheNoticesLeavesTheEditOpen();
+    void testTypedFieldLeftByTabKeepsWhatWasTyped_data();
+    void testTypedFieldLeftByTabKeepsWhatWasTyped();
+    void testTypedFieldKeepsWhatWasTypedThroughTheNotices_data();
+    void testTypedFieldKeepsWhatWasTypedThroughTheNotices();
+    void testTypedFieldKeepsWhatWasTypedThroughTheUpdate_data();
+    void testTypedFieldKeepsWhatWasTypedThroughTheUpdate();
+    void testLookupWithoutAnswerSortsByExpiration_data();
+    void testLookupWithoutAnswerSortsByExpiration();
 
 private:
     // Keys at typing speed.
@@ -58,6 +161,9 @@ private:
     QStringList listed() const;
     // The list is in its order: sorting it again moves nothing.
     bool inOrder();
+    // The row's window manager, then the program opened as open() does, its lookups held until the
+    // test releases them; name's answer (when one is named) a registrar and an expiration date.
+    winMain* openToBeAnswered(const QString& order, const QStringList& domains, const QString& name);
 
     std::unique_ptr<TempHome> m_home;
     std::unique_ptr<FakeCommands> m_commands;
@@ -336,11 +442,8 @@ void TestwinMainOpenEdits::testVisitToTheNoticesLeavesTheEditOpen()
     QVERIFY2(startWindowManager(manager), qPrintable(manager));
     winMain* w = open(QStringLiteral("Domain"), {QStringLiteral("alpha.example")});
     QVERIFY(w);
-    NoticeArea* notices = NoticeArea::of(w);
+    NoticeArea* notices = listANotice(w);
     QVERIFY(notices);
-    notices->add({QStringLiteral("WhoIs Lookup Failed"), QStringLiteral("bravo.example"), QStringLiteral("Text")});
-    QTRY_VERIFY(notices->isVisible());
-    XKeys::focusWindow(w); // the window manager has seen the window grow
 
     ListBox* list = w->boxDomains();
     QString first = QStringLiteral("mid-");
@@ -385,6 +488,232 @@ void TestwinMainOpenEdits::testVisitToTheNoticesLeavesTheEditOpen()
         QVERIFY(!w->boxDomains()->isEditing());
         QCOMPARE(domainNames(w), QStringList{QStringLiteral("alpha.example")});
     }
+}
+
+winMain* TestwinMainOpenEdits::openToBeAnswered(const QString& order, const QStringList& domains, const QString& name)
+{
+    QFETCH(QString, manager);
+    if (!startWindowManager(manager))
+        return nullptr;
+    m_commands->setWhoisMode(QStringLiteral("held"));
+    if (!name.isEmpty())
+        m_commands->setWhoisAnswer(name, FakeCommands::whoisAnswer(Answered, AnsweredDate.toString(Qt::ISODate)));
+    return open(order, domains);
+}
+
+void TestwinMainOpenEdits::testTypedFieldLeftByTabKeepsWhatWasTyped_data()
+{
+    QTest::addColumn<QString>("manager");
+    QTest::addColumn<QString>("typedInto"); // "Registrar" or "Expires"
+    QTest::addColumn<QString>("typed");     // nothing: the click into the field, then Tab
+    windowManagers(QStringLiteral("Registrar"), [](QTestData& row) {
+        row << QStringLiteral("Registrar") << QStringLiteral("Typed By Hand Registrar");
+    });
+    windowManagers(QStringLiteral("Expires"),
+                   [](QTestData& row) { row << QStringLiteral("Expires") << QStringLiteral("1 Jan 2040"); });
+    // Visited and left as it was: the answer fills it.
+    QTest::newRow("nothing typed, no window manager") << QString() << QStringLiteral("Registrar") << QString();
+}
+
+void TestwinMainOpenEdits::testTypedFieldLeftByTabKeepsWhatWasTyped()
+{
+    // A new domain is named and looked up; at once the user clicks into its registrar (or its
+    // expiration date), types, and leaves the field with Tab. The list sorts by what was typed.
+    // Then the answer comes: it fills the other part, and the one typed stays as typed.
+    QFETCH(QString, typedInto);
+    QFETCH(QString, typed);
+    const bool registrar = typedInto == QLatin1String("Registrar");
+    const QString name = QStringLiteral("own-answer.com");
+    winMain* w = openToBeAnswered(registrar ? QStringLiteral("Registrar") : QStringLiteral("Expiration"),
+                                  {QStringLiteral("mike.example"), QStringLiteral("bravo.example")},
+                                  name);
+    QVERIFY(w);
+    nameNewDomain(name);
+    QTRY_COMPARE(m_commands->whoisRuns(), QStringList{QStringLiteral("[--][own-answer.com]")});
+    QTRY_VERIFY(!w->boxDomains()->isEditing());
+    QCOMPARE(w->detailPane()->record(), record(name));
+
+    QLineEdit* field = detailField(w, typedInto);
+    typeOver(field, typed);
+    XKeys::key(QStringLiteral("Tab"));
+    QTRY_VERIFY(!field->hasFocus());
+    QVERIFY(w->whoisLookupRunning());
+
+    m_commands->releaseHeldWhois();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->whoisLookupRunning(), 20000);
+    verifyParts(w, name, registrar ? typed : QString(), registrar ? QString() : typed);
+    // Sorted by what was typed when the field was left; the answer left that as it was.
+    if (!typed.isEmpty())
+        QVERIFY2(inOrder(), qPrintable(listed().join(QLatin1Char(','))));
+}
+
+void TestwinMainOpenEdits::testTypedFieldKeepsWhatWasTypedThroughTheNotices_data()
+{
+    QTest::addColumn<QString>("manager");
+    QTest::addColumn<QString>("typedInto"); // "Registrar" or "Expires"
+    QTest::addColumn<QString>("first");     // typed before F6 (all of the field's text replaced)
+    QTest::addColumn<QString>("rest");      // typed after the visit
+    windowManagers(QStringLiteral("Registrar"), [](QTestData& row) {
+        row << QStringLiteral("Registrar") << QStringLiteral("MyReg") << QStringLiteral("X");
+    });
+    windowManagers(QStringLiteral("Expires"), [](QTestData& row) {
+        row << QStringLiteral("Expires") << QStringLiteral("07/0") << QStringLiteral("8/2033");
+    });
+}
+
+void TestwinMainOpenEdits::testTypedFieldKeepsWhatWasTypedThroughTheNotices()
+{
+    // A notice is listed. The user chooses delta.example with a click, asks for its lookup
+    // (Ctrl+G), clicks into its registrar (or expiration date), replaces it with half of what they
+    // mean, and goes to the notice with F6. The answer comes while the keyboard is there; Escape
+    // brings it back, and the rest of the text finishes the field. The field holds what was typed
+    // and nothing of the answer, which fills the other part.
+    QFETCH(QString, typedInto);
+    QFETCH(QString, first);
+    QFETCH(QString, rest);
+    const bool registrar = typedInto == QLatin1String("Registrar");
+    const QString name = QStringLiteral("delta.example");
+    winMain* w = openToBeAnswered(QStringLiteral("Domain"), {QStringLiteral("alpha.example"), name}, name);
+    QVERIFY(w);
+    NoticeArea* notices = listANotice(w);
+    QVERIFY(notices);
+
+    ListBox* list = w->boxDomains();
+    const int row = int(listed().indexOf(name));
+    XKeys::click(list->viewport(), list->visualRect(list->model()->index(row, DomainRow::Name)).center());
+    QTRY_COMPARE(w->detailPane()->record(), record(name));
+    QTRY_VERIFY(list->hasFocus());
+    XKeys::key(QStringLiteral("ctrl+g"));
+    QTRY_COMPARE(m_commands->whoisRuns(), QStringList{QStringLiteral("[--][delta.example]")});
+
+    QLineEdit* field = detailField(w, typedInto);
+    typeOver(field, first);
+    XKeys::key(QStringLiteral("F6"));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(notices->closeButtons().value(0)));
+
+    m_commands->releaseHeldWhois();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->whoisLookupRunning(), 20000);
+    // The part not typed in shows the answer; the one typed in what was typed.
+    if (registrar)
+        QTRY_COMPARE(DateText::parse(w->fldExpires()->text()), std::optional<QDate>(AnsweredDate));
+    else
+        QTRY_COMPARE(w->fldRegistrar()->text(), Answered);
+    QCOMPARE(field->text(), first);
+
+    XKeys::key(QStringLiteral("Escape"));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(field));
+    XKeys::type(rest);
+    XKeys::key(QStringLiteral("Tab"));
+    QTRY_VERIFY(!field->hasFocus());
+    QVERIFY(w->fldDateProblem()->isHidden());
+    verifyParts(w, name, registrar ? first + rest : QString(), registrar ? QString() : first + rest);
+}
+
+void TestwinMainOpenEdits::testTypedFieldKeepsWhatWasTypedThroughTheUpdate_data()
+{
+    QTest::addColumn<QString>("manager");
+    QTest::addColumn<QString>("typedInto"); // "Registrar" or "Expires"
+    QTest::addColumn<QString>("typed");
+    windowManagers(QStringLiteral("Registrar"),
+                   [](QTestData& row) { row << QStringLiteral("Registrar") << QStringLiteral("MyReg"); });
+    windowManagers(QStringLiteral("Expires"),
+                   [](QTestData& row) { row << QStringLiteral("Expires") << QStringLiteral("07/08/2033"); });
+}
+
+void TestwinMainOpenEdits::testTypedFieldKeepsWhatWasTypedThroughTheUpdate()
+{
+    // Update Domains from WhoIs looks up the domain marked for it; meanwhile the user replaces
+    // its registrar (or expiration date) and leaves the field with Tab. The answer fills the
+    // other part only.
+    QFETCH(QString, typedInto);
+    QFETCH(QString, typed);
+    const bool registrar = typedInto == QLatin1String("Registrar");
+    const QString name = QStringLiteral("delta.example");
+    winMain* w = openToBeAnswered(QStringLiteral("Domain"), {name}, name);
+    QVERIFY(w);
+    w->library().myDomains[w->library().indexOfId(record(name)->id)].autoUpdate = true;
+    w->boxDomains()->setListIndex(0);
+    QTRY_COMPARE(w->detailPane()->record(), record(name));
+
+    QVERIFY(w->runMenuHandler(QStringLiteral("domainUpdateDomainsfromWhoIs")).value_or(false));
+    QTRY_COMPARE(m_commands->whoisRuns(), QStringList{QStringLiteral("[--][delta.example]")});
+    QVERIFY(w->runningAutoUpate);
+    QLineEdit* field = detailField(w, typedInto);
+    typeOver(field, typed);
+    XKeys::key(QStringLiteral("Tab"));
+    QTRY_VERIFY(!field->hasFocus());
+
+    m_commands->releaseHeldWhois();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->runningAutoUpate, 20000);
+    verifyParts(w, name, registrar ? typed : QString(), registrar ? QString() : typed);
+}
+
+void TestwinMainOpenEdits::testLookupWithoutAnswerSortsByExpiration_data()
+{
+    QTest::addColumn<QString>("manager");
+    QTest::addColumn<QString>("mode");  // the stand-in whois's for the new domain
+    QTest::addColumn<bool>("nameOpen"); // a rename is being typed when the lookup ends
+    for (const QString& manager : {QString(), QStringLiteral("icewm")}) {
+        const char* m = manager.isEmpty() ? "no window manager" : "icewm";
+        QTest::addRow("fails, %s", m) << manager << "fail" << false;
+        QTest::addRow("nothing found while a name is open, %s", m) << manager << "held" << true;
+    }
+    QTest::newRow("times out, no window manager") << QString() << "hang" << false;
+}
+
+void TestwinMainOpenEdits::testLookupWithoutAnswerSortsByExpiration()
+{
+    // Sorted by expiration, a new domain is named and its lookup brings no date: it fails, finds
+    // nothing or times out. An empty date goes first, so the list puts the new domain at the top,
+    // as a restart would. While a name is being typed in the list, the sort waits for it to end.
+    QFETCH(QString, mode);
+    QFETCH(bool, nameOpen);
+    const QString name = QStringLiteral("aaa-fails.com");
+    m_commands->setWhoisModeFor(name, mode);
+    winMain* w = openToBeAnswered(
+        QStringLiteral("Expiration"), {QStringLiteral("mike.example"), QStringLiteral("bravo.example")}, QString());
+    QVERIFY(w);
+
+    nameNewDomain(name);
+    QTRY_COMPARE(m_commands->whoisRuns(), QStringList{QStringLiteral("[--][%1]").arg(name)});
+    QTRY_VERIFY(!w->boxDomains()->isEditing());
+
+    ListBox* list = w->boxDomains();
+    QPointer<QLineEdit> editor;
+    if (nameOpen) {
+        // mike.example (the earliest date, at the top) is renamed in place.
+        list->setListIndex(0);
+        QTRY_COMPARE(w->detailPane()->record(), record(QStringLiteral("mike.example")));
+        list->setFocus();
+        QTRY_VERIFY(list->hasFocus());
+        XKeys::key(QStringLiteral("Return"));
+        QTRY_VERIFY(list->ActiveCell() && list->ActiveCell()->hasFocus());
+        editor = list->ActiveCell();
+        XKeys::key(QStringLiteral("End"));
+        XKeys::key(QStringLiteral("shift+Home"));
+        XKeys::type(QStringLiteral("mike-re"));
+        m_commands->releaseHeldWhois();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!w->whoisLookupRunning(), 20000);
+    const QString title =
+        mode == QLatin1String("hang") ? QStringLiteral("WhoIs Timeout") : QStringLiteral("WhoIs Lookup Failed");
+    QTRY_VERIFY2(titlesShown().contains(title), qPrintable(titlesShown().join(QLatin1Char(','))));
+    QVERIFY(record(name)->expiration.isEmpty());
+
+    if (nameOpen) {
+        QVERIFY2(editor && list->isEditing() && list->ActiveCell() == editor, "the lookup's end closed the name");
+        QCOMPARE(editor->text(), QStringLiteral("mike-re"));
+        QCOMPARE(listed().constLast(), name);
+        // The renamed domain looks up nothing: only the waiting sort moves the rows.
+        Globals::autoGetWhoIs = false;
+        XKeys::type(QStringLiteral("named.example"));
+        XKeys::key(QStringLiteral("Return"));
+        QTRY_VERIFY(!list->isEditing());
+        QVERIFY(record(QStringLiteral("mike-renamed.example")));
+    }
+    QTRY_COMPARE(listed().constFirst(), name);
+    QVERIFY2(inOrder(), qPrintable(listed().join(QLatin1Char(','))));
+    QCOMPARE(m_commands->whoisRuns().size(), 1);
 }
 
 int main(int argc, char* argv[])
