@@ -162,9 +162,9 @@ public:
     void giveUpOpenEditor();
     void setColumnEditable(int column, bool editable);
     // Work that sorts or refills the rows on its own (a lookup's answer re-sorting the list): run
-    // at once, or, while a cell is open for typing, once its editor has closed, so that it never
-    // ends, commits or moves what the user is typing. A later request under the same name takes
-    // the place of one still waiting.
+    // at once, or, while a cell is open for typing (or its editor opening), once its editor has
+    // closed, so that it never ends, commits or moves what the user is typing. A later request
+    // under the same name takes the place of one still waiting.
     void whenNoCellOpen(const QString& name, std::function<void()> work);
 
     // Drag and drop: enableDragReorder lets the user move rows inside the list; enableDragOut
@@ -347,8 +347,9 @@ private:
     QPointer<QLineEdit> m_editor;
     // The editor's text once the host has prepared it (CellGotFocus): what Escape goes back to.
     QString m_editStartText;
-    // Sorts and refills asked for while a cell was open, by name, oldest first.
+    // Sorts and refills asked for while a cell was open (or opening), by name, oldest first.
     std::vector<std::pair<QString, std::function<void()>>> m_waitingWork;
+    bool m_openingEditor = false;
     // Where the editor's selection and cursor were when the keyboard went to the notices.
     struct ParkedEditor
     {

@@ -85,11 +85,18 @@ bool ListBox::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
         closeOpenEditor(true);
     }
     m_delegate->lastEditor = nullptr;
-    if (!QTreeView::edit(index, trigger, event))
-        return false;
-    QLineEdit* editor = m_delegate->lastEditor;
-    if (!editor)
-        return true;
+    // Opening the editor moves the keyboard into it, and the widget that had it may sort the rows
+    // as it loses it: that waits for this cell as for any cell open, or it would move the row out
+    // from under the new editor.
+    m_openingEditor = true;
+    const bool opened = QTreeView::edit(index, trigger, event);
+    m_openingEditor = false;
+    QLineEdit* editor = opened ? m_delegate->lastEditor : nullptr;
+    if (!editor) {
+        if (!m_waitingWork.empty())
+            QMetaObject::invokeMethod(this, &ListBox::runWaitingWork, Qt::QueuedConnection);
+        return opened;
+    }
     // EditCell leaves the text unselected (Qt selects it on opening); Edit-style callers
     // select it themselves.
     editor->deselect();
@@ -142,7 +149,7 @@ void ListBox::whenNoCellOpen(const QString& name, std::function<void()> work)
 {
     const auto waiting = std::find_if(
         m_waitingWork.begin(), m_waitingWork.end(), [&name](const auto& entry) { return entry.first == name; });
-    if (isEditing()) {
+    if (isEditing() || m_openingEditor) {
         if (waiting != m_waitingWork.end())
             waiting->second = std::move(work);
         else

@@ -142,6 +142,8 @@ private slots:
     void testTypedFieldKeepsWhatWasTypedThroughTheUpdate();
     void testLookupWithoutAnswerSortsByExpiration_data();
     void testLookupWithoutAnswerSortsByExpiration();
+    void testNewDomainFromAFieldThatSortsWhenLeft_data();
+    void testNewDomainFromAFieldThatSortsWhenLeft();
 
 private:
     // Keys at typing speed.
@@ -714,6 +716,47 @@ void TestwinMainOpenEdits::testLookupWithoutAnswerSortsByExpiration()
     QTRY_COMPARE(listed().constFirst(), name);
     QVERIFY2(inOrder(), qPrintable(listed().join(QLatin1Char(','))));
     QCOMPARE(m_commands->whoisRuns().size(), 1);
+}
+
+void TestwinMainOpenEdits::testNewDomainFromAFieldThatSortsWhenLeft_data()
+{
+    QTest::addColumn<QString>("manager");
+    QTest::addColumn<QString>("typedInto"); // "Registrar" or "Expires", the order sorting by it
+    windowManagers(QStringLiteral("Expires"), [](QTestData& row) { row << QStringLiteral("Expires"); });
+    windowManagers(QStringLiteral("Registrar"), [](QTestData& row) { row << QStringLiteral("Registrar"); });
+}
+
+void TestwinMainOpenEdits::testNewDomainFromAFieldThatSortsWhenLeft()
+{
+    // The keyboard is in the registrar (expiration date) of a domain, the list sorted by it; Ctrl+N
+    // opens a new domain's name, and the field, left, sorts the list. The sort waits for the name:
+    // it is typed and ended with Return, and the new domain is looked up by it.
+    QFETCH(QString, typedInto);
+    const bool registrar = typedInto == QLatin1String("Registrar");
+    const QString name = QStringLiteral("newly-named.example");
+    winMain* w = openToBeAnswered(registrar ? QStringLiteral("Registrar") : QStringLiteral("Expiration"),
+                                  {QStringLiteral("mike.example"), QStringLiteral("bravo.example")},
+                                  name);
+    QVERIFY(w);
+    w->boxDomains()->setListIndex(1);
+    QTRY_VERIFY(w->fldNotes()->isEnabled());
+    QLineEdit* field = detailField(w, typedInto);
+    XKeys::click(field, field->rect().center());
+    QTRY_VERIFY(field->hasFocus());
+
+    XKeys::key(QStringLiteral("ctrl+n"));
+    ListBox* list = w->boxDomains();
+    QTRY_VERIFY(list->ActiveCell() && list->ActiveCell()->hasFocus());
+    XKeys::type(name, KeyGapMs);
+    XKeys::key(QStringLiteral("Return"));
+    QTRY_VERIFY2(!list->isEditing(), qPrintable(listed().join(QLatin1Char(','))));
+    QTRY_COMPARE(m_commands->whoisRuns(), QStringList{QStringLiteral("[--][%1]").arg(name)});
+    QVERIFY(record(name));
+    QCOMPARE(domainNames(w).size(), 3);
+    // The sort that waited has put the new domain, with nothing in the field yet, in its place.
+    QTRY_COMPARE(listed().constFirst(), name);
+    QVERIFY2(inOrder(), qPrintable(listed().join(QLatin1Char(','))));
+    waitForTheLookups();
 }
 
 int main(int argc, char* argv[])
