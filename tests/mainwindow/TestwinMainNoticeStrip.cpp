@@ -532,6 +532,87 @@ private slots:
         QCOMPARE(w->contentArea()->size(), content);
     }
 
+    void testFramedWindowStartsOnTheScreen_data()
+    {
+        QTest::addColumn<QString>("manager");
+        QTest::addColumn<QPoint>("stored"); // where the last quit left the form; none when null
+        for (const QString& manager : {QStringLiteral("icewm"), QStringLiteral("openbox")}) {
+            QTest::addRow("%s, a first start", qPrintable(manager)) << manager << QPoint();
+            QTest::addRow("%s, stored at the screen's top", qPrintable(manager)) << manager << QPoint(20, 4);
+        }
+    }
+
+    void testFramedWindowStartsOnTheScreen()
+    {
+        // Once the window manager has framed the window at the start, its whole frame lies in the
+        // room the screen leaves to windows, the title bar first: where the window's smallest
+        // size does not fit, the title bar stays on the screen and the bottom goes.
+        QFETCH(QString, manager);
+        QFETCH(QPoint, stored);
+        if (!stored.isNull()) {
+            Paths::ensurePrefsDir();
+            QVERIFY(WindowFile::write(Paths::windowFile(),
+                                      {stored.x(), stored.y(), winMain::DesignWidth, winMain::DesignHeight, 170, 129}));
+        }
+        QVERIFY2(startWindowManager(manager), qPrintable(manager));
+        winMain* w = open();
+        QVERIFY(w);
+        // As the user sees it: the window manager may have refused where the program asked for.
+        const QRect area = available(w);
+        const QRect frame = XWindowRequests::frameOnServer(w);
+        const QString where = text(frame) + QStringLiteral(" on ") + text(area);
+        const QSize smallest = w->minimumSize() + (frame.size() - w->size());
+        const bool fitting = smallest.height() <= area.height();
+        QVERIFY2(frame.left() >= area.left() && frame.right() <= area.right(), qPrintable(where));
+        // icewm keeps a frame taller than its work area with the title bar above it, whatever
+        // place the program asks for (a user's drag may still move it down).
+        if (!fitting && manager == QLatin1String("icewm"))
+            QSKIP("icewm places a frame taller than its work area itself");
+        QVERIFY2(frame.top() >= area.top(), qPrintable(where));
+        if (fitting)
+            QVERIFY2(area.contains(frame), qPrintable(where));
+        else
+            QVERIFY2(frame.top() == area.top(), qPrintable(where));
+    }
+
+    void testStoredSplittersOpenWithinTheirWidths_data()
+    {
+        QTest::addColumn<int>("list");
+        QTest::addColumn<int>("sidebar");
+        QTest::newRow("a sidebar 2000 wide") << 170 << 2000;
+        QTest::newRow("a sidebar 31000 wide") << 170 << 31000;
+        QTest::newRow("a list 2000 wide") << 2000 << 129;
+    }
+
+    void testStoredSplittersOpenWithinTheirWidths()
+    {
+        // A window file whose splitter gives a sidebar or a list far wider than any splitter
+        // drags it: the window opens with the widest the splitter gives, no wider than the screen,
+        // and the quit stores that.
+        QFETCH(int, list);
+        QFETCH(int, sidebar);
+        // A library from an earlier start: a first start has splitters of its own.
+        winMain* first = open();
+        QVERIFY(first);
+        QString error;
+        QVERIFY2(first->run().saveLibraryNow(&error), qPrintable(error));
+        quit(first);
+        m_windows.clear();
+        QVERIFY(WindowFile::write(Paths::windowFile(),
+                                  {100, 100, winMain::DesignWidth, winMain::DesignHeight, list, sidebar}));
+        winMain* w = open();
+        QVERIFY(w);
+        QVERIFY2(w->frameGeometry().width() <= available(w).width(), qPrintable(text(w->frameGeometry())));
+        QVERIFY(w->boxGroups()->width() <= WindowFile::SidebarWidest);
+        QVERIFY(w->boxDomains()->width() <= WindowFile::ListWidest);
+        quit(w);
+        m_windows.clear();
+        const std::optional<WindowFile::Frame> stored = WindowFile::read(Paths::windowFile());
+        QVERIFY(stored);
+        QCOMPARE(stored->groupSplitterOffset, qMin(sidebar, WindowFile::SidebarWidest));
+        QCOMPARE(stored->splitterOffset, qMin(list, WindowFile::ListWidest));
+    }
+
 private:
     std::unique_ptr<TempHome> m_home;
     std::unique_ptr<FakeClock> m_clock;
