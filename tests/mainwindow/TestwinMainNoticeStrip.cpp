@@ -7,6 +7,7 @@
 #include "support/XServer.h"
 #include "support/XWindowRequests.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
@@ -611,6 +612,42 @@ private slots:
         QVERIFY(stored);
         QCOMPARE(stored->groupSplitterOffset, qMin(sidebar, WindowFile::SidebarWidest));
         QCOMPARE(stored->splitterOffset, qMin(list, WindowFile::ListWidest));
+    }
+
+    void testTabGoesDownTheStrip_data() { noneAndIcewm(); }
+
+    void testTabGoesDownTheStrip()
+    {
+        // Three notices, the newest on top: from the newest, Tab goes down the strip to the
+        // oldest and then out of it; Shift+Tab comes back up the same way.
+        QFETCH(QString, manager);
+        QVERIFY2(startWindowManager(manager), qPrintable(manager));
+        winMain* w = open();
+        QVERIFY(w);
+        QVERIFY(XKeys::activate(w));
+        for (int n = 1; n <= 3; ++n)
+            notice(w, n);
+        const QList<QAbstractButton*> closes = w->noticeArea()->closeButtons(); // newest first
+        QCOMPARE(closes.size(), 3);
+        const auto inStrip = [w] {
+            return w->noticeArea()->isAncestorOf(QApplication::focusWidget());
+        };
+        XKeys::key(QStringLiteral("F6"));
+        QTRY_COMPARE(QApplication::focusWidget(), closes.at(0));
+        XKeys::key(QStringLiteral("Tab"));
+        QTRY_COMPARE(QApplication::focusWidget(), closes.at(1));
+        XKeys::key(QStringLiteral("Tab"));
+        QTRY_COMPARE(QApplication::focusWidget(), closes.at(2));
+        XKeys::key(QStringLiteral("Tab"));
+        QTRY_VERIFY(QApplication::focusWidget() && !inStrip());
+        XKeys::key(QStringLiteral("shift+Tab"));
+        QTRY_COMPARE(QApplication::focusWidget(), closes.at(2));
+        XKeys::key(QStringLiteral("shift+Tab"));
+        QTRY_COMPARE(QApplication::focusWidget(), closes.at(1));
+        XKeys::key(QStringLiteral("shift+Tab"));
+        QTRY_COMPARE(QApplication::focusWidget(), closes.at(0));
+        XKeys::key(QStringLiteral("shift+Tab"));
+        QTRY_VERIFY(QApplication::focusWidget() && !inStrip());
     }
 
 private:
