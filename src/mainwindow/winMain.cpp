@@ -251,9 +251,20 @@ void winMain::setContentFrame(const QRect& rect)
         layout()->activate();
     // The content area is the body's top part; what the window grew by for the notices stays
     // under it, and the room below is looked at anew where the window now is.
+    takeUsersHeight();
     const QPoint offset = centralWidget()->mapTo(this, QPoint(0, 0));
     const QSize extra = size() - centralWidget()->size() + QSize(0, grownForNotices());
-    setGeometry(QRect(rect.topLeft() - offset, rect.size() + extra));
+    const QRect window(rect.topLeft() - offset, rect.size() + extra);
+    const bool own = !sizedByWindowManager();
+    if (own) {
+        m_heightsGiven.clear();
+        noteHeightGiven(window.height());
+    }
+    setGeometry(window);
+    if (own && height() != window.height()) {
+        noteHeightGiven(height());
+        Event_Moved();
+    }
     if (layout())
         layout()->activate();
     fitNotices(false);
@@ -266,8 +277,9 @@ bool winMain::sizedByWindowManager() const
 
 int winMain::grownForNotices() const
 {
-    // A maximised or full-screen size is the window manager's: nothing of it is the notices'.
-    return sizedByWindowManager() ? 0 : m_grownForNotices;
+    // A maximised or full-screen size is the window manager's, and a height the window was not
+    // given here the user's: nothing of either is the notices'.
+    return sizedByWindowManager() || !heightIsGiven() ? 0 : m_grownForNotices;
 }
 
 int winMain::roomBelowWindow() const
@@ -283,28 +295,77 @@ int winMain::roomBelowWindow() const
 
 void winMain::makeRoomForNotices(int, int after)
 {
+    // A height the user gave meanwhile holds the strip as it was before this change.
+    takeUsersHeight();
     static_cast<WindowBody*>(centralWidget())->setStripHeight(after);
     fitNotices(false);
+}
+
+bool winMain::heightIsGiven() const
+{
+    // The X server tells each size the window had in the order it had them: one given here a
+    // moment ago may come back after a later one was given, and is no size of the user's.
+    return height() == m_heightGiven || m_heightsGiven.contains(height());
+}
+
+void winMain::noteHeightGiven(int height)
+{
+    m_heightGiven = height;
+    m_heightsGiven.removeAll(height);
+    m_heightsGiven.append(height);
+    if (m_heightsGiven.size() > 16)
+        m_heightsGiven.removeFirst();
+}
+
+void winMain::giveHeight(int height)
+{
+    // Known as given before the resize reports it: what is stored then leaves the growth out.
+    noteHeightGiven(height);
+    resize(width(), height);
+    if (this->height() != height) {
+        noteHeightGiven(this->height());
+        Event_Moved();
+    }
+}
+
+void winMain::takeUsersHeight()
+{
+    // A height the window has that it was not given here is the user's (a drag of its edge, a
+    // resize by another program or by the window manager): it holds the strip as the strip is
+    // now, and nothing of it is the notices' to give back. Asked only while the window's size is
+    // its own: a window manager may tell that the window is maximised after its size changed.
+    if (sizedByWindowManager() || heightIsGiven())
+        return;
+    m_heightGiven = height();
+    m_heightsGiven = {height()};
+    m_grownForNotices = 0;
+    m_stripInUsersHeight = static_cast<WindowBody*>(centralWidget())->stripHeight();
 }
 
 void winMain::fitNotices(bool givingBackOnly)
 {
     // The window grows at its bottom edge for the strip while its frame stays on the screen; what
     // the screen lacks comes from the content area, down to its smallest size, and the strip
-    // scrolls beyond that. The window's height is always its height without notices plus what it
-    // grew for them, so closing them gives back exactly that.
+    // scrolls beyond that. The window's height is always its own height (the user's, or the one
+    // it opened with) plus what it grew for the notices beyond it, so closing them gives back
+    // exactly that. What the user's height already held for the strip, closing notices gives to
+    // the form: the window keeps the user's height.
     auto* body = static_cast<WindowBody*>(centralWidget());
     if (!sizedByWindowManager() && isVisible()) {
+        takeUsersHeight();
+        m_stripInUsersHeight = qMin(m_stripInUsersHeight, body->stripHeight());
+        // Worked out from the height given last, whatever size of the moment before the server
+        // still reports.
+        const int own = m_heightGiven - m_grownForNotices;
         const QScreen* on = screen();
-        const int bottomWithout = frameGeometry().bottom() - m_grownForNotices;
+        const int bottomWithout = frameGeometry().bottom() - height() + own;
         const int room = on ? on->availableGeometry().bottom() - bottomWithout : 0;
-        int grown = qBound(0, qMin(body->stripHeight(), room), QWIDGETSIZE_MAX);
+        int grown = qBound(0, qMin(body->stripHeight() - m_stripInUsersHeight, room), QWIDGETSIZE_MAX);
         if (givingBackOnly)
             grown = qMin(grown, m_grownForNotices);
         if (grown != m_grownForNotices) {
-            const int without = height() - m_grownForNotices;
             m_grownForNotices = grown;
-            resize(width(), without + grown);
+            giveHeight(own + grown);
         }
     }
     body->place();
@@ -326,13 +387,14 @@ void winMain::Event_Moved()
 {
     if (!userChanged)
         return;
-    // The content area's frame as it is without notices: a strip that came on its own changes
-    // nothing the next start opens with.
+    // The content area's frame as it is without what the window grew for the notices: a strip
+    // that came on its own changes nothing the next start opens with. The height the user gave
+    // is stored whole, what the strip holds of it included, never below the form's smallest.
     const QRect frame = contentFrame();
     Globals::mainX = frame.x();
     Globals::mainY = frame.y();
     Globals::mainWidth = frame.width();
-    Globals::mainHeight = centralWidget()->height() - grownForNotices();
+    Globals::mainHeight = qMax(m_content->minimumHeight(), centralWidget()->height() - grownForNotices());
     changedLocal = true;
 }
 
@@ -443,14 +505,21 @@ void winMain::resizeEvent(QResizeEvent* event)
 
 void winMain::fitNoticesOnceRestored()
 {
-    // Back from maximised or full screen the window manager gives the window its former size,
-    // grown for the notices of that time. Once it has (the state may be told before the size),
-    // what notices closed meanwhile took is given back; notices that came meanwhile keep taking
-    // from the content area, so the window opens where and as large as it was.
-    if (!m_fitWhenRestored || sizedByWindowManager() || size() == m_sizeByWindowManager)
+    // Back from maximised, full screen or minimised the window manager gives the window its
+    // former size, grown for the notices of that time. Once it has, what notices closed meanwhile
+    // took is given back; notices that came meanwhile keep taking from the content area, so the
+    // window opens where and as large as it was. The state may be told before the size (the
+    // window still has the maximised size: the former one comes next) or after it (it has its
+    // former size already). A size it was never given is the window manager's choice, and the
+    // user's from then on.
+    if (!m_fitWhenRestored || sizedByWindowManager())
+        return;
+    if (!heightIsGiven() && size() == m_sizeByWindowManager)
         return;
     m_fitWhenRestored = false;
     fitNotices(true);
+    // The size came while the window still counted as maximised: what is stored follows now.
+    Event_Moved();
 }
 
 void winMain::changeEvent(QEvent* event)
@@ -460,7 +529,7 @@ void winMain::changeEvent(QEvent* event)
         Event_Activate();
     if (event->type() == QEvent::WindowStateChange) {
         const Qt::WindowStates was = static_cast<QWindowStateChangeEvent*>(event)->oldState();
-        if ((was & (Qt::WindowMaximized | Qt::WindowFullScreen)) && !sizedByWindowManager()) {
+        if ((was & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) && !sizedByWindowManager()) {
             m_fitWhenRestored = true;
             QTimer::singleShot(0, this, &winMain::fitNoticesOnceRestored);
         }

@@ -582,6 +582,10 @@ private:
     void makeRoomForNotices(int before, int after);
     void fitNotices(bool givingBackOnly);
     void fitNoticesOnceRestored();
+    void takeUsersHeight();
+    bool heightIsGiven() const;
+    void noteHeightGiven(int height);
+    void giveHeight(int height);
     bool sizedByWindowManager() const;
     int grownForNotices() const;
     int roomBelowWindow() const;
@@ -639,6 +643,9 @@ private:
     QWidget* m_content = nullptr;
     NoticeArea* m_notices = nullptr;
     int m_grownForNotices = 0;      // how much taller the window was made for the notices
+    int m_heightGiven = 0;          // the height the window was last given here, grown or not
+    QList<int> m_heightsGiven;      // the heights given here since the user's own, the latest last
+    int m_stripInUsersHeight = 0;   // what of the strip the user's own height holds
     bool m_fitWhenRestored = false; // back from maximised: give back what closed notices took
     QSize m_sizeByWindowManager;    // the last size while maximised or full screen
     MainToolbar* m_toolbar = nullptr;

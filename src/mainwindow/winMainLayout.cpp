@@ -16,6 +16,7 @@
 #include "platform/SearchField.h"
 #include "platform/ShellCommand.h"
 #include "platform/TextColour.h"
+#include "store/WindowFile.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -249,8 +250,8 @@ void winMainLayout::build()
     w.m_tmrWhoIsTimeout = object<ModeTimer>("tmrWhoIsTimeout");
 
     w.m_Splitter1 = make<Splitter>("Splitter1");
-    w.m_Splitter1->Minimum = 170;
-    w.m_Splitter1->Maximum = 350;
+    w.m_Splitter1->Minimum = WindowFile::ListNarrowest;
+    w.m_Splitter1->Maximum = WindowFile::ListWidest;
     w.m_Splitter1->drawHandle = true;
     w.m_Splitter1->moveGroups = false;
     w.m_cnvLock = make<Canvas>("cnvLock");
@@ -402,8 +403,8 @@ void winMainLayout::build()
     w.m_mySplitter = make<Splitter>("mySplitter");
     w.m_mySplitter->moveGroups = true;
     w.m_mySplitter->drawHandle = false;
-    w.m_mySplitter->Minimum = 98;
-    w.m_mySplitter->Maximum = 350;
+    w.m_mySplitter->Minimum = WindowFile::SidebarNarrowest;
+    w.m_mySplitter->Maximum = WindowFile::SidebarWidest;
 
     w.m_FTPTester = object<FtpClient>("FTPTester");
     w.m_FTPTester->passive = true;

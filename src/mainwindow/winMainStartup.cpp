@@ -119,6 +119,8 @@ void winMain::finishOpen()
     // Whatever the rules left, the whole window, its menu bar included, is where it can be seen: on
     // a screen, within the room the screen leaves to windows.
     WindowPlacement::keepOnScreen(this);
+    // A window manager frames the window in its own time: its frame is kept on the screen then.
+    WindowPlacement::keepOnScreenOnceFramed(this);
     // A window file to be written again (it held no placement) gets where the window really is.
     if (changedLocal)
         Event_Moved();

@@ -172,6 +172,11 @@ void NoticeArea::add(const Notice& notice)
     // Shown now, not when the event loop comes round, so that the strip is measured with it.
     frame->show();
     m_shown.prepend({notice, frame, close});
+    // Tab goes down the strip as it reads, newest to oldest, and Shift+Tab up: the new close
+    // button comes last in the window's order, and the older ones follow it.
+    for (qsizetype i = 1; i < m_shown.size(); ++i)
+        if (m_shown.at(i - 1).close && m_shown.at(i).close)
+            QWidget::setTabOrder(m_shown.at(i - 1).close, m_shown.at(i).close);
     if (m_covered)
         m_scroll->hide();
     fitHeight();

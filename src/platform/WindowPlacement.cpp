@@ -1,9 +1,17 @@
 #include "platform/WindowPlacement.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMainWindow>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <cstdlib>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -32,6 +40,154 @@ QRect keptInside(QRect frame, const QRect& area)
         frame.moveTop(area.top());
     return frame;
 }
+
+xcb_connection_t* xConnection()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+// Moves and shrinks the window so that its frame lies whole on a screen, within the room the
+// screen leaves to windows; inner is the window's own place, within the frame.
+void keepFrameOnScreen(QWidget* window, const QRect& frame, const QRect& inner)
+{
+    QList<QRect> areas{mainScreenArea()};
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen != QGuiApplication::primaryScreen())
+            areas << screen->availableGeometry();
+    const QRect kept =
+        WindowPlacement::keptOnScreen(frame, areas, window->minimumSize() + (frame.size() - inner.size()));
+    if (kept == frame)
+        return;
+    window->setGeometry(
+        QRect(inner.topLeft() + (kept.topLeft() - frame.topLeft()), inner.size() - (frame.size() - kept.size())));
+}
+
+// Where the X server has the window's frame (its ancestor just below the root) and the window
+// itself, on the root: what the window manager did, whatever Qt has heard of it so far.
+bool placeOnServer(quint32 window, QRect* frame, QRect* inner)
+{
+    xcb_connection_t* x = xConnection();
+    if (!x)
+        return false;
+    quint32 top = window;
+    for (int depth = 0; depth < 16; ++depth) {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(x, xcb_query_tree(x, top), nullptr);
+        if (!tree)
+            return false;
+        const quint32 parent = tree->parent;
+        const quint32 root = tree->root;
+        std::free(tree);
+        if (!parent || parent == root) {
+            xcb_get_geometry_reply_t* outer = xcb_get_geometry_reply(x, xcb_get_geometry(x, top), nullptr);
+            xcb_get_geometry_reply_t* own = xcb_get_geometry_reply(x, xcb_get_geometry(x, window), nullptr);
+            xcb_translate_coordinates_reply_t* at =
+                xcb_translate_coordinates_reply(x, xcb_translate_coordinates(x, window, root, 0, 0), nullptr);
+            bool known = outer && own && at;
+            if (known) {
+                const int border = outer->border_width;
+                *frame = QRect(outer->x, outer->y, outer->width + 2 * border, outer->height + 2 * border);
+                *inner = QRect(at->dst_x, at->dst_y, own->width, own->height);
+                // Read while the window manager was moving them: asked again at its next step.
+                known = frame->contains(*inner);
+            }
+            std::free(outer);
+            std::free(own);
+            std::free(at);
+            return known;
+        }
+        top = parent;
+    }
+    return false;
+}
+
+// Whether a window manager that says so runs on the X server: only one frames windows.
+bool windowManagerRuns()
+{
+    xcb_connection_t* x = xConnection();
+    if (!x)
+        return false;
+    static const char name[] = "_NET_SUPPORTING_WM_CHECK";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(x, xcb_intern_atom(x, 1, sizeof name - 1, name), nullptr);
+    if (!atom)
+        return false;
+    const xcb_atom_t check = atom->atom;
+    std::free(atom);
+    if (check == XCB_ATOM_NONE)
+        return false;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+    xcb_get_property_reply_t* property = xcb_get_property_reply(
+        x, xcb_get_property(x, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    const bool runs = property && xcb_get_property_value_length(property) == 4;
+    std::free(property);
+    return runs;
+}
+
+// Watches the X server's word about one window until a window manager has framed it: a frame
+// comes with a new parent, a configure event and the frame's extents, while the window itself may
+// keep its place, so Qt reports no move. Each such event is looked at once Qt has handled it.
+class FrameWatch : public QObject, public QAbstractNativeEventFilter
+{
+public:
+    explicit FrameWatch(QWidget* window)
+        : QObject(window)
+        , m_window(window)
+        , m_id(quint32(window->winId()))
+    {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~FrameWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+    // Keeps the frame on the screen and ends the watch once there is one. Asked of the server:
+    // Qt may not have heard of the frame yet.
+    void look()
+    {
+        if (!m_window || m_done || !m_window->isVisible())
+            return;
+        QRect frame;
+        QRect inner;
+        if (!placeOnServer(m_id, &frame, &inner) || frame == inner)
+            return;
+        // A place or size asked for before is still on its way through the window manager: the
+        // frame is looked at again once the server has it.
+        if (inner != m_window->geometry())
+            return;
+        m_done = true;
+        if (!(m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+            keepFrameOnScreen(m_window, frame, inner);
+        deleteLater();
+    }
+
+protected:
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        quint32 window = 0;
+        switch (event->response_type & 0x7f) {
+        case XCB_REPARENT_NOTIFY:
+            window = reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->window;
+            break;
+        case XCB_CONFIGURE_NOTIFY:
+            window = reinterpret_cast<const xcb_configure_notify_event_t*>(event)->window;
+            break;
+        case XCB_PROPERTY_NOTIFY:
+            window = reinterpret_cast<const xcb_property_notify_event_t*>(event)->window;
+            break;
+        default:
+            break;
+        }
+        if (window == m_id)
+            QTimer::singleShot(0, this, [this] { look(); });
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    quint32 m_id;
+    bool m_done = false;
+};
 
 } // namespace
 
@@ -67,18 +223,17 @@ QRect WindowPlacement::keptOnScreen(const QRect& frame, const QList<QRect>& area
 
 void WindowPlacement::keepOnScreen(QWidget* window)
 {
-    QList<QRect> areas{mainScreenArea()};
-    for (const QScreen* screen : QGuiApplication::screens())
-        if (screen != QGuiApplication::primaryScreen())
-            areas << screen->availableGeometry();
     // The frame a window manager puts around it, where it has put one already.
-    const QRect frame = window->frameGeometry();
-    const QRect inner = window->geometry();
-    const QRect kept = keptOnScreen(frame, areas, window->minimumSize() + (frame.size() - inner.size()));
-    if (kept == frame)
+    keepFrameOnScreen(window, window->frameGeometry(), window->geometry());
+}
+
+void WindowPlacement::keepOnScreenOnceFramed(QWidget* window)
+{
+    // Only a window of the X server gets a frame, from a window manager that runs there.
+    if (!window->isVisible() || !windowManagerRuns())
         return;
-    window->setGeometry(
-        QRect(inner.topLeft() + (kept.topLeft() - frame.topLeft()), inner.size() - (frame.size() - kept.size())));
+    auto* watch = new FrameWatch(window);
+    watch->look();
 }
 
 void WindowPlacement::centreOnMainScreen(QWidget* window)

@@ -28,4 +28,8 @@ public:
     // Moves and shrinks the window, with its frame, onto the screen that shows most of it, or onto
     // the main screen when none does, within the room the screen leaves to windows.
     static void keepOnScreen(QWidget* window);
+    // The same once more, once a window manager has framed the shown window: placed before, the
+    // window was kept on the screen without its frame, whose title bar may lie above the screen.
+    // Nothing happens while no window manager frames it, or while it is maximised.
+    static void keepOnScreenOnceFramed(QWidget* window);
 };

@@ -21,6 +21,11 @@ bool plausible(qint32 value)
     return value >= -LargestValue && value <= LargestValue;
 }
 
+qint32 splitterWidth(qint32 stored, int narrowest, int widest)
+{
+    return plausible(stored) && stored >= 1 ? qBound(narrowest, int(stored), widest) : 0;
+}
+
 qint32 clamp32(qint64 value)
 {
     return qint32(qBound(qint64(std::numeric_limits<qint32>::min()), value, qint64(std::numeric_limits<qint32>::max())));
@@ -54,11 +59,11 @@ std::optional<WindowFile::Frame> WindowFile::read(const QString& path, bool* dro
         if (dropped)
             *dropped = true;
     }
-    // The same for a splitter: its fallback takes over.
-    if (!plausible(f.splitterOffset))
-        f.splitterOffset = 0;
-    if (!plausible(f.groupSplitterOffset))
-        f.groupSplitterOffset = 0;
+    // The same for a splitter: its fallback takes over. Any other width is one its splitter can
+    // give, as the window's bounds are brought onto the screen: a sidebar wider than the screen
+    // would open the window wider than the screen, and the quit would store that again.
+    f.splitterOffset = splitterWidth(f.splitterOffset, ListNarrowest, ListWidest);
+    f.groupSplitterOffset = splitterWidth(f.groupSplitterOffset, SidebarNarrowest, SidebarWidest);
     return f;
 }
 
@@ -103,7 +108,7 @@ bool WindowFile::writeLocalPrefs(DomainLibrary& library, QString* error)
 
 int WindowFile::sidebarSplitterMaximum(int sidebarWidth, int listWidth)
 {
-    return qMin(sidebarWidth + listWidth - 170, 350);
+    return qMin(sidebarWidth + listWidth - ListNarrowest, SidebarWidest);
 }
 
 int WindowFile::minimumWindowWidth(bool sidebarShown, int sidebarWidth, int listWidth)

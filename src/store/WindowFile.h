@@ -24,10 +24,16 @@ public:
 
     // Far more than the file ever holds; anything larger is not a window file.
     static constexpr qint64 MaxFileSize = qint64(1) << 20;
+    // The widths the splitters keep the groups sidebar and the domain list within.
+    static constexpr int SidebarNarrowest = 98;
+    static constexpr int SidebarWidest = 350;
+    static constexpr int ListNarrowest = 170;
+    static constexpr int ListWidest = 350;
 
     // A missing or unreadable file gives nothing (the log says why); a short file gives 0 for
     // what it lacks. Bounds no window can have (text where the numbers belong) give 0, all four,
-    // so that the window opens in its own place, and dropped says so; such a splitter gives 0.
+    // so that the window opens in its own place, and dropped says so; such a splitter, or one
+    // below 1, gives 0 (its fallback takes over), and any other is brought within its widths.
     static std::optional<Frame> read(const QString& path, bool* dropped = nullptr);
     [[nodiscard]] static bool write(const QString& path, const Frame& frame, QString* error = nullptr);
 

@@ -5,7 +5,9 @@
 #include "support/TempHome.h"
 #include "support/XKeys.h"
 #include "support/XServer.h"
+#include "support/XWindowRequests.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
@@ -104,6 +106,13 @@ class TestwinMainNoticeStrip : public QObject
         if (w)
             place(w, atTheBottom);
         return w;
+    }
+    // Rows under no window manager and under icewm.
+    static void noneAndIcewm()
+    {
+        QTest::addColumn<QString>("manager");
+        QTest::newRow("no window manager") << QString();
+        QTest::newRow("icewm") << QStringLiteral("icewm");
     }
     static void managers()
     {
@@ -238,12 +247,7 @@ private slots:
         QVERIFY(!w->noticeArea()->isVisible());
     }
 
-    void testANoticeGivenRoomShowsWhole_data()
-    {
-        QTest::addColumn<QString>("manager");
-        QTest::newRow("no window manager") << QString();
-        QTest::newRow("icewm") << QStringLiteral("icewm");
-    }
+    void testANoticeGivenRoomShowsWhole_data() { noneAndIcewm(); }
 
     void testANoticeGivenRoomShowsWhole()
     {
@@ -401,6 +405,249 @@ private slots:
         const std::optional<WindowFile::Frame> stored = WindowFile::read(Paths::windowFile());
         QVERIFY(stored);
         QCOMPARE(QRect(stored->x, stored->y, stored->width, stored->height), content);
+    }
+
+    void testRestoredByTheWindowManagerGivesBackClosedNotices_data()
+    {
+        QTest::addColumn<QString>("manager");
+        QTest::addColumn<bool>("keys"); // the window manager's keys, else a pager's message
+        QTest::addColumn<bool>("fullScreen");
+        QTest::newRow("icewm, Alt+F10 and Alt+F5") << QStringLiteral("icewm") << true << false;
+        QTest::newRow("icewm, Alt+F11 twice") << QStringLiteral("icewm") << true << true;
+        for (const QString& manager : {QStringLiteral("icewm"), QStringLiteral("openbox")}) {
+            QTest::addRow("%s, maximised by a message", qPrintable(manager)) << manager << false << false;
+            QTest::addRow("%s, full screen by a message", qPrintable(manager)) << manager << false << true;
+        }
+    }
+
+    void testRestoredByTheWindowManagerGivesBackClosedNotices()
+    {
+        // Notices grow the window; the user maximises it (or makes it full screen) the window
+        // manager's own way, closes the notices, and restores it: whichever the window manager
+        // tells first, its size or its state, the window is as it was before the notices, and
+        // that is what the quit stores.
+        QFETCH(QString, manager);
+        QFETCH(bool, keys);
+        QFETCH(bool, fullScreen);
+        QVERIFY2(startWindowManager(manager), qPrintable(manager));
+        winMain* w = open();
+        QVERIFY(w);
+        place(w, false);
+        const QRect normal = w->frameGeometry();
+        const QSize content = w->contentArea()->size();
+        const bool fitted = fits(w);
+        notice(w, 1);
+        notice(w, 2);
+        const auto ask = [&](bool on) {
+            if (!keys) {
+                const QByteArrayList states =
+                    fullScreen ? QByteArrayList{"_NET_WM_STATE_FULLSCREEN"}
+                               : QByteArrayList{"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"};
+                return XWindowRequests::askState(w, states, on);
+            }
+            if (!XKeys::activate(w))
+                return false;
+            XKeys::key(fullScreen ? QStringLiteral("alt+F11") : on ? QStringLiteral("alt+F10") : QStringLiteral("alt+F5"));
+            return true;
+        };
+        const auto sizedByManager = [w, fullScreen] { return fullScreen ? w->isFullScreen() : w->isMaximized(); };
+
+        QVERIFY(ask(true));
+        QTRY_VERIFY_WITH_TIMEOUT(sizedByManager(), 10000);
+        settle(w);
+        const QRect big = w->frameGeometry();
+        closeNotices(w);
+        QVERIFY(sizedByManager());
+        QCOMPARE(w->frameGeometry(), big);
+
+        QVERIFY(ask(false));
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isMaximized() && !w->isFullScreen(), 10000);
+        settle(w);
+        // Where a window manager puts back a window too large for the screen is its own choice.
+        QTRY_VERIFY2(fitted ? w->frameGeometry() == normal : w->frameGeometry().size() == normal.size(),
+                     qPrintable(text(w->frameGeometry()) + QStringLiteral(", was ") + text(normal)));
+        QCOMPARE(w->contentArea()->size(), content);
+        quit(w);
+        m_windows.clear();
+        const std::optional<WindowFile::Frame> stored = WindowFile::read(Paths::windowFile());
+        QVERIFY(stored);
+        QCOMPARE(QSize(stored->width, stored->height), content);
+    }
+
+    void testUsersHeightStaysWhenNoticesClose_data()
+    {
+        QTest::addColumn<QString>("manager");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("above"); // the user's height over the window's before the notices
+        QTest::addColumn<bool>("closed"); // the notices are closed before the quit
+        for (const QString& manager : {QString(), QStringLiteral("icewm"), QStringLiteral("openbox")}) {
+            const QByteArray m = manager.isEmpty() ? QByteArray("no window manager") : manager.toLatin1();
+            QTest::addRow("%s, two notices closed", m.constData()) << manager << 2 << 80 << true;
+            QTest::addRow("%s, eight notices open at the quit", m.constData()) << manager << 8 << 30 << false;
+        }
+    }
+
+    void testUsersHeightStaysWhenNoticesClose()
+    {
+        // Notices grow the window; the user gives it a height of their own, lower than the grown
+        // one, as a drag of its edge does. That height is the user's: closing the notices gives
+        // their room to the form and leaves the window as high, the quit stores it (never below
+        // the form's smallest), and the next start opens at it.
+        QFETCH(QString, manager);
+        QFETCH(int, count);
+        QFETCH(int, above);
+        QFETCH(bool, closed);
+        winMain* w = startWindowManager(manager) ? open() : nullptr;
+        QVERIFY2(w, "the window manager did not start, or the window did not show");
+        place(w, false);
+        const int users = w->height() + above;
+        const int chrome = w->height() - w->centralWidget()->height();
+        for (int n = 1; n <= count; ++n)
+            notice(w, n);
+        if (w->height() <= users)
+            QSKIP("the notices found no room to grow the window on this screen");
+        QVERIFY(XWindowRequests::resize(w, QSize(w->width(), users)));
+        QTRY_COMPARE_WITH_TIMEOUT(w->height(), users, 10000);
+        settle(w);
+        const QSize content(w->contentArea()->width(), users - chrome);
+        if (closed) {
+            closeNotices(w);
+            QCOMPARE(w->height(), users);
+            QCOMPARE(w->contentArea()->size(), content);
+            // A notice that comes now grows the window beyond the user's height, and gives back
+            // just that when it closes.
+            notice(w, count + 1);
+            QVERIFY2(w->height() > users, qPrintable(QString::number(w->height())));
+            QCOMPARE(w->contentArea()->size(), content);
+            closeNotices(w);
+            QCOMPARE(w->height(), users);
+        }
+        quit(w);
+        m_windows.clear();
+        const std::optional<WindowFile::Frame> stored = WindowFile::read(Paths::windowFile());
+        QVERIFY(stored);
+        QCOMPARE(QSize(stored->width, stored->height), content);
+        QVERIFY(stored->height >= winMain::MinimumHeight);
+        w = open();
+        QVERIFY(w);
+        QCOMPARE(w->contentArea()->size(), content);
+    }
+
+    void testFramedWindowStartsOnTheScreen_data()
+    {
+        QTest::addColumn<QString>("manager");
+        QTest::addColumn<QPoint>("stored"); // where the last quit left the form; none when null
+        for (const QString& manager : {QStringLiteral("icewm"), QStringLiteral("openbox")}) {
+            QTest::addRow("%s, a first start", qPrintable(manager)) << manager << QPoint();
+            QTest::addRow("%s, stored at the screen's top", qPrintable(manager)) << manager << QPoint(20, 4);
+        }
+    }
+
+    void testFramedWindowStartsOnTheScreen()
+    {
+        // Once the window manager has framed the window at the start, its whole frame lies in the
+        // room the screen leaves to windows, the title bar first: where the window's smallest
+        // size does not fit, the title bar stays on the screen and the bottom goes.
+        QFETCH(QString, manager);
+        QFETCH(QPoint, stored);
+        if (!stored.isNull()) {
+            Paths::ensurePrefsDir();
+            QVERIFY(WindowFile::write(Paths::windowFile(),
+                                      {stored.x(), stored.y(), winMain::DesignWidth, winMain::DesignHeight, 170, 129}));
+        }
+        QVERIFY2(startWindowManager(manager), qPrintable(manager));
+        winMain* w = open();
+        QVERIFY(w);
+        // As the user sees it: the window manager may have refused where the program asked for.
+        const QRect area = available(w);
+        const QRect frame = XWindowRequests::frameOnServer(w);
+        const QString where = text(frame) + QStringLiteral(" on ") + text(area);
+        const QSize smallest = w->minimumSize() + (frame.size() - w->size());
+        const bool fitting = smallest.height() <= area.height();
+        QVERIFY2(frame.left() >= area.left() && frame.right() <= area.right(), qPrintable(where));
+        // icewm keeps a frame taller than its work area with the title bar above it, whatever
+        // place the program asks for (a user's drag may still move it down).
+        if (!fitting && manager == QLatin1String("icewm"))
+            QSKIP("icewm places a frame taller than its work area itself");
+        QVERIFY2(frame.top() >= area.top(), qPrintable(where));
+        if (fitting)
+            QVERIFY2(area.contains(frame), qPrintable(where));
+        else
+            QVERIFY2(frame.top() == area.top(), qPrintable(where));
+    }
+
+    void testStoredSplittersOpenWithinTheirWidths_data()
+    {
+        QTest::addColumn<int>("list");
+        QTest::addColumn<int>("sidebar");
+        QTest::newRow("a sidebar 2000 wide") << 170 << 2000;
+        QTest::newRow("a sidebar 31000 wide") << 170 << 31000;
+        QTest::newRow("a list 2000 wide") << 2000 << 129;
+    }
+
+    void testStoredSplittersOpenWithinTheirWidths()
+    {
+        // A window file whose splitter gives a sidebar or a list far wider than any splitter
+        // drags it: the window opens with the widest the splitter gives, no wider than the screen,
+        // and the quit stores that.
+        QFETCH(int, list);
+        QFETCH(int, sidebar);
+        // A library from an earlier start: a first start has splitters of its own.
+        winMain* first = open();
+        QVERIFY(first);
+        QString error;
+        QVERIFY2(first->run().saveLibraryNow(&error), qPrintable(error));
+        quit(first);
+        m_windows.clear();
+        QVERIFY(WindowFile::write(Paths::windowFile(),
+                                  {100, 100, winMain::DesignWidth, winMain::DesignHeight, list, sidebar}));
+        winMain* w = open();
+        QVERIFY(w);
+        QVERIFY2(w->frameGeometry().width() <= available(w).width(), qPrintable(text(w->frameGeometry())));
+        QVERIFY(w->boxGroups()->width() <= WindowFile::SidebarWidest);
+        QVERIFY(w->boxDomains()->width() <= WindowFile::ListWidest);
+        quit(w);
+        m_windows.clear();
+        const std::optional<WindowFile::Frame> stored = WindowFile::read(Paths::windowFile());
+        QVERIFY(stored);
+        QCOMPARE(stored->groupSplitterOffset, qMin(sidebar, WindowFile::SidebarWidest));
+        QCOMPARE(stored->splitterOffset, qMin(list, WindowFile::ListWidest));
+    }
+
+    void testTabGoesDownTheStrip_data() { noneAndIcewm(); }
+
+    void testTabGoesDownTheStrip()
+    {
+        // Three notices, the newest on top: from the newest, Tab goes down the strip to the
+        // oldest and then out of it; Shift+Tab comes back up the same way.
+        QFETCH(QString, manager);
+        QVERIFY2(startWindowManager(manager), qPrintable(manager));
+        winMain* w = open();
+        QVERIFY(w);
+        QVERIFY(XKeys::activate(w));
+        for (int n = 1; n <= 3; ++n)
+            notice(w, n);
+        const QList<QAbstractButton*> closes = w->noticeArea()->closeButtons(); // newest first
+        QCOMPARE(closes.size(), 3);
+        const auto inStrip = [w] {
+            return w->noticeArea()->isAncestorOf(QApplication::focusWidget());
+        };
+        XKeys::key(QStringLiteral("F6"));
+        QTRY_COMPARE(QApplication::focusWidget(), closes.at(0));
+        XKeys::key(QStringLiteral("Tab"));
+        QTRY_COMPARE(QApplication::focusWidget(), closes.at(1));
+        XKeys::key(QStringLiteral("Tab"));
+        QTRY_COMPARE(QApplication::focusWidget(), closes.at(2));
+        XKeys::key(QStringLiteral("Tab"));
+        QTRY_VERIFY(QApplication::focusWidget() && !inStrip());
+        XKeys::key(QStringLiteral("shift+Tab"));
+        QTRY_COMPARE(QApplication::focusWidget(), closes.at(2));
+        XKeys::key(QStringLiteral("shift+Tab"));
+        QTRY_COMPARE(QApplication::focusWidget(), closes.at(1));
+        XKeys::key(QStringLiteral("shift+Tab"));
+        QTRY_COMPARE(QApplication::focusWidget(), closes.at(0));
+        XKeys::key(QStringLiteral("shift+Tab"));
+        QTRY_VERIFY(QApplication::focusWidget() && !inStrip());
     }
 
 private:

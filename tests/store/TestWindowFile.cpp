@@ -52,8 +52,9 @@ void TestWindowFile::testRead_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QList<int>>("values");
+    // A splitter narrower than its splitter gives is brought within its widths.
     QTest::newRow("24 bytes") << QByteArray::fromHex("010000000200000003000000040000000500000006000000")
-                              << QList<int>{1, 2, 3, 4, 5, 6};
+                              << QList<int>{1, 2, 3, 4, 170, 98};
     QTest::newRow("16 bytes: splitters 0") << QByteArray::fromHex("01000000020000000300000004000000")
                                            << QList<int>{1, 2, 3, 4, 0, 0};
     QTest::newRow("empty file") << QByteArray() << QList<int>{0, 0, 0, 0, 0, 0};
@@ -67,12 +68,21 @@ void TestWindowFile::testRead_data()
     QTest::newRow("a splitter past any window")
         << QByteArray::fromHex("2c010000c80000003903000018020000aa000000ffffff40")
         << QList<int>{300, 200, 825, 536, 170, 0};
+    QTest::newRow("a sidebar wider than the screen")
+        << QByteArray::fromHex("2c010000c80000003903000018020000aa000000d0070000")
+        << QList<int>{300, 200, 825, 536, 170, 350};
+    QTest::newRow("a list as wide as a window gets")
+        << QByteArray::fromHex("2c010000c8000000390300001802000018790000" "81000000")
+        << QList<int>{300, 200, 825, 536, 350, 129};
+    QTest::newRow("splitters below 1")
+        << QByteArray::fromHex("2c010000c80000003903000018020000ffffffff00000000")
+        << QList<int>{300, 200, 825, 536, 0, 0};
     QTest::newRow("left of the main screen, as large as a window gets")
         << QByteArray::fromHex("d4feffff0a000000007d0000007d0000aa00000081000000")
         << QList<int>{-300, 10, 32000, 32000, 170, 129};
     QTest::newRow("extra bytes ignored")
         << QByteArray::fromHex("01000000020000000300000004000000050000000600000099999999")
-        << QList<int>{1, 2, 3, 4, 5, 6};
+        << QList<int>{1, 2, 3, 4, 170, 98};
 }
 
 void TestWindowFile::testRead()

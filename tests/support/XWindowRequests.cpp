@@ -1,0 +1,86 @@
+#include "support/XWindowRequests.h"
+
+#include <QWidget>
+
+#include <X11/Xlib.h>
+
+namespace {
+
+// A connection of its own, closed once the server has taken the request.
+class Connection
+{
+public:
+    Connection()
+        : m_display(XOpenDisplay(nullptr))
+    {}
+    ~Connection()
+    {
+        if (m_display) {
+            XSync(m_display, False);
+            XCloseDisplay(m_display);
+        }
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    Display* display() const { return m_display; }
+
+private:
+    Display* m_display;
+};
+
+} // namespace
+
+bool XWindowRequests::askState(const QWidget* window, const QByteArrayList& states, bool on)
+{
+    Connection x;
+    if (!x.display() || states.isEmpty() || states.size() > 2)
+        return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = Window(window->winId());
+    event.xclient.message_type = XInternAtom(x.display(), "_NET_WM_STATE", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = on ? 1 : 0; // _NET_WM_STATE_ADD, _NET_WM_STATE_REMOVE
+    event.xclient.data.l[1] = long(XInternAtom(x.display(), states.at(0).constData(), False));
+    event.xclient.data.l[2] = states.size() > 1 ? long(XInternAtom(x.display(), states.at(1).constData(), False)) : 0;
+    event.xclient.data.l[3] = 2; // from a pager: what the user asked for
+    XSendEvent(x.display(), DefaultRootWindow(x.display()), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    return true;
+}
+
+bool XWindowRequests::resize(const QWidget* window, QSize size)
+{
+    Connection x;
+    if (!x.display() || size.isEmpty())
+        return false;
+    XResizeWindow(x.display(), Window(window->winId()), unsigned(size.width()), unsigned(size.height()));
+    return true;
+}
+
+QRect XWindowRequests::frameOnServer(const QWidget* window)
+{
+    Connection x;
+    if (!x.display())
+        return QRect();
+    // The frame is the window's ancestor whose parent is the root.
+    Window frame = Window(window->winId());
+    for (;;) {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(x.display(), frame, &root, &parent, &children, &count))
+            return QRect();
+        if (children)
+            XFree(children);
+        if (parent == root || !parent)
+            break;
+        frame = parent;
+    }
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(x.display(), frame, &attributes))
+        return QRect();
+    const int border = attributes.border_width;
+    return QRect(attributes.x, attributes.y, attributes.width + 2 * border, attributes.height + 2 * border);
+}

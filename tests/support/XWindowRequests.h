@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArrayList>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+// What another X client (a pager, a taskbar, xdotool) asks about a window of the program, on a
+// connection of its own to the server named by DISPLAY: the window manager, or the server where
+// there is none, answers it as it answers a user's click on a taskbar or a drag of the edge.
+namespace XWindowRequests
+{
+// Asks the window manager to add (on) or take away the window's states, named by their atoms
+// ("_NET_WM_STATE_FULLSCREEN"), as a pager does; false when there is no server.
+bool askState(const QWidget* window, const QByteArrayList& states, bool on);
+// Resizes the window as `xdotool windowsize` does: a window manager takes it as a drag of the
+// window's edge; false when there is no server.
+bool resize(const QWidget* window, QSize size);
+// Where the window's frame lies on the screen as the server has it (the window itself where no
+// window manager framed it): the program's own idea may be a request the window manager refused.
+// Empty when there is no server.
+QRect frameOnServer(const QWidget* window);
+} // namespace XWindowRequests
