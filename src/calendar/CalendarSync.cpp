@@ -61,7 +61,17 @@ QString CalendarSync::run(const std::shared_ptr<ALCalendarStore>& store,
                 validDates << day;
         const auto [from, to] = searchWindow(input.now, validDates);
 
+        // Our events of earlier runs go only when their successors have somewhere to go: a chosen
+        // calendar that is away (for now, perhaps) or read-only leaves every calendar as it is.
         const ALCalendarPtr target = findTarget(*store, input.theCalendar);
+        if (!target)
+            return QStringLiteral("The calendar \u201C%1\u201D chosen in Preferences could not be found, so the "
+                                  "expiration dates were not synced.")
+                .arg(input.theCalendar);
+        if (!target->isEditable())
+            return QStringLiteral("The calendar \u201C%1\u201D cannot be written to, so the expiration dates were "
+                                  "not synced.")
+                .arg(target->title());
         const int failedAtStart = store->failedChanges();
         QList<ALCalendarEventPtr> ours;
         if (ALCalendarEventList events = store->Events(from, to)) {
@@ -100,13 +110,6 @@ QString CalendarSync::run(const std::shared_ptr<ALCalendarStore>& store,
                               .arg(unread.join(QStringLiteral(", ")));
             return text;
         };
-        if (!target)
-            return withLeftovers(QStringLiteral("The calendar chosen in Preferences could not be found, so no "
-                                                "expiration dates were written. Please choose a calendar again."));
-        if (!target->isEditable())
-            return withLeftovers(QStringLiteral("The calendar \u201C%1\u201D cannot be written to, so no expiration "
-                                                "dates were written.")
-                                     .arg(target->title()));
         const int failedBeforeWriting = store->failedChanges();
 
         qint64 written = 0;

@@ -51,6 +51,7 @@ QStringList eventsOf(ALCalendarStore& store)
 class BrokenStore : public ALCalendarStore
 {
 public:
+    ALCalendarList Calendars() override { throw std::runtime_error("disk gone"); }
     ALCalendarEventList Events(const QDateTime&, const QDateTime&) override { throw std::runtime_error("disk gone"); }
 };
 

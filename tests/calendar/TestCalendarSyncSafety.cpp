@@ -192,8 +192,9 @@ void TestCalendarSyncSafety::testChosenCalendar_data()
     const QStringList earlier{"quillory|old.example Expires|2026-10-01", "work|older.example Expires|2026-11-02"};
     // Sync switched on with "Select a Calendar": no calendar is touched, earlier events stay.
     QTest::newRow("none chosen") << QString() << earlier;
-    // A chosen calendar that is gone: the earlier events go all the same, nothing new is written.
-    QTest::newRow("gone") << QStringLiteral("deleted-calendar") << QStringList();
+    // A chosen calendar that is gone (for now, perhaps): with nowhere to write new events, the
+    // earlier ones stay too.
+    QTest::newRow("gone") << QStringLiteral("deleted-calendar") << earlier;
     QTest::newRow("chosen by title") << QStringLiteral("WORK") << QStringList{"work|new.example Expires|2027-03-15"};
 }
 
