@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 
 #include <functional>
@@ -172,7 +173,7 @@ winPrefs::winPrefs()
 
     Event_Open();
     m_shownAtOpen = shownSettings();
-    m_heldAtOpen = heldSettings();
+    m_timeOutAtOpen = m_fldTimeOutWait->text();
     WindowPlacement::centreOnMainScreen(this);
 }
 
@@ -378,6 +379,8 @@ void winPrefs::Event_Open()
     m_fldPassword->setPlaceholderText(unchanged);
     m_fldPasswordConfirm->setPlaceholderText(unchanged);
     m_btnRequireLogin->setChecked(Globals::requireReLogin);
+    // Showing the stored interval is no choice of one: its row's text may differ in letter case.
+    const QSignalBlocker quiet(m_popRequireLogin);
     const QStringList intervals = ReLoginInterval::texts();
     for (int i = 0; i < intervals.size(); ++i)
         if (intervals[i].compare(Globals::reLoginInterval, Qt::CaseInsensitive) == 0)
@@ -454,8 +457,8 @@ void winPrefs::popCalendar_Open()
         }
     }
     // A setting naming no calendar offered here (gone, read-only, excluded) chooses "Select a
-    // Calendar": the next close stores the empty text, and the sync then leaves every calendar alone
-    // rather than deleting our events with nowhere to write new ones.
+    // Calendar", and is kept as it is unless the user chooses a calendar: the calendar may come
+    // back, and the sync touches no calendar while it cannot write to the one chosen.
     m_popCalendar->setCurrentIndex(chosen);
 }
 

@@ -158,11 +158,11 @@ private:
     void refuseClose(const QString& itemName, const QString& title, const QString& text, QLineEdit* field);
 
     // The settings the close takes over, as the window shows them or as the library holds them.
+    // (The time-out is the field's text: see m_timeOutAtOpen.)
     struct Settings
     {
         bool iCalSync;
         QString calendar;
-        QString timeOut;
         bool autoGet;
         QString alarmType;
         QString alarmDays;
@@ -173,8 +173,10 @@ private:
     };
     Settings shownSettings() const;
     static Settings heldSettings();
-    // What the close stores: the window's value of each setting, except where the user left the
-    // window's value alone and a re-read meanwhile gave the library another one; that one stays.
+    // What the close stores: the window's value of each setting whose control the user changed;
+    // every other setting keeps what the library holds now (a re-read meanwhile may have changed
+    // it), whatever the control shows for it: a calendar or sound not found here, another letter
+    // case, "Select a Calendar" for none it can show.
     Settings settingsToTake() const;
 
     prefsToolbar* m_prefsToolbar1;
@@ -203,5 +205,5 @@ private:
     bool m_discarded = false;  // closed while the library was locked: nothing is taken over
     bool m_closed = false;
     Settings m_shownAtOpen{};
-    Settings m_heldAtOpen{};
+    QString m_timeOutAtOpen; // the time-out as the field showed it, rounded to 15 digits
 };

@@ -30,17 +30,12 @@ std::optional<double> timeoutFromText(const QString& text)
     return value;
 }
 
-// The window's value, unless the user left it as the window opened with it and the library's
-// value changed underneath (another computer's save, read while the window was open).
+// The window's value where the user changed it; else the library's, which the control may not
+// show as it is, and which another computer's save read meanwhile may have changed.
 template<typename T>
-T taken(const T& shown, const T& shownAtOpen, const T& held, const T& heldAtOpen)
+T taken(const T& shown, const T& shownAtOpen, const T& held)
 {
-    return shown == shownAtOpen && held != heldAtOpen ? held : shown;
-}
-
-QString timeoutText(double seconds)
-{
-    return QString::number(seconds, 'g', 15);
+    return shown == shownAtOpen ? held : shown;
 }
 
 } // namespace
@@ -49,7 +44,6 @@ winPrefs::Settings winPrefs::shownSettings() const
 {
     return {m_btnSynciCal->isChecked(),
             m_popCalendar->currentData().toString(),
-            m_fldTimeOutWait->text(),
             m_btnAutoGet->isChecked(),
             m_popAlarmType->currentText(),
             m_fldDays->text(),
@@ -63,7 +57,6 @@ winPrefs::Settings winPrefs::heldSettings()
 {
     return {Globals::iCalSync,
             Globals::theCalendar,
-            timeoutText(Globals::timeOutWait),
             Globals::autoGetWhoIs,
             Globals::alarmType,
             Globals::alarmDays,
@@ -78,17 +71,15 @@ winPrefs::Settings winPrefs::settingsToTake() const
     const Settings shown = shownSettings();
     const Settings held = heldSettings();
     const Settings& s0 = m_shownAtOpen;
-    const Settings& h0 = m_heldAtOpen;
-    return {taken(shown.iCalSync, s0.iCalSync, held.iCalSync, h0.iCalSync),
-            taken(shown.calendar, s0.calendar, held.calendar, h0.calendar),
-            taken(shown.timeOut, s0.timeOut, held.timeOut, h0.timeOut),
-            taken(shown.autoGet, s0.autoGet, held.autoGet, h0.autoGet),
-            taken(shown.alarmType, s0.alarmType, held.alarmType, h0.alarmType),
-            taken(shown.alarmDays, s0.alarmDays, held.alarmDays, h0.alarmDays),
-            taken(shown.alarmSound, s0.alarmSound, held.alarmSound, h0.alarmSound),
-            taken(shown.alarmEmail, s0.alarmEmail, held.alarmEmail, h0.alarmEmail),
-            taken(shown.restrict, s0.restrict, held.restrict, h0.restrict),
-            taken(shown.autoUpdate, s0.autoUpdate, held.autoUpdate, h0.autoUpdate)};
+    return {taken(shown.iCalSync, s0.iCalSync, held.iCalSync),
+            taken(shown.calendar, s0.calendar, held.calendar),
+            taken(shown.autoGet, s0.autoGet, held.autoGet),
+            taken(shown.alarmType, s0.alarmType, held.alarmType),
+            taken(shown.alarmDays, s0.alarmDays, held.alarmDays),
+            taken(shown.alarmSound, s0.alarmSound, held.alarmSound),
+            taken(shown.alarmEmail, s0.alarmEmail, held.alarmEmail),
+            taken(shown.restrict, s0.restrict, held.restrict),
+            taken(shown.autoUpdate, s0.autoUpdate, held.autoUpdate)};
 }
 
 QString winPrefs::passwordProblemTitle()
@@ -188,7 +179,8 @@ bool winPrefs::Event_CancelClose(bool)
 
     Globals::iCalSync = take.iCalSync;
     Globals::theCalendar = take.calendar;
-    if (take.timeOut == m_fldTimeOutWait->text())
+    // The field shows the time-out rounded: only one the user typed replaces the stored one.
+    if (m_fldTimeOutWait->text() != m_timeOutAtOpen)
         Globals::timeOutWait = *timeout;
     Globals::autoGetWhoIs = take.autoGet;
     Globals::alarmType = take.alarmType;

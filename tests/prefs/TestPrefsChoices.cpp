@@ -72,7 +72,7 @@ Q_DECLARE_METATYPE(OptionalRows)
 
 // The calendar, sound and alarm-type lists of the preferences window, opened and closed as a user
 // does through the real main window: what each offers, which row a stored setting chooses, and
-// what the next accepted close stores.
+// that the next accepted close keeps the settings the user did not choose anew.
 class TestPrefsChoices : public QObject
 {
     Q_OBJECT
@@ -113,12 +113,10 @@ void TestPrefsChoices::testChoices_data()
     QTest::addColumn<QString>("theCalendar");
     QTest::addColumn<QStringList>("calendarRows"); // the rows after "Select a Calendar" and the separator
     QTest::addColumn<int>("calendarChosen");
-    QTest::addColumn<QString>("calendarStored");
     QTest::addColumn<QStringList>("soundFiles");
     QTest::addColumn<QString>("alarmSound");
     QTest::addColumn<QStringList>("soundRows");
     QTest::addColumn<int>("soundChosen");
-    QTest::addColumn<QString>("soundStored");
     QTest::addColumn<QString>("alarmType"); // chosen in the hidden alarm pop-up
     QTest::addColumn<bool>("emailEnabled");
     QTest::addColumn<bool>("soundEnabled");
@@ -132,31 +130,29 @@ void TestPrefsChoices::testChoices_data()
 
     // A read-only calendar and an excluded title are never offered; of two with one title, the last wins.
     QTest::newRow("title, last of two wins") << true << std::optional(mixed) << "SHARED"
-                                             << QStringList{"Shared", "Shared"} << 3 << "second" << sounds
-                                             << "BELL" << soundRows << 2 << "bell"
-                                             << "Message with sound" << false << true;
+                                             << QStringList{"Shared", "Shared"} << 3 << sounds << "BELL"
+                                             << soundRows << 2 << "Message with sound" << false << true;
     QTest::newRow("uid whose title differs") << true << std::optional(QStringList{"abc-123|Work|rw", "x|Home|rw"})
-                                             << "ABC-123" << QStringList{"Work", "Home"} << 2 << "abc-123"
-                                             << sounds << "complete" << soundRows << 3 << "complete"
-                                             << "Email" << true << false;
-    // A setting that names no calendar offered here chooses row 0 and is stored empty.
+                                             << "ABC-123" << QStringList{"Work", "Home"} << 2 << sounds
+                                             << "complete" << soundRows << 3 << "Email" << true << false;
+    // A setting that names no calendar offered here chooses row 0.
     QTest::newRow("read-only") << true << std::optional(mixed) << "Read Only" << QStringList{"Shared", "Shared"}
-                               << 0 << "" << sounds << "" << soundRows << -1 << "" << "None" << false << false;
+                               << 0 << sounds << "" << soundRows << -1 << "None" << false << false;
     QTest::newRow("excluded, any case")
         << true
         << std::optional(QStringList{"a|Siri Found in Apps|rw", "b|FOUND IN NATURAL LANGUAGE|rw", "c|birthdays|rw",
                                      "d|US Holidays|rw", "e|Work|rw"})
-        << "Birthdays" << QStringList{"Work"} << 0 << "" << sounds << "bell.oga" << soundRows << -1 << ""
-        << "Email" << true << false;
+        << "Birthdays" << QStringList{"Work"} << 0 << sounds << "bell.oga" << soundRows << -1 << "Email" << true
+        << false;
     QTest::newRow("gone") << true << std::optional(mixed) << "vanished-uid" << QStringList{"Shared", "Shared"} << 0
-                          << "" << QStringList{} << "bell" << QStringList{} << -1 << "" << "Pager" << true << false;
-    QTest::newRow("none chosen") << true << std::optional(mixed) << "" << QStringList{"Shared", "Shared"} << 0 << ""
-                                 << sounds << "" << soundRows << -1 << "" << "None" << false << false;
-    QTest::newRow("no calendar list") << true << std::optional<QStringList>() << "Work" << QStringList{} << 0 << ""
-                                      << sounds << "plain" << soundRows << 0 << "Plain"
-                                      << "Message with Sound" << false << true;
-    QTest::newRow("no store") << false << std::optional<QStringList>() << "Work" << QStringList{} << 0 << ""
-                              << sounds << "" << soundRows << -1 << "" << "None" << false << false;
+                          << QStringList{} << "bell" << QStringList{} << -1 << "Pager" << true << false;
+    QTest::newRow("none chosen") << true << std::optional(mixed) << "" << QStringList{"Shared", "Shared"} << 0
+                                 << sounds << "" << soundRows << -1 << "None" << false << false;
+    QTest::newRow("no calendar list") << true << std::optional<QStringList>() << "Work" << QStringList{} << 0
+                                      << sounds << "plain" << soundRows << 0 << "Message with Sound" << false
+                                      << true;
+    QTest::newRow("no store") << false << std::optional<QStringList>() << "Work" << QStringList{} << 0 << sounds
+                              << "" << soundRows << -1 << "None" << false << false;
 }
 
 void TestPrefsChoices::testChoices()
@@ -166,12 +162,10 @@ void TestPrefsChoices::testChoices()
     QFETCH(QString, theCalendar);
     QFETCH(QStringList, calendarRows);
     QFETCH(int, calendarChosen);
-    QFETCH(QString, calendarStored);
     QFETCH(QStringList, soundFiles);
     QFETCH(QString, alarmSound);
     QFETCH(QStringList, soundRows);
     QFETCH(int, soundChosen);
-    QFETCH(QString, soundStored);
     QFETCH(QString, alarmType);
     QFETCH(bool, emailEnabled);
     QFETCH(bool, soundEnabled);
@@ -215,11 +209,12 @@ void TestPrefsChoices::testChoices()
     QCOMPARE(prefs->fldEmail()->isEnabled(), emailEnabled);
     QCOMPARE(soundBox->isEnabled(), soundEnabled);
 
-    // The next accepted close stores what the pop-ups show.
+    // The next accepted close keeps both as they were stored, whatever row shows them: the user
+    // chose neither.
     prefs->fldTimeOutWait()->setText(QStringLiteral("5"));
     QVERIFY(prefs->close());
-    QCOMPARE(Globals::theCalendar, calendarStored);
-    QCOMPARE(Globals::alarmSound, soundStored);
+    QCOMPARE(Globals::theCalendar, theCalendar);
+    QCOMPARE(Globals::alarmSound, alarmSound);
 }
 
 int main(int argc, char* argv[])

@@ -1,0 +1,172 @@
+#include "app/AppRunFixture.h"
+
+#include "platform/ALCalendarKit.h"
+#include "platform/Paths.h"
+#include "prefs/winPrefs.h"
+#include "store/LibraryFile.h"
+#include "support/TempHome.h"
+#include "support/XKeys.h"
+#include "support/XServer.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QPointer>
+
+#include <bit>
+#include <memory>
+#include <optional>
+
+namespace {
+
+// A library whose settings the preferences window cannot show as they are: a calendar it does not
+// offer, an alarm and a sound it lists otherwise or not at all, an interval in other letters, a
+// time-out with more digits than the field shows.
+LibraryData oddSettings(const QString& calendar)
+{
+    LibraryData d;
+    d.autoGetWhoIs = true;
+    d.timeOutWait = 0.1 + 0.2; // 0.30000000000000004, shown as "0.3"
+    d.iCalSync = false;
+    d.theCalendar = calendar;
+    d.alarmType = QStringLiteral("message WITH sound");
+    d.alarmDays = QStringLiteral(" 3 ");
+    d.alarmSound = QStringLiteral("Gone Bell");
+    d.alarmEmail = QStringLiteral("me@example.com");
+    d.requireReLogin = true;
+    d.reLoginInterval = QStringLiteral("1 hour");
+    d.playSounds = true;
+    qvryDomain kept;
+    kept.name = QStringLiteral("kept.example");
+    kept.id = QStringLiteral("1");
+    kept.active = true;
+    d.domains.append(kept);
+    return d;
+}
+
+} // namespace
+
+// Opening Preferences and closing it, through real keys on an X server, stores again only what the
+// user changed in it: the library saved afterwards holds every other setting as it held it.
+class TestwinPrefsClose : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void testClosingKeepsWhatTheUserLeftAlone_data();
+    void testClosingKeepsWhatTheUserLeftAlone();
+
+private:
+    std::unique_ptr<TempHome> m_home;
+    std::optional<WindowManager> m_manager;
+    QPointer<winMain> m_window;
+};
+
+void TestwinPrefsClose::init()
+{
+    if (!XKeys::available())
+        QSKIP("needs Xvfb with the XTest extension");
+    m_home = std::make_unique<TempHome>();
+    ALCalendarKit::resetForTests();
+    UserMessages::clearShown();
+    // A sound folder whose one sound is not the library's.
+    m_home->writeFile(QStringLiteral("sounds/Bell.oga"), "not really a sound");
+    winPrefs::useSoundFolderForTests(m_home->filePath(QStringLiteral("sounds")));
+}
+
+void TestwinPrefsClose::cleanup()
+{
+    AppRun::end(m_window);
+    m_manager.reset();
+    winPrefs::useSoundFolderForTests(QString());
+    m_home.reset();
+}
+
+void TestwinPrefsClose::testClosingKeepsWhatTheUserLeftAlone_data()
+{
+    QTest::addColumn<QString>("manager");  // empty: none
+    QTest::addColumn<bool>("calendars");   // false: the machine has no calendar store
+    QTest::addColumn<QString>("calendar"); // the library's
+    QTest::addColumn<bool>("escape");      // else the close box
+    QTest::addColumn<bool>("choose");      // the user switches the sync on, to the calendar offered
+    QTest::newRow("calendar gone, close box") << "" << true << "Domains" << false << false;
+    QTest::newRow("calendar gone, Escape") << "" << true << "Domains" << true << false;
+    QTest::newRow("no calendars, Escape, icewm") << "icewm" << false << "Domains" << true << false;
+    QTest::newRow("no calendars, close box, icewm") << "icewm" << false << "Domains" << false << false;
+    // Offered, but under its identifier: chosen by its title in other letters, it stays so.
+    QTest::newRow("calendar by its title, Escape") << "" << true << "QUILLORY" << true << false;
+    // The guard: what the user does choose is stored.
+    QTest::newRow("calendar chosen, close box") << "" << true << "Domains" << false << true;
+}
+
+void TestwinPrefsClose::testClosingKeepsWhatTheUserLeftAlone()
+{
+    QFETCH(QString, manager);
+    QFETCH(bool, calendars);
+    QFETCH(QString, calendar);
+    QFETCH(bool, escape);
+    QFETCH(bool, choose);
+
+    const LibraryData stored = oddSettings(calendar);
+    QVERIFY(Paths::ensurePrefsDir());
+    const QByteArray original = LibraryFile::write(stored, BlowfishCipher(AppConfig::libraryKey()));
+    m_home->writeFile(QDir(m_home->path()).relativeFilePath(Paths::libraryFile()), original);
+    if (!manager.isEmpty()) {
+        m_manager.emplace(manager);
+        QVERIFY2(m_manager->running(), qPrintable(manager));
+    }
+    if (!calendars)
+        ALCalendarKit::useStoreForTests(nullptr);
+    m_window = AppRun::start();
+    QCOMPARE(m_window->run().lastLoad().status, LoadStatus::Loaded);
+    QCOMPARE(Globals::theCalendar, calendar);
+    QVERIFY(XKeys::activate(m_window));
+
+    XKeys::key(QStringLiteral("ctrl+comma"));
+    QTRY_VERIFY(winPrefs::current());
+    winPrefs* prefs = winPrefs::current();
+    QVERIFY(XKeys::activate(prefs));
+    QCOMPARE(prefs->popCalendar()->currentIndex(), calendar == QLatin1String("QUILLORY") ? 2 : 0);
+    if (choose) {
+        prefs->btnSynciCal()->setChecked(true);
+        prefs->popCalendar()->setCurrentIndex(prefs->popCalendar()->findText(ALCalendarKit::DefaultCalendarTitle));
+    }
+    if (escape)
+        XKeys::key(QStringLiteral("Escape"));
+    else
+        XKeys::closeWindow(prefs);
+    QTRY_VERIFY(!winPrefs::current());
+    QCOMPARE(UserMessages::shown().size(), 0);
+
+    QVERIFY(XKeys::activate(m_window));
+    XKeys::key(QStringLiteral("ctrl+s"));
+    // Saved: enciphered fields start with a new random IV at every save.
+    QTRY_VERIFY(fileBytes(Paths::libraryFile()) != original);
+    const std::optional<LibraryData> saved = AppRun::savedLibrary();
+    QVERIFY(saved);
+
+    QCOMPARE(saved->iCalSync, choose);
+    QCOMPARE(saved->theCalendar, choose ? ALCalendarKit::DefaultCalendarFolder : calendar);
+    QCOMPARE(saved->alarmType, stored.alarmType);
+    QCOMPARE(saved->alarmDays, stored.alarmDays);
+    QCOMPARE(saved->alarmSound, stored.alarmSound);
+    QCOMPARE(saved->alarmEmail, stored.alarmEmail);
+    QCOMPARE(saved->requireReLogin, stored.requireReLogin);
+    QCOMPARE(saved->reLoginInterval, stored.reLoginInterval);
+    QCOMPARE(std::bit_cast<quint64>(saved->timeOutWait), std::bit_cast<quint64>(stored.timeOutWait));
+    QCOMPARE(saved->autoGetWhoIs, stored.autoGetWhoIs);
+    QCOMPARE(saved->checkForUpdate, stored.checkForUpdate);
+    QCOMPARE(saved->restrictAccess, stored.restrictAccess);
+    QCOMPARE(saved->restrictPassword, stored.restrictPassword);
+    QCOMPARE(saved->playSounds, stored.playSounds);
+    QCOMPARE(domainNames(saved->domains), QStringList{QStringLiteral("kept.example")});
+}
+
+int main(int argc, char* argv[])
+{
+    return runOnXServer<TestwinPrefsClose, App>(argc, argv);
+}
+
+#include "TestwinPrefsClose.moc"
