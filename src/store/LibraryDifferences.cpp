@@ -5,15 +5,17 @@
 #include <QMultiHash>
 
 #include <algorithm>
+#include <type_traits>
+#include <variant>
 
 namespace {
 
 // The alert mail account as the reader takes it over: a file from before the account was kept
 // holds none, which is the empty account on port 465.
-QStringList alertAccount(const LibraryData& d)
+QStringList alertAccount(const QStringList& parts)
 {
-    const auto mail = [&d](int i) {
-        return d.alertMail.value(i);
+    const auto mail = [&parts](int i) {
+        return parts.value(i);
     };
     const qint64 port = mail(1).toLongLong();
     return {mail(0),
@@ -24,49 +26,20 @@ QStringList alertAccount(const LibraryData& d)
             mail(5)};
 }
 
-template <auto Field> bool sameField(const LibraryData& a, const LibraryData& b)
+// Whether a setting holds the same in both libraries.
+bool sameSetting(const LibraryField& field, const LibraryData& a, const LibraryData& b)
 {
-    return a.*Field == b.*Field;
+    if (field.form == LibraryField::Form::AlertMail)
+        return alertAccount(a.*field.as<QStringList>()) == alertAccount(b.*field.as<QStringList>());
+    return std::visit(
+        [&a, &b](auto member) {
+            if constexpr (std::is_same_v<decltype(member), std::monostate>)
+                return true;
+            else
+                return a.*member == b.*member;
+        },
+        field.member);
 }
-
-bool sameAlertAccount(const LibraryData& a, const LibraryData& b)
-{
-    return alertAccount(a) == alertAccount(b);
-}
-
-struct Setting
-{
-    const char* name;
-    bool (*same)(const LibraryData&, const LibraryData&);
-};
-
-// Every setting the library file keeps, by the name the user knows it by; in file order.
-// clang-format off
-constexpr Setting Settings[] = {
-    {"the update check",           sameField<&LibraryData::checkForUpdate>},
-    {"automatic WhoIs",            sameField<&LibraryData::autoGetWhoIs>},
-    {"the scanner time-out",       sameField<&LibraryData::timeOutWait>},
-    {"the calendar sync",          sameField<&LibraryData::iCalSync>},
-    {"the calendar",               sameField<&LibraryData::theCalendar>},
-    {"the alarm",                  sameField<&LibraryData::alarmType>},
-    {"the alarm days",             sameField<&LibraryData::alarmDays>},
-    {"the alarm sound",            sameField<&LibraryData::alarmSound>},
-    {"the alarm e-mail",           sameField<&LibraryData::alarmEmail>},
-    {"the access lock",            sameField<&LibraryData::restrictAccess>},
-    {"the access lock's password", sameField<&LibraryData::restrictPassword>},
-    {"the login again",            sameField<&LibraryData::requireReLogin>},
-    {"the login interval",         sameField<&LibraryData::reLoginInterval>},
-    {"the sounds",                 sameField<&LibraryData::playSounds>},
-    {"the interval scan",          sameField<&LibraryData::autoScan>},
-    {"the scan interval",          sameField<&LibraryData::autoScanMinutes>},
-    {"the text alerts",            sameField<&LibraryData::autoScanText>},
-    {"the text alert number",      sameField<&LibraryData::autoScanTextNumber>},
-    {"the text alert carrier",     sameField<&LibraryData::autoScanTextCarrier>},
-    {"the e-mail alerts",          sameField<&LibraryData::autoScanEmail>},
-    {"the e-mail alert address",   sameField<&LibraryData::autoScanEmailAddress>},
-    {"the alert mail account",     sameAlertAccount},
-};
-// clang-format on
 
 QString nameOrNone(const QString& name)
 {
@@ -117,14 +90,62 @@ QString counted(qsizetype n, const QString& one, const QString& many)
 
 LibraryDifferences LibraryDifferences::of(const LibraryData& theirs, const LibraryData& ours)
 {
-    QMultiHash<QString, const qvryDomain*> byID, byName;
-    for (qsizetype i = 1; i < ours.domains.size(); ++i) {
-        byID.insert(ours.domains[i].id, &ours.domains[i]);
-        byName.insert(ours.domains[i].name.toCaseFolded(), &ours.domains[i]);
-    }
     LibraryDifferences found;
-    for (qsizetype i = 1; i < theirs.domains.size(); ++i) {
-        const qvryDomain& d = theirs.domains[i];
+    for (const LibraryField& field : LibraryFields) {
+        switch (field.role) {
+        case LibraryField::Role::Setting:
+            if (!sameSetting(field, theirs, ours))
+                found.m_settings.append(QString::fromLatin1(field.name));
+            break;
+        case LibraryField::Role::Contents:
+            found.compareContents(field, theirs, ours);
+            break;
+        case LibraryField::Role::ListState:
+        case LibraryField::Role::Layout:
+            break;
+        }
+    }
+    return found;
+}
+
+void LibraryDifferences::compareContents(const LibraryField& field, const LibraryData& theirs, const LibraryData& ours)
+{
+    using Form = LibraryField::Form;
+    switch (field.form) {
+    case Form::Records:
+        compareDomains(theirs.*field.as<QList<qvryDomain>>(), ours.*field.as<QList<qvryDomain>>());
+        break;
+    case Form::Groups:
+        m_groups = groupsLacking(ours, theirs);
+        break;
+    case Form::DnsList:
+        m_dns = shortcutsLacking(ours.*field.as<QStringList>(), theirs.*field.as<QStringList>());
+        break;
+    case Form::LoginList:
+        m_logins = shortcutsLacking(ours.*field.as<QStringList>(), theirs.*field.as<QStringList>());
+        break;
+    case Form::VersionText:
+    case Form::Boolean:
+    case Form::Double:
+    case Form::Int32:
+    case Form::Reserved:
+    case Form::Text:
+    case Form::EncipheredText:
+    case Form::EncipheredBlock:
+    case Form::AlertMail:
+        break; // no contents (LibraryData's list says so)
+    }
+}
+
+void LibraryDifferences::compareDomains(const QList<qvryDomain>& theirs, const QList<qvryDomain>& ours)
+{
+    QMultiHash<QString, const qvryDomain*> byID, byName;
+    for (qsizetype i = 1; i < ours.size(); ++i) {
+        byID.insert(ours[i].id, &ours[i]);
+        byName.insert(ours[i].name.toCaseFolded(), &ours[i]);
+    }
+    for (qsizetype i = 1; i < theirs.size(); ++i) {
+        const qvryDomain& d = theirs[i];
         const QList<const qvryDomain*> matches =
             d.id.isEmpty() ? byName.values(d.name.toCaseFolded()) : byID.values(d.id);
         const bool same = std::any_of(matches.begin(), matches.end(), [&d](const qvryDomain* our) {
@@ -133,17 +154,10 @@ LibraryDifferences LibraryDifferences::of(const LibraryData& theirs, const Libra
             return theirsWithOurID == *our;
         });
         if (matches.isEmpty())
-            found.m_lacking.append(nameOrNone(d.name));
+            m_lacking.append(nameOrNone(d.name));
         else if (!same)
-            found.m_differing.append(nameOrNone(d.name));
+            m_differing.append(nameOrNone(d.name));
     }
-    found.m_groups = groupsLacking(ours, theirs);
-    found.m_dns = shortcutsLacking(ours.DNS, theirs.DNS);
-    found.m_logins = shortcutsLacking(ours.logins, theirs.logins);
-    for (const Setting& setting : Settings)
-        if (!setting.same(theirs, ours))
-            found.m_settings.append(QString::fromLatin1(setting.name));
-    return found;
 }
 
 bool LibraryDifferences::any() const

@@ -177,40 +177,49 @@ void LibraryFile::write(const LibraryData& d, const BlowfishCipher& cipher, QByt
         out.reserve(expected + expected / 16);
         LargeBuffer::adviseHugePages(out.buffer().data(), out.buffer().capacity());
     }
-    writeShort(out, d.versionText);
-    out.writeBool(d.checkForUpdate);
-    out.writeBool(d.autoGetWhoIs);
-    out.writeDouble(d.timeOutWait);
-    out.writeBool(d.iCalSync);
-    writeShort(out, d.theCalendar);
-    writeShort(out, d.alarmType);
-    writeShort(out, d.alarmDays);
-    writeShort(out, d.alarmSound);
-    writeShort(out, d.alarmEmail);
-    out.writeBool(d.restrictAccess);
-    writeEncipheredShort(out, d.restrictPassword, cipher);
-    for (int i = 13; i <= 17; ++i)
-        out.writeInt32(0);
-    writeEncipheredRecords(out, d.domains, cipher);
-    writeEncipheredBlock(out, joinShortcuts(d.DNS, DnsSeparator).toUtf8(), cipher);
-    out.writeBool(d.requireReLogin);
-    writeEncipheredBlock(out, d.reLoginInterval.toUtf8(), cipher);
-    writeEncipheredBlock(out, d.sortBy.toUtf8(), cipher);
-    writeEncipheredBlock(out, joinShortcuts(d.logins, LoginSeparator).toUtf8(), cipher);
-    out.writeBlock(joinGroups(d.groupNames, d.groupIDs).toUtf8());
-    out.writeBool(d.showGroupSidebar);
-    writeShort(out, d.selectedGroup);
-    out.writeInt32(0);
-    out.writeBool(d.playSounds);
-    out.writeBool(d.autoScan);
-    out.writeInt32(qint32(d.autoScanMinutes));
-    out.writeBool(d.autoScanText);
-    writeShort(out, d.autoScanTextNumber);
-    writeShort(out, d.autoScanTextCarrier);
-    out.writeBool(d.autoScanEmail);
-    writeShort(out, d.autoScanEmailAddress);
-    // Added after the last field of earlier versions, which stop reading before it.
-    writeEncipheredBlock(out, TextPieces::join(d.alertMail, AlertMailSeparator).toUtf8(), cipher);
+    using Form = LibraryField::Form;
+    for (const LibraryField& field : LibraryFields) {
+        switch (field.form) {
+        case Form::VersionText:
+        case Form::Text:
+            writeShort(out, d.*field.as<QString>());
+            break;
+        case Form::Boolean:
+            out.writeBool(d.*field.as<bool>());
+            break;
+        case Form::Double:
+            out.writeDouble(d.*field.as<double>());
+            break;
+        case Form::Int32:
+            out.writeInt32(qint32(d.*field.as<qint64>()));
+            break;
+        case Form::Reserved:
+            out.writeInt32(0);
+            break;
+        case Form::EncipheredText:
+            writeEncipheredShort(out, d.*field.as<QString>(), cipher);
+            break;
+        case Form::EncipheredBlock:
+            writeEncipheredBlock(out, (d.*field.as<QString>()).toUtf8(), cipher);
+            break;
+        case Form::Records:
+            writeEncipheredRecords(out, d.*field.as<QList<qvryDomain>>(), cipher);
+            break;
+        case Form::DnsList:
+            writeEncipheredBlock(out, joinShortcuts(d.*field.as<QStringList>(), DnsSeparator).toUtf8(), cipher);
+            break;
+        case Form::LoginList:
+            writeEncipheredBlock(out, joinShortcuts(d.*field.as<QStringList>(), LoginSeparator).toUtf8(), cipher);
+            break;
+        case Form::Groups:
+            out.writeBlock(joinGroups(d.groupNames, d.groupIDs).toUtf8());
+            break;
+        case Form::AlertMail:
+            writeEncipheredBlock(
+                out, TextPieces::join(d.*field.as<QStringList>(), AlertMailSeparator).toUtf8(), cipher);
+            break;
+        }
+    }
     bytes = out.takeData();
 }
 
@@ -228,61 +237,76 @@ std::optional<LibraryData> LibraryFile::read(QByteArray bytes, const BlowfishCip
     d.domains.clear();
     d.domains.append(qvryDomain{});
 
-    d.versionText = r.shortText();
-    bool numeric = false;
-    d.version = d.versionText.toDouble(&numeric);
-    if (!numeric || !std::isfinite(d.version) || d.version <= 0)
-        return fail(QStringLiteral("its version mark is missing or damaged"));
-
-    d.checkForUpdate = in.readBool();
-    d.autoGetWhoIs = in.readBool();
-    d.timeOutWait = in.readDouble();
-    d.iCalSync = in.readBool();
-    d.theCalendar = r.shortText();
-    d.alarmType = r.shortText();
-    d.alarmDays = r.shortText();
-    d.alarmSound = r.shortText();
-    d.alarmEmail = r.shortText();
-    d.restrictAccess = in.readBool();
-    d.restrictPassword = r.decipher(in.readShortString());
-    for (int i = 13; i <= 17; ++i)
-        in.readInt32();
-    if (in.overrun())
-        return fail(QStringLiteral("it ends too early"));
-
+    using Form = LibraryField::Form;
+    using Since = LibraryField::Since;
     QByteArrayView recordsCipher;
-    if (!d.hasFullLayout()) {
-        // The older layout: the rest of the file is the enciphered records, with no count.
-        recordsCipher = in.readRestView();
-        if (recordsCipher.isEmpty())
-            return fail(QStringLiteral("it ends too early"));
-    } else {
-        recordsCipher = in.readBlockView();
-        d.DNS = splitShortcuts(r.decipher(in.readBlockView()), DnsSeparator);
-        d.requireReLogin = in.readBool();
-        d.reLoginInterval = r.decipher(in.readBlockView());
-        d.sortBy = r.decipher(in.readBlockView());
-        d.logins = splitShortcuts(r.decipher(in.readBlockView()), LoginSeparator);
-        splitGroups(QString::fromUtf8(in.readBlockView()), d.groupNames, d.groupIDs);
-        d.showGroupSidebar = in.readBool();
-        d.selectedGroup = r.shortText();
-        in.readInt32();
-        if (in.overrun())
-            return fail(QStringLiteral("it ends too early"));
+    auto part = Since::EveryVersion;
+    for (const LibraryField& field : LibraryFields) {
+        if (field.since != part) {
+            // The fields of the part before are all there, unless this file's version may end
+            // before them.
+            const bool mayEnd = part == Since::Version30 && d.below30();
+            if (in.overrun() && !mayEnd)
+                return fail(QStringLiteral("it ends too early"));
+            part = field.since;
+        }
+        if (part == Since::FullLayout && !d.hasFullLayout())
+            continue;
+        switch (field.form) {
+        case Form::VersionText: {
+            d.versionText = r.shortText();
+            bool numeric = false;
+            d.version = d.versionText.toDouble(&numeric);
+            if (!numeric || !std::isfinite(d.version) || d.version <= 0)
+                return fail(QStringLiteral("its version mark is missing or damaged"));
+            break;
+        }
+        case Form::Text:
+            d.*field.as<QString>() = r.shortText();
+            break;
+        case Form::Boolean:
+            d.*field.as<bool>() = in.readBool();
+            break;
+        case Form::Double:
+            d.*field.as<double>() = in.readDouble();
+            break;
+        case Form::Int32:
+            d.*field.as<qint64>() = in.readInt32();
+            break;
+        case Form::Reserved:
+            in.readInt32();
+            break;
+        case Form::EncipheredText:
+            d.*field.as<QString>() = r.decipher(in.readShortString());
+            break;
+        case Form::EncipheredBlock:
+            d.*field.as<QString>() = r.decipher(in.readBlockView());
+            break;
+        case Form::Records:
+            if (d.hasFullLayout()) {
+                recordsCipher = in.readBlockView();
+            } else {
+                // The older layout: the rest of the file is the enciphered records, with no count.
+                recordsCipher = in.readRestView();
+                if (recordsCipher.isEmpty())
+                    return fail(QStringLiteral("it ends too early"));
+            }
+            break;
+        case Form::DnsList:
+            d.*field.as<QStringList>() = splitShortcuts(r.decipher(in.readBlockView()), DnsSeparator);
+            break;
+        case Form::LoginList:
+            d.*field.as<QStringList>() = splitShortcuts(r.decipher(in.readBlockView()), LoginSeparator);
+            break;
+        case Form::Groups:
+            splitGroups(QString::fromUtf8(in.readBlockView()), d.groupNames, d.groupIDs);
+            break;
+        case Form::AlertMail:
+            if (!in.overrun() && !in.atEnd())
+                d.alertMailProblem = readAlertMail(in, cipher, d.*field.as<QStringList>());
+            break;
+        }
     }
-    // Files before 3.0 may end here; a current file must hold every field.
-    d.playSounds = in.readBool();
-    d.autoScan = in.readBool();
-    d.autoScanMinutes = in.readInt32();
-    d.autoScanText = in.readBool();
-    d.autoScanTextNumber = r.shortText();
-    d.autoScanTextCarrier = r.shortText();
-    d.autoScanEmail = in.readBool();
-    d.autoScanEmailAddress = r.shortText();
-    if (!d.below30() && in.overrun())
-        return fail(QStringLiteral("it ends too early"));
-    if (!in.overrun() && !in.atEnd())
-        d.alertMailProblem = readAlertMail(in, cipher, d.alertMail);
 
     // The records are deciphered where they lie in the file's buffer: no second buffer the size
     // of the library.

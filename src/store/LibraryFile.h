@@ -10,9 +10,9 @@
 
 class BlowfishCipher;
 
-// The bytes of the library file: 35 fields back to back, partly enciphered (current layout),
-// or the older layout whose enciphered records run to the end of the file. Pure: no files,
-// no program state.
+// The bytes of the library file: the fields LibraryFields lists, back to back, partly enciphered
+// (current layout), or the older layout whose enciphered records run to the end of the file.
+// Pure: no files, no program state.
 class LibraryFile
 {
 public:
