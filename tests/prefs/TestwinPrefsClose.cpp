@@ -3,6 +3,7 @@
 #include "platform/ALCalendarKit.h"
 #include "platform/Paths.h"
 #include "prefs/winPrefs.h"
+#include "store/LibraryDifferences.h"
 #include "store/LibraryFile.h"
 #include "support/TempHome.h"
 #include "support/XKeys.h"
@@ -147,21 +148,17 @@ void TestwinPrefsClose::testClosingKeepsWhatTheUserLeftAlone()
     const std::optional<LibraryData> saved = AppRun::savedLibrary();
     QVERIFY(saved);
 
-    QCOMPARE(saved->iCalSync, choose);
-    QCOMPARE(saved->theCalendar, choose ? ALCalendarKit::DefaultCalendarFolder : calendar);
-    QCOMPARE(saved->alarmType, stored.alarmType);
-    QCOMPARE(saved->alarmDays, stored.alarmDays);
-    QCOMPARE(saved->alarmSound, stored.alarmSound);
-    QCOMPARE(saved->alarmEmail, stored.alarmEmail);
-    QCOMPARE(saved->requireReLogin, stored.requireReLogin);
-    QCOMPARE(saved->reLoginInterval, stored.reLoginInterval);
-    QCOMPARE(std::bit_cast<quint64>(saved->timeOutWait), std::bit_cast<quint64>(stored.timeOutWait));
-    QCOMPARE(saved->autoGetWhoIs, stored.autoGetWhoIs);
-    QCOMPARE(saved->checkForUpdate, stored.checkForUpdate);
-    QCOMPARE(saved->restrictAccess, stored.restrictAccess);
-    QCOMPARE(saved->restrictPassword, stored.restrictPassword);
-    QCOMPARE(saved->playSounds, stored.playSounds);
-    QCOMPARE(domainNames(saved->domains), QStringList{QStringLiteral("kept.example")});
+    // Compared as the unlink compares a home library with another: nothing but what the user
+    // chose differs.
+    LibraryData expected = stored;
+    if (choose) {
+        expected.iCalSync = true;
+        expected.theCalendar = ALCalendarKit::DefaultCalendarFolder;
+    }
+    QCOMPARE(saved->theCalendar, expected.theCalendar);
+    QCOMPARE(std::bit_cast<quint64>(saved->timeOutWait), std::bit_cast<quint64>(expected.timeOutWait));
+    const LibraryDifferences differences = LibraryDifferences::of(*saved, expected);
+    QVERIFY2(!differences.any(), qPrintable(differences.keptBecause()));
 }
 
 int main(int argc, char* argv[])
