@@ -2,8 +2,10 @@
 
 #include "platform/Clock.h"
 
-#include <QCoreApplication>
+#include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QEvent>
+#include <QMenu>
 #include <QPointer>
 #include <QThread>
 
@@ -21,6 +23,21 @@ void watchKeysFromTheStart()
     KeyboardActivity::instance();
 }
 
+// Work the event loop itself hands out (a timer's, a socket's or a process's, a queued call),
+// or the window system's: never a step of the command being handled.
+bool comesFromTheLoop(const QEvent& event)
+{
+    switch (event.type()) {
+    case QEvent::Timer:
+    case QEvent::SockAct:
+    case QEvent::SockClose:
+    case QEvent::MetaCall:
+        return true;
+    default:
+        return event.spontaneous();
+    }
+}
+
 } // namespace
 
 Q_COREAPP_STARTUP_FUNCTION(watchKeysFromTheStart)
@@ -30,6 +47,12 @@ KeyboardActivity::KeyboardActivity(QObject* parent)
 {
     if (parent)
         parent->installEventFilter(this);
+    // Each turn of an event loop (at its start, and at its end where it waits), outside all the
+    // work it hands out.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &KeyboardActivity::loopTurns);
+        connect(dispatcher, &QAbstractEventDispatcher::awake, this, &KeyboardActivity::loopTurns);
+    }
 }
 
 KeyboardActivity* KeyboardActivity::instance()
@@ -79,11 +102,12 @@ int KeyboardActivity::loopLevel()
 
 bool KeyboardActivity::answeringTheUser()
 {
-    const KeyboardActivity* activity = instance();
+    KeyboardActivity* activity = instance();
     // A window's own loop (a chooser, a question) runs on top of the one the key came in: what
     // arrives there (a lookup's end, a timer's) comes on its own, over a window the user types in.
     const int level = loopLevel();
-    if (activity->m_answering && activity->m_answeringLoopLevel == level)
+    activity->forgetEndedLoops(level);
+    if (activity->m_answeringLoops.contains(level))
         return true;
     return std::any_of(
         activity->m_userRequests.cbegin(), activity->m_userRequests.cend(), [level](const UserRequest* request) {
@@ -121,28 +145,83 @@ KeyboardActivity::UserRequest::~UserRequest()
     instance()->m_userRequests.removeOne(this);
 }
 
-void KeyboardActivity::noteInput(bool act)
+void KeyboardActivity::noteInput(bool act, const QObject* watched)
 {
     if (act)
         ++m_input;
-    m_answeringLoopLevel = loopLevel();
-    if (m_answering)
+    answerIn(loopLevel());
+    // A popup menu runs a loop of its own, and what was chosen in it runs in the loop it was
+    // opened from once the menu has closed: the user's choice, as its shortcut would be.
+    if (qobject_cast<const QMenu*>(watched))
+        answerIn(m_menuLoopLevel);
+    endAnswersLater();
+}
+
+void KeyboardActivity::answerIn(int level)
+{
+    if (!m_answeringLoops.contains(level))
+        m_answeringLoops.append(level);
+}
+
+void KeyboardActivity::endAnswersLater()
+{
+    if (m_endPosted)
         return;
-    m_answering = true;
-    // Cleared once the event loop runs again: by then the input has been handled, and whatever
+    m_endPosted = true;
+    // Ended once the event loop runs again: by then the input has been handled, and whatever
     // opens next (a timer's, a watcher's, a lookup's answer) opens on its own. Ahead of the work
     // already queued: a lookup's end queued before the key came is no answer to it.
     QCoreApplication::postEvent(this, new QEvent(InputHandled), Qt::HighEventPriority);
 }
 
+void KeyboardActivity::forgetEndedLoops(int level)
+{
+    // A loop deeper than the one running now has ended (a popup menu's): a loop opened next at
+    // that depth (a chooser, a question) is another, and answers nobody yet.
+    m_answeringLoops.removeIf([level](int answering) { return answering > level; });
+    if (m_answeringLoops.isEmpty())
+        m_endBelowLevel = 0;
+}
+
+void KeyboardActivity::endAnswers()
+{
+    // The loop turning and the ones above it are done with the input; a loop below it is still
+    // handling it (a menu's choice, run once the menu's loop returns), and is seen to the next
+    // time it runs.
+    const int level = loopLevel();
+    m_answeringLoops.removeIf([level](int answering) { return answering >= level; });
+    m_endBelowLevel = m_answeringLoops.isEmpty() ? 0 : level;
+}
+
+void KeyboardActivity::loopTurns()
+{
+    // Back in a loop below the one that ended the answer, which is done with the input now.
+    if (m_endBelowLevel > 0 && loopLevel() < m_endBelowLevel)
+        endAnswers();
+}
+
 void KeyboardActivity::customEvent(QEvent* event)
 {
-    if (event->type() == InputHandled)
-        m_answering = false;
+    if (event->type() == InputHandled) {
+        m_endPosted = false;
+        endAnswers();
+    }
 }
 
 bool KeyboardActivity::eventFilter(QObject* watched, QEvent* event)
 {
+    if (!m_answeringLoops.isEmpty()) {
+        const int level = loopLevel();
+        forgetEndedLoops(level);
+        // Back in a loop below the one that ended the answer: that loop's answer ends as it turns.
+        if (m_endBelowLevel > 0 && level < m_endBelowLevel) {
+            m_endBelowLevel = 0;
+            if (comesFromTheLoop(*event))
+                endAnswers();
+            else
+                endAnswersLater(); // maybe the command chosen, running on
+        }
+    }
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::ShortcutOverride: // a key that is a shortcut comes as this alone
@@ -153,16 +232,22 @@ bool KeyboardActivity::eventFilter(QObject* watched, QEvent* event)
         // click is the user's next step begun: what waits for a pause waits for it as for a key.
         if (watched->isWidgetType() && event->type() != QEvent::ShortcutOverride)
             noteKey();
-        noteInput(true);
+        noteInput(true, watched);
         break;
     case QEvent::Close:
         // The window manager's close box, pressed by the user: what the close opens answers it.
         if (event->spontaneous())
-            noteInput(true);
+            noteInput(true, watched);
         break;
     case QEvent::Shortcut:
     case QEvent::MouseButtonRelease:
-        noteInput(false);
+        noteInput(false, watched);
+        break;
+    case QEvent::Show:
+        // A menu opening, not a submenu of one already open (a popup joins the open ones only
+        // once it has shown).
+        if (qobject_cast<const QMenu*>(watched) && !QApplication::activePopupWidget())
+            m_menuLoopLevel = loopLevel();
         break;
     default:
         break;

@@ -33,7 +33,9 @@ public:
     // A key, shortcut or click of the user's, or their close of a window, is being handled right
     // now: a window it opens is the answer to it, not one that opened on its own. Only in the
     // event loop it came in: what arrives while a window of the user's runs its own loop on top
-    // (a file chooser, a question) answers nobody there, and must leave that window its keys.
+    // (a file chooser, a question) answers nobody there, and must leave that window its keys. A
+    // choice in a menu counts in the loop the menu was opened from as well, where the command
+    // chosen runs once a popup menu's own loop has ended.
     static bool answeringTheUser();
 
     // What the user asked for, kept by work that answers later (a connection check): its answer
@@ -83,15 +85,27 @@ private:
     explicit KeyboardActivity(QObject* parent);
 
     // act: a new step of the user's (a key, a click, a close), not the rest of one already noted
-    // (a click's release, the shortcut a key set off).
-    void noteInput(bool act);
+    // (a click's release, the shortcut a key set off). watched: where it came.
+    void noteInput(bool act, const QObject* watched);
+    void answerIn(int loopLevel);
+    void endAnswersLater();
+    void forgetEndedLoops(int level);
+    void endAnswers();
+    void loopTurns();
 
     static int loopLevel();
 
     qint64 m_lastKeyMs = 0;
     bool m_anyKey = false;
-    bool m_answering = false;
-    int m_answeringLoopLevel = 0;
+    // The levels of the event loops the input being handled counts in.
+    QList<int> m_answeringLoops;
+    bool m_endPosted = false;
+    // A loop this deep ended the answer while a loop below it still runs the user's input (a
+    // command chosen from a popup menu, run once the menu's loop is over): the answer there ends
+    // once that loop turns again.
+    int m_endBelowLevel = 0;
+    // The level of the loop the open menu (the first of a menu and its submenus) was opened from.
+    int m_menuLoopLevel = 0;
     // Counts the user's acts (a key, a click, a close), so that a request can tell whether one
     // came after it.
     quint64 m_input = 0;

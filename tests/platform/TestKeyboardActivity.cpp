@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 
@@ -54,6 +55,47 @@ private Q_SLOTS:
         QTest::keyClick(&field, Qt::Key_A);
         QVERIFY(inItsLoop);
         QCOMPARE(nested, std::optional<bool>(false));
+    }
+
+    void testAMenuChoiceAnswersWhereTheMenuWasOpened_data()
+    {
+        QTest::addColumn<bool>("byKeys");
+        QTest::newRow("by mouse") << false;
+        QTest::newRow("by keys") << true;
+    }
+
+    void testAMenuChoiceAnswersWhereTheMenuWasOpened()
+    {
+        // A popup menu runs its own loop, and the command chosen runs once it has returned: it
+        // answers the user as its shortcut would. A chooser or question it opens runs a loop of
+        // its own, where what comes answers nobody.
+        QFETCH(bool, byKeys);
+        QWidget window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QMenu menu(&window);
+        menu.addAction(QStringLiteral("Other"));
+        QAction* chosenItem = menu.addAction(QStringLiteral("Delete"));
+        QTimer::singleShot(0, &menu, [&menu, chosenItem, byKeys] {
+            if (byKeys) {
+                QTest::keyClick(&menu, Qt::Key_Down);
+                QTest::keyClick(&menu, Qt::Key_Down);
+                QTest::keyClick(&menu, Qt::Key_Return);
+            } else {
+                const QPoint at = menu.actionGeometry(chosenItem).center();
+                QTest::mouseMove(&menu, at);
+                QTest::mouseClick(&menu, Qt::LeftButton, {}, at);
+            }
+        });
+        QTimer::singleShot(5000, &menu, &QMenu::close); // bounded, should the choice not come
+        const QAction* chosen = menu.exec(window.mapToGlobal(QPoint(10, 10)));
+        QCOMPARE(chosen, chosenItem);
+        QVERIFY(KeyboardActivity::answeringTheUser());
+        QVERIFY(!answeringInANestedLoop());
+        // The command's own work goes on answering the user once the question has closed...
+        QVERIFY(KeyboardActivity::answeringTheUser());
+        // ...until the event loop the menu was opened from runs again.
+        QTRY_VERIFY(!KeyboardActivity::answeringTheUser());
     }
 
     void testALaterAnswerIsTheUsersUntilTheyTypeAgain_data()
