@@ -15,7 +15,6 @@
 #include "platform/ModeTimer.h"
 #include "platform/Paths.h"
 #include "platform/UserMessages.h"
-#include "platform/WordBreaks.h"
 #include "prefs/DropboxLink.h"
 #include "prefs/winLogin.h"
 #include "scanner/winTest.h"
@@ -376,7 +375,7 @@ bool winMainRun::autosaveMayRun() const
     // a crash can take stays about one period however long the typing goes on.
     const qint64 period = m_window.tmrWrite() ? m_window.tmrWrite()->period() : 0;
     return m_autosaveHeldSinceMs >= 0 && KeyboardActivity::nowMs() - m_autosaveHeldSinceMs >= period &&
-           WordBreaks::betweenWords();
+           KeyboardActivity::betweenWords();
 }
 
 void winMainRun::stopHoldingAutosave()

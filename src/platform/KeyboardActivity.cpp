@@ -5,11 +5,15 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
 #include <QThread>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -36,6 +40,31 @@ bool comesFromTheLoop(const QEvent& event)
     default:
         return event.spontaneous();
     }
+}
+
+// True for a key that ends a word, false for one that types or mends one; nothing for keys that
+// do neither (Shift, arrows, shortcuts), which leave the user where they were.
+std::optional<bool> endsAWord(const QKeyEvent& key)
+{
+    switch (key.key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return true;
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        return false;
+    default:
+        break;
+    }
+    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return std::nullopt;
+    const QString text = key.text();
+    if (text.isEmpty() || !text.at(0).isPrint())
+        return std::nullopt;
+    return text.trimmed().isEmpty();
 }
 
 } // namespace
@@ -75,6 +104,14 @@ bool KeyboardActivity::keysStillComing()
     // A clock set back (another test's clock, the system time moved) leaves no key in the future.
     const qint64 since = nowMs() - activity->m_lastKeyMs;
     return since >= 0 && since < TypingPauseMs;
+}
+
+bool KeyboardActivity::betweenWords()
+{
+    const KeyboardActivity* activity = instance();
+    const qint64 since = nowMs() - activity->m_lastWordInputMs;
+    // A clock set back counts as no gap.
+    return activity->m_atWordBreak || since >= ShortGapMs;
 }
 
 bool KeyboardActivity::quietForAPauseSince(qint64 from)
@@ -200,6 +237,41 @@ void KeyboardActivity::loopTurns()
         endAnswers();
 }
 
+void KeyboardActivity::noteWordBreak(bool atBreak)
+{
+    m_atWordBreak = atBreak;
+    m_lastWordInputMs = nowMs();
+}
+
+void KeyboardActivity::noteWordBreaks(const QEvent& event)
+{
+    switch (event.type()) {
+    case QEvent::KeyPress:
+        if (const std::optional<bool> ends = endsAWord(static_cast<const QKeyEvent&>(event)))
+            noteWordBreak(*ends);
+        else
+            m_lastWordInputMs = nowMs();
+        break;
+    case QEvent::InputMethod: {
+        const QString text = static_cast<const QInputMethodEvent&>(event).commitString();
+        if (!text.isEmpty())
+            noteWordBreak(text.back().isSpace());
+        break;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        noteWordBreak(true);
+        break;
+    case QEvent::FocusIn:
+        // The keyboard moved to another control (a popup's passing focus is no field left).
+        if (static_cast<const QFocusEvent&>(event).reason() != Qt::PopupFocusReason)
+            noteWordBreak(true);
+        break;
+    default:
+        break;
+    }
+}
+
 void KeyboardActivity::customEvent(QEvent* event)
 {
     if (event->type() == InputHandled) {
@@ -222,6 +294,9 @@ bool KeyboardActivity::eventFilter(QObject* watched, QEvent* event)
                 endAnswersLater(); // maybe the command chosen, running on
         }
     }
+    // Each key reaches the window first, then its control: noted once, at the control.
+    if (watched->isWidgetType())
+        noteWordBreaks(*event);
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::ShortcutOverride: // a key that is a shortcut comes as this alone

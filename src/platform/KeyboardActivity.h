@@ -4,11 +4,12 @@
 #include <QObject>
 #include <QtGlobal>
 
-// When the user last pressed a key or clicked, anywhere in the program. Work that arrives on its own
-// (a re-read of another computer's save, a message that opens by itself) asks it whether the user
-// is still at work, so that it neither ends what is being typed nor takes the keys meant for it: a
-// click begins the user's next step as a key does. Times come from the program's Clock, so a test
-// decides how long a pause lasts.
+// When the user last pressed a key or clicked, anywhere in the program, and what kind of key it
+// was. Work that arrives on its own (a re-read of another computer's save, a message that opens by
+// itself) asks it whether the user is still at work, so that it neither ends what is being typed
+// nor takes the keys meant for it: a click begins the user's next step as a key does. Work that
+// cannot wait for a pause any longer asks whether the user is between two words. Times come from
+// the program's Clock, so a test decides how long a pause lasts.
 class KeyboardActivity : public QObject
 {
     Q_OBJECT
@@ -17,6 +18,8 @@ public:
     // Keys count as still coming until this long after the last one: longer than the gap between
     // two keys of someone typing slowly, shorter than a look at a message.
     static constexpr qint64 TypingPauseMs = 1500;
+    // Longer than the gap between two keys of one word typed slowly, shorter than a pause.
+    static constexpr qint64 ShortGapMs = 1200;
 
     // Watches the application's key presses; made when the application starts.
     static KeyboardActivity* instance();
@@ -28,6 +31,11 @@ public:
     // nowMs gives it): no key or click since then, and that long ago at least.
     static bool quietForAPauseSince(qint64 from);
     static qint64 nowMs();
+    // Whether the user, typing on, is between two words: their last key was a space, Tab or
+    // Return, they clicked or the keyboard moved to another control, or no key came for
+    // ShortGapMs. Work that cannot wait for a pause in the typing any longer (a save held back for
+    // a whole period) runs then, never mid-word.
+    static bool betweenWords();
     // A key press that an event filter took before this one saw it.
     static void noteKey();
     // A key, shortcut or click of the user's, or their close of a window, is being handled right
@@ -92,11 +100,18 @@ private:
     void forgetEndedLoops(int level);
     void endAnswers();
     void loopTurns();
+    // Where a key, a click or the keyboard's move to another control leaves the user's words.
+    void noteWordBreaks(const QEvent& event);
+    void noteWordBreak(bool atBreak);
 
     static int loopLevel();
 
     qint64 m_lastKeyMs = 0;
     bool m_anyKey = false;
+    // Whether the last input ended a word; when the last input came that leaves words as they were
+    // or ends or mends one.
+    bool m_atWordBreak = true;
+    qint64 m_lastWordInputMs = 0;
     // The levels of the event loops the input being handled counts in.
     QList<int> m_answeringLoops;
     bool m_endPosted = false;

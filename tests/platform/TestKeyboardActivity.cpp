@@ -1,4 +1,5 @@
 #include "platform/KeyboardActivity.h"
+#include "support/FakeClock.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -7,10 +8,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
 #include <optional>
 
 // Whether what opens now answers the user: only in the event loop their key, click or request
 // came in, and for a request carried to a later answer, only while nothing was typed since.
+// Where the user stands after their last input: between two words, or in the middle of one.
 class TestKeyboardActivity : public QObject
 {
     Q_OBJECT
@@ -128,6 +131,62 @@ private Q_SLOTS:
         // Asked for by nobody, it answers nobody.
         const KeyboardActivity::UserRequest onItsOwn{KeyboardActivity::Asked{}};
         QCOMPARE(KeyboardActivity::answeringTheUser(), answering);
+    }
+
+    void testBetweenWords_data()
+    {
+        // After "ab" typed into the first field: one more input, then a wait.
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<int>("waitMs");
+        QTest::addColumn<bool>("betweenWords");
+        QTest::newRow("a letter") << "x" << 0 << false;
+        QTest::newRow("a digit, slowly as within a word") << "7" << 1000 << false;
+        QTest::newRow("a letter, then a short gap") << "x" << int(KeyboardActivity::ShortGapMs) << true;
+        QTest::newRow("space") << "space" << 0 << true;
+        QTest::newRow("Tab") << "tab" << 0 << true;
+        QTest::newRow("Return") << "return" << 0 << true;
+        QTest::newRow("Backspace mends the word") << "backspace" << 0 << false;
+        QTest::newRow("Shift alone leaves it as it was") << "shift" << 0 << false;
+        QTest::newRow("a click") << "click" << 0 << true;
+        QTest::newRow("the keyboard moved to another field") << "focus" << 0 << true;
+    }
+
+    void testBetweenWords()
+    {
+        QFETCH(QString, input);
+        QFETCH(int, waitMs);
+        QFETCH(bool, betweenWords);
+        FakeClock clock;
+        QWidget window;
+        auto* first = new QLineEdit(&window);
+        auto* second = new QLineEdit(&window);
+        second->move(0, 40);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        first->setFocus();
+        QTRY_VERIFY(first->hasFocus());
+
+        QTest::keyClicks(first, QStringLiteral("ab"));
+        QVERIFY(!KeyboardActivity::betweenWords());
+        if (input == QLatin1String("space"))
+            QTest::keyClick(first, Qt::Key_Space, Qt::NoModifier);
+        else if (input == QLatin1String("tab"))
+            QTest::keyClick(first, Qt::Key_Tab);
+        else if (input == QLatin1String("return"))
+            QTest::keyClick(first, Qt::Key_Return);
+        else if (input == QLatin1String("backspace"))
+            QTest::keyClick(first, Qt::Key_Backspace);
+        else if (input == QLatin1String("shift"))
+            QTest::keyClick(first, Qt::Key_Shift, Qt::ShiftModifier);
+        else if (input == QLatin1String("click"))
+            QTest::mouseClick(first, Qt::LeftButton);
+        else if (input == QLatin1String("focus"))
+            second->setFocus(Qt::OtherFocusReason);
+        else
+            QTest::keyClicks(first, input);
+        clock.advance(std::chrono::milliseconds(waitMs));
+        QCOMPARE(KeyboardActivity::betweenWords(), betweenWords);
     }
 };
 
