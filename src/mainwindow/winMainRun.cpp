@@ -15,7 +15,6 @@
 #include "platform/ModeTimer.h"
 #include "platform/Paths.h"
 #include "platform/UserMessages.h"
-#include "platform/WordBreaks.h"
 #include "prefs/DropboxLink.h"
 #include "prefs/winLogin.h"
 #include "scanner/winTest.h"
@@ -362,7 +361,12 @@ bool winMainRun::autosave(QString* error, bool* windowFileOnly)
         m_autosaveAtPause->start();
         return true;
     }
+    const bool typingOn = KeyboardActivity::keysStillComing();
     stopHoldingAutosave();
+    // Run at a break between words: the next, held back again, comes a whole period after this
+    // one, not a period after the next tick.
+    if (typingOn)
+        m_autosaveHeldSinceMs = KeyboardActivity::nowMs();
     m_autosaving = true;
     const auto done = qScopeGuard([this] { m_autosaving = false; });
     return m_store.autosaveTick(error, windowFileOnly);
@@ -372,11 +376,12 @@ bool winMainRun::autosaveMayRun() const
 {
     if (!KeyboardActivity::keysStillComing())
         return true;
-    // Held back for a whole autosave period already: at the next break between words, so that what
-    // a crash can take stays about one period however long the typing goes on.
+    // Held back for a whole autosave period already (or a period since the last save made while
+    // the user typed on): at the next break between words, so that what a crash can take stays
+    // about one period however long the typing goes on.
     const qint64 period = m_window.tmrWrite() ? m_window.tmrWrite()->period() : 0;
     return m_autosaveHeldSinceMs >= 0 && KeyboardActivity::nowMs() - m_autosaveHeldSinceMs >= period &&
-           WordBreaks::betweenWords();
+           KeyboardActivity::betweenWords();
 }
 
 void winMainRun::stopHoldingAutosave()

@@ -69,7 +69,7 @@ public:
     // goes. While keys or clicks are still coming it waits, and runs as soon as the user pauses
     // (true meanwhile): a field or grid cell stores its text as it is typed, and a save then would
     // write the word half typed. Held back for a whole period, it runs at the next break between
-    // words instead. Another computer's save that it would have to read first waits
+    // words instead, and then again a period later while the typing goes on. Another computer's save that it would have to read first waits
     // while the user is typing, as the watcher's read does.
     [[nodiscard]] bool autosave(QString* error, bool* windowFileOnly);
     // Tells the user about a failed save once per distinct reason (the autosave retries every
@@ -161,6 +161,8 @@ private:
     bool m_autosaving = false;
     // Looks for the pause that an autosave held back by typing waits for.
     QTimer* m_autosaveAtPause;
-    qint64 m_autosaveHeldSinceMs = -1; // Clock time of the tick that was first held back; -1: none is
+    // Clock time a held-back save counts its period from: the first tick held back, or the last
+    // save made while the user typed on; -1: none is held.
+    qint64 m_autosaveHeldSinceMs = -1;
     bool m_savingForSession = false;   // the session manager waits for this save's answer
 };

@@ -4,11 +4,12 @@
 #include <QObject>
 #include <QtGlobal>
 
-// When the user last pressed a key or clicked, anywhere in the program. Work that arrives on its own
-// (a re-read of another computer's save, a message that opens by itself) asks it whether the user
-// is still at work, so that it neither ends what is being typed nor takes the keys meant for it: a
-// click begins the user's next step as a key does. Times come from the program's Clock, so a test
-// decides how long a pause lasts.
+// When the user last pressed a key or clicked, anywhere in the program, and what kind of key it
+// was. Work that arrives on its own (a re-read of another computer's save, a message that opens by
+// itself) asks it whether the user is still at work, so that it neither ends what is being typed
+// nor takes the keys meant for it: a click begins the user's next step as a key does. Work that
+// cannot wait for a pause any longer asks whether the user is between two words. Times come from
+// the program's Clock, so a test decides how long a pause lasts.
 class KeyboardActivity : public QObject
 {
     Q_OBJECT
@@ -17,6 +18,8 @@ public:
     // Keys count as still coming until this long after the last one: longer than the gap between
     // two keys of someone typing slowly, shorter than a look at a message.
     static constexpr qint64 TypingPauseMs = 1500;
+    // Longer than the gap between two keys of one word typed slowly, shorter than a pause.
+    static constexpr qint64 ShortGapMs = 1200;
 
     // Watches the application's key presses; made when the application starts.
     static KeyboardActivity* instance();
@@ -28,12 +31,19 @@ public:
     // nowMs gives it): no key or click since then, and that long ago at least.
     static bool quietForAPauseSince(qint64 from);
     static qint64 nowMs();
+    // Whether the user, typing on, is between two words: their last key was a space, Tab or
+    // Return, they clicked or the keyboard moved to another control, or no key came for
+    // ShortGapMs. Work that cannot wait for a pause in the typing any longer (a save held back for
+    // a whole period) runs then, never mid-word.
+    static bool betweenWords();
     // A key press that an event filter took before this one saw it.
     static void noteKey();
     // A key, shortcut or click of the user's, or their close of a window, is being handled right
     // now: a window it opens is the answer to it, not one that opened on its own. Only in the
     // event loop it came in: what arrives while a window of the user's runs its own loop on top
-    // (a file chooser, a question) answers nobody there, and must leave that window its keys.
+    // (a file chooser, a question) answers nobody there, and must leave that window its keys. A
+    // choice in a menu counts in the loop the menu was opened from as well, where the command
+    // chosen runs once a popup menu's own loop has ended.
     static bool answeringTheUser();
 
     // What the user asked for, kept by work that answers later (a connection check): its answer
@@ -83,15 +93,34 @@ private:
     explicit KeyboardActivity(QObject* parent);
 
     // act: a new step of the user's (a key, a click, a close), not the rest of one already noted
-    // (a click's release, the shortcut a key set off).
-    void noteInput(bool act);
+    // (a click's release, the shortcut a key set off). watched: where it came.
+    void noteInput(bool act, const QObject* watched);
+    void answerIn(int loopLevel);
+    void endAnswersLater();
+    void forgetEndedLoops(int level);
+    void endAnswers();
+    void loopTurns();
+    // Where a key, a click or the keyboard's move to another control leaves the user's words.
+    void noteWordBreaks(const QEvent& event);
+    void noteWordBreak(bool atBreak);
 
     static int loopLevel();
 
     qint64 m_lastKeyMs = 0;
     bool m_anyKey = false;
-    bool m_answering = false;
-    int m_answeringLoopLevel = 0;
+    // Whether the last input ended a word; when the last input came that leaves words as they were
+    // or ends or mends one.
+    bool m_atWordBreak = true;
+    qint64 m_lastWordInputMs = 0;
+    // The levels of the event loops the input being handled counts in.
+    QList<int> m_answeringLoops;
+    bool m_endPosted = false;
+    // A loop this deep ended the answer while a loop below it still runs the user's input (a
+    // command chosen from a popup menu, run once the menu's loop is over): the answer there ends
+    // once that loop turns again.
+    int m_endBelowLevel = 0;
+    // The level of the loop the open menu (the first of a menu and its submenus) was opened from.
+    int m_menuLoopLevel = 0;
     // Counts the user's acts (a key, a click, a close), so that a request can tell whether one
     // came after it.
     quint64 m_input = 0;

@@ -201,6 +201,68 @@ private slots:
         QVERIFY(UserMessages::shown().isEmpty());
     }
 
+    void testTypingOnIsSavedEveryPeriod()
+    {
+        // Words typed into Notes for three minutes without a pause, the autosave's tick every
+        // period: once the first save has run at a break between words, each next one comes a
+        // period after the one before, at the next break, so that a crash takes about one period.
+        winMain* w = openOnASavedDomain();
+        QVERIFY(w);
+        QTextEdit* notes = w->fldNotes();
+        XKeys::click(notes, notes->rect().center());
+        QTRY_VERIFY(notes->hasFocus());
+        const qint64 period = w->tmrWrite()->period();
+        QCOMPARE(period, qint64(25000));
+        const auto onDisk = [] {
+            const std::optional<LibraryData> saved = libraryOnDisk();
+            return saved && saved->domains.size() == 2 ? saved->domains.at(1).notes : QStringLiteral("<unreadable>");
+        };
+
+        // A key every half second; the longest word takes 6 s, so a break comes within that of
+        // any moment.
+        const QString words = QStringLiteral("lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod "
+                                             "tempor incididunt ut labore et dolore magna aliqua ");
+        constexpr qint64 WordMs = 6000;
+        QString last = onDisk();
+        QList<qint64> savedAtMs;
+        qint64 dueMs = 2 * period; // the first: held back a whole period from the first tick
+        qint64 typedMs = 0;
+        int ticks = 0;
+        for (int step = 0; typedMs < 180000; ++step) {
+            m_clock->advance(500ms);
+            typedMs += 500;
+            const QChar key = words.at(step % words.size());
+            XKeys::type(QString(key));
+            if (typedMs >= (ticks + 1) * period) {
+                ++ticks;
+                w->tmrWrite_Action();
+            }
+            // A space once a save is due: the look that a held save makes every 100 ms runs it.
+            if (key == QLatin1Char(' ') && typedMs >= dueMs)
+                (void)QTest::qWaitFor([&] { return onDisk() != last; }, 5000);
+            const QString saved = onDisk();
+            if (saved != last) {
+                QVERIFY2(saved.endsWith(QLatin1Char(' ')), qPrintable(QStringLiteral("saved mid-word: ") + saved));
+                last = saved;
+                savedAtMs << typedMs;
+                dueMs = typedMs + period;
+            }
+        }
+        QString times;
+        for (qint64 ms : savedAtMs)
+            times += QStringLiteral(" %1 s").arg(ms / 1000.0);
+        QVERIFY2(!savedAtMs.isEmpty() && savedAtMs.first() >= 2 * period && savedAtMs.first() <= 2 * period + WordMs,
+                 qPrintable(QStringLiteral("saved at") + times));
+        for (qsizetype i = 1; i < savedAtMs.size(); ++i) {
+            const qint64 gap = savedAtMs.at(i) - savedAtMs.at(i - 1);
+            QVERIFY2(gap >= period && gap <= period + WordMs, qPrintable(QStringLiteral("saved at") + times));
+        }
+        // Every period after the first save, until the typing ends.
+        QVERIFY2(savedAtMs.last() >= typedMs - period - WordMs, qPrintable(QStringLiteral("saved at") + times));
+        QVERIFY(notes->hasFocus());
+        QVERIFY(UserMessages::shown().isEmpty());
+    }
+
     void testHeldSaveWaitsWhileTheAutosaveIsOff()
     {
         // A save held back by typing does not come at the pause when the autosave was switched

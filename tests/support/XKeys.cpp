@@ -173,15 +173,16 @@ void XKeys::type(const QString& text, int delayMs)
     }
 }
 
-void XKeys::click(QWidget* widget, QPoint pos)
+void XKeys::click(QWidget* widget, QPoint pos, Qt::MouseButton button)
 {
     Display* dpy = display();
     if (!dpy || !widget)
         return;
+    const unsigned int xButton = button == Qt::RightButton ? 3 : button == Qt::MiddleButton ? 2 : 1;
     const QPoint global = widget->mapToGlobal(pos);
     XTestFakeMotionEvent(dpy, -1, global.x(), global.y(), CurrentTime);
-    XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
-    XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+    XTestFakeButtonEvent(dpy, xButton, True, CurrentTime);
+    XTestFakeButtonEvent(dpy, xButton, False, CurrentTime);
     XFlush(dpy);
     if (!typingAhead)
         settle();

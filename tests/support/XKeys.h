@@ -28,8 +28,8 @@ void key(const QString& name);
 bool click(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // Each character of text, a key at a time, delayMs apart (each handled before the next).
 void type(const QString& text, int delayMs = 0);
-// A left click at pos in widget's coordinates.
-void click(QWidget* widget, QPoint pos);
+// A click at pos in widget's coordinates, of the left button unless another is named.
+void click(QWidget* widget, QPoint pos, Qt::MouseButton button = Qt::LeftButton);
 // Asks the window to close as a window manager's close box does (WM_DELETE_WINDOW).
 void closeWindow(QWidget* window);
 // Gives window the keyboard as a user's click on it does, whatever window manager runs.
