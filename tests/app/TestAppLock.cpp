@@ -9,7 +9,7 @@
 #include "support/TempHome.h"
 #include "support/XKeys.h"
 #include "support/XServer.h"
-#include "support/XStacking.h"
+#include "support/XWindows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -212,7 +212,7 @@ private Q_SLOTS:
         QPointer<winPrefs> prefs = winPrefs::current();
         QVERIFY(prefs);
         QVERIFY(XKeys::activate(prefs));
-        QTRY_VERIFY(XStacking::isAbove(prefs, w));
+        QTRY_VERIFY(XWindows::isAbove(prefs, w));
 
         Steps script({
             [&] {
@@ -236,7 +236,7 @@ private Q_SLOTS:
         // What the window manager (or the server) does with the raise requests is done by now.
         XKeys::settle();
         QTest::qWait(300);
-        QVERIFY(XStacking::isAbove(prefs, w));
+        QVERIFY(XWindows::isAbove(prefs, w));
         QVERIFY(prefs->isActiveWindow());
         prefs->close();
     }

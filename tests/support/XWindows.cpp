@@ -1,6 +1,7 @@
-#include "support/XStacking.h"
+#include "support/XWindows.h"
 
 #include <QGuiApplication>
+#include <QString>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -53,9 +54,59 @@ int stackingPlace(Display* dpy, Window window)
     return place;
 }
 
+// A window titled title and on screen, at window or below it.
+bool shownBelow(Display* dpy, Window window, const QByteArray& title, int depth)
+{
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(dpy, window, &attributes) || attributes.map_state != IsViewable)
+        return false;
+    char* name = nullptr;
+    if (XFetchName(dpy, window, &name) && name) {
+        const bool same = title == name;
+        XFree(name);
+        if (same)
+            return true;
+    }
+    if (depth >= 3) // a window manager's frame holds its client one or two levels down
+        return false;
+    Window rootReturn = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(dpy, window, &rootReturn, &parent, &children, &count))
+        return false;
+    bool found = false;
+    for (unsigned int i = 0; i < count && !found; ++i)
+        found = shownBelow(dpy, children[i], title, depth + 1);
+    if (children)
+        XFree(children);
+    return found;
+}
+
 } // namespace
 
-bool XStacking::isAbove(const QWidget* upper, const QWidget* lower)
+bool XWindows::shown(const QString& title)
+{
+    Display* dpy = display();
+    if (!dpy)
+        return false;
+    XSync(dpy, False);
+    Window rootReturn = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &rootReturn, &parent, &children, &count))
+        return false;
+    const QByteArray name = title.toUtf8();
+    bool found = false;
+    for (unsigned int i = 0; i < count && !found; ++i)
+        found = shownBelow(dpy, children[i], name, 1);
+    if (children)
+        XFree(children);
+    return found;
+}
+
+bool XWindows::isAbove(const QWidget* upper, const QWidget* lower)
 {
     Display* dpy = display();
     if (!dpy || !upper || !lower)
