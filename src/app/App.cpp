@@ -288,8 +288,15 @@ bool App::event(QEvent* event)
     // Every window agreed to the program's own quit. Qt closes those still open; should one
     // refuse, the quit is off and the next may run.
     const bool handled = QApplication::event(event);
-    if (!event->isAccepted())
+    if (!event->isAccepted()) {
         quitCalledOff();
+        return handled;
+    }
+    // Every running loop ends now. A wait inside one of them (a question that came on its own and
+    // waits for the unlock behind the login) gives way: nobody is asked anything more, and what
+    // still comes goes to the log.
+    m_ended = true;
+    UserMessages::endWithoutWaiting();
     return handled;
 }
 

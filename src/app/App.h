@@ -132,6 +132,6 @@ private:
     bool m_quitGoesAhead = false;    // every window agreed; Qt's quit now ends the loop
     int m_reporting = 0;
     QTimer* m_ending = nullptr; // ends each loop as it starts, once the program ends during the open
-    bool m_ended = false;       // every loop was told to end: the program ends without asking
+    bool m_ended = false;       // every loop was told to end: nothing more is asked or started
     bool m_endingWithoutAsking = false; // a signal's or a session's end is under way
 };

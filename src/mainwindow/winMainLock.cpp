@@ -74,36 +74,41 @@ void winMain::lockWindow(bool fromReader, bool onItsOwn)
         return;
     }
 
+    // The window in front with the keyboard as the lock comes (the Preferences, a chooser).
+    const QPointer<QWidget> inFront = QApplication::activeWindow();
     QPointer<winLogin> login = winLogin::instance(this);
     placeLoginWindow(login);
-    bool quit = false;
     bool typedHere = false;
     const auto c1 =
         connect(login, &winLogin::unlocked, this, [&typedHere, login] { typedHere = login->isActiveWindow(); });
     // Unlocked as the login closes, not once its loop has ended: a question that came meanwhile
     // waits for the unlock inside that loop.
-    const auto c2 = connect(login, &winLogin::accepted, this, [this, &typedHere] {
+    const auto c2 = connect(login, &winLogin::accepted, this, [this, &typedHere, inFront] {
         unlockWindow();
-        // The keyboard the password was typed with comes back to the domain list, or to the
-        // question or chooser left open at the lock; never to whatever the pointer rests on.
+        // The keyboard the password was typed with comes back to the question or chooser left
+        // open at the lock, else to the window that was in front then, in front again; to the
+        // domain list otherwise. Never to whatever the pointer rests on.
         if (typedHere) {
             QWidget* next = QApplication::activeModalWidget();
-            WindowClicks::giveKeyboardTo(next && next->isVisible() ? next : this);
+            if (!next || !next->isVisible())
+                next = inFront && inFront->isVisible() ? inFront.data() : this;
+            WindowClicks::giveKeyboardTo(next);
         }
     });
-    const auto c3 = connect(login, &winLogin::quitChosen, this, [&quit] { quit = true; });
+    // The person at the lock screen may end the program, but nothing is saved for them. Asked for
+    // as the login closes, not once its loop has ended: a question that came meanwhile waits for
+    // the unlock inside that loop, and gives way only once the program ends.
+    const auto c3 = connect(login, &winLogin::quitChosen, this, [this] {
+        dontSaveData = true;
+        run().requestQuit();
+    });
     // Only what the user did (the start) may take the keyboard from another program.
     login->ask(onItsOwn);
     disconnect(c1);
     disconnect(c2);
     disconnect(c3);
-
-    if (quit) {
-        // The person at the lock screen may end the program, but nothing is saved for them.
-        dontSaveData = true;
-        r.requestQuit();
-    }
-    // Otherwise the loop was ended from outside (the program quits): the window stays locked.
+    // Ended without an answer, the loop was ended from outside (the program quits): the window
+    // stays locked.
 }
 
 void winMain::placeLoginWindow(QWidget* login)

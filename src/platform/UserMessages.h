@@ -63,9 +63,10 @@ public:
     static void holdMessages();
     static void releaseMessages(bool show = true);
 
-    // The program ends without asking anything (a signal, the session's end): a message box up
-    // now closes, and a message still waiting or coming later goes to the log instead of waiting
-    // for an OK nobody will give.
+    // The program ends without asking anything more (a signal, the session's end, a quit that has
+    // gone ahead): a message box up now closes, a question still waiting for a pause or the unlock
+    // gets its cancel answer, and a message still waiting or coming later goes to the log instead
+    // of waiting for an OK nobody will give.
     static void endWithoutWaiting();
     // A new run of the program shows its messages again (tests run one after another).
     static void waitForAnswersAgain();
