@@ -30,7 +30,8 @@ bool click(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void type(const QString& text, int delayMs = 0);
 // A left click at pos in widget's coordinates.
 void click(QWidget* widget, QPoint pos);
-// Asks the window to close as a window manager's close box does (WM_DELETE_WINDOW).
+// Asks the window to close as a window manager's close box does (WM_DELETE_WINDOW); the program
+// has handled the request when this returns.
 void closeWindow(QWidget* window);
 // Gives window the keyboard as a user's click on it does, whatever window manager runs.
 void focusWindow(QWidget* window);
