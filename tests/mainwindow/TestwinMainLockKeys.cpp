@@ -201,6 +201,8 @@ private slots:
             [] { return UserMessages::questionsWaiting() > 0 || shownWindow<QMessageBox>(); },
             [&] {
                 boxesWhileLocked = shownWindow<QMessageBox>() ? 1 : 0;
+                // The window manager has done all it does for the login's showing.
+                m_x->settle();
                 XKeys::click(w->cnvLock(), w->cnvLock()->rect().center());
                 return true;
             },
@@ -396,9 +398,13 @@ private:
     }
 
     // Once the login has the keyboard (took is set then), the password and Return.
-    static Steps::Step typePasswordOnceItHasTheKeyboard(bool* took)
+    Steps::Step typePasswordOnceItHasTheKeyboard(bool* took)
     {
-        return [took] {
+        return [this, took] {
+            if (!loginHasTheKeyboard())
+                return false;
+            // Nothing the click set off moves the keyboard on while the password is typed.
+            m_x->settle();
             if (!loginHasTheKeyboard())
                 return false;
             *took = true;
