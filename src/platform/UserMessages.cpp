@@ -35,6 +35,7 @@ struct HeldMessage
 bool s_holding = false;
 QList<HeldMessage> s_held;
 bool s_endingWithoutWaiting = false;
+int s_questionsWaiting = 0;
 QList<QPointer<QMessageBox>> s_openMessages;
 
 QString plain(QString caption)
@@ -160,6 +161,8 @@ void waitForAPauseToOpen(const HeldMessage& m)
 // nobody is to be asked.
 bool waitForAPauseToAsk()
 {
+    ++s_questionsWaiting;
+    const auto asked = qScopeGuard([] { --s_questionsWaiting; });
     while ((s_holding || userIsAtWork()) && !s_endingWithoutWaiting) {
         QEventLoop loop;
         QTimer::singleShot(LookForAPauseMs, &loop, &QEventLoop::quit);
@@ -358,6 +361,11 @@ void UserMessages::clearShown()
     for (const QPointer<QMessageBox>& box : std::exchange(s_openMessages, {}))
         if (box)
             box->done(0);
+}
+
+int UserMessages::questionsWaiting()
+{
+    return s_questionsWaiting;
 }
 
 int UserMessages::beepCount()

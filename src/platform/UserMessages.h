@@ -84,4 +84,6 @@ public:
     static Shown lastShown();
     static void clearShown();
     static int beepCount();
+    // The questions that came on their own and wait now for a pause or for the unlock.
+    static int questionsWaiting();
 };

@@ -1,13 +1,10 @@
 #include "app/AppRunFixture.h"
-#include "support/FakeCommands.h"
-#include "support/TempHome.h"
+#include "support/RealXFixture.h"
 #include "support/XKeys.h"
-#include "support/XServer.h"
 
 #include <QApplication>
 #include <QPointer>
 
-#include <memory>
 #include <optional>
 
 // The first keys after the program starts, typed through a real X server into the real window,
@@ -22,18 +19,13 @@ private Q_SLOTS:
     {
         if (!XKeys::available())
             QSKIP("no X server (Xvfb) to send real keys through");
-        m_home = std::make_unique<TempHome>();
-        m_commands = std::make_unique<FakeCommands>();
-        m_commands->setPing(QStringLiteral("up"));
-        UserMessages::clearShown();
+        m_x.emplace();
     }
 
     void cleanup()
     {
         AppRun::end(m_window);
-        m_manager.reset();
-        m_commands.reset();
-        m_home.reset();
+        m_x.reset();
     }
 
     void testFirstKeysGoToTheDomainList_data()
@@ -54,10 +46,7 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(m_window->run().saveLibraryNow(&error), qPrintable(error));
         AppRun::end(m_window);
-        if (!manager.isEmpty()) {
-            m_manager.emplace(manager);
-            QVERIFY2(m_manager->running(), qPrintable(manager));
-        }
+        QVERIFY2(m_x->startWindowManager(manager), qPrintable(manager));
 
         winMain* w = m_window = AppRun::start();
         ListBox* domains = w->boxDomains();
@@ -82,9 +71,7 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<FakeCommands> m_commands;
-    std::optional<WindowManager> m_manager;
+    std::optional<RealXFixture> m_x;
     QPointer<winMain> m_window;
 };
 

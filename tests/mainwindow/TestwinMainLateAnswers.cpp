@@ -5,11 +5,9 @@
 #include "store/CloseRequest.h"
 #include "store/Globals.h"
 #include "support/FakeClock.h"
-#include "support/FakeCommands.h"
 #include "support/OnScreen.h"
-#include "support/TempHome.h"
+#include "support/RealXFixture.h"
 #include "support/XKeys.h"
-#include "support/XServer.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -20,7 +18,6 @@
 #include <QPointer>
 #include <QTextEdit>
 
-#include <memory>
 #include <optional>
 
 // The answer to a command of the user's that comes after they went on to something else (the
@@ -147,10 +144,9 @@ private:
     // Opens the menu bar's Domain menu with a click on its title.
     bool openDomainMenu();
 
-    std::unique_ptr<TempHome> m_home;
+    std::optional<RealXFixture> m_x;
+    FakeCommands* m_commands = nullptr; // the fixture's
     std::unique_ptr<FakeClock> m_clock;
-    std::unique_ptr<FakeCommands> m_commands;
-    std::optional<WindowManager> m_manager;
     QPointer<winMain> m_window;
 };
 
@@ -158,11 +154,8 @@ void TestwinMainLateAnswers::init()
 {
     if (!XKeys::available())
         QSKIP("no X server (Xvfb) to send real keys through");
-    m_home = std::make_unique<TempHome>();
-    m_commands = std::make_unique<FakeCommands>();
-    m_commands->setPing(QStringLiteral("up"));
-    UserMessages::clearShown();
-    UserMessages::setTestMode(false);
+    m_x.emplace(RealXFixture::Messages::Shown);
+    m_commands = &m_x->commands();
 }
 
 void TestwinMainLateAnswers::cleanup()
@@ -171,25 +164,19 @@ void TestwinMainLateAnswers::cleanup()
     for (QWidget* window : QApplication::topLevelWidgets())
         if (auto* chooser = qobject_cast<QFileDialog*>(window); chooser && chooser->isVisible())
             chooser->reject();
-    UserMessages::clearShown();
-    UserMessages::setTestMode(true);
+    RealXFixture::recordMessages();
     if (QWidget* popup = QApplication::activePopupWidget())
         popup->close();
     AppRun::end(m_window);
-    m_manager.reset();
-    m_commands.reset();
     m_clock.reset();
-    m_home.reset();
+    m_x.reset();
 }
 
 winMain* TestwinMainLateAnswers::open()
 {
     QFETCH(QString, manager);
-    if (!manager.isEmpty()) {
-        m_manager.emplace(manager);
-        if (!m_manager->running())
-            return nullptr;
-    }
+    if (!m_x->startWindowManager(manager))
+        return nullptr;
     m_window = AppRun::start();
     Globals::autoGetWhoIs = false;
     if (!QTest::qWaitForWindowExposed(m_window))

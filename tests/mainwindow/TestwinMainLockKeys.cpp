@@ -6,9 +6,8 @@
 #include "store/LibraryWatcher.h"
 #include "support/FakeClock.h"
 #include "support/OtherXClient.h"
-#include "support/TempHome.h"
+#include "support/RealXFixture.h"
 #include "support/XKeys.h"
-#include "support/XServer.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -57,23 +56,19 @@ private slots:
     {
         if (!XKeys::available())
             QSKIP("no X server (Xvfb) to send real keys through");
-        m_home = std::make_unique<TempHome>();
+        m_x.emplace();
         m_clock = std::make_unique<FakeClock>();
         m_start = RunStart{};
-        UserMessages::clearShown();
-        UserMessages::waitForAnswersAgain();
     }
 
     void cleanup()
     {
-        UserMessages::clearShown();
-        UserMessages::setTestMode(true);
+        RealXFixture::recordMessages();
         m_terminal.reset();
         delete m_window.data();
         QTRY_VERIFY(!winLogin::current());
-        m_manager.reset();
         m_clock.reset();
-        m_home.reset();
+        m_x.reset();
     }
 
     void testLockOverAWindowOfOursLeavesTheKeys_data()
@@ -121,9 +116,8 @@ private slots:
             lockWhileTheTerminalTypes(w),
             loginShown,
             [&] {
-                // No event tells that the keyboard did not move: a window manager is given a moment.
-                QTest::qWait(300);
-                XKeys::settle();
+                // The window manager has done all it does for the login's showing.
+                m_x->settle();
                 loginActiveAtOnce = winLogin::current()->isActiveWindow();
                 // Still typing there: a line ended with Return, then Escape, which is Quit at the login.
                 XKeys::type(QStringLiteral(" all\n"));
@@ -203,10 +197,12 @@ private slots:
                 QTimer::singleShot(0, &watcher, [&watcher] { watcher.check(); });
                 return true;
             },
+            // The read is done and waits to ask (or, wrongly, asks).
+            [] { return UserMessages::questionsWaiting() > 0 || shownWindow<QMessageBox>(); },
             [&] {
-                // The read is done and waits to ask: it has looked at the file a few times.
-                QTest::qWait(1500);
                 boxesWhileLocked = shownWindow<QMessageBox>() ? 1 : 0;
+                // The window manager has done all it does for the login's showing.
+                m_x->settle();
                 XKeys::click(w->cnvLock(), w->cnvLock()->rect().center());
                 return true;
             },
@@ -228,7 +224,7 @@ private slots:
             [&] { return !question; },
         });
         QTRY_VERIFY_WITH_TIMEOUT(script.done(), 30000);
-        QVERIFY2(script.at() > 10, qPrintable(QStringLiteral("stopped at step %1").arg(script.at())));
+        QVERIFY2(script.at() > 11, qPrintable(QStringLiteral("stopped at step %1").arg(script.at())));
         QCOMPARE(boxesWhileLocked, 0);
         QVERIFY(loginTookTheClick);
         QCOMPARE(m_terminal->typed(), QStringLiteral("make"));
@@ -266,11 +262,9 @@ private slots:
             lockWhileTheTerminalTypes(w),
             loginShown,
             [&] {
-                QTest::qWait(300);
-                XKeys::settle();
+                m_x->settle();
                 loginActiveAtOnce = winLogin::current()->isActiveWindow();
                 XKeys::closeWindow(w);
-                QTest::qWait(300);
                 stillAskingAfterTheCloseBox = w->isVisible() && w->isLocked() && winLogin::current();
                 QWidget* clicked = target == QLatin1String("field")
                                        ? static_cast<QWidget*>(winLogin::current()->fldPassword())
@@ -342,11 +336,8 @@ private:
     // and a terminal beside it. Null when the window manager does not run.
     winMain* openUnlocked(const QString& manager)
     {
-        if (!manager.isEmpty()) {
-            m_manager = std::make_unique<WindowManager>(manager);
-            if (!m_manager->running())
-                return nullptr;
-        }
+        if (!m_x->startWindowManager(manager))
+            return nullptr;
         winMain* first = m_start.open();
         addDomain(first, QStringLiteral("locked.example"));
         Globals::restrictAccess = true;
@@ -407,9 +398,13 @@ private:
     }
 
     // Once the login has the keyboard (took is set then), the password and Return.
-    static Steps::Step typePasswordOnceItHasTheKeyboard(bool* took)
+    Steps::Step typePasswordOnceItHasTheKeyboard(bool* took)
     {
-        return [took] {
+        return [this, took] {
+            if (!loginHasTheKeyboard())
+                return false;
+            // Nothing the click set off moves the keyboard on while the password is typed.
+            m_x->settle();
             if (!loginHasTheKeyboard())
                 return false;
             *took = true;
@@ -429,9 +424,8 @@ private:
         QTRY_COMPARE(m_terminal->typed(), text);
     }
 
-    std::unique_ptr<TempHome> m_home;
+    std::optional<RealXFixture> m_x;
     std::unique_ptr<FakeClock> m_clock;
-    std::unique_ptr<WindowManager> m_manager;
     std::unique_ptr<OtherXClient> m_terminal;
     RunStart m_start;
     QPointer<winMain> m_window;

@@ -5,10 +5,8 @@
 #include "platform/WindowToolbar.h"
 #include "scanner/winTest.h"
 #include "store/Globals.h"
-#include "support/FakeCommands.h"
-#include "support/TempHome.h"
+#include "support/RealXFixture.h"
 #include "support/XKeys.h"
-#include "support/XServer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,7 +14,6 @@
 #include <QTextEdit>
 #include <QTimer>
 
-#include <memory>
 #include <optional>
 
 // Keys, clicks and shortcuts while a WHOIS lookup or the connection check before one runs, typed
@@ -52,8 +49,8 @@ private:
     void waitForTheLookups();
     const qvryDomain* record(const QString& name) const;
 
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<FakeCommands> m_commands;
+    std::optional<RealXFixture> m_x;
+    FakeCommands* m_commands = nullptr; // the fixture's
     QPointer<winMain> m_window;
 };
 
@@ -61,19 +58,16 @@ void TestwinMainLookupKeys::init()
 {
     if (!XKeys::available())
         QSKIP("no X server (Xvfb) to send real keys through");
-    m_home = std::make_unique<TempHome>();
-    m_commands = std::make_unique<FakeCommands>();
-    m_commands->setPing(QStringLiteral("up"));
+    m_x.emplace();
+    m_commands = &m_x->commands();
     // Each lookup answers when the test says: it runs for as long as the test types.
     m_commands->setWhoisMode(QStringLiteral("held"));
-    UserMessages::clearShown();
 }
 
 void TestwinMainLookupKeys::cleanup()
 {
     AppRun::end(m_window);
-    m_commands.reset();
-    m_home.reset();
+    m_x.reset();
 }
 
 winMain* TestwinMainLookupKeys::open()
@@ -108,13 +102,8 @@ winMain* TestwinMainLookupKeys::openWithASecondDomainNamed(const QString& first,
 
 void TestwinMainLookupKeys::waitForTheLookups()
 {
-    m_commands->releaseHeldWhois();
-    // A lookup that starts after another has ended runs whois again: it is over once none has run
-    // for a while, long enough for anything kept back meanwhile (a key, a command) to have come
-    // out too.
-    QTRY_VERIFY(!m_window->whoisLookupRunning());
-    QTest::qWait(500);
-    QTRY_VERIFY(!m_window->whoisLookupRunning());
+    // Anything kept back meanwhile (a key, a command) would have come out as the last one ended.
+    QVERIFY(m_x->waitForTheLookups(m_window));
 }
 
 const qvryDomain* TestwinMainLookupKeys::record(const QString& name) const
@@ -326,8 +315,9 @@ void TestwinMainLookupKeys::testKeysTypedWhileTheScannerChecksTheConnectionLandW
         QCOMPARE(m_commands->pingRuns().last(), QStringLiteral("[-c][1][--][hotel.example]"));
         QTRY_VERIFY(!scanner->isScanning());
     } else {
-        // Long enough for a scan to have begun, had the check gone on.
-        QTest::qWait(1500);
+        // Had the check gone on, its ping's answer would have begun a scan as the program had it.
+        QTRY_COMPARE(m_commands->pingsRunning(), 0);
+        XKeys::settle();
         QCOMPARE(m_commands->pingRuns().size(), checks);
         QVERIFY(!scanner->isScanning());
         QVERIFY2(UserMessages::shown().isEmpty(), qPrintable(titlesShown().join(QLatin1Char(','))));

@@ -5,11 +5,9 @@
 #include "store/LibraryWatcher.h"
 #include "store/UnsavedChangesKeeper.h"
 #include "support/FakeClock.h"
-#include "support/FakeCommands.h"
 #include "support/OnScreen.h"
-#include "support/TempHome.h"
+#include "support/RealXFixture.h"
 #include "support/XKeys.h"
-#include "support/XServer.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -69,14 +67,6 @@ class TestwinMainMessages : public QObject
         QTest::newRow("no window manager") << QString();
         QTest::newRow("icewm") << QStringLiteral("icewm");
     }
-    // Starts the row's window manager (none for an empty name) before the window opens.
-    bool startWindowManager(const QString& manager)
-    {
-        if (manager.isEmpty())
-            return true;
-        m_manager.emplace(manager);
-        return m_manager->running();
-    }
     // Each notice lies in the window, below the content area, beside no other: it covers no
     // field, and the content area is where and as large as it was.
     static bool noticesCoverNothing(winMain* w, const QRect& contentBefore, QString* why)
@@ -111,24 +101,20 @@ private slots:
     {
         if (!XKeys::available())
             QSKIP("no X server (Xvfb) to send real keys through");
-        m_home = std::make_unique<TempHome>();
+        m_x.emplace(RealXFixture::Messages::Shown);
+        m_commands = &m_x->commands();
         m_clock = std::make_unique<FakeClock>();
         m_start = RunStart{};
-        UserMessages::clearShown();
-        UserMessages::setTestMode(false);
     }
 
     void cleanup()
     {
-        m_manager.reset();
-        UserMessages::clearShown();
-        UserMessages::setTestMode(true);
+        RealXFixture::recordMessages();
         for (const QPointer<winMain>& w : std::as_const(m_windows))
             delete w.data();
         m_windows.clear();
-        m_commands.reset();
         m_clock.reset();
-        m_home.reset();
+        m_x.reset();
     }
 
     void testLookupFailureIsANoticeWhileTheFtpFieldsAreTyped_data() { windowManagers(); }
@@ -139,8 +125,7 @@ private slots:
         // listed in the window's notices, no window of its own that a window manager could hand
         // the keys to, and every key, Space too, goes where it was typed.
         QFETCH(QString, manager);
-        QVERIFY2(startWindowManager(manager), qPrintable(manager));
-        m_commands = std::make_unique<FakeCommands>();
+        QVERIFY2(m_x->startWindowManager(manager), qPrintable(manager));
         m_commands->setWhoisModeFor(QStringLiteral("t02-fail.com"), QStringLiteral("fail"));
         winMain* w = open();
         QVERIFY(w);
@@ -189,8 +174,7 @@ private slots:
         // covering another or a field, and each names the domain it is about (a time-out too,
         // whose text only says "this domain").
         QFETCH(QString, manager);
-        QVERIFY2(startWindowManager(manager), qPrintable(manager));
-        m_commands = std::make_unique<FakeCommands>();
+        QVERIFY2(m_x->startWindowManager(manager), qPrintable(manager));
         m_commands->setWhoisModeFor(QStringLiteral("t01-fail.com"), QStringLiteral("fail"));
         m_commands->setWhoisModeFor(QStringLiteral("t02-fail.com"), QStringLiteral("fail"));
         m_commands->setWhoisModeFor(QStringLiteral("t03-hang.com"), QStringLiteral("hang"));
@@ -237,8 +221,6 @@ private slots:
     {
         // Ctrl+G while typing in Notes; the answer has no date. Its notice has no default button
         // to invite Return: Return and the next letter go into Notes, and nothing is renamed.
-        m_commands = std::make_unique<FakeCommands>();
-        m_commands->setPing(QStringLiteral("up"));
         m_commands->setWhoisAnswer(QStringLiteral("bravo.example"),
                                    "Domain Name: BRAVO.EXAMPLE\nRegistrar: Example Registrar, Inc.\n");
         winMain* w = open();
@@ -281,7 +263,7 @@ private slots:
         QFETCH(QString, manager);
         QFETCH(QString, reach);
         QFETCH(QString, close);
-        QVERIFY2(startWindowManager(manager), qPrintable(manager));
+        QVERIFY2(m_x->startWindowManager(manager), qPrintable(manager));
         winMain* w = open();
         QVERIFY(w);
         addDomain(w, QStringLiteral("one.example"));
@@ -480,12 +462,11 @@ private slots:
     }
 
 private:
-    std::unique_ptr<TempHome> m_home;
+    std::optional<RealXFixture> m_x;
+    FakeCommands* m_commands = nullptr; // the fixture's
     std::unique_ptr<FakeClock> m_clock;
-    std::unique_ptr<FakeCommands> m_commands;
     RunStart m_start;
     QList<QPointer<winMain>> m_windows;
-    std::optional<WindowManager> m_manager;
 };
 
 int main(int argc, char* argv[])

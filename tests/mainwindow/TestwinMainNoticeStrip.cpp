@@ -2,7 +2,7 @@
 #include "platform/NoticeArea.h"
 #include "store/WindowFile.h"
 #include "support/FakeClock.h"
-#include "support/TempHome.h"
+#include "support/RealXFixture.h"
 #include "support/XKeys.h"
 #include "support/XServer.h"
 #include "support/XWindowRequests.h"
@@ -63,7 +63,7 @@ class TestwinMainNoticeStrip : public QObject
         if (!QTest::qWaitForWindowExposed(w, 20000))
             return nullptr;
         // A window manager frames the window in its own time.
-        if (m_manager && !QTest::qWaitFor([w] { return w->frameGeometry().size() != w->size(); }, 10000))
+        if (m_x->windowManagerRuns() && !QTest::qWaitFor([w] { return w->frameGeometry().size() != w->size(); }, 10000))
             return nullptr;
         settle(w);
         return w;
@@ -102,7 +102,7 @@ class TestwinMainNoticeStrip : public QObject
     {
         QFETCH(QString, manager);
         QFETCH(bool, atTheBottom);
-        winMain* w = startWindowManager(manager) ? open() : nullptr;
+        winMain* w = m_x->startWindowManager(manager) ? open() : nullptr;
         if (w)
             place(w, atTheBottom);
         return w;
@@ -120,13 +120,6 @@ class TestwinMainNoticeStrip : public QObject
         QTest::newRow("no window manager") << QString();
         QTest::newRow("icewm") << QStringLiteral("icewm");
         QTest::newRow("openbox") << QStringLiteral("openbox");
-    }
-    bool startWindowManager(const QString& manager)
-    {
-        if (manager.isEmpty())
-            return true;
-        m_manager.emplace(manager);
-        return m_manager->running();
     }
     // A notice that comes on its own, as a lookup's failure does.
     void notice(winMain* w, int n)
@@ -192,23 +185,19 @@ private slots:
     {
         if (!XKeys::available())
             QSKIP("no X server (Xvfb) to try the window on");
-        m_home = std::make_unique<TempHome>();
+        m_x.emplace(RealXFixture::Messages::Shown);
         m_clock = std::make_unique<FakeClock>();
         m_start = RunStart{};
-        UserMessages::clearShown();
-        UserMessages::setTestMode(false);
     }
 
     void cleanup()
     {
-        UserMessages::clearShown();
-        UserMessages::setTestMode(true);
+        RealXFixture::recordMessages();
         for (const QPointer<winMain>& w : std::as_const(m_windows))
             delete w.data();
         m_windows.clear();
-        m_manager.reset();
         m_clock.reset();
-        m_home.reset();
+        m_x.reset();
     }
 
     void testNoticesKeepTheWindowOnTheScreen_data()
@@ -255,7 +244,7 @@ private slots:
         // it: the strip gets all it asks for and shows the whole notice, with no scroll bar that
         // would narrow it and wrap its text a line further than the room it was given.
         QFETCH(QString, manager);
-        winMain* w = startWindowManager(manager) ? open() : nullptr;
+        winMain* w = m_x->startWindowManager(manager) ? open() : nullptr;
         QVERIFY2(w, "the window manager did not start, or the window did not show");
         place(w, false);
         const QRect frame = w->frameGeometry();
@@ -328,7 +317,7 @@ private slots:
         // restored it is the window it was before the notices.
         QFETCH(QString, manager);
         QFETCH(bool, before);
-        QVERIFY2(startWindowManager(manager), qPrintable(manager));
+        QVERIFY2(m_x->startWindowManager(manager), qPrintable(manager));
         winMain* w = open();
         QVERIFY(w);
         place(w, false);
@@ -377,7 +366,7 @@ private slots:
         // Text where the numbers belong is no placement: the window opens as with no file, and
         // what the quit writes back is the window's real place and size.
         QFETCH(QString, manager);
-        QVERIFY2(startWindowManager(manager), qPrintable(manager));
+        QVERIFY2(m_x->startWindowManager(manager), qPrintable(manager));
         winMain* first = open();
         QVERIFY(first);
         const QRect own = first->contentFrame();
@@ -386,7 +375,7 @@ private slots:
         m_windows.clear();
 
         Paths::ensurePrefsDir();
-        m_home->writeFile(QDir(m_home->path()).relativeFilePath(Paths::windowFile()),
+        m_x->home().writeFile(QDir(m_x->home().path()).relativeFilePath(Paths::windowFile()),
                           "quillory: saved library at 10:02, 3 domains.\n");
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("holds no window's placement")));
         winMain* w = open();
@@ -651,11 +640,10 @@ private slots:
     }
 
 private:
-    std::unique_ptr<TempHome> m_home;
+    std::optional<RealXFixture> m_x;
     std::unique_ptr<FakeClock> m_clock;
     RunStart m_start;
     QList<QPointer<winMain>> m_windows;
-    std::optional<WindowManager> m_manager;
 };
 
 int main(int argc, char* argv[])

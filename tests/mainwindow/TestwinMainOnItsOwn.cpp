@@ -9,9 +9,8 @@
 #include "store/LibraryData.h"
 #include "support/FakeClock.h"
 #include "support/OtherXClient.h"
-#include "support/TempHome.h"
+#include "support/RealXFixture.h"
 #include "support/XKeys.h"
-#include "support/XServer.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -23,6 +22,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 using namespace std::chrono_literals;
 
@@ -42,10 +42,9 @@ private slots:
     {
         if (!XKeys::available())
             QSKIP("no X server (Xvfb) to send real keys through");
-        m_home = std::make_unique<TempHome>();
+        m_x.emplace();
         m_clock = std::make_unique<FakeClock>();
         m_start = RunStart{};
-        UserMessages::clearShown();
     }
 
     void cleanup()
@@ -53,7 +52,7 @@ private slots:
         delete m_window.data();
         QTRY_VERIFY(!winLogin::current());
         m_clock.reset();
-        m_home.reset();
+        m_x.reset();
     }
 
     void testSlowTypingIsSavedWhole_data()
@@ -300,12 +299,8 @@ private slots:
     {
         QFETCH(QString, manager);
         QFETCH(bool, otherHasKeys);
-        std::unique_ptr<WindowManager> wm;
-        if (!manager.isEmpty()) {
-            wm = std::make_unique<WindowManager>(manager);
-            if (!wm->running())
-                QSKIP(qPrintable(manager + QStringLiteral(" is not installed or did not start")));
-        }
+        if (!m_x->startWindowManager(manager))
+            QSKIP(qPrintable(manager + QStringLiteral(" is not installed or did not start")));
         writeLockedLibrary();
         {
             // The start's login, given the password; gone before the idle lock's comes.
@@ -344,10 +339,8 @@ private slots:
                     QTRY_VERIFY(login->isActiveWindow());
                     return;
                 }
-                // No event tells that the keyboard did not move: a window manager is given a
-                // moment to move it.
-                QTest::qWait(300);
-                XKeys::settle();
+                // The window manager has done all it does for the login's showing.
+                m_x->settle();
                 activeAtOnce = login->isActiveWindow();
                 terminalKept = terminal.hasFocus();
                 // Still typing there, the line ended with Return, as a held key's repeats come.
@@ -416,7 +409,7 @@ private:
         delete w;
     }
 
-    std::unique_ptr<TempHome> m_home;
+    std::optional<RealXFixture> m_x;
     std::unique_ptr<FakeClock> m_clock;
     RunStart m_start;
     QPointer<winMain> m_window;

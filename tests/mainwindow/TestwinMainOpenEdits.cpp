@@ -6,10 +6,8 @@
 #include "platform/DateText.h"
 #include "platform/NoticeArea.h"
 #include "store/Globals.h"
-#include "support/FakeCommands.h"
-#include "support/TempHome.h"
+#include "support/RealXFixture.h"
 #include "support/XKeys.h"
-#include "support/XServer.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,7 +18,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <memory>
 #include <optional>
 
 namespace {
@@ -150,7 +147,7 @@ private:
     static constexpr int KeyGapMs = 120;
 
     // The row's window manager (none for an empty name) started before the window opens.
-    bool startWindowManager(const QString& manager);
+    bool startWindowManager(const QString& manager) { return m_x->startWindowManager(manager); }
     // The program started as its main starts it, its window active, automatic lookups on, the
     // domains given listed and sorted in the order given.
     winMain* open(const QString& order, const QStringList& domains);
@@ -167,9 +164,8 @@ private:
     // test releases them; name's answer (when one is named) a registrar and an expiration date.
     winMain* openToBeAnswered(const QString& order, const QStringList& domains, const QString& name);
 
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<FakeCommands> m_commands;
-    std::optional<WindowManager> m_manager;
+    std::optional<RealXFixture> m_x;
+    FakeCommands* m_commands = nullptr; // the fixture's
     QPointer<winMain> m_window;
 };
 
@@ -177,26 +173,14 @@ void TestwinMainOpenEdits::init()
 {
     if (!XKeys::available())
         QSKIP("no X server (Xvfb) to send real keys through");
-    m_home = std::make_unique<TempHome>();
-    m_commands = std::make_unique<FakeCommands>();
-    m_commands->setPing(QStringLiteral("up"));
-    UserMessages::clearShown();
+    m_x.emplace();
+    m_commands = &m_x->commands();
 }
 
 void TestwinMainOpenEdits::cleanup()
 {
     AppRun::end(m_window);
-    m_manager.reset();
-    m_commands.reset();
-    m_home.reset();
-}
-
-bool TestwinMainOpenEdits::startWindowManager(const QString& manager)
-{
-    if (manager.isEmpty())
-        return true;
-    m_manager.emplace(manager);
-    return m_manager->running();
+    m_x.reset();
 }
 
 winMain* TestwinMainOpenEdits::open(const QString& order, const QStringList& domains)
@@ -227,12 +211,8 @@ void TestwinMainOpenEdits::nameNewDomain(const QString& name)
 
 void TestwinMainOpenEdits::waitForTheLookups()
 {
-    m_commands->releaseHeldWhois();
-    // A lookup that starts after another has ended shows the busy label again: it is over once
-    // the label has stayed hidden for a while.
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->fldGettingWhoIs()->isVisible(), 20000);
-    QTest::qWait(500);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->fldGettingWhoIs()->isVisible(), 20000);
+    QVERIFY(m_x->waitForTheLookups(m_window));
+    QVERIFY(!m_window->fldGettingWhoIs()->isVisible());
 }
 
 const qvryDomain* TestwinMainOpenEdits::record(const QString& name) const

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <csignal>
+
 namespace {
 
 const QByteArray WhoisScript = R"SH(#!/bin/sh
@@ -28,6 +30,7 @@ if [ "$mode" = refused ]; then echo "connect: Connection refused" >&2; exit 2; f
 
 const QByteArray PingScript = R"SH(#!/bin/sh
 dir="$(/usr/bin/dirname "$0")"
+echo $$ >> "$dir/ping.pids"
 line=""
 for a; do line="$line[$a]"; done
 printf '%s\n' "$line" >> "$dir/ping.log"
@@ -164,6 +167,14 @@ void FakeCommands::setPingSignalsCaller(int signalNumber)
 void FakeCommands::setPingHangsFor(const QString& host)
 {
     write(QStringLiteral("answers/") + host + QStringLiteral(".ping-hang"), QByteArray());
+}
+
+int FakeCommands::pingsRunning() const
+{
+    int running = 0;
+    for (const qint64 pid : pidsIn(QStringLiteral("ping.pids")))
+        running += ::kill(pid_t(pid), 0) == 0 ? 1 : 0;
+    return running;
 }
 
 QList<qint64> FakeCommands::pidsIn(const QString& file) const

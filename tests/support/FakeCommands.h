@@ -20,7 +20,8 @@
 // after sending its caller the signal setPingSignalsCaller() named, if any. Both write each run's
 // arguments, one run per line, each argument in [brackets], to whois.log and ping.log, and the
 // process ID of each run that hangs to whois.hung and ping.hung. whois also writes the descriptors
-// it was started with, one run per line, each as [number target], to whois.fds.
+// it was started with, one run per line, each as [number target], to whois.fds; ping writes every
+// run's process ID to ping.pids.
 class FakeCommands
 {
 public:
@@ -57,6 +58,8 @@ public:
     // The process IDs of whois and ping runs that hung, for checking that they were ended.
     QList<qint64> hungWhoisPids() const { return pidsIn(QStringLiteral("whois.hung")); }
     QList<qint64> hungPingPids() const { return pidsIn(QStringLiteral("ping.hung")); }
+    // The ping runs that have not ended yet (whether they answered or were ended).
+    int pingsRunning() const;
 
 private:
     QList<qint64> pidsIn(const QString& file) const;

@@ -188,20 +188,64 @@ void XKeys::click(QWidget* widget, QPoint pos, Qt::MouseButton button)
         settle();
 }
 
+namespace {
+
+// A window-manager protocol message (WM_PROTOCOLS) to one of the program's windows.
+void sendProtocol(Display* dpy, Window window, const char* protocol, long stamp)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(dpy, protocol, False));
+    event.xclient.data.l[1] = stamp;
+    event.xclient.data.l[2] = long(window);
+    XSendEvent(dpy, window, False, NoEventMask, &event);
+}
+
+// Pings the window as a window manager does (_NET_WM_PING) after what was sent to it before, and
+// waits for the answer: the program has then handled all of that. False when it did not answer.
+bool answersPing(Display* dpy, Window window)
+{
+    Display* watch = XOpenDisplay(nullptr); // the answer goes to the root window
+    if (!watch)
+        return false;
+    XSelectInput(watch, DefaultRootWindow(watch), StructureNotifyMask);
+    XSync(watch, False);
+    static long stamp = 0;
+    const long mine = ++stamp;
+    const Atom ping = XInternAtom(watch, "_NET_WM_PING", False);
+    sendProtocol(dpy, window, "_NET_WM_PING", mine);
+    XFlush(dpy);
+    const bool answered = QTest::qWaitFor(
+        [&] {
+            bool found = false;
+            while (!found && XPending(watch)) {
+                XEvent event;
+                XNextEvent(watch, &event);
+                found = event.type == ClientMessage && Atom(event.xclient.data.l[0]) == ping
+                        && event.xclient.data.l[1] == mine && Window(event.xclient.data.l[2]) == window;
+            }
+            return found;
+        },
+        20000);
+    XCloseDisplay(watch);
+    return answered;
+}
+
+} // namespace
+
 void XKeys::closeWindow(QWidget* window)
 {
     Display* dpy = display();
     if (!dpy || !window)
         return;
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = Window(window->window()->winId());
-    event.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = long(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(dpy, event.xclient.window, False, NoEventMask, &event);
-    XFlush(dpy);
+    const Window id = Window(window->window()->winId());
+    sendProtocol(dpy, id, "WM_DELETE_WINDOW", CurrentTime);
+    // Handled before this returns, as a key is (a window a dialog blocks takes no close event).
+    if (!answersPing(dpy, id))
+        qWarning("The window did not answer a ping after its close box");
     settle();
 }
 

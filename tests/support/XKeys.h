@@ -30,7 +30,8 @@ bool click(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void type(const QString& text, int delayMs = 0);
 // A click at pos in widget's coordinates, of the left button unless another is named.
 void click(QWidget* widget, QPoint pos, Qt::MouseButton button = Qt::LeftButton);
-// Asks the window to close as a window manager's close box does (WM_DELETE_WINDOW).
+// Asks the window to close as a window manager's close box does (WM_DELETE_WINDOW); the program
+// has handled the request when this returns.
 void closeWindow(QWidget* window);
 // Gives window the keyboard as a user's click on it does, whatever window manager runs.
 void focusWindow(QWidget* window);
