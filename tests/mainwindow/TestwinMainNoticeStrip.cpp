@@ -418,7 +418,7 @@ private slots:
         QFETCH(QString, manager);
         QFETCH(bool, keys);
         QFETCH(bool, fullScreen);
-        QVERIFY2(startWindowManager(manager), qPrintable(manager));
+        QVERIFY2(m_x->startWindowManager(manager), qPrintable(manager));
         winMain* w = open();
         QVERIFY(w);
         place(w, false);
@@ -486,7 +486,7 @@ private slots:
         QFETCH(int, count);
         QFETCH(int, above);
         QFETCH(bool, closed);
-        winMain* w = startWindowManager(manager) ? open() : nullptr;
+        winMain* w = m_x->startWindowManager(manager) ? open() : nullptr;
         QVERIFY2(w, "the window manager did not start, or the window did not show");
         place(w, false);
         const int users = w->height() + above;
@@ -544,7 +544,7 @@ private slots:
             QVERIFY(WindowFile::write(Paths::windowFile(),
                                       {stored.x(), stored.y(), winMain::DesignWidth, winMain::DesignHeight, 170, 129}));
         }
-        QVERIFY2(startWindowManager(manager), qPrintable(manager));
+        QVERIFY2(m_x->startWindowManager(manager), qPrintable(manager));
         winMain* w = open();
         QVERIFY(w);
         // As the user sees it: the window manager may have refused where the program asked for.
@@ -610,7 +610,7 @@ private slots:
         // Three notices, the newest on top: from the newest, Tab goes down the strip to the
         // oldest and then out of it; Shift+Tab comes back up the same way.
         QFETCH(QString, manager);
-        QVERIFY2(startWindowManager(manager), qPrintable(manager));
+        QVERIFY2(m_x->startWindowManager(manager), qPrintable(manager));
         winMain* w = open();
         QVERIFY(w);
         QVERIFY(XKeys::activate(w));
