@@ -1,5 +1,6 @@
 #include "app/App.h"
 #include "app/AppRunFixture.h"
+#include "app/LockedLibrary.h"
 #include "platform/Menu.h"
 #include "prefs/winPrefs.h"
 #include "store/IdleTimer.h"
@@ -18,9 +19,12 @@
 #include <QTimer>
 
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -39,22 +43,37 @@ enum class End
     SessionDie, // the session manager's "die"
 };
 
-// The library the lock tests start with: the access lock on (password "Secret"), the lock after a
-// minute of rest, one domain.
-QByteArray lockedLibrary()
+
+// Ends the test program when it is not dismissed within the bound: a loop that turns over without
+// handling events (one that cannot run, started again and again) lets no timer of the test run.
+class Watchdog
 {
-    LibraryData data;
-    data.restrictAccess = true;
-    data.restrictPassword = QStringLiteral("Secret");
-    data.requireReLogin = true;
-    data.reLoginInterval = QStringLiteral("1 Minute");
-    qvryDomain domain;
-    domain.name = QStringLiteral("locked.example");
-    domain.id = QStringLiteral("1");
-    domain.active = true;
-    data.domains.append(domain);
-    return LibraryFile::write(data, BlowfishCipher(AppConfig::libraryKey()));
-}
+public:
+    Watchdog(std::chrono::seconds bound, const char* what)
+        : m_thread([this, bound, what] {
+            std::unique_lock lock(m_mutex);
+            if (!m_done.wait_for(lock, bound, [this] { return m_dismissed; }))
+                qFatal("%s", what);
+        })
+    {}
+    ~Watchdog()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_dismissed = true;
+        }
+        m_done.notify_one();
+        m_thread.join();
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_dismissed = false;
+    std::thread m_thread;
+};
 
 bool loginHasTheKeyboard()
 {
@@ -179,7 +198,9 @@ private Q_SLOTS:
             QCoreApplication::exit(GaveUp);
         });
         guard.start(30000);
+        std::optional<Watchdog> watchdog(std::in_place, 45s, "The program's loop did not end, nor let the test's timers run");
         const int code = App::instance()->exec();
+        watchdog.reset();
         QVERIFY2(!gaveUp, qPrintable(QStringLiteral("stopped at step %1").arg(script.at())));
         QCOMPARE(code, 0);
         QVERIFY(script.done());

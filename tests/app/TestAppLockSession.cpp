@@ -1,8 +1,5 @@
-#include "platform/AppConfig.h"
-#include "platform/BlowfishCipher.h"
+#include "app/LockedLibrary.h"
 #include "platform/Paths.h"
-#include "store/LibraryData.h"
-#include "store/LibraryFile.h"
 #include "support/SessionManagerPeer.h"
 #include "support/TempHome.h"
 #include "support/XKeys.h"
@@ -20,23 +17,6 @@
 #include <optional>
 
 namespace {
-
-// The library of the test: the access lock on (password "Secret"), the lock after a minute of
-// rest, one domain.
-QByteArray lockedLibrary()
-{
-    LibraryData data;
-    data.restrictAccess = true;
-    data.restrictPassword = QStringLiteral("Secret");
-    data.requireReLogin = true;
-    data.reLoginInterval = QStringLiteral("1 Minute");
-    qvryDomain domain;
-    domain.name = QStringLiteral("locked.example");
-    domain.id = QStringLiteral("1");
-    domain.active = true;
-    data.domains.append(domain);
-    return LibraryFile::write(data, BlowfishCipher(AppConfig::DefaultLibraryKey));
-}
 
 QByteArray libraryBytes()
 {

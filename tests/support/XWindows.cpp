@@ -1,18 +1,46 @@
 #include "support/XWindows.h"
 
 #include <QGuiApplication>
+#include <QList>
 #include <QString>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <X11/Xlib.h>
 
+#include <optional>
+
 namespace {
 
 Display* display()
 {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->display() : nullptr;
+    Display* dpy = x11 ? x11->display() : nullptr;
+    if (dpy)
+        XSync(dpy, False); // what the program asked of the server is done
+    return dpy;
+}
+
+struct Tree
+{
+    Window parent = 0;
+    QList<Window> children; // bottom first
+};
+
+// The window's place in the server's tree; nothing when the server knows no such window.
+std::optional<Tree> treeOf(Display* dpy, Window window)
+{
+    Window root = 0;
+    Tree tree;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(dpy, window, &root, &tree.parent, &children, &count))
+        return std::nullopt;
+    for (unsigned int i = 0; i < count; ++i)
+        tree.children.append(children[i]);
+    if (children)
+        XFree(children);
+    return tree;
 }
 
 // The root's child that holds window: the window itself, or the frame a window manager put it in.
@@ -21,41 +49,19 @@ Window topOf(Display* dpy, Window window)
 {
     const Window root = DefaultRootWindow(dpy);
     for (int depth = 0; window && depth < 16; ++depth) {
-        Window rootReturn = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(dpy, window, &rootReturn, &parent, &children, &count))
+        const std::optional<Tree> tree = treeOf(dpy, window);
+        if (!tree)
             return 0;
-        if (children)
-            XFree(children);
-        if (parent == root)
+        if (tree->parent == root)
             return window;
-        window = parent;
+        window = tree->parent;
     }
     return 0;
 }
 
-// Where window stands among the root's children, counted from the bottom; -1 when it is not one.
-int stackingPlace(Display* dpy, Window window)
-{
-    Window rootReturn = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &rootReturn, &parent, &children, &count))
-        return -1;
-    int place = -1;
-    for (unsigned int i = 0; i < count; ++i)
-        if (children[i] == window)
-            place = int(i);
-    if (children)
-        XFree(children);
-    return place;
-}
-
-// A window titled title and on screen, at window or below it.
-bool shownBelow(Display* dpy, Window window, const QByteArray& title, int depth)
+// A window titled title and on screen, at window or below it; a window manager's frame holds its
+// client one or two levels down.
+bool shownAt(Display* dpy, Window window, const QByteArray& title, int depth)
 {
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(dpy, window, &attributes) || attributes.map_state != IsViewable)
@@ -67,52 +73,39 @@ bool shownBelow(Display* dpy, Window window, const QByteArray& title, int depth)
         if (same)
             return true;
     }
-    if (depth >= 3) // a window manager's frame holds its client one or two levels down
+    if (depth >= 3)
         return false;
-    Window rootReturn = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(dpy, window, &rootReturn, &parent, &children, &count))
-        return false;
-    bool found = false;
-    for (unsigned int i = 0; i < count && !found; ++i)
-        found = shownBelow(dpy, children[i], title, depth + 1);
-    if (children)
-        XFree(children);
-    return found;
+    const std::optional<Tree> tree = treeOf(dpy, window);
+    for (Window child : tree ? tree->children : QList<Window>())
+        if (shownAt(dpy, child, title, depth + 1))
+            return true;
+    return false;
 }
 
 } // namespace
-
-bool XWindows::shown(const QString& title)
-{
-    Display* dpy = display();
-    if (!dpy)
-        return false;
-    XSync(dpy, False);
-    Window rootReturn = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &rootReturn, &parent, &children, &count))
-        return false;
-    const QByteArray name = title.toUtf8();
-    bool found = false;
-    for (unsigned int i = 0; i < count && !found; ++i)
-        found = shownBelow(dpy, children[i], name, 1);
-    if (children)
-        XFree(children);
-    return found;
-}
 
 bool XWindows::isAbove(const QWidget* upper, const QWidget* lower)
 {
     Display* dpy = display();
     if (!dpy || !upper || !lower)
         return false;
-    XSync(dpy, False);
-    const int up = stackingPlace(dpy, topOf(dpy, Window(upper->winId())));
-    const int down = stackingPlace(dpy, topOf(dpy, Window(lower->winId())));
+    const std::optional<Tree> root = treeOf(dpy, DefaultRootWindow(dpy));
+    if (!root)
+        return false;
+    const qsizetype up = root->children.indexOf(topOf(dpy, Window(upper->winId())));
+    const qsizetype down = root->children.indexOf(topOf(dpy, Window(lower->winId())));
     return up >= 0 && down >= 0 && up > down;
+}
+
+bool XWindows::shown(const QString& title)
+{
+    Display* dpy = display();
+    if (!dpy)
+        return false;
+    const std::optional<Tree> root = treeOf(dpy, DefaultRootWindow(dpy));
+    const QByteArray name = title.toUtf8();
+    for (Window child : root ? root->children : QList<Window>())
+        if (shownAt(dpy, child, name, 1))
+            return true;
+    return false;
 }
