@@ -19,6 +19,7 @@ void pauseTyping()
 {
     if (auto* fake = dynamic_cast<FakeClock*>(&Clock::instance()))
         fake->advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs));
-    else
-        QTest::qWaitFor([] { return !KeyboardActivity::keysStillComing(); }, int(KeyboardActivity::TypingPauseMs) * 2);
+    else if (!QTest::qWaitFor([] { return !KeyboardActivity::keysStillComing(); },
+                              int(KeyboardActivity::TypingPauseMs) * 2))
+        qWarning("pauseTyping: keys were still coming after twice the typing pause");
 }
