@@ -743,8 +743,10 @@ void TestwinMainOpenEdits::testNewDomainFromAFieldThatSortsWhenLeft()
 
 void TestwinMainOpenEdits::testAutosaveWhileANewNameIsTyped_data()
 {
+    // The save opens no window: one window manager that focuses what opens is enough.
     QTest::addColumn<QString>("manager");
-    windowManagers(QStringLiteral("autosave"), [](QTestData&) {});
+    QTest::newRow("no window manager") << QString();
+    QTest::newRow("icewm") << QStringLiteral("icewm");
 }
 
 void TestwinMainOpenEdits::testAutosaveWhileANewNameIsTyped()
