@@ -209,7 +209,7 @@ private:
     bool m_closed = false;
     bool m_refusing = false; // the box saying why the close was refused is up
     bool m_calendarCleared = false; // the user chose "Select a Calendar" last
-    bool m_dropboxAtOpen = false;
+    bool m_dropboxAtOpen = false; // "Link to Dropbox" as the window opened with it
     QString m_intervalAtOpen; // the re-login interval as the library held it
     Settings m_shownAtOpen{};
     QString m_timeOutAtOpen; // the time-out as the field showed it, rounded to 15 digits

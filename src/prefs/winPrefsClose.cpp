@@ -244,6 +244,10 @@ void winPrefs::Event_Close()
     if (!h)
         return;
     h->applyIdleLock();
+    // Only a box the user changed moves the library: one left alone leaves the link as it is now,
+    // whatever changed it meanwhile (the link file removed from outside and the library read again).
+    if (m_btnDropbox->isChecked() == m_dropboxAtOpen)
+        return;
     DropboxLink::Hooks hooks;
     // Asked afresh at each step: re-reading the library may show the login window, and the main
     // window may go while it is up.
@@ -275,10 +279,6 @@ void winPrefs::Event_Close()
                                  1)
                == DropboxLink::useExistingCaption();
     };
-    // Only a box the user changed moves the library: one left alone leaves the link as it is now,
-    // whatever changed it meanwhile (the marker file removed, another computer's library read).
-    if (m_btnDropbox->isChecked() == m_dropboxAtOpen)
-        return;
     const DropboxLink::Result result = DropboxLink::apply(m_btnDropbox->isChecked(), hooks);
     if (result.outcome == DropboxLink::Outcome::Failed)
         UserMessages::show(parent, DropboxLink::failureTitle(), result.error, UserMessages::Kind::Error);
