@@ -595,6 +595,11 @@ void winMainRun::setDontSaveData(bool on)
     m_window.dontSaveData = on;
 }
 
+bool winMainRun::libraryUnsaved() const
+{
+    return m_window.changed && !m_store.readInProgress();
+}
+
 bool winMainRun::changedLocal() const
 {
     return m_window.changedLocal;
