@@ -597,7 +597,9 @@ void winMainRun::setDontSaveData(bool on)
 
 bool winMainRun::libraryUnsaved() const
 {
-    return m_window.changed && !m_store.readInProgress();
+    // Before the open has finished (the start's login answered with Quit) nothing is the user's
+    // change yet, nor is a library still being read.
+    return m_window.changed && !openPending && !m_store.readInProgress();
 }
 
 bool winMainRun::changedLocal() const
