@@ -95,7 +95,8 @@ void winMain::lockWindow(bool fromReader, bool onItsOwn)
             WindowClicks::giveKeyboardTo(next);
         }
     });
-    // The person at the lock screen may end the program, but nothing is saved for them. Asked for
+    // The person at the lock screen may end the program, but nothing is saved for them (only the
+    // user's own changes that the lock could not save are written, or asked about). Asked for
     // as the login closes, not once its loop has ended: a question that came meanwhile waits for
     // the unlock inside that loop, and gives way only once the program ends.
     const auto c3 = connect(login, &winLogin::quitChosen, this, [this] {

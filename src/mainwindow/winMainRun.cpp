@@ -595,6 +595,13 @@ void winMainRun::setDontSaveData(bool on)
     m_window.dontSaveData = on;
 }
 
+bool winMainRun::libraryUnsaved() const
+{
+    // Before the open has finished (the start's login answered with Quit) nothing is the user's
+    // change yet, nor is a library still being read.
+    return m_window.changed && !openPending && !m_store.readInProgress();
+}
+
 bool winMainRun::changedLocal() const
 {
     return m_window.changedLocal;

@@ -114,6 +114,7 @@ public:
     void stopIdleTimer() override;
     bool dontSaveData() const override;
     void setDontSaveData(bool on) override;
+    bool libraryUnsaved() const override;
     bool changedLocal() const override;
     bool saveLibrary(QString* error) override;
     bool saveWindowFile(QString* error) override;

@@ -58,6 +58,9 @@ QString CloseRequest::cancelCaption()
 bool CloseRequest::cancel()
 {
     m_lossAccepted = false;
+    // A quit from the login window that is called off must not leave the window locked without a
+    // way in, nor stop every later save.
+    m_host.setDontSaveData(false);
     m_host.closeCancelled(false);
     return true;
 }
@@ -65,11 +68,20 @@ bool CloseRequest::cancel()
 // Returns false when the user chose to keep the program open after a failed save.
 bool CloseRequest::saveAll(bool runEnds)
 {
-    if (m_host.dontSaveData())
-        return true;
     QString error;
-    const bool librarySaved = m_host.saveLibrary(&error);
-    const bool saved = librarySaved && (!m_host.changedLocal() || m_host.saveWindowFile(&error));
+    bool librarySaved = true;
+    bool saved = true;
+    if (m_host.dontSaveData()) {
+        // The login window's Quit saves nothing for the person at the lock screen. What the user
+        // changed before the lock and could not be saved then (the lock's save failed) is theirs,
+        // though: written now, or lost only with the word of whoever quits, as at any quit.
+        if (!m_host.libraryUnsaved())
+            return true;
+        librarySaved = saved = m_host.saveLibrary(&error);
+    } else {
+        librarySaved = m_host.saveLibrary(&error);
+        saved = librarySaved && (!m_host.changedLocal() || m_host.saveWindowFile(&error));
+    }
     // A hidden window keeps its library and the autosave retries; only an ending run loses it.
     if (saved || !runEnds || m_lossAccepted)
         return true;
@@ -117,7 +129,9 @@ bool CloseRequest::saveForSession()
 
 bool CloseRequest::saveFiles(bool runEnds)
 {
-    if (m_host.dontSaveData())
+    // After the login window's Quit, only what the user changed before the lock and could not save.
+    const bool atTheLockScreen = m_host.dontSaveData();
+    if (atTheLockScreen && !m_host.libraryUnsaved())
         return true;
     // Nobody is asked: the log says what was not saved, and why.
     const char* when = runEnds ? "as Quillory ended" : "for the session manager";
@@ -125,7 +139,7 @@ bool CloseRequest::saveFiles(bool runEnds)
     bool saved = m_host.saveLibrary(&error);
     if (!saved)
         qWarning("The library was not saved %s: %s", when, qPrintable(error));
-    if (m_host.changedLocal() && !m_host.saveWindowFile(&error)) {
+    if (!atTheLockScreen && m_host.changedLocal() && !m_host.saveWindowFile(&error)) {
         saved = false;
         qWarning("The window file was not saved %s: %s", when, qPrintable(error));
     }
@@ -165,12 +179,8 @@ bool CloseRequest::handle(bool quitting)
                                                  {quitCaption(), keepScanningCaption()},
                                                  0,
                                                  1);
-        if (QString(answer).remove(QLatin1Char('&')).compare(QStringLiteral("Quit"), Qt::CaseInsensitive) != 0) {
-            // A quit from the login window that is called off must not leave the window
-            // locked without a way in, nor stop every later save.
-            m_host.setDontSaveData(false);
+        if (QString(answer).remove(QLatin1Char('&')).compare(QStringLiteral("Quit"), Qt::CaseInsensitive) != 0)
             return cancel();
-        }
     }
 
     // The session ended while a question was up: its steps have run, and the program is ending.

@@ -18,6 +18,9 @@ public:
         virtual void stopIdleTimer() = 0;
         virtual bool dontSaveData() const = 0; // set by the login window's Quit
         virtual void setDontSaveData(bool on) = 0;
+        // The library holds changes of the user's that are not written yet (a save that failed),
+        // and is theirs to save: not one still being read.
+        virtual bool libraryUnsaved() const = 0;
         virtual bool changedLocal() const = 0; // the window file needs writing
         // Each returns false with *error filled when the file could not be written.
         virtual bool saveLibrary(QString* error) = 0;

@@ -3,10 +3,12 @@
 #include "app/LockedLibrary.h"
 #include "platform/Menu.h"
 #include "prefs/winPrefs.h"
+#include "store/CloseRequest.h"
 #include "store/IdleTimer.h"
 #include "store/LibraryWatcher.h"
 #include "support/FakeClock.h"
 #include "support/OnScreen.h"
+#include "support/SmallDisk.h"
 #include "support/TempHome.h"
 #include "support/XKeys.h"
 #include "support/XServer.h"
@@ -14,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -189,18 +192,7 @@ private Q_SLOTS:
             },
         });
         bool gaveUp = false;
-        QTimer guard;
-        guard.setSingleShot(true);
-        connect(&guard, &QTimer::timeout, this, [&gaveUp] {
-            // Ends what still waits, so that the test reports rather than hangs.
-            gaveUp = true;
-            UserMessages::endWithoutWaiting();
-            QCoreApplication::exit(GaveUp);
-        });
-        guard.start(30000);
-        std::optional<Watchdog> watchdog(std::in_place, 45s, "The program's loop did not end, nor let the test's timers run");
-        const int code = App::instance()->exec();
-        watchdog.reset();
+        const int code = runTheProgram(&gaveUp);
         QVERIFY2(!gaveUp, qPrintable(QStringLiteral("stopped at step %1").arg(script.at())));
         QCOMPARE(code, 0);
         QVERIFY(script.done());
@@ -262,8 +254,125 @@ private Q_SLOTS:
         prefs->close();
     }
 
+    void testQuitAtTheLockAfterAFailedSaveAsks_data()
+    {
+        QTest::addColumn<QString>("manager"); // empty: no window manager
+        QTest::addColumn<bool>("quitAnyway"); // the answer, else Cancel
+        for (const QString& manager : {QString(), QStringLiteral("icewm"), QStringLiteral("openbox")}) {
+            const QString name = manager.isEmpty() ? QStringLiteral("no window manager") : manager;
+            QTest::newRow(qPrintable(name + QStringLiteral(", Quit Anyway"))) << manager << true;
+            QTest::newRow(qPrintable(name + QStringLiteral(", Cancel"))) << manager << false;
+        }
+    }
+
+    void testQuitAtTheLockAfterAFailedSaveAsks()
+    {
+        // The library's folder has turned read-only; a domain is added, and the idle lock's save
+        // fails. The login's Quit asks first, as File > Quit does, showing nothing of the library
+        // behind the padlock. Quit Anyway ends the program; Cancel brings the login back, and after
+        // the password the new domain is still there.
+        QFETCH(QString, manager);
+        QFETCH(bool, quitAnyway);
+        winMain* w = openUnlocked(manager);
+        QVERIFY(w);
+        ReadOnlyFolder readOnly(Paths::libraryDir());
+        if (!readOnly.mounted())
+            QSKIP(qPrintable(readOnly.error()));
+        const QByteArray before = fileBytes(Paths::libraryFile());
+        addDomain(w, QStringLiteral("edited.example"));
+
+        const auto shownQuestion = []() -> QMessageBox* {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible())
+                    return box;
+            return nullptr;
+        };
+        QPointer<QMessageBox> question;
+        bool lockedBehindIt = false;
+        QString asked;
+        QList<Steps::Step> steps{
+            [&] {
+                m_clock->advance(61s);
+                QTimer::singleShot(0, w, [w] { w->run().idleTimer()->check(); });
+                return true;
+            },
+            [] { return loginHasTheKeyboard(); },
+            [&] {
+                // From a call of its own: the question it brings waits there, and the steps go on.
+                QTimer::singleShot(0, this, [this] { endBy(End::QuitButton); });
+                return true;
+            },
+            [&] {
+                question = shownQuestion();
+                return question && question->isActiveWindow();
+            },
+            [&] {
+                lockedBehindIt = w->isLocked() && !w->boxDomains()->isVisible() && !winLogin::current();
+                asked = question->text() + QLatin1Char('\n') + question->informativeText();
+                // From Cancel, the default, back to Quit Anyway.
+                XKeys::key(quitAnyway ? QStringLiteral("shift+Tab") : QStringLiteral("Escape"));
+                return true;
+            },
+        };
+        if (quitAnyway)
+            steps << Steps::Step([&] {
+                const auto* button = qobject_cast<QAbstractButton*>(question ? question->focusWidget() : nullptr);
+                if (!button || button->text() != CloseRequest::quitAnywayCaption())
+                    return false;
+                XKeys::key(QStringLiteral("space"));
+                return true;
+            });
+        if (!quitAnyway)
+            steps << Steps::Step([] { return loginHasTheKeyboard(); }) << Steps::Step([] {
+                // Called off: the login again, and the password opens the window as it was.
+                XKeys::type(QStringLiteral("Secret"));
+                XKeys::key(QStringLiteral("Return"));
+                return true;
+            }) << Steps::Step([w] {
+                if (w->isLocked())
+                    return false;
+                QCoreApplication::exit(CalledOff);
+                return true;
+            });
+        const int stepCount = int(steps.size());
+        Steps script(steps);
+        bool gaveUp = false;
+        const int code = runTheProgram(&gaveUp);
+        QVERIFY2(!gaveUp, qPrintable(QStringLiteral("stopped at step %1").arg(script.at())));
+        QVERIFY2(script.at() > stepCount, qPrintable(QStringLiteral("stopped at step %1").arg(script.at())));
+        QCOMPARE(code, quitAnyway ? 0 : CalledOff);
+        QVERIFY(lockedBehindIt);
+        QVERIFY2(asked.contains(QStringLiteral("If you quit now, your latest changes are lost.")), qPrintable(asked));
+        for (const QString& name : {QStringLiteral("locked.example"), QStringLiteral("edited.example")})
+            QVERIFY2(!asked.contains(name), qPrintable(asked));
+        QCOMPARE(fileBytes(Paths::libraryFile()), before);
+        if (!quitAnyway) {
+            QVERIFY(!w->isLocked());
+            QVERIFY(w->changed);
+            QVERIFY(domainNames(w).contains(QStringLiteral("edited.example")));
+        }
+    }
+
 private:
     static constexpr int GaveUp = 7;
+    static constexpr int CalledOff = 8;
+
+    // Runs the program's own loop until it ends; past the bound, *gaveUp is set and what still
+    // waits is ended, so that the test reports rather than hangs. The loop's exit code.
+    int runTheProgram(bool* gaveUp)
+    {
+        *gaveUp = false;
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, this, [gaveUp] {
+            *gaveUp = true;
+            UserMessages::endWithoutWaiting();
+            QCoreApplication::exit(GaveUp);
+        });
+        guard.start(30000);
+        const Watchdog watchdog(45s, "The program's loop did not end, nor let the test's timers run");
+        return App::instance()->exec();
+    }
 
     // The program started over the locked library under the row's window manager, the start's
     // login answered with the password, the main window given the keyboard, and a watcher of the

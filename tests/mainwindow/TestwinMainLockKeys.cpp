@@ -65,6 +65,7 @@ private slots:
     {
         RealXFixture::recordMessages();
         m_terminal.reset();
+        m_watcher.reset();
         delete m_window.data();
         QTRY_VERIFY(!winLogin::current());
         m_clock.reset();
@@ -181,10 +182,9 @@ private slots:
         // read, and the program asks what to do: the question waits under the lock, the login
         // stays within reach, and the question comes once the password was given.
         QFETCH(QString, manager);
-        winMain* w = openUnlocked(manager);
+        winMain* w = openWatched(manager);
         QVERIFY(w);
-        LibraryWatcher watcher([] { return Paths::libraryDir(); });
-        w->run().watch(&watcher);
+        LibraryWatcher& watcher = *m_watcher;
 
         int boxesWhileLocked = -1;
         bool loginTookTheClick = false;
@@ -192,11 +192,7 @@ private slots:
         Steps script({
             lockWhileTheTerminalTypes(w),
             loginShown,
-            [&] {
-                replaceLibraryFile("not a library", Globals::prefModDate.addSecs(10));
-                QTimer::singleShot(0, &watcher, [&watcher] { watcher.check(); });
-                return true;
-            },
+            damageTheLibrary(watcher),
             // The read is done and waits to ask (or, wrongly, asks).
             [] { return UserMessages::questionsWaiting() > 0 || shownWindow<QMessageBox>(); },
             [&] {
@@ -207,16 +203,8 @@ private slots:
                 return true;
             },
             typePasswordOnceItHasTheKeyboard(&loginTookTheClick),
-            [&] { return !w->isLocked(); },
-            [&] {
-                // The user pauses after the password; then the question is asked.
-                m_clock->advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs));
-                return true;
-            },
-            [&] {
-                question = shownWindow<QMessageBox>();
-                return question && question->isActiveWindow();
-            },
+            pauseOnceUnlocked(w),
+            questionInFront(question),
             [&] {
                 XKeys::key(QStringLiteral("Return")); // keeps working read-only
                 return true;
@@ -224,12 +212,61 @@ private slots:
             [&] { return !question; },
         });
         QTRY_VERIFY_WITH_TIMEOUT(script.done(), 30000);
-        QVERIFY2(script.at() > 11, qPrintable(QStringLiteral("stopped at step %1").arg(script.at())));
+        QVERIFY2(script.at() > 10, qPrintable(QStringLiteral("stopped at step %1").arg(script.at())));
         QCOMPARE(boxesWhileLocked, 0);
         QVERIFY(loginTookTheClick);
         QCOMPARE(m_terminal->typed(), QStringLiteral("make"));
-        QCOMPARE(UserMessages::lastShown().title, QStringLiteral("The Domain Library Could Not Be Read"));
-        QCOMPARE(UserMessages::lastShown().answer, UserMessages::lastShown().buttons.value(0));
+        verifyKeptWorkingReadOnly();
+    }
+
+    void testIdleLockComesOverAQuestionLeftOpen_data() { windowManagers(true); }
+
+    void testIdleLockComesOverAQuestionLeftOpen()
+    {
+        // The idle lock comes by itself, from its own clock; behind its login another computer's
+        // save cannot be read, and the question waits for the unlock. After the password the
+        // question opens, and the user leaves it open: a minute later the idle lock comes again,
+        // over it, as it does over any question. After the second password the question is in
+        // front again and answers its keys.
+        QFETCH(QString, manager);
+        winMain* w = openWatched(manager);
+        QVERIFY(w);
+        LibraryWatcher& watcher = *m_watcher;
+
+        bool tookTheKeysAtFirst = false;
+        bool tookTheKeysAgain = false;
+        QPointer<QMessageBox> question;
+        Steps script({
+            [&] {
+                // No call of the test's: the lock's own poll finds the minute passed.
+                m_clock->advance(61s);
+                return true;
+            },
+            loginShown,
+            damageTheLibrary(watcher),
+            [] { return UserMessages::questionsWaiting() > 0; },
+            typePasswordOnceItHasTheKeyboard(&tookTheKeysAtFirst),
+            pauseOnceUnlocked(w),
+            questionInFront(question),
+            [&] {
+                // Left open, unanswered, for a minute.
+                m_clock->advance(61s);
+                return true;
+            },
+            [&] { return w->isLocked() && loginShown(); },
+            typePasswordOnceItHasTheKeyboard(&tookTheKeysAgain),
+            [&] { return !w->isLocked() && question && question->isActiveWindow(); },
+            [&] {
+                XKeys::key(QStringLiteral("Return")); // keeps working read-only
+                return true;
+            },
+            [&] { return !question; },
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(script.done(), 30000);
+        QVERIFY2(script.at() > 13, qPrintable(QStringLiteral("stopped at step %1").arg(script.at())));
+        QVERIFY(tookTheKeysAtFirst);
+        QVERIFY(tookTheKeysAgain);
+        verifyKeptWorkingReadOnly();
     }
 
     void testClickGivesTheLoginTheKeyboard_data()
@@ -324,11 +361,50 @@ private slots:
     }
 
 private:
-    static void windowManagers()
+    static void windowManagers(bool openboxToo = false)
     {
         QTest::addColumn<QString>("manager"); // empty: no window manager
         QTest::newRow("no window manager") << QString();
         QTest::newRow("icewm") << QStringLiteral("icewm");
+        if (openboxToo)
+            QTest::newRow("openbox") << QStringLiteral("openbox");
+    }
+
+    // Another computer's save that cannot be read comes, and the watcher looks.
+    static Steps::Step damageTheLibrary(LibraryWatcher& watcher)
+    {
+        return [&watcher] {
+            replaceLibraryFile("not a library", Globals::prefModDate.addSecs(10));
+            QTimer::singleShot(0, &watcher, [&watcher] { watcher.check(); });
+            return true;
+        };
+    }
+
+    // Once the window is unlocked, the user pauses after the password: a question waiting is asked.
+    Steps::Step pauseOnceUnlocked(winMain* w)
+    {
+        return [this, w] {
+            if (w->isLocked())
+                return false;
+            m_clock->advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs));
+            return true;
+        };
+    }
+
+    // A question of the program's is in front, with the keyboard.
+    static Steps::Step questionInFront(QPointer<QMessageBox>& question)
+    {
+        return [&question] {
+            question = shownWindow<QMessageBox>();
+            return question && question->isActiveWindow();
+        };
+    }
+
+    // The unreadable library's question was answered with Return: the user keeps working read-only.
+    static void verifyKeptWorkingReadOnly()
+    {
+        QCOMPARE(UserMessages::lastShown().title, QStringLiteral("The Domain Library Could Not Be Read"));
+        QCOMPARE(UserMessages::lastShown().answer, UserMessages::lastShown().buttons.value(0));
     }
 
     // The start of a program whose library has the access lock on (password "Secret") and the
@@ -364,6 +440,17 @@ private:
             return nullptr;
         XKeys::focusWindow(w);
         return QTest::qWaitForWindowActive(w) ? w : nullptr;
+    }
+
+    // The same, with a watcher of the library's folder that the test ticks.
+    winMain* openWatched(const QString& manager)
+    {
+        winMain* w = openUnlocked(manager);
+        if (!w)
+            return nullptr;
+        m_watcher = std::make_unique<LibraryWatcher>([] { return Paths::libraryDir(); });
+        w->run().watch(m_watcher.get());
+        return w;
     }
 
     // Rows for each window manager (none, icewm) and each of cases, in the column named.
@@ -427,6 +514,7 @@ private:
     std::optional<RealXFixture> m_x;
     std::unique_ptr<FakeClock> m_clock;
     std::unique_ptr<OtherXClient> m_terminal;
+    std::unique_ptr<LibraryWatcher> m_watcher;
     RunStart m_start;
     QPointer<winMain> m_window;
 };

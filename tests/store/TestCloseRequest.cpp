@@ -16,6 +16,7 @@ public:
     QStringList log;
     bool dontSave = false;
     bool changed = false;
+    bool unsaved = false; // the library holds changes a save could not write
     bool clipboardPending = false;
     bool saveWorks = true;
     bool quitRefused = false;         // another window refuses the quit
@@ -24,6 +25,7 @@ public:
     void stopIdleTimer() override { log << QStringLiteral("stop idle"); }
     bool dontSaveData() const override { return dontSave; }
     void setDontSaveData(bool on) override { dontSave = on; }
+    bool libraryUnsaved() const override { return unsaved; }
     bool changedLocal() const override { return changed; }
     bool saveLibrary(QString* error) override
     {
@@ -180,6 +182,62 @@ private Q_SLOTS:
         UserMessages::queueAnswer(QStringLiteral("&Quit"));
         QCOMPARE(request.handle(true), false);
         QCOMPARE(window.log, (QStringList{"stop idle", "save library"}));
+    }
+
+    void testLoginQuitKeepsWhatTheLockCouldNotSave_data()
+    {
+        // The lock's save failed, so the library holds the user's last changes; then the login
+        // window's Quit, or the session's end after it.
+        QTest::addColumn<bool>("sessionEnd");
+        QTest::addColumn<bool>("saveWorks");
+        QTest::addColumn<QString>("answer"); // to the failed save's question
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<bool>("cancelled");
+        const QString idle = QStringLiteral("stop idle");
+        const QString save = QStringLiteral("save library");
+        QTest::newRow("quit, the save works now") << false << true << QString() << QStringList{idle, save} << false;
+        QTest::newRow("quit, save fails, Cancel")
+            << false << false << CloseRequest::cancelCaption() << QStringList{idle, save, "cancelled"} << true;
+        QTest::newRow("quit, save fails, Quit Anyway")
+            << false << false << CloseRequest::quitAnywayCaption() << QStringList{idle, save} << false;
+        QTest::newRow("session end, save fails") << true << false << QString() << QStringList{idle, save} << false;
+    }
+
+    void testLoginQuitKeepsWhatTheLockCouldNotSave()
+    {
+        QFETCH(bool, sessionEnd);
+        QFETCH(bool, saveWorks);
+        QFETCH(QString, answer);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, cancelled);
+        UserMessages::clearShown();
+        // Calendar on: the lock screen's Quit never exports, whatever it saves.
+        Globals::autoScan = false;
+        Globals::iCalSync = true;
+        FakeWindow window;
+        window.dontSave = true;
+        window.unsaved = true;
+        window.changed = true; // the window file, which is not the user's changes
+        window.saveWorks = saveWorks;
+        CloseRequest request(window);
+        if (!answer.isEmpty())
+            UserMessages::queueAnswer(answer);
+        if (sessionEnd)
+            QVERIFY(request.endSession());
+        else
+            QCOMPARE(request.handle(true), cancelled);
+        QCOMPARE(window.log, expected);
+        // Asked only when the changes would be lost, and only where someone may be asked.
+        const bool asked = !saveWorks && !sessionEnd;
+        QCOMPARE(UserMessages::shown().size(), asked ? 1 : 0);
+        if (asked) {
+            QCOMPARE(UserMessages::lastShown().title, CloseRequest::saveFailedTitle());
+            QVERIFY(UserMessages::lastShown().explanation.contains(QStringLiteral("The disk is full.")));
+            QCOMPARE(UserMessages::lastShown().buttons,
+                     (QStringList{CloseRequest::quitAnywayCaption(), CloseRequest::cancelCaption()}));
+        }
+        // Called off, the quit leaves the next lock's saves as they were.
+        QCOMPARE(window.dontSave, !cancelled);
     }
 
     void testFailedSaveAsksBeforeTheRunEnds()
