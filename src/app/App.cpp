@@ -206,7 +206,7 @@ bool App::closeOtherWindows()
     // The preferences check their fields as they close; a refusal keeps them open on the page to
     // put right.
     winPrefs* prefs = winPrefs::current();
-    return !prefs || prefs->close();
+    return !prefs || prefs->closeForQuit();
 }
 
 // True when every window lets the quit go ahead: the preferences first, so that a quit they

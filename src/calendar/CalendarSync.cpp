@@ -64,10 +64,12 @@ QString CalendarSync::run(const std::shared_ptr<ALCalendarStore>& store,
         // Our events of earlier runs go only when their successors have somewhere to go: a chosen
         // calendar that is away (for now, perhaps) or read-only leaves every calendar as it is.
         const ALCalendarPtr target = findTarget(*store, input.theCalendar);
+        // The setting is the calendar's identifier, which the user never sees; a calendar that
+        // is gone has no title left to name it by.
         if (!target)
-            return QStringLiteral("The calendar \u201C%1\u201D chosen in Preferences could not be found, so the "
-                                  "expiration dates were not synced.")
-                .arg(input.theCalendar);
+            return QStringLiteral("The calendar chosen in Preferences could not be found, so the expiration dates "
+                                  "were not synced. Choose a calendar there again, or \u201CSelect a Calendar\u201D "
+                                  "to sync to none.");
         if (!target->isEditable())
             return QStringLiteral("The calendar \u201C%1\u201D cannot be written to, so the expiration dates were "
                                   "not synced.")

@@ -160,6 +160,9 @@ winPrefs::winPrefs()
     connect(m_prefsToolbar1, &prefsToolbar::Action, this, &winPrefs::prefsToolbar1_Action);
     connect(m_btnSynciCal, &QCheckBox::toggled, this, &winPrefs::btnSynciCal_Action);
     connect(m_popRequireLogin, &QComboBox::currentIndexChanged, this, &winPrefs::popRequireLogin_Change);
+    // "Select a Calendar" chosen is the user's word that no calendar is to be synced, even while
+    // the window shows it for a stored calendar that is not offered here.
+    connect(m_popCalendar, &QComboBox::activated, this, [this](int row) { m_calendarCleared = row == 0; });
     connect(m_btnRequireLogin, &QCheckBox::toggled, this, &winPrefs::btnRequireLogin_Action);
     connect(m_btnRestrict, &QCheckBox::toggled, this, &winPrefs::btnRestrict_Action);
     connect(m_btnStatusItem, &QCheckBox::toggled, this, &winPrefs::btnStatusItem_Action);
@@ -172,6 +175,7 @@ winPrefs::winPrefs()
     addKeys();
 
     Event_Open();
+    m_dropboxAtOpen = m_btnDropbox->isChecked();
     m_shownAtOpen = shownSettings();
     m_timeOutAtOpen = m_fldTimeOutWait->text();
     WindowPlacement::centreOnMainScreen(this);
@@ -380,6 +384,7 @@ void winPrefs::Event_Open()
     m_fldPasswordConfirm->setPlaceholderText(unchanged);
     m_btnRequireLogin->setChecked(Globals::requireReLogin);
     // Showing the stored interval is no choice of one: its row's text may differ in letter case.
+    m_intervalAtOpen = Globals::reLoginInterval;
     const QSignalBlocker quiet(m_popRequireLogin);
     const QStringList intervals = ReLoginInterval::texts();
     for (int i = 0; i < intervals.size(); ++i)
@@ -401,7 +406,10 @@ void winPrefs::btnSynciCal_Action()
 
 void winPrefs::popRequireLogin_Change()
 {
-    keepSetting(Globals::reLoginInterval, m_popRequireLogin->currentText());
+    // Chosen back, the interval is again the library's as it was, in its own letters.
+    const QString row = m_popRequireLogin->currentText();
+    keepSetting(Globals::reLoginInterval,
+                row.compare(m_intervalAtOpen, Qt::CaseInsensitive) == 0 ? m_intervalAtOpen : row);
 }
 
 void winPrefs::btnRequireLogin_Action()
@@ -457,8 +465,9 @@ void winPrefs::popCalendar_Open()
         }
     }
     // A setting naming no calendar offered here (gone, read-only, excluded) chooses "Select a
-    // Calendar", and is kept as it is unless the user chooses a calendar: the calendar may come
-    // back, and the sync touches no calendar while it cannot write to the one chosen.
+    // Calendar", and is kept as it is unless the user chooses a calendar, or "Select a Calendar":
+    // the calendar may come back, and the sync touches no calendar while it cannot write to the
+    // one chosen.
     m_popCalendar->setCurrentIndex(chosen);
 }
 

@@ -132,6 +132,9 @@ public Q_SLOTS:
 public:
     // True refuses the close (the window stays open, and so does the program when quitting).
     bool Event_CancelClose(bool appQuitting);
+    // A quit's close request: false when the window stays open, its refusal in front. A refusal
+    // already on the screen refuses the quit too.
+    bool closeForQuit();
     void Event_Close();
     void Event_EnableMenuItems() override;
     bool _fileClose_Action();
@@ -176,7 +179,7 @@ private:
     // What the close stores: the window's value of each setting whose control the user changed;
     // every other setting keeps what the library holds now (a re-read meanwhile may have changed
     // it), whatever the control shows for it: a calendar or sound not found here, another letter
-    // case, "Select a Calendar" for none it can show.
+    // case, "Select a Calendar" for none it can show (until the user chooses that row).
     Settings settingsToTake() const;
 
     prefsToolbar* m_prefsToolbar1;
@@ -204,6 +207,10 @@ private:
     bool m_accepted = false;   // the close request took the settings over
     bool m_discarded = false;  // closed while the library was locked: nothing is taken over
     bool m_closed = false;
+    bool m_refusing = false; // the box saying why the close was refused is up
+    bool m_calendarCleared = false; // the user chose "Select a Calendar" last
+    bool m_dropboxAtOpen = false; // "Link to Dropbox" as the window opened with it
+    QString m_intervalAtOpen; // the re-login interval as the library held it
     Settings m_shownAtOpen{};
     QString m_timeOutAtOpen; // the time-out as the field showed it, rounded to 15 digits
 };

@@ -5,26 +5,35 @@
 #include "prefs/PrefsPassword.h"
 #include "prefs/winPrefs.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
+#include <QScopeGuard>
 
 // The preferences window's close: the checks that may refuse it, taking the settings over and
 // saving them, then the idle lock and the Dropbox link.
 
 namespace {
 
-// Seconds as the user may type them (their locale's decimal mark or a point); nothing for a
-// text that is no usable time-out.
+// Seconds as the field shows them, with a point, or with the user's own decimal mark; nothing for
+// a text that is no usable time-out. The form shown is read first: under a locale whose group mark
+// is a point ("1.125" read as 1125 there), what the field shows reads back as the same number.
+// A group mark is no part of a time-out in either form.
 std::optional<double> timeoutFromText(const QString& text)
 {
     bool ok = false;
-    double value = QLocale().toDouble(text.trimmed(), &ok);
-    if (!ok)
-        value = QLocale::c().toDouble(text.trimmed(), &ok);
+    QLocale shown = QLocale::c();
+    shown.setNumberOptions(QLocale::RejectGroupSeparator);
+    double value = shown.toDouble(text.trimmed(), &ok);
+    if (!ok) {
+        QLocale own;
+        own.setNumberOptions(QLocale::RejectGroupSeparator);
+        value = own.toDouble(text.trimmed(), &ok);
+    }
     if (!ok || !(value > 0) || value > 600)
         return std::nullopt;
     return value;
@@ -72,7 +81,8 @@ winPrefs::Settings winPrefs::settingsToTake() const
     const Settings held = heldSettings();
     const Settings& s0 = m_shownAtOpen;
     return {taken(shown.iCalSync, s0.iCalSync, held.iCalSync),
-            taken(shown.calendar, s0.calendar, held.calendar),
+            m_calendarCleared && shown.calendar.isEmpty() ? QString()
+                                                           : taken(shown.calendar, s0.calendar, held.calendar),
             taken(shown.autoGet, s0.autoGet, held.autoGet),
             taken(shown.alarmType, s0.alarmType, held.alarmType),
             taken(shown.alarmDays, s0.alarmDays, held.alarmDays),
@@ -129,13 +139,34 @@ void winPrefs::closeEvent(QCloseEvent* event)
     Event_Close();
 }
 
+bool winPrefs::closeForQuit()
+{
+    // While the box of a refusal is up, the close that was refused is still running, and Qt takes
+    // a second close of the window for one already decided: the quit asked meanwhile is refused as
+    // that close was, and what the window holds stays for the user to put right.
+    if (m_refusing) {
+        raise();
+        if (QWidget* box = QApplication::activeModalWidget(); box && box->parentWidget() == this) {
+            box->raise();
+            box->activateWindow();
+        }
+        UserMessages::beep();
+        return false;
+    }
+    return close();
+}
+
 void winPrefs::refuseClose(const QString& itemName, const QString& title, const QString& text, QLineEdit* field)
 {
     // A quit asked for in another window may have left these preferences behind it.
     raise();
     activateWindow();
     UserMessages::beep();
-    UserMessages::show(this, title, text, UserMessages::Kind::Warning);
+    {
+        m_refusing = true;
+        const auto shown = qScopeGuard([this] { m_refusing = false; });
+        UserMessages::show(this, title, text, UserMessages::Kind::Warning);
+    }
     showPage(itemName);
     field->setFocus();
     field->selectAll();
@@ -213,6 +244,10 @@ void winPrefs::Event_Close()
     if (!h)
         return;
     h->applyIdleLock();
+    // Only a box the user changed moves the library: one left alone leaves the link as it is now,
+    // whatever changed it meanwhile (the link file removed from outside and the library read again).
+    if (m_btnDropbox->isChecked() == m_dropboxAtOpen)
+        return;
     DropboxLink::Hooks hooks;
     // Asked afresh at each step: re-reading the library may show the login window, and the main
     // window may go while it is up.

@@ -61,6 +61,8 @@ struct LibraryData
 
     // The current settings (Globals) and the library's records, groups and list state.
     static LibraryData fromCurrent(const DomainLibrary& library);
+
+    bool operator==(const LibraryData&) const = default;
 };
 
 // One field of the library file. LibraryFields lists them all, in the order the file holds them:

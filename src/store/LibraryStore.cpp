@@ -185,6 +185,7 @@ bool LibraryStore::takeLocalFile(QString* kept, QString* error, bool* readFirst)
 void LibraryStore::replacedLibrary(bool firstRunOnly)
 {
     ++m_replacements;
+    m_savedWithoutRecord.reset();
     m_firstRunOnly = firstRunOnly;
     m_firstRunChanged = false;
 }
@@ -555,8 +556,8 @@ bool LibraryStore::saveOverKnownFile(QString* error, bool* notRead)
         if (!LibraryWriter::folderReady(dir, error))
             return false;
 
-        bool leftOut = false;
-        if (!buildLibraryBytes(m_saveBuffer, error, &leftOut))
+        SavedLibrary saved;
+        if (!buildLibraryBytes(m_saveBuffer, error, &saved))
             return false;
         if (!keepPartlyReadFile(target, error))
             return false;
@@ -568,7 +569,11 @@ bool LibraryStore::saveOverKnownFile(QString* error, bool* notRead)
                 m_firstRunOnly = false;
             m_firstRunChanged = m_firstRunChanged || m_library.changed;
             // A new record still being named is not in the file yet: the library stays unsaved.
-            m_library.changed = leftOut;
+            m_library.changed = !saved.leftOut.isEmpty();
+            if (m_library.changed)
+                m_savedWithoutRecord = std::move(saved);
+            else
+                m_savedWithoutRecord.reset();
             return true;
         }
         if (!refused)
@@ -613,7 +618,17 @@ QString LibraryStore::recordBeingNamed() const
     return hooks.recordBeingNamed ? hooks.recordBeingNamed() : QString();
 }
 
-bool LibraryStore::buildLibraryBytes(QByteArray& bytes, QString* error, bool* leftOut)
+LibraryData LibraryStore::libraryToSave(const QString& naming) const
+{
+    LibraryData data = LibraryData::fromCurrent(m_library);
+    // A new record whose first name is still being typed holds the placeholder name, and in its
+    // server the name half typed: no one's record yet, it goes nowhere before its name is ended.
+    if (!naming.isEmpty())
+        data.domains.removeIf([&naming](const qvryDomain& d) { return d.id == naming; });
+    return data;
+}
+
+bool LibraryStore::buildLibraryBytes(QByteArray& bytes, QString* error, SavedLibrary* saved)
 {
     const BlowfishCipher cipher(AppConfig::libraryKey());
     if (!cipher.isValid()) {
@@ -623,17 +638,22 @@ bool LibraryStore::buildLibraryBytes(QByteArray& bytes, QString* error, bool* le
         return false;
     }
     Globals::restrictPassword = PasswordHash::upgraded(Globals::restrictPassword);
-    LibraryData data = LibraryData::fromCurrent(m_library);
-    // A new record whose first name is still being typed holds the placeholder name, and in its
-    // server the name half typed: no one's record yet, it goes nowhere before its name is ended.
     const QString naming = recordBeingNamed();
-    const qsizetype records = data.domains.size();
-    if (!naming.isEmpty())
-        data.domains.removeIf([&naming](const qvryDomain& d) { return d.id == naming; });
-    if (leftOut)
-        *leftOut = data.domains.size() != records;
+    LibraryData data = libraryToSave(naming);
     LibraryFile::write(data, cipher, bytes);
+    if (saved) {
+        saved->leftOut = data.domains.size() != m_library.myDomains.size() ? naming : QString();
+        saved->data = std::move(data);
+    }
     return true;
+}
+
+bool LibraryStore::onlyRecordBeingNamedUnsaved() const
+{
+    if (!m_savedWithoutRecord)
+        return false;
+    const QString naming = recordBeingNamed();
+    return naming == m_savedWithoutRecord->leftOut && libraryToSave(naming) == m_savedWithoutRecord->data;
 }
 
 bool LibraryStore::autosaveTick(QString* error, bool* windowFileOnly)
@@ -641,9 +661,10 @@ bool LibraryStore::autosaveTick(QString* error, bool* windowFileOnly)
     if (readInProgress())
         return true; // the tick after the read saves what there is then
     // A changed library file that cannot be read yet (its notice is still open) waits for the next
-    // tick, as a read in progress does. So does the library while a new record is being named:
-    // written without it at every tick, it would travel to every other computer each time.
-    return saveBoth(m_library.changed && recordBeingNamed().isEmpty(), true, error, windowFileOnly);
+    // tick, as a read in progress does. While a new record is being named the library is saved
+    // without it; a tick that finds nothing else changed since writes nothing, so that the same
+    // library does not travel to every other computer at each tick.
+    return saveBoth(m_library.changed && !onlyRecordBeingNamedUnsaved(), true, error, windowFileOnly);
 }
 
 bool LibraryStore::saveCommand(QString* error, bool* windowFileOnly)

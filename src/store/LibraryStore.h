@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FileStamp.h"
+#include "store/LibraryData.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -10,9 +11,9 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <optional>
 
 class DomainLibrary;
-struct LibraryData;
 
 // What the library reader asks of the window; each hook may be left empty.
 struct LibraryHooks
@@ -37,8 +38,8 @@ struct LibraryHooks
     // now; nothing is saved then.
     std::function<bool(QString* error)> readChangedFile;
     // The ID of a new record whose first name is still being typed in place (empty: none). No
-    // save writes it before that name is ended: the autosave waits for it, any other save writes
-    // the library without it and leaves the library marked unsaved.
+    // save writes it before that name is ended: a save writes the library without it and leaves
+    // the library marked unsaved, and the autosave writes nothing more until something else changes.
     std::function<QString()> recordBeingNamed;
 };
 
@@ -189,10 +190,22 @@ private:
     // The lock, the adjustments of files before 3.0, and the scanner set-up.
     void finish(bool before30);
     void setUserChanged(bool on);
-    // The library's bytes into bytes, reusing its memory, without the record being named (leftOut
-    // tells whether there was one); false when the library key is unusable.
-    bool buildLibraryBytes(QByteArray& bytes, QString* error, bool* leftOut = nullptr);
+    // What a save writes: the library's data, and the ID of the record being named that it leaves
+    // out (empty when there was none).
+    struct SavedLibrary
+    {
+        LibraryData data;
+        QString leftOut;
+    };
+    // The library as a save writes it: without the record being named (naming; empty: none).
+    LibraryData libraryToSave(const QString& naming) const;
+    // The library's bytes into bytes, reusing its memory, without the record being named (saved,
+    // when given, gets what was written); false when the library key is unusable.
+    bool buildLibraryBytes(QByteArray& bytes, QString* error, SavedLibrary* saved = nullptr);
     QString recordBeingNamed() const;
+    // The last save left out the record that is still being named, and nothing else has changed
+    // since: the file holds all there is to save now.
+    bool onlyRecordBeingNamedUnsaved() const;
     // Before the first save over a file that was read only in part: a copy of it as it is.
     // False (with a sentence in error) when the copy could not be made; nothing is saved then.
     bool keepPartlyReadFile(const QString& target, QString* error);
@@ -220,6 +233,9 @@ private:
     // A library file read only in part, and the name its copy gets before a save replaces it.
     QString m_partlyRead;
     QString m_partlyReadCopy;
+    // What the last save wrote when it left out a record being named; empty after any other save
+    // and after a read.
+    std::optional<SavedLibrary> m_savedWithoutRecord;
     // The last save's bytes (enciphered as on disk), kept so that the next autosave writes into
     // memory already in place instead of faulting in a file's worth of fresh pages.
     QByteArray m_saveBuffer;

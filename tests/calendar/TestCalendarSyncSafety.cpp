@@ -213,6 +213,8 @@ void TestCalendarSyncSafety::testChosenCalendar()
 
     const QString error = sync(setting);
     QCOMPARE(error.isEmpty(), setting != QStringLiteral("deleted-calendar"));
+    // Named as the user knows calendars, by their titles, never by the identifier stored.
+    QVERIFY2(setting.isEmpty() || !error.contains(setting), qPrintable(error));
     QCOMPARE(eventsOf(*m_store), expected);
 }
 

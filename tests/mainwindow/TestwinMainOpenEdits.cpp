@@ -3,7 +3,8 @@
 // Names typed one after another into the list of the program's real window, with keys sent through
 // a real X server at typing speed, with no window manager and under icewm, and with the list sorted
 // by Domain and by Expiration as well as by hand (Custom, where nothing re-sorts), while the
-// lookups each name asks for answer: every letter typed ends up in the name it was typed into.
+// lookups each name asks for answer: every letter typed ends up in the name it was typed into,
+// and an autosave while a new name is typed saves the rest and leaves the name open as typed.
 class TestwinMainOpenEdits : public QObject, private OpenEditsFixture
 {
     Q_OBJECT
@@ -14,6 +15,8 @@ private slots:
 
     void testNamesTypedOneAfterAnotherAreKept_data();
     void testNamesTypedOneAfterAnotherAreKept();
+    void testAutosaveWhileANewNameIsTyped_data();
+    void testAutosaveWhileANewNameIsTyped();
 };
 
 void TestwinMainOpenEdits::testNamesTypedOneAfterAnotherAreKept_data()
@@ -68,6 +71,69 @@ void TestwinMainOpenEdits::testNamesTypedOneAfterAnotherAreKept()
     QVERIFY(!w->boxDomains()->isEditing());
     if (order != QLatin1String("Custom"))
         QVERIFY2(inOrder(), qPrintable(listed().join(QLatin1Char(','))));
+}
+
+void TestwinMainOpenEdits::testAutosaveWhileANewNameIsTyped_data()
+{
+    // The save opens no window: one window manager that focuses what opens is enough.
+    QTest::addColumn<QString>("manager");
+    QTest::newRow("no window manager") << QString();
+    QTest::newRow("icewm") << QStringLiteral("icewm");
+}
+
+void TestwinMainOpenEdits::testAutosaveWhileANewNameIsTyped()
+{
+    // Notes typed for a domain, then Ctrl+N and half a new name; the autosave comes while the name
+    // is open. The notes are saved, the half name is not; the name stays open as typed with the
+    // keyboard in it, the rest of the keys finish it, and the next autosave saves the whole name.
+    QFETCH(QString, manager);
+    QVERIFY2(startWindowManager(manager), qPrintable(manager));
+    winMain* w = open(QStringLiteral("Domain"), {QStringLiteral("alpha.example"), QStringLiteral("bravo.example")});
+    QVERIFY(w);
+    Globals::autoGetWhoIs = false;
+    w->_fileSave_Action();
+    const auto saved = [] { return AppRun::savedLibrary().value_or(LibraryData()); };
+    QCOMPARE(domainNames(saved().domains), (QStringList{QStringLiteral("alpha.example"), QStringLiteral("bravo.example")}));
+
+    w->boxDomains()->setListIndex(1);
+    QTRY_VERIFY(w->fldNotes()->isEnabled());
+    XKeys::click(w->fldNotes(), w->fldNotes()->rect().center());
+    QTRY_VERIFY(w->fldNotes()->hasFocus());
+    const QString notes = QStringLiteral("renew in May");
+    XKeys::type(notes, KeyGapMs);
+    QTRY_COMPARE(record(QStringLiteral("bravo.example"))->notes, notes);
+
+    XKeys::key(QStringLiteral("ctrl+n"));
+    ListBox* list = w->boxDomains();
+    QTRY_VERIFY(list->ActiveCell() && list->ActiveCell()->hasFocus());
+    const QPointer<QLineEdit> editor = list->ActiveCell();
+    const QString first = QStringLiteral("half-way");
+    const QString rest = QStringLiteral("-named.example");
+    XKeys::type(first, KeyGapMs);
+    QCOMPARE(editor->text(), first);
+    w->tmrWrite_Action(); // held while the keys come, then saved at the pause
+
+    const auto notesSaved = [&] {
+        const qvryDomain* kept = named(saved().domains, QStringLiteral("bravo.example"));
+        return kept && kept->notes == notes;
+    };
+    QTRY_VERIFY(notesSaved());
+    QCOMPARE(domainNames(saved().domains), (QStringList{QStringLiteral("alpha.example"), QStringLiteral("bravo.example")}));
+    for (const qvryDomain& d : saved().domains)
+        QVERIFY2(!d.ftpServer.contains(first), qPrintable(d.ftpServer));
+    QVERIFY2(editor && list->isEditing() && list->ActiveCell() == editor, "the save ended the name");
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(editor.data()));
+    QCOMPARE(editor->text(), first);
+    QCOMPARE(editor->cursorPosition(), int(first.size()));
+    QVERIFY(w->changed);
+
+    XKeys::type(rest, KeyGapMs);
+    XKeys::key(QStringLiteral("Return"));
+    QTRY_VERIFY(!list->isEditing());
+    w->tmrWrite_Action();
+    QTRY_VERIFY(named(saved().domains, first + rest));
+    QVERIFY(notesSaved());
+    QVERIFY(!w->changed);
 }
 
 int main(int argc, char* argv[])

@@ -34,6 +34,7 @@ private slots:
     void cleanup();
 
     void testLinkCopiesLibrary();
+    void testBoxLeftAloneLeavesTheLink();
     void testLinkFailureKeepsLocalLibrary_data();
     void testLinkFailureKeepsLocalLibrary();
     void testExistingLibraryAskedFirst_data();
@@ -129,6 +130,28 @@ void TestDropboxLink::testLinkCopiesLibrary()
     QVERIFY(again->useDropbox);
     QCOMPARE(domainNames(again),
              (QStringList{"linked.example", "unsaved.example", "later.example"}));
+}
+
+void TestDropboxLink::testBoxLeftAloneLeavesTheLink()
+{
+    // Linked, then Preferences opened; meanwhile the link file is removed from outside and the
+    // library read again from this computer. Closed with "Link to Dropbox" as it was shown, the
+    // window links nothing again.
+    QVERIFY(QDir().mkpath(m_home->filePath(QStringLiteral("Dropbox"))));
+    winMain* w = openWith(QStringLiteral("linked.example"));
+    closePrefsLinked(true);
+    QVERIFY(w->useDropbox);
+    winPrefs* prefs = winPrefs::instance();
+    QVERIFY(prefs->btnDropbox()->isChecked());
+    QVERIFY(QFile::remove(Paths::dropboxMarkerFile()));
+    w->readPrefs();
+    QVERIFY(!w->useDropbox);
+    UserMessages::clearShown();
+
+    QVERIFY(prefs->close());
+    QVERIFY(UserMessages::shown().isEmpty());
+    QVERIFY(!QFileInfo::exists(Paths::dropboxMarkerFile()));
+    QVERIFY(!w->useDropbox);
 }
 
 void TestDropboxLink::testLinkFailureKeepsLocalLibrary_data()

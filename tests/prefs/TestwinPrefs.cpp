@@ -24,6 +24,8 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QLocale>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -43,6 +45,8 @@ private slots:
     void testSettingsSurviveRestart();
     void testRefusedClose_data();
     void testRefusedClose();
+    void testTimeoutReadAsShown_data();
+    void testTimeoutReadAsShown();
     void testPasswordRules_data();
     void testPasswordRules();
     void testLockOffClosesWithFieldsDiffering();
@@ -258,6 +262,51 @@ void TestwinPrefs::testRefusedClose()
     QCOMPARE(Globals::restrictPassword, stored);
     QCOMPARE(Globals::autoGetWhoIs, autoGet);
     QCOMPARE(fileBytes(Paths::libraryFile()), before);
+}
+
+void TestwinPrefs::testTimeoutReadAsShown_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<QString>("typed");   // null: the field is left as it shows the stored time-out
+    QTest::addColumn<double>("expected"); // 0: the close is refused
+
+    // Where the point groups thousands, the field still shows its decimals with a point, and
+    // reads them back so.
+    QTest::newRow("de_DE, untouched with three decimals") << "de_DE" << 1.125 << QString() << 1.125;
+    QTest::newRow("de_DE, typed with a point") << "de_DE" << 4.5 << "0.250" << 0.25;
+    QTest::newRow("de_DE, typed with a comma") << "de_DE" << 4.5 << "0,250" << 0.25;
+    QTest::newRow("de_DE, thousands grouped") << "de_DE" << 4.5 << "1.250,5" << 0.0;
+    QTest::newRow("en_US, typed with a point") << "en_US" << 4.5 << "0.250" << 0.25;
+    QTest::newRow("en_US, a comma is no decimal mark") << "en_US" << 4.5 << "2,500" << 0.0;
+    QTest::newRow("fr_FR, typed with a comma") << "fr_FR" << 4.5 << "2,5" << 2.5;
+}
+
+void TestwinPrefs::testTimeoutReadAsShown()
+{
+    QFETCH(QString, locale);
+    QFETCH(double, stored);
+    QFETCH(QString, typed);
+    QFETCH(double, expected);
+
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    const auto restore = qScopeGuard([before] { QLocale::setDefault(before); });
+    winMain* w = open();
+    Globals::timeOutWait = stored;
+    winPrefs* prefs = openPrefs(w);
+    QVERIFY(prefs);
+    if (!typed.isNull())
+        prefs->fldTimeOutWait()->setText(typed);
+
+    QCOMPARE(prefs->close(), expected != 0);
+    if (expected == 0) {
+        QCOMPARE(UserMessages::lastShown().title, winPrefs::timeoutProblemTitle());
+        QCOMPARE(Globals::timeOutWait, stored);
+        return;
+    }
+    QVERIFY(UserMessages::shown().isEmpty());
+    QCOMPARE(Globals::timeOutWait, expected);
 }
 
 void TestwinPrefs::testPasswordRules_data()

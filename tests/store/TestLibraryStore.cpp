@@ -117,6 +117,8 @@ private slots:
     void testUnreadableAtStartHasFirstRunSettings_data();
     void testUnreadableAtStartHasFirstRunSettings();
     void testWriteErrorLeavesTheLibraryUntouched();
+    void testAutosaveWhileARecordIsBeingNamed_data();
+    void testAutosaveWhileARecordIsBeingNamed();
     void testPartlyReadLibraryIsCopiedBeforeTheNextSave();
     void testVersionAdjustments_data();
     void testVersionAdjustments();
@@ -576,6 +578,86 @@ void TestLibraryStore::testWriteErrorLeavesTheLibraryUntouched()
     QVERIFY(lib.changed);
     QCOMPARE(Globals::prefModDate, dateBefore);
     QVERIFY(store.writePrefs()); // and the next try succeeds
+}
+
+void TestLibraryStore::testAutosaveWhileARecordIsBeingNamed_data()
+{
+    QTest::addColumn<QString>("then"); // what happens before the next tick
+    QTest::addColumn<bool>("written");
+    QTest::newRow("nothing") << "nothing" << false;
+    QTest::newRow("the name typed on") << "name typed on" << false;
+    QTest::newRow("another domain's notes") << "notes" << true;
+    QTest::newRow("a setting") << "setting" << true;
+    QTest::newRow("the name ended") << "name ended" << true;
+}
+
+void TestLibraryStore::testAutosaveWhileARecordIsBeingNamed()
+{
+    // A domain's notes changed, then a new domain whose name is still being typed: the autosave
+    // writes the notes and the window's place, never the new record with its name half typed, and
+    // the library stays unsaved until the name is ended. Ticks that find nothing else changed write
+    // nothing: the same library would travel to every other computer each time.
+    QFETCH(QString, then);
+    QFETCH(bool, written);
+    TempHome home;
+    DomainLibrary lib;
+    fillState(lib);
+    LibraryStore store(lib);
+    QVERIFY(store.writePrefs());
+    QString naming = QStringLiteral("900");
+    store.hooks.recordBeingNamed = [&naming] { return naming; };
+    qvryDomain fresh;
+    fresh.id = naming;
+    fresh.name = QStringLiteral("untitled.com");
+    fresh.ftpServer = QStringLiteral("half-ty");
+    lib.myDomains.append(fresh);
+    lib.myDomains[1].notes = QStringLiteral("renewal due");
+    lib.changed = true;
+    lib.changedLocal = true;
+
+    const auto onDisk = [] {
+        const auto data = LibraryFile::read(readAll(Paths::libraryFile()), BlowfishCipher(AppConfig::libraryKey()));
+        return data ? *data : LibraryData();
+    };
+    const auto recordsIn = [](const LibraryData& data) {
+        QStringList records;
+        for (qsizetype i = 1; i < data.domains.size(); ++i)
+            records << data.domains[i].id + QLatin1Char(' ') + data.domains[i].name + QLatin1Char(' ')
+                           + data.domains[i].ftpServer;
+        return records;
+    };
+    QString error;
+    QVERIFY2(store.autosaveTick(&error), qPrintable(error));
+    QCOMPARE(onDisk().domains.value(1).notes, QStringLiteral("renewal due"));
+    QCOMPARE(recordsIn(onDisk()).size(), 3);
+    QVERIFY(!recordsIn(onDisk()).join(QLatin1Char(',')).contains(QLatin1String("half-ty")));
+    QVERIFY(lib.changed);
+    QVERIFY(!lib.changedLocal);
+    QVERIFY(QFileInfo::exists(Paths::windowFile()));
+
+    const QByteArray first = readAll(Paths::libraryFile());
+    qvryDomain& named = lib.myDomains.last();
+    if (then == QLatin1String("name typed on")) {
+        named.ftpServer = QStringLiteral("half-typed.com");
+    } else if (then == QLatin1String("notes")) {
+        lib.myDomains[3].notes = QStringLiteral("moved away");
+    } else if (then == QLatin1String("setting")) {
+        Globals::DNS.append(QStringLiteral("ns2.example.com"));
+    } else if (then == QLatin1String("name ended")) {
+        named.name = named.ftpServer = QStringLiteral("half-typed.com");
+        naming.clear();
+    }
+    lib.changed = true;
+    QVERIFY2(store.autosaveTick(&error), qPrintable(error));
+    QCOMPARE(readAll(Paths::libraryFile()) != first, written);
+    const LibraryData saved = onDisk();
+    QCOMPARE(saved.domains.value(3).notes, lib.myDomains[3].notes);
+    QCOMPARE(saved.DNS, Globals::DNS);
+    QStringList records = recordsIn(LibraryData::fromCurrent(lib));
+    if (!naming.isEmpty())
+        records.removeLast();
+    QCOMPARE(recordsIn(saved), records);
+    QCOMPARE(lib.changed, !naming.isEmpty());
 }
 
 void TestLibraryStore::testVersionAdjustments_data()
