@@ -1,7 +1,7 @@
 // Linked into every test program. A test program still running shortly before the time CTest
 // gives it (QUILLORY_TEST_TIMEOUT, in seconds, set beside the test's TIMEOUT) prints where each of
-// its threads stands, through gdb, and aborts: the log then names the place where it hangs instead
-// of only CTest's "Timeout". A program that ends in time never hears of it; one run by hand,
+// its threads stands, through gdb, the main thread first, and aborts: the log then names the place
+// where it hangs instead of only CTest's "Timeout". A program that ends in time never hears of it; one run by hand,
 // without the variable, has none.
 //
 // What it does once it fires is prepared at the start: it may not allocate (a hung thread may hold
@@ -64,7 +64,8 @@ bool findOnPath(const char* name, char* found)
     return false;
 }
 
-// Every thread's stack, on stderr.
+// Every thread's stack, on stderr: the main thread's (gdb's thread 1, the one it attaches to) first,
+// where the tests wait, so that it is in the log even when gdb's bound cuts the others short.
 void printStacks()
 {
     if (!prepared.gdb[0] || !prepared.timeout[0]) {
@@ -78,7 +79,7 @@ void printStacks()
         dup2(STDERR_FILENO, STDOUT_FILENO);
         const char* argv[] = {prepared.timeout, "-k", "3", prepared.gdbSeconds, prepared.gdb,
                               "-p", prepared.pid, "-batch", "-nx", "-ex", "set pagination off",
-                              "-ex", "thread apply all bt", nullptr};
+                              "-ex", "thread apply all -ascending bt", nullptr};
         execv(argv[0], const_cast<char**>(argv));
         _exit(127);
     }
@@ -151,7 +152,7 @@ struct Watchdog
         const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
         self[std::max<ssize_t>(n, 0)] = '\0';
         std::snprintf(prepared.firing, sizeof prepared.firing,
-                      "\n*** Watchdog: %s has run %d s of the %d s it is given; every thread's stack follows.\n",
+                      "\n*** Watchdog: %s has run %d s of the %d s it is given; every thread's stack follows, the main thread's first.\n",
                       std::strrchr(self, '/') ? std::strrchr(self, '/') + 1 : "the test", firesAfter, limit);
         const auto due = std::chrono::steady_clock::now() + std::chrono::seconds(firesAfter);
         std::thread([due] {

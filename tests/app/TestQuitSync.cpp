@@ -29,6 +29,7 @@
 #include "store/LibraryWatcher.h"
 #include "store/UnsavedChangesKeeper.h"
 #include "support/FakeCommands.h"
+#include "support/RaisedSignals.h"
 #include "support/ReadQuestions.h"
 #include "support/TempHome.h"
 
@@ -113,6 +114,7 @@ class TestQuitSync : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
     void testEveryWayOfEndingSyncsOnce_data();
@@ -186,8 +188,15 @@ private:
     void verifyEndedSyncedOnce(int code) const;
 };
 
+void TestQuitSync::initTestCase()
+{
+    // Once the test run has started: the signals the rows raise go to the program's own handling.
+    RaisedSignals::watch([] { App::instance()->watchTerminationSignals(); });
+}
+
 void TestQuitSync::init()
 {
+    QVERIFY(RaisedSignals::reachTheProgram());
     m_home = std::make_unique<TempHome>();
     ALCalendarKit::resetForTests();
     UserMessages::clearShown();
@@ -1007,10 +1016,6 @@ void TestQuitSync::testSaveRequestLeavesTheNameBeingTypedOpen()
 int main(int argc, char* argv[])
 {
     App app(argc, argv);
-    // As a program started from a terminal: whatever runs the tests may have had SIGINT ignored,
-    // and the program keeps a signal ignored that it was started with.
-    ::signal(SIGINT, SIG_DFL);
-    app.watchTerminationSignals();
     TestQuitSync test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,0 +1,147 @@
+#include "NoticeStripFixture.h"
+
+// Notices closed again, on a real X server under no window manager, icewm and openbox: after the
+// window manager maximised the window or made it full screen and restored it, and after the user
+// gave the window a height of their own, the window is as high as it was without them, and the
+// quit stores that.
+class TestwinMainNoticesClosed : public QObject, private NoticeStripFixture
+{
+    Q_OBJECT
+
+private slots:
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
+
+    void testRestoredByTheWindowManagerGivesBackClosedNotices_data()
+    {
+        QTest::addColumn<QString>("manager");
+        QTest::addColumn<bool>("keys"); // the window manager's keys, else a pager's message
+        QTest::addColumn<bool>("fullScreen");
+        QTest::newRow("icewm, Alt+F10 and Alt+F5") << QStringLiteral("icewm") << true << false;
+        QTest::newRow("icewm, Alt+F11 twice") << QStringLiteral("icewm") << true << true;
+        for (const QString& manager : {QStringLiteral("icewm"), QStringLiteral("openbox")}) {
+            QTest::addRow("%s, maximised by a message", qPrintable(manager)) << manager << false << false;
+            QTest::addRow("%s, full screen by a message", qPrintable(manager)) << manager << false << true;
+        }
+    }
+
+    void testRestoredByTheWindowManagerGivesBackClosedNotices()
+    {
+        // Notices grow the window; the user maximises it (or makes it full screen) the window
+        // manager's own way, closes the notices, and restores it: whichever the window manager
+        // tells first, its size or its state, the window is as it was before the notices, and
+        // that is what the quit stores.
+        QFETCH(QString, manager);
+        QFETCH(bool, keys);
+        QFETCH(bool, fullScreen);
+        QVERIFY2(m_x->startWindowManager(manager), qPrintable(manager));
+        winMain* w = open();
+        QVERIFY(w);
+        place(w, false);
+        const QRect normal = w->frameGeometry();
+        const QSize content = w->contentArea()->size();
+        const bool fitted = fits(w);
+        notice(w, 1);
+        notice(w, 2);
+        const auto ask = [&](bool on) {
+            if (!keys) {
+                const QByteArrayList states =
+                    fullScreen ? QByteArrayList{"_NET_WM_STATE_FULLSCREEN"}
+                               : QByteArrayList{"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"};
+                return XWindowRequests::askState(w, states, on);
+            }
+            if (!XKeys::activate(w))
+                return false;
+            XKeys::key(fullScreen ? QStringLiteral("alt+F11") : on ? QStringLiteral("alt+F10") : QStringLiteral("alt+F5"));
+            return true;
+        };
+        const auto sizedByManager = [w, fullScreen] { return fullScreen ? w->isFullScreen() : w->isMaximized(); };
+
+        QVERIFY(ask(true));
+        QTRY_VERIFY_WITH_TIMEOUT(sizedByManager(), 10000);
+        settle(w);
+        const QRect big = w->frameGeometry();
+        closeNotices(w);
+        QVERIFY(sizedByManager());
+        QCOMPARE(w->frameGeometry(), big);
+
+        QVERIFY(ask(false));
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isMaximized() && !w->isFullScreen(), 10000);
+        settle(w);
+        // Where a window manager puts back a window too large for the screen is its own choice.
+        QTRY_VERIFY2(fitted ? w->frameGeometry() == normal : w->frameGeometry().size() == normal.size(),
+                     qPrintable(text(w->frameGeometry()) + QStringLiteral(", was ") + text(normal)));
+        QCOMPARE(w->contentArea()->size(), content);
+        quit(w);
+        m_windows.clear();
+        const std::optional<WindowFile::Frame> stored = WindowFile::read(Paths::windowFile());
+        QVERIFY(stored);
+        QCOMPARE(QSize(stored->width, stored->height), content);
+    }
+
+    void testUsersHeightStaysWhenNoticesClose_data()
+    {
+        QTest::addColumn<QString>("manager");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("above"); // the user's height over the window's before the notices
+        QTest::addColumn<bool>("closed"); // the notices are closed before the quit
+        for (const QString& manager : {QString(), QStringLiteral("icewm"), QStringLiteral("openbox")}) {
+            const QByteArray m = manager.isEmpty() ? QByteArray("no window manager") : manager.toLatin1();
+            QTest::addRow("%s, two notices closed", m.constData()) << manager << 2 << 80 << true;
+            QTest::addRow("%s, eight notices open at the quit", m.constData()) << manager << 8 << 30 << false;
+        }
+    }
+
+    void testUsersHeightStaysWhenNoticesClose()
+    {
+        // Notices grow the window; the user gives it a height of their own, lower than the grown
+        // one, as a drag of its edge does. That height is the user's: closing the notices gives
+        // their room to the form and leaves the window as high, the quit stores it (never below
+        // the form's smallest), and the next start opens at it.
+        QFETCH(QString, manager);
+        QFETCH(int, count);
+        QFETCH(int, above);
+        QFETCH(bool, closed);
+        winMain* w = m_x->startWindowManager(manager) ? open() : nullptr;
+        QVERIFY2(w, "the window manager did not start, or the window did not show");
+        place(w, false);
+        const int users = w->height() + above;
+        const int chrome = w->height() - w->centralWidget()->height();
+        for (int n = 1; n <= count; ++n)
+            notice(w, n);
+        if (w->height() <= users)
+            QSKIP("the notices found no room to grow the window on this screen");
+        QVERIFY(XWindowRequests::resize(w, QSize(w->width(), users)));
+        QTRY_COMPARE_WITH_TIMEOUT(w->height(), users, 10000);
+        settle(w);
+        const QSize content(w->contentArea()->width(), users - chrome);
+        if (closed) {
+            closeNotices(w);
+            QCOMPARE(w->height(), users);
+            QCOMPARE(w->contentArea()->size(), content);
+            // A notice that comes now grows the window beyond the user's height, and gives back
+            // just that when it closes.
+            notice(w, count + 1);
+            QVERIFY2(w->height() > users, qPrintable(QString::number(w->height())));
+            QCOMPARE(w->contentArea()->size(), content);
+            closeNotices(w);
+            QCOMPARE(w->height(), users);
+        }
+        quit(w);
+        m_windows.clear();
+        const std::optional<WindowFile::Frame> stored = WindowFile::read(Paths::windowFile());
+        QVERIFY(stored);
+        QCOMPARE(QSize(stored->width, stored->height), content);
+        QVERIFY(stored->height >= winMain::MinimumHeight);
+        w = open();
+        QVERIFY(w);
+        QCOMPARE(w->contentArea()->size(), content);
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    return runOnXServer<TestwinMainNoticesClosed, QApplication>(argc, argv, NoticeStripFixture::screenAsked());
+}
+
+#include "TestwinMainNoticesClosed.moc"
