@@ -201,9 +201,11 @@ bool winPrefs::Event_CancelClose(bool)
         refuseClose(QStringLiteral("prefsSecurity"), passwordProblemTitle(), text, field);
         return true;
     }
-    // A time-out of 0 would report every domain as down.
+    // A time-out of 0 would report every domain as down. Only one the user typed is checked: the
+    // one shown as stored is kept as it is, and never stands between the user and the close.
+    const bool timeoutTyped = m_fldTimeOutWait->text() != m_timeOutAtOpen;
     const std::optional<double> timeout = timeoutFromText(m_fldTimeOutWait->text());
-    if (!timeout) {
+    if (timeoutTyped && !timeout) {
         refuseClose(QStringLiteral("prefsGeneral"), timeoutProblemTitle(), timeoutProblemText(), m_fldTimeOutWait);
         return true;
     }
@@ -211,7 +213,7 @@ bool winPrefs::Event_CancelClose(bool)
     Globals::iCalSync = take.iCalSync;
     Globals::theCalendar = take.calendar;
     // The field shows the time-out rounded: only one the user typed replaces the stored one.
-    if (m_fldTimeOutWait->text() != m_timeOutAtOpen)
+    if (timeoutTyped)
         Globals::timeOutWait = *timeout;
     Globals::autoGetWhoIs = take.autoGet;
     Globals::alarmType = take.alarmType;

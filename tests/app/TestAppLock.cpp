@@ -79,8 +79,7 @@ private Q_SLOTS:
         QTest::qWait(300);
         QVERIFY(XWindows::isAbove(prefs, w));
         QVERIFY(prefs->isActiveWindow());
-        // Preferences go with the run at the cleanup: a close here would be refused (the library
-        // holds no scanner time-out) and leave its message up until the steps closed it.
+        // Preferences go with the run at the cleanup.
     }
 
     void testQuitAtTheLockAfterAFailedSaveAsks_data()

@@ -269,17 +269,21 @@ void TestwinPrefs::testTimeoutReadAsShown_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<double>("stored");
     QTest::addColumn<QString>("typed");   // null: the field is left as it shows the stored time-out
-    QTest::addColumn<double>("expected"); // 0: the close is refused
+    QTest::addColumn<double>("expected"); // the time-out stored once Preferences are closed
+    QTest::addColumn<bool>("refused");    // the close is refused instead
 
     // Where the point groups thousands, the field still shows its decimals with a point, and
     // reads them back so.
-    QTest::newRow("de_DE, untouched with three decimals") << "de_DE" << 1.125 << QString() << 1.125;
-    QTest::newRow("de_DE, typed with a point") << "de_DE" << 4.5 << "0.250" << 0.25;
-    QTest::newRow("de_DE, typed with a comma") << "de_DE" << 4.5 << "0,250" << 0.25;
-    QTest::newRow("de_DE, thousands grouped") << "de_DE" << 4.5 << "1.250,5" << 0.0;
-    QTest::newRow("en_US, typed with a point") << "en_US" << 4.5 << "0.250" << 0.25;
-    QTest::newRow("en_US, a comma is no decimal mark") << "en_US" << 4.5 << "2,500" << 0.0;
-    QTest::newRow("fr_FR, typed with a comma") << "fr_FR" << 4.5 << "2,5" << 2.5;
+    QTest::newRow("de_DE, untouched with three decimals") << "de_DE" << 1.125 << QString() << 1.125 << false;
+    QTest::newRow("de_DE, typed with a point") << "de_DE" << 4.5 << "0.250" << 0.25 << false;
+    QTest::newRow("de_DE, typed with a comma") << "de_DE" << 4.5 << "0,250" << 0.25 << false;
+    QTest::newRow("de_DE, thousands grouped") << "de_DE" << 4.5 << "1.250,5" << 4.5 << true;
+    QTest::newRow("en_US, typed with a point") << "en_US" << 4.5 << "0.250" << 0.25 << false;
+    QTest::newRow("en_US, a comma is no decimal mark") << "en_US" << 4.5 << "2,500" << 4.5 << true;
+    QTest::newRow("fr_FR, typed with a comma") << "fr_FR" << 4.5 << "2,5" << 2.5 << false;
+    // A library holding no usable time-out: Preferences left alone still close, keeping it.
+    QTest::newRow("en_US, stored 0 untouched") << "en_US" << 0.0 << QString() << 0.0 << false;
+    QTest::newRow("en_US, stored 0, typed -1") << "en_US" << 0.0 << "-1" << 0.0 << true;
 }
 
 void TestwinPrefs::testTimeoutReadAsShown()
@@ -288,6 +292,7 @@ void TestwinPrefs::testTimeoutReadAsShown()
     QFETCH(double, stored);
     QFETCH(QString, typed);
     QFETCH(double, expected);
+    QFETCH(bool, refused);
 
     const QLocale before;
     QLocale::setDefault(QLocale(locale));
@@ -299,14 +304,12 @@ void TestwinPrefs::testTimeoutReadAsShown()
     if (!typed.isNull())
         prefs->fldTimeOutWait()->setText(typed);
 
-    QCOMPARE(prefs->close(), expected != 0);
-    if (expected == 0) {
-        QCOMPARE(UserMessages::lastShown().title, winPrefs::timeoutProblemTitle());
-        QCOMPARE(Globals::timeOutWait, stored);
-        return;
-    }
-    QVERIFY(UserMessages::shown().isEmpty());
+    QCOMPARE(prefs->close(), !refused);
     QCOMPARE(Globals::timeOutWait, expected);
+    if (refused)
+        QCOMPARE(UserMessages::lastShown().title, winPrefs::timeoutProblemTitle());
+    else
+        QVERIFY(UserMessages::shown().isEmpty());
 }
 
 void TestwinPrefs::testPasswordRules_data()
