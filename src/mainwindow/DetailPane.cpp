@@ -310,6 +310,21 @@ bool DetailPane::isBeingTyped(Field field) const
     return m_window->focusWidget() == widget && m_typedIn == widget;
 }
 
+std::function<QWidget*()> DetailPane::placeOf(const QWidget* widget) const
+{
+    const winMain* w = m_window;
+    const QString id = m_shown.id();
+    if (id.isEmpty() || !widget)
+        return {};
+    const QList<QWidget*> fields{w->fldServer(), w->fldUsername(), w->fldPassword(), w->fldRegistrar(),
+                                w->fldExpires(),  w->fldNotes(),    w->boxEmails(),   w->boxDNS(),
+                                w->boxLogins(),   w->boxSubDomains(), w->boxOwner(),  w->boxDB()};
+    for (QWidget* field : fields)
+        if (field == widget || field->isAncestorOf(widget))
+            return [this, id, field]() -> QWidget* { return m_shown.id() == id && record() ? field : nullptr; };
+    return {};
+}
+
 void DetailPane::writeBack(Field field, const QString& text)
 {
     if (qvryDomain* r = record()) {

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QDate;
@@ -54,6 +55,10 @@ public:
     // stepped the date or picked one). A field that merely holds the cursor is not being typed in.
     // The one-line fields only; the notes area never counts.
     bool isBeingTyped(Field field) const;
+    // The field or grid of the pane that widget is or is in, while the pane shows a record: asked
+    // later, after the pane may have been filled again, the field while the pane shows the same
+    // record, else null. Empty for a widget outside the pane's fields.
+    std::function<QWidget*()> placeOf(const QWidget* widget) const;
     // The detail splitter was released: the notes area's height is remembered for the domain.
     void splitterReleased();
 
