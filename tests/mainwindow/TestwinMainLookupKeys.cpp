@@ -330,24 +330,30 @@ void TestwinMainLookupKeys::testKeysTypedWhileTheScannerChecksTheConnectionLandW
 
 void TestwinMainLookupKeys::testAKeyPressedInAFieldKeepsItFromTheAnswer_data()
 {
+    QTest::addColumn<QString>("manager"); // empty: no window manager
     QTest::addColumn<QString>("command"); // the keys that ask for the lookup
     QTest::addColumn<bool>("expiry");     // the field is Expires, else Registrar
     QTest::addColumn<bool>("askedThere"); // the lookup is asked for with the keyboard in the field already
     QTest::addColumn<QString>("keys");    // pressed in the field before the answer lands
     QTest::addColumn<QString>("typed");   // typed after it landed
     QTest::addColumn<QString>("stored");  // the field's part of the record in the end
+    const QString none;
     const QString lookup = QStringLiteral("ctrl+g");
     const QString update = QStringLiteral("ctrl+u"); // Update Domains from WhoIs
-    QTest::newRow("Ctrl+G, Registrar, Ctrl+A") << lookup << false << false << "ctrl+a" << "Typed" << "Typed";
-    QTest::newRow("Ctrl+G, Expires, Ctrl+A") << lookup << true << false << "ctrl+a" << "1/1/2040" << "1/1/2040";
-    QTest::newRow("Ctrl+G, Registrar, Shift+Home") << lookup << false << false << "shift+Home" << "Typed" << "Typed";
-    QTest::newRow("Ctrl+G, Expires, Home") << lookup << true << false << "Home" << "1" << "11/1/2030";
-    QTest::newRow("Update Domains, Registrar, Left") << update << false << false << "Left" << "Typed" << "Old ReTypedg";
-    QTest::newRow("Update Domains, Expires, Shift+Home") << update << true << false << "shift+Home" << "2/2/2042"
-                                                         << "2/2/2042";
+    QTest::newRow("Ctrl+G, Registrar, Ctrl+A") << none << lookup << false << false << "ctrl+a" << "Typed" << "Typed";
+    QTest::newRow("Ctrl+G, Registrar, Ctrl+A, icewm")
+        << "icewm" << lookup << false << false << "ctrl+a" << "Typed" << "Typed";
+    QTest::newRow("Ctrl+G, Expires, Ctrl+A") << none << lookup << true << false << "ctrl+a" << "1/1/2040" << "1/1/2040";
+    QTest::newRow("Ctrl+G, Registrar, Shift+Home")
+        << none << lookup << false << false << "shift+Home" << "Typed" << "Typed";
+    QTest::newRow("Ctrl+G, Expires, Home") << none << lookup << true << false << "Home" << "1" << "11/1/2030";
+    QTest::newRow("Update Domains, Registrar, Left")
+        << none << update << false << false << "Left" << "Typed" << "Old ReTypedg";
+    QTest::newRow("Update Domains, Expires, Shift+Home, openbox")
+        << "openbox" << update << true << false << "shift+Home" << "2/2/2042" << "2/2/2042";
     // Asked for from the field itself, with no key pressed there but the shortcut's: the answer
     // fills it.
-    QTest::newRow("Ctrl+G in Registrar") << lookup << false << true << "" << "" << "Answer Reg";
+    QTest::newRow("Ctrl+G in Registrar") << none << lookup << false << true << "" << "" << "Answer Reg";
 }
 
 void TestwinMainLookupKeys::testAKeyPressedInAFieldKeepsItFromTheAnswer()
@@ -356,14 +362,18 @@ void TestwinMainLookupKeys::testAKeyPressedInAFieldKeepsItFromTheAnswer()
     // cursor there, not yet typing; then the answer lands. The field is the user's, as if they had
     // typed: the answer leaves it, and what is typed next goes where the keys said. The other
     // part is taken from the answer.
+    QFETCH(QString, manager);
     QFETCH(QString, command);
     QFETCH(bool, expiry);
     QFETCH(bool, askedThere);
     QFETCH(QString, keys);
     QFETCH(QString, typed);
     QFETCH(QString, stored);
+    if (!m_x->startWindowManager(manager))
+        QSKIP(qPrintable(manager + QStringLiteral(" is not installed or did not start")));
     winMain* w = open();
     QVERIFY(w);
+    QVERIFY(XKeys::activate(w)); // the keyboard, whatever the row before left it with
     const QString name = QStringLiteral("delta.example");
     addDomain(w, name, QStringLiteral("Old Reg"), QStringLiteral("1/1/2030"), true);
     m_commands->setWhoisAnswer(name, FakeCommands::whoisAnswer(QStringLiteral("Answer Reg"), QStringLiteral("2031-07-21")));
