@@ -317,11 +317,12 @@ bool NoticeArea::takesKeyboard(const QWidget* widget) const
 void NoticeArea::giveKeyboardBack()
 {
     // A key typed next never lands on nothing: with the place gone, the window's first control.
+    // Covered (the window locks), the place or nothing: the login takes the keys.
     QWidget* back = nullptr;
     for (QWidget* control : m_returnTo ? m_returnTo() : QList<QWidget*>())
         if (!back && takesKeyboard(control))
             back = control;
-    for (QWidget* control = window()->nextInFocusChain(); !back && control != window();
+    for (QWidget* control = window()->nextInFocusChain(); !back && !m_covered && control != window();
          control = control->nextInFocusChain())
         if (takesKeyboard(control))
             back = control;
