@@ -334,12 +334,23 @@ std::function<QWidget*()> DetailPane::placeOf(const QWidget* widget) const
     const QString id = m_shown.id();
     if (id.isEmpty() || !widget)
         return {};
-    const QList<QWidget*> fields{w->fldServer(), w->fldUsername(), w->fldPassword(), w->fldRegistrar(),
-                                w->fldExpires(),  w->fldNotes(),    w->boxEmails(),   w->boxDNS(),
-                                w->boxLogins(),   w->boxSubDomains(), w->boxOwner(),  w->boxDB()};
+    const QList<QWidget*> fields{w->fldServer(),
+                                 w->fldUsername(),
+                                 w->fldPassword(),
+                                 w->fldRegistrar(),
+                                 w->fldExpires(),
+                                 w->fldNotes(),
+                                 w->boxEmails(),
+                                 w->boxDNS(),
+                                 w->boxLogins(),
+                                 w->boxSubDomains(),
+                                 w->boxOwner(),
+                                 w->boxDB()};
     for (QWidget* field : fields)
         if (field == widget || field->isAncestorOf(widget))
-            return [this, id, field]() -> QWidget* { return m_shown.id() == id && record() ? field : nullptr; };
+            return [this, id, field]() -> QWidget* {
+                return m_shown.id() == id && record() ? field : nullptr;
+            };
     return {};
 }
 
