@@ -18,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -70,6 +71,23 @@ DetailPane::DetailPane(winMain* window)
 
 bool DetailPane::eventFilter(QObject* watched, QEvent* event)
 {
+    // Any key the user presses in a field makes it theirs, as typing does: a selection (Ctrl+A,
+    // Shift+Home) or a cursor move says what the next keys will do there. A modifier alone says
+    // nothing yet, and a shortcut (Ctrl+G) never reaches the field.
+    if (event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Meta:
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_CapsLock:
+        case Qt::Key_NumLock:
+            break;
+        default:
+            m_typedIn = static_cast<QWidget*>(watched);
+        }
+    }
     // A click or Tab into a field starts afresh; the focus coming back with the window or after a
     // menu keeps what was typed before.
     if (event->type() == QEvent::FocusIn) {
@@ -308,6 +326,32 @@ bool DetailPane::isBeingTyped(Field field) const
 {
     const QWidget* widget = widgetOf(field);
     return m_window->focusWidget() == widget && m_typedIn == widget;
+}
+
+std::function<QWidget*()> DetailPane::placeOf(const QWidget* widget) const
+{
+    const winMain* w = m_window;
+    const QString id = m_shown.id();
+    if (id.isEmpty() || !widget)
+        return {};
+    const QList<QWidget*> fields{w->fldServer(),
+                                 w->fldUsername(),
+                                 w->fldPassword(),
+                                 w->fldRegistrar(),
+                                 w->fldExpires(),
+                                 w->fldNotes(),
+                                 w->boxEmails(),
+                                 w->boxDNS(),
+                                 w->boxLogins(),
+                                 w->boxSubDomains(),
+                                 w->boxOwner(),
+                                 w->boxDB()};
+    for (QWidget* field : fields)
+        if (field == widget || field->isAncestorOf(widget))
+            return [this, id, field]() -> QWidget* {
+                return m_shown.id() == id && record() ? field : nullptr;
+            };
+    return {};
 }
 
 void DetailPane::writeBack(Field field, const QString& text)

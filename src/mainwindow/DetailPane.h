@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QDate;
@@ -50,10 +51,15 @@ public:
     // shown record and its row, and the library counts as changed.
     void fieldEdited(Field field);
     // The user is typing in the field: it holds the window's keyboard focus, whether or not the
-    // window is active now, and the user changed its text since it took the focus (typed, pasted,
-    // stepped the date or picked one). A field that merely holds the cursor is not being typed in.
+    // window is active now, and since it took the focus the user pressed a key there (typed,
+    // selected, moved the cursor) or changed its text otherwise (pasted, stepped the date or picked
+    // one). A field that merely holds the cursor is not being typed in.
     // The one-line fields only; the notes area never counts.
     bool isBeingTyped(Field field) const;
+    // The field or grid of the pane that widget is or is in, while the pane shows a record: asked
+    // later, after the pane may have been filled again, the field while the pane shows the same
+    // record, else null. Empty for a widget outside the pane's fields.
+    std::function<QWidget*()> placeOf(const QWidget* widget) const;
     // The detail splitter was released: the notes area's height is remembered for the domain.
     void splitterReleased();
 
@@ -92,6 +98,7 @@ private:
 
     winMain* m_window;
     ShownRecord m_shown;
-    // The one-line field the user changed since it last took the focus; compared, never used.
+    // The one-line field the user pressed a key in or changed since it last took the focus;
+    // compared, never used.
     const QWidget* m_typedIn = nullptr;
 };

@@ -157,6 +157,19 @@ winMain::winMain(QWidget* parent)
     createControls();
     m_detailGrids = new DetailGrids(this);
     m_detailPane = new DetailPane(this);
+    // The keyboard comes back from the notices to the place it left: the control itself, or the
+    // same field of the same domain when the pane was filled again meanwhile (another computer's
+    // save read); with that domain gone, or the control, the domain list.
+    m_notices->rememberPlace = [this](QWidget* leaving) -> NoticeArea::Place {
+        const QPointer<QWidget> control = leaving;
+        const std::function<QWidget*()> field = m_detailPane->placeOf(leaving);
+        return [this, control, field] {
+            if (!field)
+                return QList<QWidget*>{control.data(), m_boxDomains};
+            QWidget* same = field();
+            return QList<QWidget*>{same ? control.data() : nullptr, same, m_boxDomains};
+        };
+    };
     m_ftpTest = new DetailFtpTest(this);
     m_shortcutMenus = new DetailShortcutMenus(this);
     bindEvents();

@@ -1,6 +1,7 @@
 #include "platform/NoticeArea.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -68,9 +69,16 @@ NoticeArea::NoticeArea(QWidget* parent)
     reach->setContext(Qt::WindowShortcut);
     connect(reach, &QShortcut::activated, this, &NoticeArea::reachNotices);
     // Where the keyboard was before Tab or F6 brought it here is where closing a notice sends it.
+    // The program taking it out of the strip and giving it back meanwhile (a refill of the
+    // window, the window made active again) leaves that place as it is.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        if (inside(this, now) && !inside(this, old))
-            m_returnTo = old;
+        if (!std::exchange(m_broughtByUser, false) || !inside(this, now) || inside(this, old))
+            return;
+        if (rememberPlace) {
+            m_returnTo = rememberPlace(old);
+            return;
+        }
+        m_returnTo = [control = QPointer<QWidget>(old)] { return QList<QWidget*>{control.data()}; };
     });
     s_areas.append(this);
 }
@@ -300,10 +308,25 @@ void NoticeArea::reachNotices()
     m_shown.first().close->setFocus(Qt::ShortcutFocusReason);
 }
 
+bool NoticeArea::takesKeyboard(const QWidget* widget) const
+{
+    return widget && widget->window() == window() && widget->isVisible() && widget->isEnabled() &&
+           (widget->focusPolicy() & Qt::TabFocus) && !inside(this, widget);
+}
+
 void NoticeArea::giveKeyboardBack()
 {
-    QWidget* back = m_returnTo;
-    if (back && back->isVisible() && back->isEnabled() && !inside(this, back))
+    // A key typed next never lands on nothing: with the place gone, the window's first control.
+    // Covered (the window locks), the place or nothing: the login takes the keys.
+    QWidget* back = nullptr;
+    for (QWidget* control : m_returnTo ? m_returnTo() : QList<QWidget*>())
+        if (!back && takesKeyboard(control))
+            back = control;
+    for (QWidget* control = window()->nextInFocusChain(); !back && !m_covered && control != window();
+         control = control->nextInFocusChain())
+        if (takesKeyboard(control))
+            back = control;
+    if (back)
         back->setFocus(Qt::OtherFocusReason);
     else if (inside(this, QApplication::focusWidget()))
         QApplication::focusWidget()->clearFocus();
@@ -311,6 +334,11 @@ void NoticeArea::giveKeyboardBack()
 
 bool NoticeArea::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        m_broughtByUser = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                          reason == Qt::ShortcutFocusReason;
+    }
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
         for (const Shown& shown : std::as_const(m_shown))
             if (shown.close == watched) {

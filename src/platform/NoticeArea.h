@@ -57,6 +57,15 @@ public:
     // Whether one more such notice fits without moving anything the user may be about to click.
     bool takesWithoutMoving(const Notice& notice) const;
 
+    // Where the keyboard goes back to from the strip: the controls that show the place it left,
+    // best first, as they are when it goes back; the first that can take the keyboard gets it,
+    // else the window's first control that can. rememberPlace is asked as the user brings the
+    // keyboard in (Tab, F6); unset, the place is the control it came from. A window whose
+    // controls are filled again meanwhile (another computer's save read) remembers the place as
+    // its own (a record and its field) rather than the control.
+    using Place = std::function<QList<QWidget*>()>;
+    std::function<Place(QWidget* leaving)> rememberPlace;
+
     // The notices are covered (the window is locked): the strip keeps its place, shows nothing
     // and the keyboard cannot reach it.
     void setCovered(bool covered);
@@ -90,13 +99,15 @@ private:
     void scrollOnlyWhenShort();
     void reachNotices();
     void giveKeyboardBack();
+    bool takesKeyboard(const QWidget* widget) const;
     void closeShown(QWidget* frame);
 
     QScrollArea* m_scroll = nullptr;
     QWidget* m_list = nullptr;
     QVBoxLayout* m_listLayout = nullptr;
     QList<Shown> m_shown;         // newest first
-    QPointer<QWidget> m_returnTo; // where the keyboard was before it came into the strip
+    Place m_returnTo;             // where the keyboard was before the user brought it into the strip
+    bool m_broughtByUser = false; // the keyboard is coming into the strip by Tab or F6
     int m_height = 0;
     bool m_covered = false;
 };

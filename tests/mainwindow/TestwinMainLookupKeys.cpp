@@ -35,6 +35,8 @@ private slots:
     void testKeysTypedWhileTheConnectionIsCheckedLandWhereTyped();
     void testKeysTypedWhileTheScannerChecksTheConnectionLandWhereTyped_data();
     void testKeysTypedWhileTheScannerChecksTheConnectionLandWhereTyped();
+    void testAKeyPressedInAFieldKeepsItFromTheAnswer_data();
+    void testAKeyPressedInAFieldKeepsItFromTheAnswer();
 
 private:
     static App* app() { return App::instance(); }
@@ -324,6 +326,89 @@ void TestwinMainLookupKeys::testKeysTypedWhileTheScannerChecksTheConnectionLandW
     }
     QCOMPARE(record(QStringLiteral("hotel.example"))->notes, QStringLiteral("abc def ghi"));
     QVERIFY(w->fldNotes()->hasFocus());
+}
+
+void TestwinMainLookupKeys::testAKeyPressedInAFieldKeepsItFromTheAnswer_data()
+{
+    QTest::addColumn<QString>("manager"); // empty: no window manager
+    QTest::addColumn<QString>("command"); // the keys that ask for the lookup
+    QTest::addColumn<bool>("expiry");     // the field is Expires, else Registrar
+    QTest::addColumn<bool>("askedThere"); // the lookup is asked for with the keyboard in the field already
+    QTest::addColumn<QString>("keys");    // pressed in the field before the answer lands
+    QTest::addColumn<QString>("typed");   // typed after it landed
+    QTest::addColumn<QString>("stored");  // the field's part of the record in the end
+    const QString none;
+    const QString lookup = QStringLiteral("ctrl+g");
+    const QString update = QStringLiteral("ctrl+u"); // Update Domains from WhoIs
+    QTest::newRow("Ctrl+G, Registrar, Ctrl+A") << none << lookup << false << false << "ctrl+a" << "Typed" << "Typed";
+    QTest::newRow("Ctrl+G, Registrar, Ctrl+A, icewm")
+        << "icewm" << lookup << false << false << "ctrl+a" << "Typed" << "Typed";
+    QTest::newRow("Ctrl+G, Expires, Ctrl+A") << none << lookup << true << false << "ctrl+a" << "1/1/2040" << "1/1/2040";
+    QTest::newRow("Ctrl+G, Registrar, Shift+Home")
+        << none << lookup << false << false << "shift+Home" << "Typed" << "Typed";
+    QTest::newRow("Ctrl+G, Expires, Home") << none << lookup << true << false << "Home" << "1" << "11/1/2030";
+    QTest::newRow("Update Domains, Registrar, Left")
+        << none << update << false << false << "Left" << "Typed" << "Old ReTypedg";
+    QTest::newRow("Update Domains, Expires, Shift+Home, openbox")
+        << "openbox" << update << true << false << "shift+Home" << "2/2/2042" << "2/2/2042";
+    // Asked for from the field itself, with no key pressed there but the shortcut's: the answer
+    // fills it.
+    QTest::newRow("Ctrl+G in Registrar") << none << lookup << false << true << "" << "" << "Answer Reg";
+}
+
+void TestwinMainLookupKeys::testAKeyPressedInAFieldKeepsItFromTheAnswer()
+{
+    // The lookup runs; a click into Registrar or Expires and a key that selects or moves the
+    // cursor there, not yet typing; then the answer lands. The field is the user's, as if they had
+    // typed: the answer leaves it, and what is typed next goes where the keys said. The other
+    // part is taken from the answer.
+    QFETCH(QString, manager);
+    QFETCH(QString, command);
+    QFETCH(bool, expiry);
+    QFETCH(bool, askedThere);
+    QFETCH(QString, keys);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    if (!m_x->startWindowManager(manager))
+        QSKIP(qPrintable(manager + QStringLiteral(" is not installed or did not start")));
+    winMain* w = open();
+    QVERIFY(w);
+    QVERIFY(XKeys::activate(w)); // the keyboard, whatever the row before left it with
+    const QString name = QStringLiteral("delta.example");
+    addDomain(w, name, QStringLiteral("Old Reg"), QStringLiteral("1/1/2030"), true);
+    m_commands->setWhoisAnswer(name, FakeCommands::whoisAnswer(QStringLiteral("Answer Reg"), QStringLiteral("2031-07-21")));
+    w->boxDomains()->setListIndex(0);
+    QTRY_VERIFY(w->fldRegistrar()->isEnabled());
+    QLineEdit* field = expiry ? w->fldExpires() : w->fldRegistrar();
+    const auto part = [this, name, expiry](bool own) {
+        const qvryDomain* d = record(name);
+        return !d ? QStringLiteral("(gone)") : own == expiry ? d->expiration : d->registrar;
+    };
+
+    if (askedThere) {
+        clickInto(field);
+        QTRY_VERIFY(field->hasFocus());
+    }
+    XKeys::key(command);
+    QTRY_COMPARE(m_commands->whoisRuns().size(), 1);
+    if (!askedThere) {
+        clickInto(field);
+        QTRY_VERIFY(field->hasFocus());
+    }
+    if (!keys.isEmpty())
+        XKeys::key(keys);
+    m_commands->releaseHeldWhois();
+    QTRY_VERIFY(!w->whoisLookupRunning() && !w->runningAutoUpate);
+    QTRY_VERIFY(part(false) != (expiry ? QStringLiteral("Old Reg") : QStringLiteral("1/1/2030")));
+    XKeys::settle();
+    QVERIFY(field->hasFocus());
+    XKeys::type(typed);
+    XKeys::key(QStringLiteral("Tab"));
+
+    QCOMPARE(field->text(), stored);
+    QCOMPARE(part(true), stored);
+    QVERIFY(!w->fldDateProblem()->isVisible());
+    QVERIFY2(UserMessages::shown().isEmpty(), qPrintable(titlesShown().join(QLatin1Char(','))));
 }
 
 int main(int argc, char* argv[])

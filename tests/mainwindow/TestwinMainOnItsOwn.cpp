@@ -6,12 +6,15 @@
 #include "platform/ClickLabel.h"
 #include "platform/ModeTimer.h"
 #include "store/IdleTimer.h"
+#include "store/LibraryWatcher.h"
+#include "platform/NoticeArea.h"
 #include "store/LibraryData.h"
 #include "support/FakeClock.h"
 #include "support/OtherXClient.h"
 #include "support/RealXFixture.h"
 #include "support/XKeys.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -377,6 +380,110 @@ private slots:
         } else {
             QCOMPARE(terminal.typed(), QString());
         }
+    }
+
+    void testKeyboardComesBackFromTheNoticesToThePlaceLeft_data()
+    {
+        QTest::addColumn<QString>("manager");   // empty: no window manager
+        QTest::addColumn<QString>("place");     // the field typed in before F6
+        QTest::addColumn<QString>("meanwhile"); // "read": another computer's save read; "deleted": one
+                                                // without the domain; "window": another window in front
+        QTest::addColumn<QString>("back");      // the key that takes the keyboard back
+        QTest::newRow("Notes, their save read") << QString() << "notes" << "read" << "F6";
+        QTest::newRow("Notes, their save read, icewm") << "icewm" << "notes" << "read" << "F6";
+        QTest::newRow("Notes, their save read, openbox") << "openbox" << "notes" << "read" << "F6";
+        QTest::newRow("Registrar, their save read, Escape") << QString() << "registrar" << "read" << "Escape";
+        QTest::newRow("Notes, the domain deleted there") << QString() << "notes" << "deleted" << "F6";
+        QTest::newRow("Notes, the domain deleted there, openbox") << "openbox" << "notes" << "deleted" << "F6";
+        QTest::newRow("Registrar, another window in front") << QString() << "registrar" << "window" << "F6";
+        QTest::newRow("Notes, another window in front, icewm") << "icewm" << "notes" << "window" << "F6";
+    }
+
+    void testKeyboardComesBackFromTheNoticesToThePlaceLeft()
+    {
+        // A notice in the strip; words typed into a field of the domain shown, then F6 to the
+        // notice. Meanwhile another computer's save is read (the words go into the side file and
+        // the pane is filled again), or another window is in front for a while. F6 (or Escape,
+        // closing the notice) brings the keyboard back to the same field of the same domain, and
+        // what is typed next lands there and is saved; with the domain deleted there, the keyboard
+        // comes back to the domain list.
+        QFETCH(QString, manager);
+        QFETCH(QString, place);
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, back);
+        m_x.emplace(RealXFixture::Messages::Shown); // the notices in the strip, as the user meets them
+        if (!m_x->startWindowManager(manager))
+            QSKIP(qPrintable(manager + QStringLiteral(" is not installed or did not start")));
+        winMain* w = openOnASavedDomain();
+        QVERIFY(w);
+        QVERIFY(XKeys::activate(w));
+        LibraryWatcher watcher([] { return Paths::libraryDir(); });
+        w->run().watch(&watcher);
+        m_clock->advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs));
+        UserMessages::show(w,
+                           QStringLiteral("WhoIs Lookup Failed"),
+                           QStringLiteral("The WhoIs lookup for this domain could not be completed."),
+                           UserMessages::Kind::Warning,
+                           QStringLiteral("fail.example"));
+        QTRY_COMPARE(w->noticeArea()->notices().size(), 1);
+
+        QWidget* field = place == QLatin1String("notes") ? static_cast<QWidget*>(w->fldNotes()) : w->fldRegistrar();
+        const auto stored = [place](const qvryDomain& d) {
+            return place == QLatin1String("notes") ? d.notes : d.registrar;
+        };
+        XKeys::click(field, field->rect().center());
+        QTRY_VERIFY(field->hasFocus());
+        XKeys::type(QStringLiteral(" before"));
+        XKeys::key(QStringLiteral("F6"));
+        QAbstractButton* close = w->noticeArea()->closeButtons().value(0);
+        QTRY_COMPARE(QApplication::focusWidget(), close);
+
+        if (meanwhile == QLatin1String("window")) {
+            const QRect frame = w->frameGeometry();
+            OtherXClient terminal(QRect(frame.left(), frame.bottom() + 40, 400, 120));
+            QVERIFY(terminal.isOpen());
+            terminal.takeFocus();
+            QTRY_VERIFY(terminal.hasFocus());
+            QTRY_VERIFY(!QGuiApplication::focusWindow());
+            XKeys::focusWindow(w);
+            QTRY_COMPARE(QApplication::focusWidget(), close);
+        } else {
+            std::optional<LibraryData> theirs = libraryOnDisk();
+            QVERIFY(theirs && theirs->domains.size() == 2);
+            if (meanwhile == QLatin1String("deleted"))
+                theirs->domains.removeLast();
+            else
+                theirs->domains.last().ftpServer = QStringLiteral("ftp.their.example");
+            replaceLibraryFile(LibraryFile::write(*theirs, BlowfishCipher(AppConfig::libraryKey())),
+                               Globals::prefModDate.addSecs(1));
+            m_clock->advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs));
+            watcher.check();
+            QCOMPARE(w->library().myDomains.size(), theirs->domains.size());
+            const std::optional<LibraryData> aside = libraryOnDisk(sideFileIn(Paths::prefsDir()));
+            QVERIFY(aside && aside->domains.size() == 2);
+            QVERIFY2(stored(aside->domains.at(1)).endsWith(QLatin1String(" before")),
+                     qPrintable(stored(aside->domains.at(1))));
+        }
+
+        m_clock->advance(7s);
+        XKeys::key(back);
+        QWidget* expected = meanwhile == QLatin1String("deleted") ? static_cast<QWidget*>(w->boxDomains()) : field;
+        QTRY_VERIFY2(QApplication::focusWidget() == expected,
+                     QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName())
+                                                 : "nothing has the keyboard");
+        if (meanwhile == QLatin1String("deleted"))
+            return;
+        XKeys::type(QStringLiteral(" afterword"));
+        XKeys::key(QStringLiteral("ctrl+s"));
+        QTRY_VERIFY(!w->changed);
+        const std::optional<LibraryData> saved = libraryOnDisk();
+        QVERIFY(saved && saved->domains.size() == 2);
+        const QString kept = stored(saved->domains.at(1));
+        QVERIFY2(kept.contains(QLatin1String(" afterword")), qPrintable(kept));
+        if (meanwhile == QLatin1String("read"))
+            QCOMPARE(saved->domains.at(1).ftpServer, QStringLiteral("ftp.their.example"));
+        else
+            QVERIFY2(kept.endsWith(QLatin1String(" before afterword")), qPrintable(kept));
     }
 
 private:
