@@ -17,7 +17,8 @@
 
 // The window's own size and place on a real X server (the screen's size is QUILLORY_TEST_SCREEN,
 // 1600x1000 unless told, at the scale QT_SCALE_FACTOR gives), with no window manager and under
-// icewm and openbox: a height the user gives is theirs whatever its number.
+// icewm and openbox: a height the user gives is theirs whatever its number, and the stored
+// splitters leave the detail pane its room.
 namespace {
 
 QString text(const QRect& r)
@@ -159,6 +160,71 @@ private slots:
         const std::optional<WindowFile::Frame> frame = stored();
         QVERIFY(frame);
         QCOMPARE(frame->height, users - chrome);
+    }
+
+    void testStoredSplittersLeaveTheDetailPaneItsRoom_data()
+    {
+        QTest::addColumn<QString>("manager");
+        QTest::addColumn<bool>("pastTheEdge"); // stored past the screen's right edge, else narrow
+        for (const QString& manager : {QString(), QStringLiteral("openbox")}) {
+            QTest::addRow("%s, stored past the screen's right edge", rowName(manager).constData()) << manager << true;
+            QTest::addRow("%s, stored narrower than the widths", rowName(manager).constData()) << manager << false;
+        }
+    }
+
+    void testStoredSplittersLeaveTheDetailPaneItsRoom()
+    {
+        // A window file with the widest list and sidebar, written where the screen was wider: the
+        // window opens with room for both and the detail pane beside them (the sidebar gives way
+        // where the screen has not that room), no narrower than that, and the quit stores what
+        // it shows.
+        QFETCH(QString, manager);
+        QFETCH(bool, pastTheEdge);
+        // A library from an earlier start: a first start has splitters of its own.
+        winMain* first = open(QString());
+        QVERIFY(first);
+        const QRect area = available(first);
+        QString error;
+        QVERIFY2(first->run().saveLibraryNow(&error), qPrintable(error));
+        quit(first);
+        const QRect content = pastTheEdge ? QRect(area.right() - 600, 100, 1000, winMain::DesignHeight)
+                                          : QRect(60, 100, 700, winMain::DesignHeight);
+        QVERIFY(WindowFile::write(Paths::windowFile(),
+                                  {content.x(),
+                                   content.y(),
+                                   content.width(),
+                                   content.height(),
+                                   WindowFile::ListWidest,
+                                   WindowFile::SidebarWidest}));
+        winMain* w = open(manager);
+        QVERIFY2(w, "the window manager did not start, or the window did not show");
+
+        const int sidebar = w->boxGroups()->width();
+        const int list = w->boxDomains()->width();
+        const int needed = sidebar + list + WindowFile::DetailRoom;
+        const QString what = QStringLiteral("sidebar %1, list %2, window %3 on %4")
+                                 .arg(sidebar)
+                                 .arg(list)
+                                 .arg(text(XWindowRequests::frameOnServer(w)), text(area));
+        QCOMPARE(list, WindowFile::ListWidest);
+        QVERIFY2(sidebar >= WindowFile::SidebarNarrowest, qPrintable(what));
+        QVERIFY2(w->contentArea()->width() >= needed, qPrintable(what));
+        QVERIFY2(w->contentArea()->minimumWidth() >= needed, qPrintable(what));
+        // A window manager's border, not known yet as the window opens, may reach past the edge of
+        // a screen only just wide enough.
+        QVERIFY2(w->width() <= area.width() && w->frameGeometry().left() >= area.left(), qPrintable(what));
+        // The FTP fields are wide enough to read what they hold.
+        for (const char* name : {"fldServer", "fldUsername", "fldPassword"}) {
+            const auto* field = w->findChild<QWidget*>(QLatin1String(name));
+            QVERIFY(field);
+            QVERIFY2(field->width() >= 300,
+                     qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(name), text(field->geometry()))));
+        }
+        quit(w);
+        const std::optional<WindowFile::Frame> after = stored();
+        QVERIFY(after);
+        QCOMPARE(after->splitterOffset, list);
+        QCOMPARE(after->groupSplitterOffset, sidebar);
     }
 
 private:
