@@ -12,13 +12,16 @@
 #include <QScreen>
 #include <QTest>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 #include <memory>
 #include <optional>
 
 // The window's own size and place on a real X server (the screen's size is QUILLORY_TEST_SCREEN,
 // 1600x1000 unless told, at the scale QT_SCALE_FACTOR gives), with no window manager and under
-// icewm and openbox: a height the user gives is theirs whatever its number, and the stored
-// splitters leave the detail pane its room.
+// icewm and openbox: a height the user gives is theirs whatever its number, the stored splitters
+// leave the detail pane its room, and the start keeps the framed window on the screen.
 namespace {
 
 QString text(const QRect& r)
@@ -43,6 +46,38 @@ QByteArray rowName(const QString& manager)
 {
     return manager.isEmpty() ? QByteArray("no window manager") : manager.toLatin1();
 }
+
+// The root window's word that a window manager runs, with none there to frame a window (one that
+// ended without taking it back, or one that frames nothing), for as long as this lives.
+class ManagersWordLeft
+{
+public:
+    ManagersWordLeft()
+        : m_display(XOpenDisplay(nullptr))
+    {
+        if (!m_display)
+            return;
+        const Window root = DefaultRootWindow(m_display);
+        const Atom check = XInternAtom(m_display, "_NET_SUPPORTING_WM_CHECK", False);
+        XChangeProperty(
+            m_display, root, check, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&root), 1);
+        XSync(m_display, False);
+    }
+    ~ManagersWordLeft()
+    {
+        if (!m_display)
+            return;
+        XDeleteProperty(
+            m_display, DefaultRootWindow(m_display), XInternAtom(m_display, "_NET_SUPPORTING_WM_CHECK", False));
+        XCloseDisplay(m_display);
+    }
+    ManagersWordLeft(const ManagersWordLeft&) = delete;
+    ManagersWordLeft& operator=(const ManagersWordLeft&) = delete;
+
+private:
+    Display* m_display;
+};
+
 } // namespace
 
 class TestwinMainOwnSize : public QObject
@@ -225,6 +260,43 @@ private slots:
         QVERIFY(after);
         QCOMPARE(after->splitterOffset, list);
         QCOMPARE(after->groupSplitterOffset, sidebar);
+    }
+
+    void testWindowStartsOnTheScreen_data()
+    {
+        QTest::addColumn<QString>("manager");
+        QTest::addColumn<bool>("wordLeft"); // the root says a window manager runs, with none there
+        for (const QString& manager : {QStringLiteral("icewm"), QStringLiteral("openbox"), QString()})
+            QTest::newRow(rowName(manager).constData()) << manager << false;
+        QTest::newRow("no window manager, one's word left on the root") << QString() << true;
+    }
+
+    void testWindowStartsOnTheScreen()
+    {
+        // Stored at the screen's top: once the window manager has framed the window at the start,
+        // its title bar is on the screen too, whatever the screen's scale; and the start stops
+        // watching for the frame, there being one or none.
+        QFETCH(QString, manager);
+        QFETCH(bool, wordLeft);
+        std::optional<ManagersWordLeft> word;
+        if (wordLeft)
+            word.emplace();
+        Paths::ensurePrefsDir();
+        QVERIFY(
+            WindowFile::write(Paths::windowFile(), {20, 4, winMain::DesignWidth, winMain::MinimumHeight, 170, 129}));
+        winMain* w = open(manager);
+        QVERIFY2(w, "the window manager did not start, or the window did not show");
+        const QRect area = available(w);
+        const QRect frame = XWindowRequests::frameOnServer(w);
+        const QString where = text(frame) + QStringLiteral(" on ") + text(area);
+        // icewm keeps a frame taller than its work area with the title bar above it, whatever place
+        // the program asks for.
+        const bool fitting = w->minimumHeight() + frame.height() - w->height() <= area.height();
+        if (fitting || manager != QLatin1String("icewm"))
+            QVERIFY2(frame.top() >= area.top() && frame.left() >= area.left(), qPrintable(where));
+        QTRY_VERIFY2_WITH_TIMEOUT(!w->findChild<QObject*>(QStringLiteral("frameWatch")),
+                                  "the start still watches for the window's frame",
+                                  10000);
     }
 
 private:
