@@ -269,14 +269,16 @@ void winMain::setContentFrame(const QRect& rect)
     const QSize extra = size() - centralWidget()->size() + QSize(0, grownForNotices());
     const QRect window(rect.topLeft() - offset, rect.size() + extra);
     const bool own = !sizedByWindowManager();
-    if (own) {
-        m_heightsGiven.clear();
+    const int before = height();
+    if (own)
         noteHeightGiven(window.height());
-    }
     setGeometry(window);
-    if (own && height() != window.height()) {
-        noteHeightGiven(height());
-        Event_Moved();
+    if (own) {
+        noteHeightAsked(before);
+        if (height() != window.height()) {
+            noteHeightGiven(height());
+            Event_Moved();
+        }
     }
     if (layout())
         layout()->activate();
@@ -316,25 +318,60 @@ void winMain::makeRoomForNotices(int, int after)
 
 bool winMain::heightIsGiven() const
 {
-    // The X server tells each size the window had in the order it had them: one given here a
-    // moment ago may come back after a later one was given, and is no size of the user's.
-    return height() == m_heightGiven || m_heightsGiven.contains(height());
+    return !m_heightNotAsked;
 }
 
 void winMain::noteHeightGiven(int height)
 {
     m_heightGiven = height;
-    m_heightsGiven.removeAll(height);
-    m_heightsGiven.append(height);
-    if (m_heightsGiven.size() > 16)
-        m_heightsGiven.removeFirst();
+    m_heightNotAsked = false;
+}
+
+void winMain::noteHeightAsked(int before)
+{
+    // Qt takes a new size at once and asks the X server for it: the server's report of it is
+    // the answer. Asked for no change, the server has nothing to report.
+    if (height() == before)
+        return;
+    m_heightsAsked.append(height());
+    if (m_heightsAsked.size() > 16)
+        m_heightsAsked.removeFirst();
+}
+
+void winMain::heightReported(int height)
+{
+    // The X server reports each height the window had, in the order it had them: one the program
+    // asked for answers that request (and any before it, which it overtook), however late it
+    // comes; any other is the user's (a drag of the edge, another program's resize), whatever
+    // its number.
+    const qsizetype asked = m_heightsAsked.indexOf(height);
+    if (asked >= 0)
+        m_heightsAsked.remove(0, asked + 1);
+    // A size while maximised, or the one the window manager gives back after it, is looked at
+    // apart: its own, not the user's.
+    if (sizedByWindowManager() || m_fitWhenRestored)
+        return;
+    if (asked >= 0) {
+        m_heightNotAsked = false;
+        return;
+    }
+    if (!m_reportedJustNow) {
+        // A window manager may tell the size of a maximised window before its state: the state
+        // follows with the same events, and the size is then its own.
+        m_notAskedBefore = m_heightNotAsked;
+        m_reportedJustNow = true;
+        QTimer::singleShot(0, this, [this] { m_reportedJustNow = false; });
+    }
+    m_heightNotAsked = true;
 }
 
 void winMain::giveHeight(int height)
 {
     // Known as given before the resize reports it: what is stored then leaves the growth out.
+    const int before = this->height();
     noteHeightGiven(height);
     resize(width(), height);
+    noteHeightAsked(before);
     if (this->height() != height) {
         noteHeightGiven(this->height());
         Event_Moved();
@@ -349,8 +386,7 @@ void winMain::takeUsersHeight()
     // its own: a window manager may tell that the window is maximised after its size changed.
     if (sizedByWindowManager() || heightIsGiven())
         return;
-    m_heightGiven = height();
-    m_heightsGiven = {height()};
+    noteHeightGiven(height());
     m_grownForNotices = 0;
     m_stripInUsersHeight = static_cast<WindowBody*>(centralWidget())->stripHeight();
 }
@@ -523,13 +559,16 @@ void winMain::fitNoticesOnceRestored()
     // took is given back; notices that came meanwhile keep taking from the content area, so the
     // window opens where and as large as it was. The state may be told before the size (the
     // window still has the maximised size: the former one comes next) or after it (it has its
-    // former size already). A size it was never given is the window manager's choice, and the
-    // user's from then on.
+    // former size already). Any other size than the window's own is the window manager's choice,
+    // and the user's from then on.
     if (!m_fitWhenRestored || sizedByWindowManager())
         return;
-    if (!heightIsGiven() && size() == m_sizeByWindowManager)
+    const bool ownBack = heightIsGiven() && height() == m_heightGiven;
+    if (!ownBack && size() == m_sizeByWindowManager)
         return;
     m_fitWhenRestored = false;
+    if (!ownBack)
+        m_heightNotAsked = true;
     fitNotices(true);
     // The size came while the window still counted as maximised: what is stored follows now.
     Event_Moved();
@@ -542,7 +581,11 @@ void winMain::changeEvent(QEvent* event)
         Event_Activate();
     if (event->type() == QEvent::WindowStateChange) {
         const Qt::WindowStates was = static_cast<QWindowStateChangeEvent*>(event)->oldState();
-        if ((was & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) && !sizedByWindowManager()) {
+        const bool wasSizedByWindowManager = was & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized);
+        // The size that came with these events was the maximised one, not the user's.
+        if (!wasSizedByWindowManager && sizedByWindowManager() && m_reportedJustNow)
+            m_heightNotAsked = m_notAskedBefore;
+        if (wasSizedByWindowManager && !sizedByWindowManager()) {
             m_fitWhenRestored = true;
             QTimer::singleShot(0, this, &winMain::fitNoticesOnceRestored);
         }
@@ -574,6 +617,11 @@ bool winMain::eventFilter(QObject* watched, QEvent* event)
             Event_MouseMove(int(p.x()), int(p.y()));
         } else if (event->type() == QEvent::Leave) {
             Event_MouseExit();
+        } else if (event->type() == QEvent::Resize) {
+            // The platform window's size is the X server's word, the widget's what was asked.
+            const auto* resized = static_cast<QResizeEvent*>(event);
+            if (resized->size().height() != resized->oldSize().height())
+                heightReported(resized->size().height());
         }
         return false;
     }

@@ -585,6 +585,8 @@ private:
     void takeUsersHeight();
     bool heightIsGiven() const;
     void noteHeightGiven(int height);
+    void noteHeightAsked(int before);
+    void heightReported(int height);
     void giveHeight(int height);
     bool sizedByWindowManager() const;
     int grownForNotices() const;
@@ -644,7 +646,10 @@ private:
     NoticeArea* m_notices = nullptr;
     int m_grownForNotices = 0;      // how much taller the window was made for the notices
     int m_heightGiven = 0;          // the height the window was last given here, grown or not
-    QList<int> m_heightsGiven;      // the heights given here since the user's own, the latest last
+    QList<int> m_heightsAsked;      // heights asked of the X server that it has not reported yet
+    bool m_heightNotAsked = false;  // the server last reported a height nobody here asked for
+    bool m_notAskedBefore = false;  // the same before that report, while it may be a maximise's
+    bool m_reportedJustNow = false; // that report came with the events handled now
     int m_stripInUsersHeight = 0;   // what of the strip the user's own height holds
     bool m_fitWhenRestored = false; // back from maximised: give back what closed notices took
     QSize m_sizeByWindowManager;    // the last size while maximised or full screen

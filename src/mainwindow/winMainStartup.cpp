@@ -9,6 +9,7 @@
 #include "scanner/winTest.h"
 #include "store/IdleTimer.h"
 #include "store/LibraryWatcher.h"
+#include "store/WindowFile.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -90,12 +91,28 @@ void winMain::finishOpen()
         groupSplitterOffset = SidebarFallback;
     if (Globals::splitterOffset < 1)
         Globals::splitterOffset = ListSplitterFallback;
+    // Each stored width is one its splitter gives; together they leave the detail pane its room
+    // in the widest window the screen holds (a file from a wider screen may not), and the
+    // window's smallest width follows them.
+    int sidebar = groupSplitterOffset;
+    int list = int(Globals::splitterOffset);
+    if (const QScreen* on = screen())
+        WindowFile::fitWidths(showGroupSidebar,
+                              on->availableGeometry().width() - (frameGeometry().width() - m_content->width()),
+                              &sidebar,
+                              &list);
+    groupSplitterOffset = sidebar;
+    Globals::splitterOffset = list;
     if (showGroupSidebar) {
         m_groupBar->resize(m_groupBar->width() + 1, m_groupBar->height());
         // Relative to the designed width, and past the splitter's own drag limits.
         m_mySplitter->VerticalSplit(groupSplitterOffset - DesignedSidebarWidth);
     }
     animateSidebar(0.0001, 0);
+    // Laid out after the sidebar's split took its room from the list, the list's width before the
+    // layout is no width of the list's: the smallest width follows what the layout shows.
+    setMinimumContentWidth(
+        WindowFile::minimumWindowWidth(showGroupSidebar, m_boxGroups->width(), m_boxDomains->width()));
     userChanged = true;
 
     // Keep the window on the main screen; each rule sees what the one before it left.

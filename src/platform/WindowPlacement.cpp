@@ -63,13 +63,27 @@ void keepFrameOnScreen(QWidget* window, const QRect& frame, const QRect& inner)
         QRect(inner.topLeft() + (kept.topLeft() - frame.topLeft()), inner.size() - (frame.size() - kept.size())));
 }
 
+// A rectangle in the X server's pixels in the window's own units, as Qt converts what the server
+// tells it: on a scaled screen the server's pixels are not the window's.
+QRect logical(const QRect& native, const QWidget* window)
+{
+    const qreal scale = window->devicePixelRatioF();
+    if (scale == 1.0)
+        return native;
+    const QScreen* screen = window->screen();
+    const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
+    return QRect((native.topLeft() - origin) / scale + origin, native.size() / scale);
+}
+
 // Where the X server has the window's frame (its ancestor just below the root) and the window
-// itself, on the root: what the window manager did, whatever Qt has heard of it so far.
-bool placeOnServer(quint32 window, QRect* frame, QRect* inner)
+// itself, on the root, in the window's own units: what the window manager did, whatever Qt has
+// heard of it so far. Of a window no frame holds, shown tells whether the server shows it.
+bool placeOnServer(const QWidget* widget, QRect* frame, QRect* inner, bool* shown)
 {
     xcb_connection_t* x = xConnection();
     if (!x)
         return false;
+    const quint32 window = quint32(widget->winId());
     quint32 top = window;
     for (int depth = 0; depth < 16; ++depth) {
         xcb_query_tree_reply_t* tree = xcb_query_tree_reply(x, xcb_query_tree(x, top), nullptr);
@@ -86,14 +100,22 @@ bool placeOnServer(quint32 window, QRect* frame, QRect* inner)
             bool known = outer && own && at;
             if (known) {
                 const int border = outer->border_width;
-                *frame = QRect(outer->x, outer->y, outer->width + 2 * border, outer->height + 2 * border);
-                *inner = QRect(at->dst_x, at->dst_y, own->width, own->height);
+                *frame =
+                    logical(QRect(outer->x, outer->y, outer->width + 2 * border, outer->height + 2 * border), widget);
+                *inner = logical(QRect(at->dst_x, at->dst_y, own->width, own->height), widget);
                 // Read while the window manager was moving them: asked again at its next step.
                 known = frame->contains(*inner);
             }
             std::free(outer);
             std::free(own);
             std::free(at);
+            *shown = false;
+            if (known && top == window) {
+                xcb_get_window_attributes_reply_t* attributes =
+                    xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, window), nullptr);
+                *shown = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+                std::free(attributes);
+            }
             return known;
         }
         top = parent;
@@ -123,9 +145,10 @@ bool windowManagerRuns()
     return runs;
 }
 
-// Watches the X server's word about one window until a window manager has framed it: a frame
-// comes with a new parent, a configure event and the frame's extents, while the window itself may
-// keep its place, so Qt reports no move. Each such event is looked at once Qt has handled it.
+// Watches the X server's word about one window until a window manager has framed it, or the
+// server shows it with no frame: a frame comes with a new parent, a configure event and the
+// frame's extents, while the window itself may keep its place, so Qt reports no move. Each such
+// event is looked at once Qt has handled it.
 class FrameWatch : public QObject, public QAbstractNativeEventFilter
 {
 public:
@@ -134,6 +157,7 @@ public:
         , m_window(window)
         , m_id(quint32(window->winId()))
     {
+        setObjectName(QStringLiteral("frameWatch"));
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
     ~FrameWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
@@ -146,16 +170,23 @@ public:
             return;
         QRect frame;
         QRect inner;
-        if (!placeOnServer(m_id, &frame, &inner) || frame == inner)
+        bool shown = false;
+        if (!placeOnServer(m_window, &frame, &inner, &shown))
             return;
+        if (frame == inner) {
+            // A window manager that frames windows does so before it shows them: shown without
+            // one, the window stays so, and the watch ends.
+            if (shown)
+                end();
+            return;
+        }
         // A place or size asked for before is still on its way through the window manager: the
         // frame is looked at again once the server has it.
         if (inner != m_window->geometry())
             return;
-        m_done = true;
         if (!(m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
             keepFrameOnScreen(m_window, frame, inner);
-        deleteLater();
+        end();
     }
 
 protected:
@@ -166,6 +197,9 @@ protected:
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
         quint32 window = 0;
         switch (event->response_type & 0x7f) {
+        case XCB_MAP_NOTIFY:
+            window = reinterpret_cast<const xcb_map_notify_event_t*>(event)->window;
+            break;
         case XCB_REPARENT_NOTIFY:
             window = reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->window;
             break;
@@ -184,6 +218,12 @@ protected:
     }
 
 private:
+    void end()
+    {
+        m_done = true;
+        deleteLater();
+    }
+
     QPointer<QWidget> m_window;
     quint32 m_id;
     bool m_done = false;

@@ -113,5 +113,17 @@ int WindowFile::sidebarSplitterMaximum(int sidebarWidth, int listWidth)
 
 int WindowFile::minimumWindowWidth(bool sidebarShown, int sidebarWidth, int listWidth)
 {
-    return (sidebarShown ? sidebarWidth + listWidth : listWidth) + 480;
+    return (sidebarShown ? sidebarWidth + listWidth : listWidth) + DetailRoom;
+}
+
+void WindowFile::fitWidths(bool sidebarShown, int widest, int* sidebarWidth, int* listWidth)
+{
+    int over = minimumWindowWidth(sidebarShown, *sidebarWidth, *listWidth) - widest;
+    if (over > 0 && sidebarShown) {
+        const int given = qMin(over, qMax(0, *sidebarWidth - SidebarNarrowest));
+        *sidebarWidth -= given;
+        over -= given;
+    }
+    if (over > 0)
+        *listWidth -= qMin(over, qMax(0, *listWidth - ListNarrowest));
 }

@@ -29,6 +29,8 @@ public:
     static constexpr int SidebarWidest = 350;
     static constexpr int ListNarrowest = 170;
     static constexpr int ListWidest = 350;
+    // The room the detail pane keeps right of the list, its margins included.
+    static constexpr int DetailRoom = 480;
 
     // A missing or unreadable file gives nothing (the log says why); a short file gives 0 for
     // what it lacks. Bounds no window can have (text where the numbers belong) give 0, all four,
@@ -48,4 +50,8 @@ public:
     // sidebar splitter, and the window's minimum width.
     static int sidebarSplitterMaximum(int sidebarWidth, int listWidth);
     static int minimumWindowWidth(bool sidebarShown, int sidebarWidth, int listWidth);
+    // Stored widths, each within its splitter's limits, made to leave the detail pane its room in
+    // a window no wider than widest: the sidebar (when shown) gives way first, then the list, each
+    // down to its narrowest.
+    static void fitWidths(bool sidebarShown, int widest, int* sidebarWidth, int* listWidth);
 };

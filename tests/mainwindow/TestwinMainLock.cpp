@@ -438,9 +438,10 @@ void TestwinMainLock::testQuitCalledOffAsksAgain()
     // A frame stored left of and below the screen: the open's screen rules move it in. Their
     // fallback, 200 and 900 wide, is wider than this 800-pixel screen (with window frames 2 pixels
     // wide): the window is kept on it, as narrow as it may be, its frame at the screen's left edge.
+    // The stored sidebar gives way to the detail pane so that the frame fits the screen whole.
     WindowFile::Frame frame{-300, 5000, winMain::DesignWidth, winMain::DesignHeight, 200, 140};
     QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 800, 800));
-    const QRect opened(2, 198, 799, 600);
+    const QRect opened(2, 198, 796, 600);
     QVERIFY(WindowFile::write(Paths::windowFile(), frame));
     // Quit at the login, then "Keep Scanning": the window must not stay locked without a login.
     Globals::autoScan = true;

@@ -20,6 +20,8 @@ private slots:
     void testMissingFileChangesNothing();
     void testFailedWriteKeepsChangedLocal();
     void testSplitterArithmetic();
+    void testWidthsFitTheWidestWindow_data();
+    void testWidthsFitTheWidestWindow();
 };
 
 void TestWindowFile::testWriteGivesTwentyFourBytes()
@@ -130,6 +132,34 @@ void TestWindowFile::testSplitterArithmetic()
     QCOMPARE(WindowFile::sidebarSplitterMaximum(129, 400), 350);
     QCOMPARE(WindowFile::minimumWindowWidth(false, 129, 250), 730);
     QCOMPARE(WindowFile::minimumWindowWidth(true, 129, 250), 859);
+}
+
+void TestWindowFile::testWidthsFitTheWidestWindow_data()
+{
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<int>("widest");
+    QTest::addColumn<int>("sidebar");
+    QTest::addColumn<int>("list");
+    QTest::addColumn<int>("sidebarAfter");
+    QTest::addColumn<int>("listAfter");
+    QTest::newRow("room for both") << true << 1600 << 350 << 350 << 350 << 350;
+    QTest::newRow("just room for both") << true << 1180 << 350 << 350 << 350 << 350;
+    QTest::newRow("the sidebar gives way") << true << 1024 << 350 << 350 << 194 << 350;
+    QTest::newRow("then the list") << true << 800 << 350 << 350 << 98 << 222;
+    QTest::newRow("both at their narrowest") << true << 600 << 350 << 350 << 98 << 170;
+    QTest::newRow("a narrow sidebar stays") << true << 700 << 90 << 350 << 90 << 170;
+    QTest::newRow("a hidden sidebar takes no room") << false << 800 << 350 << 350 << 350 << 320;
+}
+
+void TestWindowFile::testWidthsFitTheWidestWindow()
+{
+    QFETCH(bool, shown);
+    QFETCH(int, widest);
+    QFETCH(int, sidebar);
+    QFETCH(int, list);
+    WindowFile::fitWidths(shown, widest, &sidebar, &list);
+    QTEST(sidebar, "sidebarAfter");
+    QTEST(list, "listAfter");
 }
 
 QTEST_GUILESS_MAIN(TestWindowFile)

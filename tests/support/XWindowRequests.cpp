@@ -55,7 +55,9 @@ bool XWindowRequests::resize(const QWidget* window, QSize size)
     Connection x;
     if (!x.display() || size.isEmpty())
         return false;
-    XResizeWindow(x.display(), Window(window->winId()), unsigned(size.width()), unsigned(size.height()));
+    // The server counts its own pixels: on a scaled screen more than the window's.
+    const QSize pixels = size * window->devicePixelRatioF();
+    XResizeWindow(x.display(), Window(window->winId()), unsigned(pixels.width()), unsigned(pixels.height()));
     return true;
 }
 
@@ -82,5 +84,7 @@ QRect XWindowRequests::frameOnServer(const QWidget* window)
     if (!XGetWindowAttributes(x.display(), frame, &attributes))
         return QRect();
     const int border = attributes.border_width;
-    return QRect(attributes.x, attributes.y, attributes.width + 2 * border, attributes.height + 2 * border);
+    const QRect pixels(attributes.x, attributes.y, attributes.width + 2 * border, attributes.height + 2 * border);
+    const qreal scale = window->devicePixelRatioF();
+    return QRect(pixels.topLeft() / scale, pixels.size() / scale);
 }

@@ -15,10 +15,11 @@ namespace XWindowRequests
 // ("_NET_WM_STATE_FULLSCREEN"), as a pager does; false when there is no server.
 bool askState(const QWidget* window, const QByteArrayList& states, bool on);
 // Resizes the window as `xdotool windowsize` does: a window manager takes it as a drag of the
-// window's edge; false when there is no server.
+// window's edge; false when there is no server. The size is in the window's units, as Qt's.
 bool resize(const QWidget* window, QSize size);
 // Where the window's frame lies on the screen as the server has it (the window itself where no
 // window manager framed it): the program's own idea may be a request the window manager refused.
-// Empty when there is no server.
+// In the window's units, as Qt's (on a scaled screen the server's pixels are more); empty when
+// there is no server.
 QRect frameOnServer(const QWidget* window);
 } // namespace XWindowRequests

@@ -1,0 +1,314 @@
+#include "TestwinMainRunFixture.h"
+#include "platform/NoticeArea.h"
+#include "store/WindowFile.h"
+#include "support/FakeClock.h"
+#include "support/RealXFixture.h"
+#include "support/XKeys.h"
+#include "support/XServer.h"
+#include "support/XWindowRequests.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QTest>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <memory>
+#include <optional>
+
+// The window's own size and place on a real X server (the screen's size is QUILLORY_TEST_SCREEN,
+// 1600x1000 unless told, at the scale QT_SCALE_FACTOR gives), with no window manager and under
+// icewm and openbox: a height the user gives is theirs whatever its number, the stored splitters
+// leave the detail pane its room, and the start keeps the framed window on the screen.
+namespace {
+
+QString text(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+QRect available(const QWidget* window)
+{
+    return window->screen() ? window->screen()->availableGeometry() : QRect();
+}
+
+QSize screenAsked()
+{
+    const QList<QByteArray> parts = qgetenv("QUILLORY_TEST_SCREEN").split('x');
+    if (parts.size() == 2 && parts[0].toInt() > 0 && parts[1].toInt() > 0)
+        return QSize(parts[0].toInt(), parts[1].toInt());
+    return QSize(1600, 1000);
+}
+
+QByteArray rowName(const QString& manager)
+{
+    return manager.isEmpty() ? QByteArray("no window manager") : manager.toLatin1();
+}
+
+// The root window's word that a window manager runs, with none there to frame a window (one that
+// ended without taking it back, or one that frames nothing), for as long as this lives.
+class ManagersWordLeft
+{
+public:
+    ManagersWordLeft()
+        : m_display(XOpenDisplay(nullptr))
+    {
+        if (!m_display)
+            return;
+        const Window root = DefaultRootWindow(m_display);
+        const Atom check = XInternAtom(m_display, "_NET_SUPPORTING_WM_CHECK", False);
+        XChangeProperty(
+            m_display, root, check, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&root), 1);
+        XSync(m_display, False);
+    }
+    ~ManagersWordLeft()
+    {
+        if (!m_display)
+            return;
+        XDeleteProperty(
+            m_display, DefaultRootWindow(m_display), XInternAtom(m_display, "_NET_SUPPORTING_WM_CHECK", False));
+        XCloseDisplay(m_display);
+    }
+    ManagersWordLeft(const ManagersWordLeft&) = delete;
+    ManagersWordLeft& operator=(const ManagersWordLeft&) = delete;
+
+private:
+    Display* m_display;
+};
+
+} // namespace
+
+class TestwinMainOwnSize : public QObject
+{
+    Q_OBJECT
+
+    // Starts the row's window manager and opens the window, framed where a manager runs.
+    winMain* open(const QString& manager)
+    {
+        if (!m_x->startWindowManager(manager))
+            return nullptr;
+        winMain* w = m_start.open();
+        m_windows << w;
+        Globals::autoGetWhoIs = false;
+        if (!QTest::qWaitForWindowExposed(w, 20000))
+            return nullptr;
+        if (m_x->windowManagerRuns() && !QTest::qWaitFor([w] { return w->frameGeometry().size() != w->size(); }, 10000))
+            return nullptr;
+        settle(w);
+        return w;
+    }
+    void quit(winMain* w)
+    {
+        QVERIFY(!w->Event_CancelClose(true));
+        delete w;
+        m_windows.clear();
+    }
+    // The window manager has nothing more to say about the window's frame.
+    static void settle(const QWidget* w)
+    {
+        QRect last;
+        for (int still = 0, i = 0; still < 3 && i < 100; ++i) {
+            XKeys::settle();
+            QTest::qWait(30);
+            still = w->frameGeometry() == last ? still + 1 : 0;
+            last = w->frameGeometry();
+        }
+    }
+    // A notice that comes on its own, as a lookup's failure does.
+    void notice(winMain* w, int n)
+    {
+        m_clock->advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs));
+        const qsizetype before = w->noticeArea()->notices().size();
+        UserMessages::show(w,
+                           QStringLiteral("WhoIs Lookup Failed"),
+                           QStringLiteral("The WhoIs lookup for this domain could not be completed."),
+                           UserMessages::Kind::Warning,
+                           QStringLiteral("t%1-fail.example").arg(n));
+        QTRY_COMPARE(w->noticeArea()->notices().size(), before + 1);
+        settle(w);
+    }
+    static std::optional<WindowFile::Frame> stored() { return WindowFile::read(Paths::windowFile()); }
+
+private slots:
+    void init()
+    {
+        if (!XKeys::available())
+            QSKIP("no X server (Xvfb) to try the window on");
+        m_x.emplace(RealXFixture::Messages::Shown);
+        m_clock = std::make_unique<FakeClock>();
+        m_start = RunStart{};
+    }
+
+    void cleanup()
+    {
+        RealXFixture::recordMessages();
+        for (const QPointer<winMain>& w : std::as_const(m_windows))
+            delete w.data();
+        m_windows.clear();
+        m_clock.reset();
+        m_x.reset();
+    }
+
+    void testUsersHeightIsTheirsWhateverItsNumber_data()
+    {
+        QTest::addColumn<QString>("manager");
+        QTest::addColumn<int>("earlier"); // the height the user gives: the window's before that many notices
+        for (const QString& manager : {QString(), QStringLiteral("icewm"), QStringLiteral("openbox")}) {
+            QTest::addRow("%s, the height before the notices", rowName(manager).constData()) << manager << 0;
+            QTest::addRow("%s, the height the first notice gave", rowName(manager).constData()) << manager << 1;
+        }
+    }
+
+    void testUsersHeightIsTheirsWhateverItsNumber()
+    {
+        // Three notices grow the window a step each; the user then gives it a height it had on the
+        // way, as a drag of its edge does. That height is the user's all the same: closing the
+        // notices leaves the window as high, and the quit stores it.
+        QFETCH(QString, manager);
+        QFETCH(int, earlier);
+        winMain* w = open(manager);
+        QVERIFY2(w, "the window manager did not start, or the window did not show");
+        const QRect area = available(w);
+        w->move(w->x(), area.top() + qMax(0, (area.height() - w->frameGeometry().height()) / 4));
+        settle(w);
+        QList<int> heights{w->height()};
+        for (int n = 1; n <= 3; ++n) {
+            notice(w, n);
+            heights << w->height();
+        }
+        if (heights.at(earlier + 1) <= heights.at(earlier) || heights.last() <= heights.at(earlier + 1))
+            QSKIP("the notices found no room to grow the window step by step on this screen");
+        const int users = heights.at(earlier);
+        const int chrome = w->height() - w->centralWidget()->height();
+
+        QVERIFY(XWindowRequests::resize(w, QSize(w->width(), users)));
+        QTRY_COMPARE_WITH_TIMEOUT(w->height(), users, 10000);
+        settle(w);
+        while (!w->noticeArea()->notices().isEmpty()) {
+            w->noticeArea()->closeNotice(0);
+            settle(w);
+            QCOMPARE(w->height(), users);
+        }
+        quit(w);
+        const std::optional<WindowFile::Frame> frame = stored();
+        QVERIFY(frame);
+        QCOMPARE(frame->height, users - chrome);
+    }
+
+    void testStoredSplittersLeaveTheDetailPaneItsRoom_data()
+    {
+        QTest::addColumn<QString>("manager");
+        QTest::addColumn<bool>("pastTheEdge"); // stored past the screen's right edge, else narrow
+        for (const QString& manager : {QString(), QStringLiteral("openbox")}) {
+            QTest::addRow("%s, stored past the screen's right edge", rowName(manager).constData()) << manager << true;
+            QTest::addRow("%s, stored narrower than the widths", rowName(manager).constData()) << manager << false;
+        }
+    }
+
+    void testStoredSplittersLeaveTheDetailPaneItsRoom()
+    {
+        // A window file with the widest list and sidebar, written where the screen was wider: the
+        // window opens with room for both and the detail pane beside them (the sidebar gives way
+        // where the screen has not that room), no narrower than that, and the quit stores what
+        // it shows.
+        QFETCH(QString, manager);
+        QFETCH(bool, pastTheEdge);
+        // A library from an earlier start: a first start has splitters of its own.
+        winMain* first = open(QString());
+        QVERIFY(first);
+        const QRect area = available(first);
+        QString error;
+        QVERIFY2(first->run().saveLibraryNow(&error), qPrintable(error));
+        quit(first);
+        const QRect content = pastTheEdge ? QRect(area.right() - 600, 100, 1000, winMain::DesignHeight)
+                                          : QRect(60, 100, 700, winMain::DesignHeight);
+        QVERIFY(WindowFile::write(Paths::windowFile(),
+                                  {content.x(),
+                                   content.y(),
+                                   content.width(),
+                                   content.height(),
+                                   WindowFile::ListWidest,
+                                   WindowFile::SidebarWidest}));
+        winMain* w = open(manager);
+        QVERIFY2(w, "the window manager did not start, or the window did not show");
+
+        const int sidebar = w->boxGroups()->width();
+        const int list = w->boxDomains()->width();
+        const int needed = sidebar + list + WindowFile::DetailRoom;
+        const QString what = QStringLiteral("sidebar %1, list %2, window %3 on %4")
+                                 .arg(sidebar)
+                                 .arg(list)
+                                 .arg(text(XWindowRequests::frameOnServer(w)), text(area));
+        QCOMPARE(list, WindowFile::ListWidest);
+        QVERIFY2(sidebar >= WindowFile::SidebarNarrowest, qPrintable(what));
+        QVERIFY2(w->contentArea()->width() >= needed, qPrintable(what));
+        QVERIFY2(w->contentArea()->minimumWidth() >= needed, qPrintable(what));
+        // A window manager's border, not known yet as the window opens, may reach past the edge of
+        // a screen only just wide enough.
+        QVERIFY2(w->width() <= area.width() && w->frameGeometry().left() >= area.left(), qPrintable(what));
+        // The FTP fields are wide enough to read what they hold.
+        for (const char* name : {"fldServer", "fldUsername", "fldPassword"}) {
+            const auto* field = w->findChild<QWidget*>(QLatin1String(name));
+            QVERIFY(field);
+            QVERIFY2(field->width() >= 300,
+                     qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(name), text(field->geometry()))));
+        }
+        quit(w);
+        const std::optional<WindowFile::Frame> after = stored();
+        QVERIFY(after);
+        QCOMPARE(after->splitterOffset, list);
+        QCOMPARE(after->groupSplitterOffset, sidebar);
+    }
+
+    void testWindowStartsOnTheScreen_data()
+    {
+        QTest::addColumn<QString>("manager");
+        QTest::addColumn<bool>("wordLeft"); // the root says a window manager runs, with none there
+        for (const QString& manager : {QStringLiteral("icewm"), QStringLiteral("openbox"), QString()})
+            QTest::newRow(rowName(manager).constData()) << manager << false;
+        QTest::newRow("no window manager, one's word left on the root") << QString() << true;
+    }
+
+    void testWindowStartsOnTheScreen()
+    {
+        // Stored at the screen's top: once the window manager has framed the window at the start,
+        // its title bar is on the screen too, whatever the screen's scale; and the start stops
+        // watching for the frame, there being one or none.
+        QFETCH(QString, manager);
+        QFETCH(bool, wordLeft);
+        std::optional<ManagersWordLeft> word;
+        if (wordLeft)
+            word.emplace();
+        Paths::ensurePrefsDir();
+        QVERIFY(
+            WindowFile::write(Paths::windowFile(), {20, 4, winMain::DesignWidth, winMain::MinimumHeight, 170, 129}));
+        winMain* w = open(manager);
+        QVERIFY2(w, "the window manager did not start, or the window did not show");
+        const QRect area = available(w);
+        const QRect frame = XWindowRequests::frameOnServer(w);
+        const QString where = text(frame) + QStringLiteral(" on ") + text(area);
+        // icewm keeps a frame taller than its work area with the title bar above it, whatever place
+        // the program asks for.
+        const bool fitting = w->minimumHeight() + frame.height() - w->height() <= area.height();
+        if (fitting || manager != QLatin1String("icewm"))
+            QVERIFY2(frame.top() >= area.top() && frame.left() >= area.left(), qPrintable(where));
+        QTRY_VERIFY2_WITH_TIMEOUT(!w->findChild<QObject*>(QStringLiteral("frameWatch")),
+                                  "the start still watches for the window's frame",
+                                  10000);
+    }
+
+private:
+    std::optional<RealXFixture> m_x;
+    std::unique_ptr<FakeClock> m_clock;
+    RunStart m_start;
+    QList<QPointer<winMain>> m_windows;
+};
+
+int main(int argc, char* argv[])
+{
+    return runOnXServer<TestwinMainOwnSize, QApplication>(argc, argv, screenAsked());
+}
+
+#include "TestwinMainOwnSize.moc"
