@@ -1,20 +1,7 @@
-#include "TestwinMainRunFixture.h"
-#include "platform/NoticeArea.h"
-#include "store/WindowFile.h"
-#include "support/FakeClock.h"
-#include "support/RealXFixture.h"
-#include "support/XKeys.h"
-#include "support/XServer.h"
-#include "support/XWindowRequests.h"
-
-#include <QApplication>
-#include <QPointer>
-#include <QScreen>
-#include <QTest>
+#include "NoticeStripFixture.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-
 #include <memory>
 #include <optional>
 
@@ -23,24 +10,6 @@
 // icewm and openbox: a height the user gives is theirs whatever its number, the stored splitters
 // leave the detail pane its room, and the start keeps the framed window on the screen.
 namespace {
-
-QString text(const QRect& r)
-{
-    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
-
-QRect available(const QWidget* window)
-{
-    return window->screen() ? window->screen()->availableGeometry() : QRect();
-}
-
-QSize screenAsked()
-{
-    const QList<QByteArray> parts = qgetenv("QUILLORY_TEST_SCREEN").split('x');
-    if (parts.size() == 2 && parts[0].toInt() > 0 && parts[1].toInt() > 0)
-        return QSize(parts[0].toInt(), parts[1].toInt());
-    return QSize(1600, 1000);
-}
 
 QByteArray rowName(const QString& manager)
 {
@@ -80,76 +49,20 @@ private:
 
 } // namespace
 
-class TestwinMainOwnSize : public QObject
+class TestwinMainOwnSize : public QObject, private NoticeStripFixture
 {
     Q_OBJECT
 
     // Starts the row's window manager and opens the window, framed where a manager runs.
     winMain* open(const QString& manager)
     {
-        if (!m_x->startWindowManager(manager))
-            return nullptr;
-        winMain* w = m_start.open();
-        m_windows << w;
-        Globals::autoGetWhoIs = false;
-        if (!QTest::qWaitForWindowExposed(w, 20000))
-            return nullptr;
-        if (m_x->windowManagerRuns() && !QTest::qWaitFor([w] { return w->frameGeometry().size() != w->size(); }, 10000))
-            return nullptr;
-        settle(w);
-        return w;
-    }
-    void quit(winMain* w)
-    {
-        QVERIFY(!w->Event_CancelClose(true));
-        delete w;
-        m_windows.clear();
-    }
-    // The window manager has nothing more to say about the window's frame.
-    static void settle(const QWidget* w)
-    {
-        QRect last;
-        for (int still = 0, i = 0; still < 3 && i < 100; ++i) {
-            XKeys::settle();
-            QTest::qWait(30);
-            still = w->frameGeometry() == last ? still + 1 : 0;
-            last = w->frameGeometry();
-        }
-    }
-    // A notice that comes on its own, as a lookup's failure does.
-    void notice(winMain* w, int n)
-    {
-        m_clock->advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs));
-        const qsizetype before = w->noticeArea()->notices().size();
-        UserMessages::show(w,
-                           QStringLiteral("WhoIs Lookup Failed"),
-                           QStringLiteral("The WhoIs lookup for this domain could not be completed."),
-                           UserMessages::Kind::Warning,
-                           QStringLiteral("t%1-fail.example").arg(n));
-        QTRY_COMPARE(w->noticeArea()->notices().size(), before + 1);
-        settle(w);
+        return m_x->startWindowManager(manager) ? NoticeStripFixture::open() : nullptr;
     }
     static std::optional<WindowFile::Frame> stored() { return WindowFile::read(Paths::windowFile()); }
 
 private slots:
-    void init()
-    {
-        if (!XKeys::available())
-            QSKIP("no X server (Xvfb) to try the window on");
-        m_x.emplace(RealXFixture::Messages::Shown);
-        m_clock = std::make_unique<FakeClock>();
-        m_start = RunStart{};
-    }
-
-    void cleanup()
-    {
-        RealXFixture::recordMessages();
-        for (const QPointer<winMain>& w : std::as_const(m_windows))
-            delete w.data();
-        m_windows.clear();
-        m_clock.reset();
-        m_x.reset();
-    }
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
 
     void testUsersHeightIsTheirsWhateverItsNumber_data()
     {
@@ -298,17 +211,11 @@ private slots:
                                   "the start still watches for the window's frame",
                                   10000);
     }
-
-private:
-    std::optional<RealXFixture> m_x;
-    std::unique_ptr<FakeClock> m_clock;
-    RunStart m_start;
-    QList<QPointer<winMain>> m_windows;
 };
 
 int main(int argc, char* argv[])
 {
-    return runOnXServer<TestwinMainOwnSize, QApplication>(argc, argv, screenAsked());
+    return runOnXServer<TestwinMainOwnSize, QApplication>(argc, argv, NoticeStripFixture::screenAsked());
 }
 
 #include "TestwinMainOwnSize.moc"
