@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -600,8 +601,10 @@ void TestwinMainLateAnswers::testAQuestionWhileTheMenuIsOpenWaitsBehindTheChosen
         return [=](QTestData& data) { data << byKeys << pause; };
     };
     windowManagers(QStringLiteral("Delete by keys"), row(true, false), WithOpenbox);
-    windowManagers(QStringLiteral("Delete by mouse"), row(false, false), WithOpenbox);
-    windowManagers(QStringLiteral("Delete by keys after a pause in the menu"), row(true, true), WithOpenbox);
+    windowManagers(QStringLiteral("Delete by mouse"), row(false, false), {QStringLiteral("icewm")});
+    windowManagers(QStringLiteral("Delete by keys after a pause in the menu"),
+                   row(true, true),
+                   {QString(), QStringLiteral("openbox")});
 }
 
 void TestwinMainLateAnswers::testAQuestionWhileTheMenuIsOpenWaitsBehindTheChosenCommand()
@@ -627,6 +630,7 @@ void TestwinMainLateAnswers::testAQuestionWhileTheMenuIsOpenWaitsBehindTheChosen
     QTRY_VERIFY(w->boxDomains()->hasFocus());
     const QString ftpProblem = Delta + QStringLiteral(" FTP Problem");
 
+    QElapsedTimer resting;
     bool menuKept = false;
     bool questionOpenedFirst = false;
     Steps steps({
@@ -639,10 +643,15 @@ void TestwinMainLateAnswers::testAQuestionWhileTheMenuIsOpenWaitsBehindTheChosen
         },
         [&] { return !w->ftpTest()->isRunning() && UserMessages::questionsWaiting() == 1; },
         [&] {
-            if (pauseInTheMenu) {
+            if (pauseInTheMenu)
                 pauseTyping();
-                QTest::qWait(400); // the waiting question looks for a pause every 100 ms
-            }
+            resting.start();
+            return true;
+        },
+        [&] {
+            // The waiting question looks for a pause every 100 ms, from its own loop.
+            if (pauseInTheMenu && resting.elapsed() < 500)
+                return false;
             QAction* item = nullptr;
             QMenu* menu = openMenuWith(QStringLiteral("Delete ") + Delta, &item);
             menuKept = menu && boxesShown().isEmpty();
