@@ -9,6 +9,7 @@
 #include "platform/editFieldSelector.h"
 #include "platform/FtpClient.h"
 #include "platform/ListBox.h"
+#include "platform/PopupMenu.h"
 #include "platform/ProgressWheel.h"
 #include "platform/Sounds.h"
 #include "platform/UserMessages.h"
@@ -223,17 +224,21 @@ void DetailFtpTest::showMenu()
     if (m_window->boxDomains()->ListIndex() < 0)
         return;
     const QStringList items{LoginItem, TestItem};
-    QString chosen;
     if (chooseMenuItem) {
-        chosen = chooseMenuItem(items);
-    } else {
-        QMenu menu(m_window);
-        for (const QString& item : items)
-            menu.addAction(item);
-        Canvas* button = m_window->btnFTPAction();
-        if (QAction* action = menu.exec(button->mapToGlobal(QPoint(0, button->height()))))
-            chosen = action->text();
+        runMenuItem(chooseMenuItem(items));
+        return;
     }
+    QMenu menu(m_window);
+    for (const QString& item : items)
+        menu.addAction(item);
+    Canvas* button = m_window->btnFTPAction();
+    PopupMenu::exec(menu, button->mapToGlobal(QPoint(0, button->height())), [this](const QAction* chosen) {
+        runMenuItem(chosen->text());
+    });
+}
+
+void DetailFtpTest::runMenuItem(const QString& chosen)
+{
     if (chosen.isEmpty() || m_window->fldServer()->text().isEmpty())
         return;
     if (chosen == LoginItem)

@@ -66,6 +66,9 @@ public:
     static QUrl addressFor(const QString& login, const QString& server);
 
 private:
+    // The item chosen in the pop-up ("Login to FTP Server", "Test FTP Settings"); nothing for none.
+    void runMenuItem(const QString& chosen);
+
     // What a test tries: the shown domain and its FTP fields.
     struct Settings
     {

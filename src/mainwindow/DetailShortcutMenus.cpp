@@ -5,6 +5,7 @@
 #include "mainwindow/winMain.h"
 #include "platform/editFieldSelector.h"
 #include "platform/MenuLabel.h"
+#include "platform/PopupMenu.h"
 #include "store/Globals.h"
 
 #include <QAction>
@@ -34,10 +35,12 @@ DetailShortcutMenus::menuItems(const QString& heading, const QStringList& shortc
     return items;
 }
 
-QString DetailShortcutMenus::choose(const QStringList& items)
+void DetailShortcutMenus::choose(const QStringList& items, const std::function<void(const QString&)>& run)
 {
-    if (chooseItem)
-        return chooseItem(items);
+    if (chooseItem) {
+        run(chooseItem(items));
+        return;
+    }
     QMenu menu(m_window);
     const int separator = int(items.size()) - 2;
     for (int i = 0; i < items.size(); ++i) {
@@ -51,50 +54,53 @@ QString DetailShortcutMenus::choose(const QStringList& items)
         action->setData(i);
         action->setEnabled(i != 0); // the heading
     }
-    const QAction* chosen = menu.exec(QCursor::pos());
-    return chosen ? items.value(chosen->data().toInt()) : QString();
+    PopupMenu::exec(menu, QCursor::pos(), [&items, &run](const QAction* chosen) {
+        run(items.value(chosen->data().toInt()));
+    });
 }
 
 void DetailShortcutMenus::showDnsMenu()
 {
-    const QString chosen = choose(menuItems(DnsHeading, Globals::DNS, DnsEdit));
-    if (chosen.isEmpty())
-        return;
-    if (chosen.compare(DnsEdit, Qt::CaseInsensitive) == 0) {
-        editShortcuts(QStringLiteral("DNS"));
-        return;
-    }
-    DetailGrids* grids = m_window->detailGrids();
-    dclistbox* box = grids->box(DetailGrids::Dns);
-    const int row = box->ListIndex();
-    if (row < 0)
-        return; // no row to put it in
-    box->setCell(row, 0, chosen);
-    grids->writeBack(DetailGrids::Dns);
+    choose(menuItems(DnsHeading, Globals::DNS, DnsEdit), [this](const QString& chosen) {
+        if (chosen.isEmpty())
+            return;
+        if (chosen.compare(DnsEdit, Qt::CaseInsensitive) == 0) {
+            editShortcuts(QStringLiteral("DNS"));
+            return;
+        }
+        DetailGrids* grids = m_window->detailGrids();
+        dclistbox* box = grids->box(DetailGrids::Dns);
+        const int row = box->ListIndex();
+        if (row < 0)
+            return; // no row to put it in
+        box->setCell(row, 0, chosen);
+        grids->writeBack(DetailGrids::Dns);
+    });
 }
 
 void DetailShortcutMenus::showLoginsMenu()
 {
-    const QString chosen = choose(menuItems(LoginsHeading, Globals::logins, LoginsEdit));
-    if (chosen.isEmpty())
-        return;
-    if (chosen.compare(LoginsEdit, Qt::CaseInsensitive) == 0) {
-        editShortcuts(QStringLiteral("Logins"));
-        return;
-    }
-    DetailGrids* grids = m_window->detailGrids();
-    dclistbox* box = grids->box(DetailGrids::Logins);
-    const int row = box->ListIndex();
-    if (row < 0)
-        return;
-    box->setCell(row, 0, chosen);
-    // A control panel login is usually the FTP account: fill it in when the row has none.
-    if (chosen.compare(QLatin1String("cPanel"), Qt::CaseInsensitive) == 0 && box->Cell(row, 1).isEmpty() &&
-        grids->password(DetailGrids::Logins, row).isEmpty()) {
-        box->setCell(row, 1, m_window->fldUsername()->text());
-        grids->setPassword(DetailGrids::Logins, row, m_window->fldPassword()->text());
-    }
-    grids->writeBack(DetailGrids::Logins);
+    choose(menuItems(LoginsHeading, Globals::logins, LoginsEdit), [this](const QString& chosen) {
+        if (chosen.isEmpty())
+            return;
+        if (chosen.compare(LoginsEdit, Qt::CaseInsensitive) == 0) {
+            editShortcuts(QStringLiteral("Logins"));
+            return;
+        }
+        DetailGrids* grids = m_window->detailGrids();
+        dclistbox* box = grids->box(DetailGrids::Logins);
+        const int row = box->ListIndex();
+        if (row < 0)
+            return;
+        box->setCell(row, 0, chosen);
+        // A control panel login is usually the FTP account: fill it in when the row has none.
+        if (chosen.compare(QLatin1String("cPanel"), Qt::CaseInsensitive) == 0 && box->Cell(row, 1).isEmpty() &&
+            grids->password(DetailGrids::Logins, row).isEmpty()) {
+            box->setCell(row, 1, m_window->fldUsername()->text());
+            grids->setPassword(DetailGrids::Logins, row, m_window->fldPassword()->text());
+        }
+        grids->writeBack(DetailGrids::Logins);
+    });
 }
 
 void DetailShortcutMenus::editShortcuts(const QString& mode)

@@ -32,7 +32,9 @@ public:
     std::function<QString(const QStringList& items)> chooseItem;
 
 private:
-    QString choose(const QStringList& items);
+    // Opens the menu of items and runs run with the text of the one chosen (an empty text when the
+    // test seam chooses none).
+    void choose(const QStringList& items, const std::function<void(const QString&)>& run);
 
     winMain* m_window;
 };

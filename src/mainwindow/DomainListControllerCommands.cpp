@@ -6,6 +6,7 @@
 #include "platform/HostName.h"
 #include "platform/ListBox.h"
 #include "platform/OpenUrl.h"
+#include "platform/PopupMenu.h"
 #include "platform/UserMessages.h"
 #include "store/DomainLibrary.h"
 
@@ -248,16 +249,15 @@ DomainActionMenu::State DomainListController::actionMenuState() const
 void DomainListController::showActionMenu(const QPoint& globalPos)
 {
     const QList<DomainActionMenu::Item> items = DomainActionMenu::items(actionMenuState());
-    DomainActionMenu::Command chosen = DomainActionMenu::Command::Separator;
     if (chooseAction) {
-        chosen = chooseAction(items);
-    } else {
-        QMenu menu(m_list);
-        DomainActionMenu::fill(&menu, items);
-        if (QAction* action = menu.exec(globalPos))
-            chosen = DomainActionMenu::Command(action->data().toInt());
+        runAction(chooseAction(items));
+        return;
     }
-    runAction(chosen);
+    QMenu menu(m_list);
+    DomainActionMenu::fill(&menu, items);
+    PopupMenu::exec(menu, globalPos, [this](QAction* action) {
+        runAction(DomainActionMenu::Command(action->data().toInt()));
+    });
 }
 
 void DomainListController::runAction(DomainActionMenu::Command command)

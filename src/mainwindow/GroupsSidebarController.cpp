@@ -3,6 +3,7 @@
 #include "domain/GroupOperations.h"
 #include "mainwindow/DomainListController.h"
 #include "platform/ListBox.h"
+#include "platform/PopupMenu.h"
 #include "platform/UserMessages.h"
 #include "store/DomainLibrary.h"
 #include "store/Globals.h"
@@ -411,6 +412,7 @@ void GroupsSidebarController::showGroupsMenu(const QPoint& globalPos, bool sideb
         action->setCheckable(items.at(i).checked);
         action->setChecked(items.at(i).checked);
     }
-    if (QAction* chosen = menu.exec(globalPos))
+    PopupMenu::exec(menu, globalPos, [this, &items](QAction* chosen) {
         chooseGroupsMenuItem(items.at(chosen->data().toInt()));
+    });
 }

@@ -12,6 +12,7 @@
 #include "platform/ModeTimer.h"
 #include "platform/OpenUrl.h"
 #include "platform/Pictures.h"
+#include "platform/PopupMenu.h"
 #include "platform/UserMessages.h"
 
 #include <QCursor>
@@ -516,16 +517,17 @@ void winMain::tmrShowLoginPopup_Action()
     QMenu menu(this);
     menu.addAction(QStringLiteral("Launch URL"));
     QAction* copy = menu.addAction(QStringLiteral("Copy Password (temporarily) and Launch URL"));
-    const QAction* chosen = menu.exec(QCursor::pos());
-    const int row = m_boxLogins->ListIndex();
-    if (!chosen || row < 0)
-        return;
-    // Only web addresses are opened; a login whose URL is something else still gets its copy.
-    const QUrl url = GridLinks::loginUrl(m_boxLogins->Cell(row, 3));
-    if (url.isValid())
-        OpenUrl::open(url);
-    if (chosen == copy)
-        ClipboardGuard::instance().copySecret(m_detailGrids->password(DetailGrids::Logins, row));
+    PopupMenu::exec(menu, QCursor::pos(), [this, copy](const QAction* chosen) {
+        const int row = m_boxLogins->ListIndex();
+        if (row < 0)
+            return;
+        // Only web addresses are opened; a login whose URL is something else still gets its copy.
+        const QUrl url = GridLinks::loginUrl(m_boxLogins->Cell(row, 3));
+        if (url.isValid())
+            OpenUrl::open(url);
+        if (chosen == copy)
+            ClipboardGuard::instance().copySecret(m_detailGrids->password(DetailGrids::Logins, row));
+    });
 }
 
 void winMain::tmrSetSubDomainsString_Action()

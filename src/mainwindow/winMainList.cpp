@@ -12,6 +12,7 @@
 #include "platform/Menu.h"
 #include "platform/ModeTimer.h"
 #include "platform/Pictures.h"
+#include "platform/PopupMenu.h"
 #include "platform/SearchField.h"
 #include "platform/TextColour.h"
 
@@ -244,11 +245,12 @@ void winMain::showInactivePopup()
     QMenu menu(this);
     menu.addAction(show);
     const QPoint at = m_fldInactiveDomains->mapToGlobal(QPoint(0, 22));
-    QAction* chosen = menu.exec(at);
-    if (!chosen || chosen->text() != show)
-        return;
-    domainList()->setShowInactive(true);
-    setShowInactiveCaption(m_domainList->showInactiveCaption());
+    PopupMenu::exec(menu, at, [this, &show](const QAction* chosen) {
+        if (chosen->text() != show)
+            return;
+        domainList()->setShowInactive(true);
+        setShowInactiveCaption(m_domainList->showInactiveCaption());
+    });
 }
 
 // ---- The bar under the list ----

@@ -2,6 +2,7 @@
 
 #include "platform/Canvas.h"
 #include "platform/ListBox.h"
+#include "platform/PopupMenu.h"
 #include "scanner/ScannerButtonModel.h"
 #include "scanner/winLog.h"
 #include "scanner/winTest.h"
@@ -113,9 +114,9 @@ void winMain::showAutoScanPopup()
         action->setEnabled(item.enabled);
     }
     // Under the button: a menu placed by screen position would land anywhere on Wayland.
-    QAction* chosen = menu.exec(m_cnvAutoscanButton->mapToGlobal(QPoint(0, m_cnvAutoscanButton->height())));
-    if (chosen)
-        scannerMenuChoice(chosen->text());
+    PopupMenu::exec(menu,
+                    m_cnvAutoscanButton->mapToGlobal(QPoint(0, m_cnvAutoscanButton->height())),
+                    [this](const QAction* chosen) { scannerMenuChoice(chosen->text()); });
 }
 
 void winMain::scannerMenuChoice(const QString& text)

@@ -1,5 +1,7 @@
 #include "platform/SearchField.h"
 
+#include "platform/PopupMenu.h"
+
 #include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
@@ -184,12 +186,13 @@ void SearchScopeMenu::showPopup()
     }
     m_open = true;
     update();
-    const QAction* chosen = menu.exec(mapToGlobal(QPoint(0, height())));
+    PopupMenu::exec(menu, mapToGlobal(QPoint(0, height())), [this](const QAction* chosen) {
+        m_open = false;
+        update();
+        const int index = chosen->data().toInt();
+        setCurrentIndex(index);
+        emit activated(index);
+    });
     m_open = false;
     update();
-    if (!chosen)
-        return;
-    const int index = chosen->data().toInt();
-    setCurrentIndex(index);
-    emit activated(index);
 }

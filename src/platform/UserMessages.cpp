@@ -75,10 +75,19 @@ bool anInPlaceEditIsOpen()
     return false;
 }
 
-// The user is typing, has just clicked, or has a name open in place.
+// The user is typing, has just clicked, has a name open in place, or is choosing in a menu.
 bool userIsAtWork()
 {
-    return KeyboardActivity::keysStillComing() || anInPlaceEditIsOpen();
+    return KeyboardActivity::keysStillComing() || anInPlaceEditIsOpen() || QApplication::activePopupWidget();
+}
+
+// Keys and clicks the window system holds for the program, typed while it was busy (reading a
+// file) or while a loop of its kept input out: taken in now, they go where the focus was as they
+// were typed, and count as the user's work before a box is opened over it.
+void takeInQueuedInput()
+{
+    for (int round = 0; round < 3; ++round)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 NoticeArea::Notice noticeOf(const HeldMessage& m)
@@ -154,8 +163,9 @@ void waitForAPauseToOpen(const HeldMessage& m)
     s_waitingTimer->start();
 }
 
-// A question that came on its own is asked once the user has paused: its box then takes the
-// keyboard, and the keys still coming would answer it. While messages are held (the window is
+// A question that came on its own is asked once the user has paused, and has closed the menu they
+// were choosing in: its box then takes the keyboard, and the keys still coming, or still queued,
+// would answer it. While messages are held (the window is
 // locked) it waits for the unlock too: a box of its own would stand in the login's way. Timers,
 // repaints and the user's own work go on meanwhile. False when the program ends meanwhile and
 // nobody is to be asked.
@@ -163,7 +173,10 @@ bool waitForAPauseToAsk()
 {
     ++s_questionsWaiting;
     const auto asked = qScopeGuard([] { --s_questionsWaiting; });
-    while ((s_holding || userIsAtWork()) && !s_endingWithoutWaiting) {
+    for (;;) {
+        takeInQueuedInput();
+        if (!(s_holding || userIsAtWork()) || s_endingWithoutWaiting)
+            break;
         QEventLoop loop;
         QTimer::singleShot(LookForAPauseMs, &loop, &QEventLoop::quit);
         loop.exec();

@@ -13,8 +13,9 @@ class QWidget;
 // close or quit is a box, at once. A plain message that comes on its own (a re-read, a failed save,
 // a lookup's answer) is no window: it goes into the main window's notices (NoticeArea), which take
 // no keys and cover nothing, and stays there until the user closes it. A question that comes on
-// its own waits until the user's keys and clicks have paused and no name is open in place, then is
-// an ordinary box that must be answered.
+// its own waits until the user's keys and clicks, those the program has yet to take in as well,
+// have paused, no name is open in place and no menu is open, then is an ordinary box that must be
+// answered.
 class UserMessages
 {
 public:

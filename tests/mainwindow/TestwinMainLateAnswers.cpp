@@ -1,4 +1,5 @@
 #include "app/AppRunFixture.h"
+#include "mainwindow/DetailFtpTest.h"
 #include "platform/ConnectionTest.h"
 #include "platform/Menu.h"
 #include "platform/ShellCommand.h"
@@ -9,13 +10,17 @@
 #include "support/RealXFixture.h"
 #include "support/XKeys.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTextEdit>
 
 #include <optional>
@@ -131,6 +136,8 @@ private slots:
     void testAChosenCommandOpensAtOnce();
     void testALateAnswerUnderTheChosenQuestionIsANotice_data();
     void testALateAnswerUnderTheChosenQuestionIsANotice();
+    void testAQuestionWhileTheMenuIsOpenWaitsBehindTheChosenCommand_data();
+    void testAQuestionWhileTheMenuIsOpenWaitsBehindTheChosenCommand();
 
 private:
     static App* app() { return App::instance(); }
@@ -583,6 +590,103 @@ void TestwinMainLateAnswers::testALateAnswerUnderTheChosenQuestionIsANotice()
     QCOMPARE(domainNames(w), QStringList{Delta});
     pauseTyping();
     QTRY_COMPARE(noticeHeads(w), QStringList{QStringLiteral("WhoIs Lookup Failed \u2014 delta.example")});
+}
+
+void TestwinMainLateAnswers::testAQuestionWhileTheMenuIsOpenWaitsBehindTheChosenCommand_data()
+{
+    QTest::addColumn<QString>("manager");
+    QTest::addColumn<bool>("byKeys");
+    QTest::addColumn<bool>("pauseInTheMenu"); // the user rests in the open menu, then chooses
+    const auto row = [](bool byKeys, bool pause) {
+        return [=](QTestData& data) { data << byKeys << pause; };
+    };
+    windowManagers(QStringLiteral("Delete by keys"), row(true, false), WithOpenbox);
+    windowManagers(QStringLiteral("Delete by mouse"), row(false, false), {QStringLiteral("icewm")});
+    windowManagers(QStringLiteral("Delete by keys after a pause in the menu"),
+                   row(true, true),
+                   {QString(), QStringLiteral("openbox")});
+}
+
+void TestwinMainLateAnswers::testAQuestionWhileTheMenuIsOpenWaitsBehindTheChosenCommand()
+{
+    // An FTP test of delta.example's server runs; the user opens the list's menu and the test
+    // fails while it is open. The failure's question waits while the menu is open, a pause in it
+    // too; the user chooses Delete: its question opens at once and takes the keys, and the
+    // failure's question waits behind it for the pause after.
+    QFETCH(bool, byKeys);
+    QFETCH(bool, pauseInTheMenu);
+    m_clock = std::make_unique<FakeClock>();
+    winMain* w = open();
+    QVERIFY(w);
+    QTcpServer server; // takes the connection and says nothing until it is dropped
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    w->fldServer()->setText(QStringLiteral("127.0.0.1"));
+    w->ftpTest()->port = server.serverPort();
+    w->ftpTest()->timeoutMs = 60000;
+    w->ftpTest()->start();
+    QTRY_VERIFY(server.hasPendingConnections());
+    QTcpSocket* connection = server.nextPendingConnection();
+    w->boxDomains()->setFocus();
+    QTRY_VERIFY(w->boxDomains()->hasFocus());
+    const QString ftpProblem = Delta + QStringLiteral(" FTP Problem");
+
+    QElapsedTimer resting;
+    bool menuKept = false;
+    bool questionOpenedFirst = false;
+    Steps steps({
+        [&] {
+            QAction* item = nullptr;
+            if (!openMenuWith(QStringLiteral("Delete ") + Delta, &item))
+                return false;
+            connection->abort();
+            return true;
+        },
+        [&] { return !w->ftpTest()->isRunning() && UserMessages::questionsWaiting() == 1; },
+        [&] {
+            if (pauseInTheMenu)
+                pauseTyping();
+            resting.start();
+            return true;
+        },
+        [&] {
+            // The waiting question looks for a pause every 100 ms, from its own loop.
+            if (pauseInTheMenu && resting.elapsed() < 500)
+                return false;
+            QAction* item = nullptr;
+            QMenu* menu = openMenuWith(QStringLiteral("Delete ") + Delta, &item);
+            menuKept = menu && boxesShown().isEmpty();
+            return menu && choose(menu, item, byKeys);
+        },
+        [&] {
+            if (!activeBox(DeleteQuestion))
+                return false;
+            questionOpenedFirst = titlesShown().isEmpty() && boxesShown().size() == 1;
+            XKeys::key(QStringLiteral("Escape"));
+            return true;
+        },
+        [] {
+            if (!boxesShown().isEmpty())
+                return false;
+            pauseTyping();
+            return true;
+        },
+        [&] {
+            const QList<QMessageBox*> up = boxesShown(ftpProblem);
+            if (up.isEmpty() || !up.first()->isVisible())
+                return false;
+            QAbstractButton* ok = up.first()->buttons().value(0);
+            XKeys::click(ok, ok->rect().center());
+            return true;
+        },
+    });
+    rightClickTheRow();
+    QTRY_VERIFY_WITH_TIMEOUT(steps.done(), 30000);
+
+    QVERIFY(menuKept);
+    QVERIFY(questionOpenedFirst);
+    QTRY_VERIFY(boxesShown().isEmpty());
+    QCOMPARE(titlesShown(), (QStringList{DeleteQuestion, ftpProblem}));
+    QCOMPARE(domainNames(w), QStringList{Delta}); // Escape is Cancel
 }
 
 int main(int argc, char* argv[])

@@ -433,6 +433,84 @@ private slots:
         QVERIFY(!sideFileIn(Paths::libraryDir()).isEmpty());
     }
 
+    void testKeysTypedAsTheLibraryIsLookedAtAgainStayInNotes_data()
+    {
+        windowManagers();
+        QTest::newRow("openbox") << QStringLiteral("openbox");
+    }
+
+    void testKeysTypedAsTheLibraryIsLookedAtAgainStayInNotes()
+    {
+        // Another program puts bytes that cannot be read in the library's place while the user
+        // types in Notes, a word every 0.4 s, on through the looks the read takes at the file and
+        // after them. Every word goes into Notes; the question the read asks opens only once the
+        // typing has paused, and no key typed before it answers it.
+        QFETCH(QString, manager);
+        QVERIFY(m_x->startWindowManager(manager));
+        winMain* w = open();
+        QVERIFY(w);
+        addDomain(w, QStringLiteral("one.example"));
+        w->domainList()->refilter();
+        w->boxDomains()->setListIndex(0);
+        LibraryWatcher watcher([] { return Paths::libraryDir(); });
+        w->run().watch(&watcher);
+        QTextEdit* notes = w->fldNotes();
+        clickInto(notes);
+        QTRY_VERIFY(notes->hasFocus());
+        XKeys::type(QStringLiteral("base "));
+        QVERIFY(w->_fileSave_Action());
+        XKeys::type(QStringLiteral("one two three "));
+        pause();
+        replaceLibraryFile("\x05not a library", Globals::prefModDate.addSecs(10));
+
+        const QString unreadable = QStringLiteral("The Domain Library Could Not Be Read");
+        const QStringList words{"w0 ", "w1 ", "w2 ", "w3 ", "w4 ", "w5 "};
+        qsizetype typed = 0;
+        QTimer typing;
+        typing.setInterval(400);
+        QObject::connect(&typing, &QTimer::timeout, &typing, [&] {
+            // Sent as the keyboard sends them, whether or not the program takes them in now.
+            XKeys::typeAhead([&] { XKeys::type(words.at(typed)); });
+            if (++typed == words.size())
+                typing.stop();
+        });
+        QString notesBeforeThePause;
+        bool boxAmidTheTyping = true;
+        Steps steps({
+            [&] { return typed == words.size() && UserMessages::questionsWaiting() == 1; },
+            [&] {
+                XKeys::settle();
+                notesBeforeThePause = notes->toPlainText();
+                boxAmidTheTyping = !boxesShown().isEmpty();
+                pause();
+                return true;
+            },
+            [&] {
+                const QList<QMessageBox*> up = boxesShown(unreadable);
+                if (up.isEmpty() || !up.first()->isVisible())
+                    return false;
+                for (QAbstractButton* button : up.first()->buttons())
+                    if (button->text() == QLatin1String("Keep Working Read-Only"))
+                        XKeys::click(button, button->rect().center());
+                return true;
+            },
+        });
+        typing.start();
+        watcher.check();
+        QTRY_VERIFY_WITH_TIMEOUT(steps.done(), 30000);
+
+        QVERIFY(!boxAmidTheTyping);
+        const QString all = QStringLiteral("base one two three w0 w1 w2 w3 w4 w5 ");
+        QCOMPARE(notesBeforeThePause, all);
+        QTRY_VERIFY(boxesShown().isEmpty());
+        QCOMPARE(notes->toPlainText(), all);
+        QStringList answers;
+        for (const UserMessages::Shown& shown : UserMessages::shown())
+            if (shown.title == unreadable)
+                answers << shown.answer;
+        QCOMPARE(answers, QStringList{QStringLiteral("Keep Working Read-Only")});
+    }
+
     void testBoxAnsweringTheCloseBoxTakesKeysAtOnce()
     {
         // The user closes Preferences with the window manager's close box and the scanner time-out

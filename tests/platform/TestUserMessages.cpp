@@ -126,13 +126,19 @@ private Q_SLOTS:
         QPointer<QWidget> over;
         QRect frame;
         if (question) {
-            QTimer::singleShot(0, [&] {
+            // The box opens once what the window system holds for the program has been taken in.
+            QTimer answer;
+            answer.setInterval(10);
+            QObject::connect(&answer, &QTimer::timeout, [&] {
                 auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                QVERIFY(box);
+                if (!box)
+                    return;
+                answer.stop();
                 over = box->parentWidget();
                 frame = box->frameGeometry();
                 box->done(0);
             });
+            answer.start();
             UserMessages::ask(parent, QStringLiteral("Question"), QStringLiteral("Text"), {QStringLiteral("OK")});
         } else {
             // A message that came on its own is no window: it is listed in the notices of the
