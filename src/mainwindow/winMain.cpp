@@ -353,16 +353,22 @@ void winMain::heightReported(int height)
         return;
     if (asked >= 0) {
         m_heightNotAsked = false;
+        m_unaskedSince.invalidate();
         return;
     }
-    if (!m_reportedJustNow) {
+    if (!reportedJustNow()) {
         // A window manager may tell the size of a maximised window before its state: the state
-        // follows with the same events, and the size is then its own.
+        // follows soon after (on a busy machine, not always with the same events), and the size
+        // is then its own.
         m_notAskedBefore = m_heightNotAsked;
-        m_reportedJustNow = true;
-        QTimer::singleShot(0, this, [this] { m_reportedJustNow = false; });
+        m_unaskedSince.start();
     }
     m_heightNotAsked = true;
+}
+
+bool winMain::reportedJustNow() const
+{
+    return m_unaskedSince.isValid() && !m_unaskedSince.hasExpired(StateAfterSizeMs);
 }
 
 void winMain::giveHeight(int height)
@@ -582,9 +588,10 @@ void winMain::changeEvent(QEvent* event)
     if (event->type() == QEvent::WindowStateChange) {
         const Qt::WindowStates was = static_cast<QWindowStateChangeEvent*>(event)->oldState();
         const bool wasSizedByWindowManager = was & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized);
-        // The size that came with these events was the maximised one, not the user's.
-        if (!wasSizedByWindowManager && sizedByWindowManager() && m_reportedJustNow)
+        // The size that came a moment before was the maximised one, not the user's.
+        if (!wasSizedByWindowManager && sizedByWindowManager() && reportedJustNow())
             m_heightNotAsked = m_notAskedBefore;
+        m_unaskedSince.invalidate();
         if (wasSizedByWindowManager && !sizedByWindowManager()) {
             m_fitWhenRestored = true;
             QTimer::singleShot(0, this, &winMain::fitNoticesOnceRestored);

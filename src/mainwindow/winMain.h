@@ -5,6 +5,7 @@
 #include "whois/WhoisLookup.h"
 #include "whois/WhoisRecordWriter.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QMainWindow>
@@ -587,6 +588,9 @@ private:
     void noteHeightGiven(int height);
     void noteHeightAsked(int before);
     void heightReported(int height);
+    // A height nobody here asked for came a moment ago: a maximise's, should its state follow.
+    bool reportedJustNow() const;
+    static constexpr int StateAfterSizeMs = 2000;
     void giveHeight(int height);
     bool sizedByWindowManager() const;
     int grownForNotices() const;
@@ -649,7 +653,7 @@ private:
     QList<int> m_heightsAsked;      // heights asked of the X server that it has not reported yet
     bool m_heightNotAsked = false;  // the server last reported a height nobody here asked for
     bool m_notAskedBefore = false;  // the same before that report, while it may be a maximise's
-    bool m_reportedJustNow = false; // that report came with the events handled now
+    QElapsedTimer m_unaskedSince;   // since the first of the latest run of heights not asked for
     int m_stripInUsersHeight = 0;   // what of the strip the user's own height holds
     bool m_fitWhenRestored = false; // back from maximised: give back what closed notices took
     QSize m_sizeByWindowManager;    // the last size while maximised or full screen
