@@ -89,9 +89,22 @@ QString CalendarSync::run(const std::shared_ptr<ALCalendarStore>& store,
         // another program is read once and written once, however many of ours it holds.
         store->RemoveEvents(std::move(ours));
         // A delete the store could not carry out leaves the older date in the calendar; so may a
-        // file the store could not read.
+        // file or a calendar folder the store could not read.
         const int notRemoved = store->failedChanges() - failedAtStart;
-        const QStringList unread = store->unreadFiles();
+        const QStringList unreadFiles = store->unreadFiles();
+        const QStringList unreadFolders = store->unreadFolders();
+        // kind: "file" or "folder".
+        const auto sayUnread = [](QString& text, const QStringList& unread, const QString& kind) {
+            if (unread.isEmpty())
+                return;
+            text += (text.isEmpty() ? QString() : QStringLiteral(" "))
+                    + (unread.size() == 1
+                           ? QStringLiteral("The calendar %1 %2 could not be read, so expiration dates of an "
+                                            "earlier sync in it may still be there.")
+                           : QStringLiteral("These calendar %1s could not be read, so expiration dates of an "
+                                            "earlier sync in them may still be there: %2."))
+                          .arg(kind, unread.join(QStringLiteral(", ")));
+        };
         const auto withLeftovers = [&](QString text) {
             if (notRemoved > 0)
                 text += (text.isEmpty() ? QString() : QStringLiteral(" "))
@@ -102,14 +115,8 @@ QString CalendarSync::run(const std::shared_ptr<ALCalendarStore>& store,
                                                  .arg(notRemoved));
             if (store->failedChanges() > failedAtStart && !store->lastFailure().isEmpty())
                 text += QStringLiteral(" (%1)").arg(store->lastFailure());
-            if (!unread.isEmpty())
-                text += (text.isEmpty() ? QString() : QStringLiteral(" "))
-                        + (unread.size() == 1
-                               ? QStringLiteral("The calendar file %1 could not be read, so expiration dates of an "
-                                                "earlier sync in it may still be there.")
-                               : QStringLiteral("These calendar files could not be read, so expiration dates of an "
-                                                "earlier sync in them may still be there: %1."))
-                              .arg(unread.join(QStringLiteral(", ")));
+            sayUnread(text, unreadFolders, QStringLiteral("folder"));
+            sayUnread(text, unreadFiles, QStringLiteral("file"));
             return text;
         };
         const int failedBeforeWriting = store->failedChanges();

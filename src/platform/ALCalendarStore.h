@@ -86,6 +86,9 @@ public:
     // The calendar files the last look-ups could not read at all, each named with why ("/path/
     // Export.ics (it is larger than 128 MB)"): whatever they hold was neither found nor changed.
     virtual QStringList unreadFiles() const { return {}; }
+    // The calendar folders the last look-ups could not list or enter, likewise: none of their
+    // files was read.
+    virtual QStringList unreadFolders() const { return {}; }
 
 protected:
     ALCalendarStore() = default;

@@ -19,7 +19,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -38,6 +40,23 @@ std::function<void(const QString&)> s_afterReadForTests;
 QString systemCause()
 {
     return QString::fromLocal8Bit(std::strerror(errno != 0 ? errno : ENOTDIR));
+}
+
+// Why what the folder at path holds cannot be listed or its files opened, in the system's words;
+// empty when it can (or when the folder is gone, holding nothing). Listing takes the right to read
+// the folder, opening a file in it the right to enter it; a folder that lacks either lists as
+// empty to QDir, saying nothing.
+QString whyFolderNotRead(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    errno = 0;
+    DIR* listing = ::opendir(name.constData());
+    if (listing)
+        ::closedir(listing);
+    struct stat entered;
+    if (listing && ::stat((name + "/.").constData(), &entered) == 0)
+        return QString();
+    return errno == ENOENT ? QString() : systemCause();
 }
 
 } // namespace
@@ -119,10 +138,21 @@ QString ALLocalCalendarStore::lastFailure() const
 QStringList ALLocalCalendarStore::unreadFiles() const
 {
     std::lock_guard lock(m_mutex);
-    QStringList files;
-    for (auto it = m_unreadFiles.cbegin(); it != m_unreadFiles.cend(); ++it)
-        files << QStringLiteral("%1 (%2)").arg(it.key(), it.value());
-    return files;
+    return namedWithWhy(m_unreadFiles);
+}
+
+QStringList ALLocalCalendarStore::unreadFolders() const
+{
+    std::lock_guard lock(m_mutex);
+    return namedWithWhy(m_unreadFolders);
+}
+
+QStringList ALLocalCalendarStore::namedWithWhy(const QMap<QString, QString>& unread)
+{
+    QStringList named;
+    for (auto it = unread.cbegin(); it != unread.cend(); ++it)
+        named << QStringLiteral("%1 (%2)").arg(it.key(), it.value());
+    return named;
 }
 
 bool ALLocalCalendarStore::canChange(const QString& calendarUid)
@@ -327,6 +357,11 @@ QList<ICalHandle> ALLocalCalendarStore::records(const QString& calendarUid, ICal
     QList<ICalHandle> found;
     const QDir dir(calendarPath(calendarUid));
     m_unreadFiles.removeIf([&dir](const auto& file) { return QFileInfo(file.key()).path() == dir.path(); });
+    m_unreadFolders.remove(dir.path());
+    if (const QString why = whyFolderNotRead(dir.path()); !why.isEmpty()) {
+        m_unreadFolders.insert(dir.path(), why);
+        return found;
+    }
     for (const QString& name : dir.entryList({QStringLiteral("*") + ItemSuffix}, QDir::Files, QDir::Name)) {
         QString notRead;
         for (const ICalHandle& record : ICalRecord::readFileAll(dir.filePath(name), calendarUid, &notRead))

@@ -74,6 +74,7 @@ public:
     int failedChanges() const override;
     QString lastFailure() const override;
     QStringList unreadFiles() const override;
+    QStringList unreadFolders() const override;
 
     // A calendar uid that can safely name a folder under the root.
     static bool isCalendarName(const QString& uid);
@@ -107,6 +108,8 @@ private:
     // that is not read has its cause kept for lastFailure.
     ICalRecord::FileRead readForChange(const QString& path, QByteArray* text, FileStamp* stamp);
     static QString keptChanging(const QString& path);
+    // "path (why)" of each.
+    static QStringList namedWithWhy(const QMap<QString, QString>& unread);
     std::shared_ptr<ALLocalCalendarStore> self();
     QStringList chosenCalendars(const QList<ALCalendarPtr>& calendars) const;
     void reportOutsideChanges();
@@ -136,4 +139,6 @@ private:
     QString m_lastWriteError; // of the last write that failed, until a failed change takes it
     // The files the last reading of each calendar folder could not read, and why.
     mutable QMap<QString, QString> m_unreadFiles;
+    // The calendar folders whose files the last reading of each could not list or open, and why.
+    mutable QMap<QString, QString> m_unreadFolders;
 };

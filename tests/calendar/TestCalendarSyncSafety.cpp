@@ -6,6 +6,7 @@
 #include "platform/Paths.h"
 #include "platform/SafeFileWriter.h"
 #include "support/EndlessDevice.h"
+#include "support/FileModesHold.h"
 #include "support/NamedPipe.h"
 #include "support/SmallDisk.h"
 #include "support/TempHome.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <cerrno>
@@ -149,6 +151,8 @@ private slots:
     void testFileThatIsNotOneCalendarIsNamed();
     void testFileThatIsNotAFileIsNamed_data();
     void testFileThatIsNotAFileIsNamed();
+    void testUnreadableFolderIsNamed_data();
+    void testUnreadableFolderIsNamed();
     void testAnotherProgramsSaveDuringTheSync_data();
     void testAnotherProgramsSaveDuringTheSync();
     void testFileOfTwoNames();
@@ -648,6 +652,56 @@ void TestCalendarSyncSafety::testFileThatIsNotAFileIsNamed()
                  .arg(link));
     QCOMPARE(eventsOf(*m_store), QStringList{"quillory|new.example Expires|2027-03-15"});
     QVERIFY(QFileInfo(link).isSymLink());
+}
+
+void TestCalendarSyncSafety::testUnreadableFolderIsNamed_data()
+{
+    QTest::addColumn<QString>("calendar"); // the folder holding our event of an earlier run
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("written"); // whether the new event lands in that folder
+    // The chosen calendar was Work before: our event there is left, and said to be.
+    QTest::newRow("another calendar, no rights") << QStringLiteral("work") << 0000 << false;
+    QTest::newRow("another calendar, entered but not listed") << QStringLiteral("work") << 0300 << false;
+    QTest::newRow("another calendar, listed but not entered") << QStringLiteral("work") << 0600 << false;
+    // The chosen calendar takes new files but cannot be listed: the old date stays beside the new.
+    QTest::newRow("the chosen calendar, entered but not listed")
+        << ALCalendarKit::DefaultCalendarFolder << 0300 << true;
+}
+
+void TestCalendarSyncSafety::testUnreadableFolderIsNamed()
+{
+    QFETCH(QString, calendar);
+    QFETCH(int, mode);
+    QFETCH(bool, written);
+    const QString folder = calendarDir(calendar);
+    const QString path = QDir(folder).filePath(QStringLiteral("old.ics"));
+    const QByteArray old = DeskHead + OurOldEvent + DeskEnd;
+    write(path, old);
+    const QByteArray folderName = QFile::encodeName(folder);
+    QVERIFY(::chmod(folderName.constData(), mode_t(mode)) == 0);
+    // Whatever the outcome, the temporary HOME can go.
+    auto restore = qScopeGuard([&] { ::chmod(folderName.constData(), 0700); });
+    QString message;
+    {
+        // Root reads any folder whatever its mode; the user whose folder it is does not.
+        const FileModesHold modes;
+        message = sync(ALCalendarKit::DefaultCalendarFolder);
+    }
+    const QString named = QStringLiteral("The calendar folder %1 (%2) could not be read, so expiration dates of an "
+                                         "earlier sync in it may still be there.")
+                              .arg(folder, QString::fromLocal8Bit(std::strerror(EACCES)));
+    QVERIFY2(message.endsWith(named), qPrintable(message));
+    QVERIFY2(written || message == named, qPrintable(message));
+
+    // The folder is left as it was, its rights and its file.
+    struct stat info;
+    QVERIFY(::stat(folderName.constData(), &info) == 0);
+    QCOMPARE(int(info.st_mode & 07777), mode);
+    restore.dismiss();
+    QVERIFY(::chmod(folderName.constData(), 0700) == 0);
+    QCOMPARE(contents(path), old);
+    QCOMPARE(eventsOf(*m_store),
+             (QStringList{"quillory|new.example Expires|2027-03-15", calendar + "|old.example Expires|2026-10-01"}));
 }
 
 void TestCalendarSyncSafety::testAnotherProgramsSaveDuringTheSync_data()
