@@ -217,6 +217,13 @@ bool ALLocalCalendarStore::ensureDefaultCalendar(const QString& folderName, cons
     errno = 0;
     if (!PrivateFiles::makeFolder(m_root))
         return failed(QStringLiteral("The calendar folder %1").arg(m_root), systemCause());
+    // A folder whose calendars cannot be listed may hold ours already, with a title the user gave
+    // it: nothing is made or written there.
+    if (const QString why = whyFolderNotRead(m_root); !why.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("The calendar folder %1 could not be read: %2.").arg(m_root, why);
+        return false;
+    }
     if (!calendarNames().isEmpty())
         return true;
     // A calendar is its folder and its title together: a folder left without its title would

@@ -153,6 +153,8 @@ private slots:
     void testFileThatIsNotAFileIsNamed();
     void testUnreadableFolderIsNamed_data();
     void testUnreadableFolderIsNamed();
+    void testUnreadableFolderOfCalendarsIsLeftAlone_data();
+    void testUnreadableFolderOfCalendarsIsLeftAlone();
     void testAnotherProgramsSaveDuringTheSync_data();
     void testAnotherProgramsSaveDuringTheSync();
     void testFileOfTwoNames();
@@ -702,6 +704,45 @@ void TestCalendarSyncSafety::testUnreadableFolderIsNamed()
     QCOMPARE(contents(path), old);
     QCOMPARE(eventsOf(*m_store),
              (QStringList{"quillory|new.example Expires|2027-03-15", calendar + "|old.example Expires|2026-10-01"}));
+}
+
+void TestCalendarSyncSafety::testUnreadableFolderOfCalendarsIsLeftAlone_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("no rights") << 0000;
+    QTest::newRow("entered but not listed") << 0300;
+    QTest::newRow("listed but not entered") << 0600;
+}
+
+void TestCalendarSyncSafety::testUnreadableFolderOfCalendarsIsLeftAlone()
+{
+    QFETCH(int, mode);
+    // Our calendar, which the user has named in another calendar program.
+    const QString title = QDir(calendarDir()).filePath(QStringLiteral("displayname"));
+    write(title, "Domains\n");
+    const QString root = Paths::calendarsDir();
+    const QByteArray rootName = QFile::encodeName(root);
+    QVERIFY(::chmod(rootName.constData(), mode_t(mode)) == 0);
+    auto restore = qScopeGuard([&] { ::chmod(rootName.constData(), 0700); });
+    QString error;
+    bool opened = true;
+    {
+        const FileModesHold modes;
+        opened = ALLocalCalendarStore::create(root)->ensureDefaultCalendar(ALCalendarKit::DefaultCalendarFolder,
+                                                                           ALCalendarKit::DefaultCalendarTitle,
+                                                                           &error);
+    }
+    QVERIFY(!opened);
+    QCOMPARE(error,
+             QStringLiteral("The calendar folder %1 could not be read: %2.")
+                 .arg(root, QString::fromLocal8Bit(std::strerror(EACCES))));
+    struct stat info;
+    QVERIFY(::stat(rootName.constData(), &info) == 0);
+    QCOMPARE(int(info.st_mode & 07777), mode);
+    restore.dismiss();
+    QVERIFY(::chmod(rootName.constData(), 0700) == 0);
+    QCOMPARE(contents(title), QByteArray("Domains\n"));
+    QCOMPARE(m_store->CalendarWithUID(ALCalendarKit::DefaultCalendarFolder)->title(), QStringLiteral("Domains"));
 }
 
 void TestCalendarSyncSafety::testAnotherProgramsSaveDuringTheSync_data()
