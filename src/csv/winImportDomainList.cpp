@@ -4,6 +4,7 @@
 #include "csv/CsvSheet.h"
 #include "platform/ListBox.h"
 #include "platform/Pictures.h"
+#include "platform/PopupMenu.h"
 #include "platform/UserMessages.h"
 #include "store/DomainLibrary.h"
 #include "store/Globals.h"
@@ -138,11 +139,7 @@ void winImportDomainList::showPopup()
         else
             menu.addAction(text);
     }
-    QString chosen;
-    connect(&menu, &QMenu::triggered, this, [&chosen](QAction* action) { chosen = action->text(); });
-    menu.exec(QCursor::pos());
-    if (!chosen.isEmpty())
-        setTargetOfSelected(chosen);
+    PopupMenu::exec(menu, QCursor::pos(), [this](const QAction* chosen) { setTargetOfSelected(chosen->text()); });
 }
 
 void winImportDomainList::setTargetOfSelected(const QString& text)

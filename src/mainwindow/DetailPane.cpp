@@ -62,10 +62,12 @@ DetailPane::DetailPane(winMain* window)
     , m_window(window)
 {
     for (Field field : {Field::FtpServer, Field::FtpLogin, Field::FtpPassword, Field::Registrar, Field::Expiry}) {
-        auto* edit = static_cast<QLineEdit*>(widgetOf(field));
+        auto* edit = static_cast<editFieldSelector*>(widgetOf(field));
         edit->installEventFilter(this);
-        // textEdited, unlike textChanged, comes from the user alone: never from a load or an answer.
+        // textEdited, unlike textChanged, comes from the user alone: never from a load or an answer;
+        // so does a cursor placed or a selection made with the mouse or the field's menu.
         connect(edit, &QLineEdit::textEdited, this, [this, edit] { m_typedIn = edit; });
+        connect(edit, &editFieldSelector::placedByUser, this, [this, edit] { m_typedIn = edit; });
     }
 }
 

@@ -12,20 +12,79 @@
 #include "store/WindowFile.h"
 
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QTextEdit>
+
+#include <optional>
 
 // The main window's handlers for the library file and the window file: reading, saving, the
 // autosave tick, the Save command, the list splitter and the close request.
+
+namespace {
+
+// The text of a one-line field or a text area, and where its cursor and selection are: the
+// selection runs from anchor to the cursor's position.
+struct TextPlace
+{
+    QString text;
+    int anchor = 0;
+    int position = 0;
+
+    static std::optional<TextPlace> of(const QWidget* widget)
+    {
+        if (const auto* line = qobject_cast<const QLineEdit*>(widget)) {
+            const int position = line->cursorPosition();
+            int anchor = position;
+            if (line->hasSelectedText())
+                anchor = position == line->selectionStart() ? line->selectionEnd() : line->selectionStart();
+            return TextPlace{line->text(), anchor, position};
+        }
+        if (const auto* area = qobject_cast<const QTextEdit*>(widget))
+            return TextPlace{area->toPlainText(), area->textCursor().anchor(), area->textCursor().position()};
+        return std::nullopt;
+    }
+
+    // The cursor and selection back where they were when the widget shows the same text, else
+    // the cursor at the end of what it shows now.
+    void restoreIn(QWidget* widget) const
+    {
+        if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+            if (line->text() != text)
+                line->setCursorPosition(int(line->text().size()));
+            else if (anchor != position)
+                line->setSelection(anchor, position - anchor);
+            else
+                line->setCursorPosition(position);
+        } else if (auto* area = qobject_cast<QTextEdit*>(widget)) {
+            QTextCursor cursor = area->textCursor();
+            if (area->toPlainText() != text) {
+                cursor.movePosition(QTextCursor::End);
+            } else {
+                cursor.setPosition(anchor);
+                cursor.setPosition(position, QTextCursor::KeepAnchor);
+            }
+            area->setTextCursor(cursor);
+        }
+    }
+};
+
+} // namespace
 
 void winMain::readPrefs()
 {
     // Filling the lists and the pane again moves the keyboard (the sidebar takes it with its
     // selection) or leaves it nowhere (the field typed in is disabled while the pane empties).
     // The user cannot move it meanwhile, as every question of the read is modal, so it goes back
-    // to the control that had it when that control is still there to take it.
+    // to the control that had it when that control is still there to take it. Filled again, a
+    // field would put its cursor at the start or the end: what is typed next goes where the cursor
+    // was, or after the text when the text is another now.
     const QPointer<QWidget> typingIn = focusWidget();
+    const std::optional<TextPlace> place = TextPlace::of(typingIn);
     run().readLibrary();
     if (typingIn && typingIn != focusWidget() && !isLocked() && typingIn->isEnabled() && typingIn->isVisible())
         typingIn->setFocus(Qt::OtherFocusReason);
+    if (place && typingIn && typingIn == focusWidget())
+        place->restoreIn(typingIn);
 }
 
 void winMain::writePrefs()

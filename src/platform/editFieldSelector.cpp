@@ -4,7 +4,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QMenu>
 #include <QMouseEvent>
 
 #include <utility>
@@ -23,6 +25,7 @@ void editFieldSelector::Event_EnableMenuItems()
 bool editFieldSelector::_editSelectAll_Action()
 {
     setSelection(0, text().size());
+    emit placedByUser();
     return false;
 }
 
@@ -36,11 +39,13 @@ bool editFieldSelector::wholeTextSelected() const
 void editFieldSelector::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
-    m_keepSelectionOnPress = event->reason() == Qt::MouseFocusReason && wholeTextSelected();
+    m_pressBringsFocus = event->reason() == Qt::MouseFocusReason;
+    m_keepSelectionOnPress = m_pressBringsFocus && wholeTextSelected();
 }
 
 void editFieldSelector::focusOutEvent(QFocusEvent* event)
 {
+    m_pressBringsFocus = false;
     m_keepSelectionOnPress = false;
     m_pressKeptSelection = false;
     QLineEdit::focusOutEvent(event);
@@ -48,13 +53,24 @@ void editFieldSelector::focusOutEvent(QFocusEvent* event)
 
 void editFieldSelector::mousePressEvent(QMouseEvent* event)
 {
+    const bool bringsFocus = std::exchange(m_pressBringsFocus, false);
     const bool keep = std::exchange(m_keepSelectionOnPress, false) && event->button() == Qt::LeftButton;
     QLineEdit::mousePressEvent(event);
     m_pressKeptSelection = keep;
-    if (keep) {
-        m_pressPos = event->position();
+    m_pressPos = event->position();
+    if (keep)
         selectAll();
-    }
+    // A press in the field that had the keyboard puts the cursor where it lands (the third of
+    // three clicks selects the whole text); the right button only opens the menu.
+    if (!bringsFocus && event->button() != Qt::RightButton)
+        emit placedByUser();
+}
+
+void editFieldSelector::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QLineEdit::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit placedByUser(); // a word selected
 }
 
 void editFieldSelector::mouseMoveEvent(QMouseEvent* event)
@@ -67,10 +83,30 @@ void editFieldSelector::mouseMoveEvent(QMouseEvent* event)
         setCursorPosition(cursorPositionAt(m_pressPos.toPoint()));
     }
     QLineEdit::mouseMoveEvent(event);
+    if ((event->buttons() & Qt::LeftButton)
+        && (event->position() - m_pressPos).manhattanLength() >= QApplication::startDragDistance())
+        emit placedByUser(); // a drag selects
 }
 
 void editFieldSelector::mouseReleaseEvent(QMouseEvent* event)
 {
     m_pressKeptSelection = false;
     QLineEdit::mouseReleaseEvent(event);
+}
+
+// The line edit's own menu, shown as the line edit shows it, telling what the user chose there.
+void editFieldSelector::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = createStandardContextMenu();
+    if (!menu)
+        return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // Its edits (Cut, Paste, Delete, Undo) are the user's as typing is (textEdited); Select All
+    // is the one that only selects. Told once the item has done its work.
+    for (const QAction* item : menu->actions())
+        connect(item, &QAction::triggered, this, [this] {
+            if (wholeTextSelected())
+                emit placedByUser();
+        });
+    menu->popup(event->globalPos());
 }

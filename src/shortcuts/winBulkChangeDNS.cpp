@@ -5,6 +5,7 @@
 #include "platform/ListBox.h"
 #include "platform/MenuLabel.h"
 #include "platform/Pictures.h"
+#include "platform/PopupMenu.h"
 #include "platform/UserMessages.h"
 #include "store/DomainLibrary.h"
 #include "store/Globals.h"
@@ -175,15 +176,7 @@ void winBulkChangeDNS::showDNSPopup()
     menu.addAction(QStringLiteral("DNS Entry Shortcuts"))->setEnabled(false);
     for (qsizetype i = 1; i < Globals::DNS.size(); ++i)
         menu.addAction(MenuLabel::forText(Globals::DNS.at(i), menu.font()))->setData(Globals::DNS.at(i));
-    QString chosen;
-    bool picked = false;
-    connect(&menu, &QMenu::triggered, this, [&](QAction* action) {
-        chosen = action->data().toString();
-        picked = true;
-    });
-    menu.exec(QCursor::pos());
-    if (picked)
-        chooseShortcut(chosen);
+    PopupMenu::exec(menu, QCursor::pos(), [this](const QAction* chosen) { chooseShortcut(chosen->data().toString()); });
 }
 
 void winBulkChangeDNS::chooseShortcut(const QString& text)

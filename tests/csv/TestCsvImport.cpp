@@ -291,6 +291,7 @@ void TestCsvImport::testTargetMenuWritesSelectedRow()
 
     QStringList offered;
     bool dismiss = false;
+    QString whenChosen; // the row's target as the choice is made, while the menu's loop still runs
     // Answers the menu once it is up (checking every 20 ms, giving up after 2 s so nothing hangs).
     auto answerMenu = [&](const QString& pick) {
         auto* poll = new QTimer(this);
@@ -312,8 +313,11 @@ void TestCsvImport::testTargetMenuWritesSelectedRow()
                 return;
             }
             for (QAction* a : menu->actions())
-                if (a->text() == pick)
-                    a->trigger();
+                if (a->text() == pick) {
+                    menu->setActiveAction(a);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                    whenChosen = box->Cell(1, 1);
+                }
             menu->close();
         });
         poll->start(20);
@@ -321,6 +325,7 @@ void TestCsvImport::testTargetMenuWritesSelectedRow()
     answerMenu(QStringLiteral("FTP Password"));
     sheet.showPopup();
     QCOMPARE(offered, CsvImport::menuTexts());
+    QCOMPARE(whenChosen, QStringLiteral("FTP Password"));
     QCOMPARE(box->Cell(1, 1), QStringLiteral("FTP Password"));
     QCOMPARE(box->Cell(0, 1), QStringLiteral("Do Not Import"));
 

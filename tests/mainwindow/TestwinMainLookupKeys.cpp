@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QPointer>
 #include <QTextEdit>
 #include <QTimer>
@@ -47,6 +48,9 @@ private:
     // The window opened, the first domain named (its lookup runs), then the second named.
     winMain* openWithASecondDomainNamed(const QString& first, const QString& second);
     static void clickInto(QWidget* field) { XKeys::click(field, field->rect().center()); }
+    // Does in field with the mouse what act names ("drag", "double click", ...); false when it
+    // names no act of the mouse's.
+    static bool actWithTheMouse(QLineEdit* field, const QString& act);
     // Every lookup has answered, and whatever it set off has had its turn.
     void waitForTheLookups();
     const qvryDomain* record(const QString& name) const;
@@ -351,9 +355,30 @@ void TestwinMainLookupKeys::testAKeyPressedInAFieldKeepsItFromTheAnswer_data()
         << none << update << false << false << "Left" << "Typed" << "Old ReTypedg";
     QTest::newRow("Update Domains, Expires, Shift+Home, openbox")
         << "openbox" << update << true << false << "shift+Home" << "2/2/2042" << "2/2/2042";
+    // A selection made or the cursor placed with the mouse, as the act that brings the keyboard
+    // or in the field that has it already.
+    QTest::newRow("Ctrl+G, Registrar, a drag over its text")
+        << none << lookup << false << false << "drag" << "Typed" << "Typed";
+    QTest::newRow("Ctrl+G, Expires, a drag over its text, openbox")
+        << "openbox" << lookup << true << false << "drag" << "2/2/2042" << "2/2/2042";
+    QTest::newRow("Ctrl+G, Registrar, a double click")
+        << none << lookup << false << false << "double click" << "Typed" << "Typed Reg";
+    QTest::newRow("Update Domains, Registrar, a double click, icewm")
+        << "icewm" << update << false << false << "double click" << "Typed" << "Typed Reg";
+    QTest::newRow("Ctrl+G, Expires, three clicks")
+        << none << lookup << true << false << "triple click" << "2/2/2042" << "2/2/2042";
+    QTest::newRow("Ctrl+G, Registrar, Select All from its menu")
+        << none << lookup << false << false << "Select All from its menu" << "Typed" << "Typed";
+    QTest::newRow("Update Domains, Expires, Select All from its menu, openbox")
+        << "openbox" << update << true << false << "Select All from its menu" << "2/2/2042" << "2/2/2042";
+    QTest::newRow("Ctrl+G, Registrar, a second click at its start")
+        << none << lookup << false << false << "a second click at its start" << "Typed" << "TypedOld Reg";
     // Asked for from the field itself, with no key pressed there but the shortcut's: the answer
-    // fills it.
+    // fills it. So it does after the click that only brought the keyboard there.
     QTest::newRow("Ctrl+G in Registrar") << none << lookup << false << true << "" << "" << "Answer Reg";
+    QTest::newRow("Ctrl+G, a click into Registrar") << none << lookup << false << false << "" << "" << "Answer Reg";
+    QTest::newRow("Ctrl+G, a click into Registrar, icewm")
+        << "icewm" << lookup << false << false << "" << "" << "Answer Reg";
 }
 
 void TestwinMainLookupKeys::testAKeyPressedInAFieldKeepsItFromTheAnswer()
@@ -391,12 +416,13 @@ void TestwinMainLookupKeys::testAKeyPressedInAFieldKeepsItFromTheAnswer()
     }
     XKeys::key(command);
     QTRY_COMPARE(m_commands->whoisRuns().size(), 1);
-    if (!askedThere) {
+    if (!askedThere && !actWithTheMouse(field, keys)) {
         clickInto(field);
         QTRY_VERIFY(field->hasFocus());
+        if (!keys.isEmpty())
+            XKeys::key(keys);
     }
-    if (!keys.isEmpty())
-        XKeys::key(keys);
+    QTRY_VERIFY(field->hasFocus());
     m_commands->releaseHeldWhois();
     QTRY_VERIFY(!w->whoisLookupRunning() && !w->runningAutoUpate);
     QTRY_VERIFY(part(false) != (expiry ? QStringLiteral("Old Reg") : QStringLiteral("1/1/2030")));
@@ -409,6 +435,50 @@ void TestwinMainLookupKeys::testAKeyPressedInAFieldKeepsItFromTheAnswer()
     QCOMPARE(part(true), stored);
     QVERIFY(!w->fldDateProblem()->isVisible());
     QVERIFY2(UserMessages::shown().isEmpty(), qPrintable(titlesShown().join(QLatin1Char(','))));
+}
+
+bool TestwinMainLookupKeys::actWithTheMouse(QLineEdit* field, const QString& act)
+{
+    // The point in the field where a click puts the cursor at position.
+    const auto at = [field](int position) {
+        const int y = field->height() / 2;
+        for (int x = 0; x < field->width(); ++x)
+            if (field->cursorPositionAt(QPoint(x, y)) == position)
+                return QPoint(x, y);
+        return QPoint(field->width() - 2, y);
+    };
+    if (act == QLatin1String("drag")) {
+        XKeys::drag(field, at(0), at(int(field->text().size())));
+    } else if (act == QLatin1String("double click")) {
+        XKeys::click(field, at(1), Qt::LeftButton, 2); // in the first word
+    } else if (act == QLatin1String("triple click")) {
+        XKeys::click(field, at(1), Qt::LeftButton, 3);
+    } else if (act == QLatin1String("a second click at its start")) {
+        clickInto(field);
+        if (!QTest::qWaitFor([field] { return field->hasFocus(); }))
+            return true; // the caller finds the field without the keyboard
+        XKeys::click(field, at(0));
+    } else if (act == QLatin1String("Select All from its menu")) {
+        XKeys::click(field, field->rect().center(), Qt::RightButton);
+        QMenu* menu = nullptr;
+        QAction* item = nullptr;
+        if (!QTest::qWaitFor([&] {
+                menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                for (QAction* action : menu ? menu->actions() : QList<QAction*>())
+                    if (action->text().startsWith(QLatin1String("Select All")))
+                        item = action;
+                return item && menu->isVisible();
+            }))
+            return true; // the caller finds nothing selected
+        if (!QTest::qWaitForWindowExposed(menu))
+            return true;
+        const QPointer<QMenu> shown = menu; // gone once closed
+        XKeys::click(menu, menu->actionGeometry(item).center());
+        QTest::qWaitFor([shown] { return !shown || !shown->isVisible(); });
+    } else {
+        return false;
+    }
+    return true;
 }
 
 int main(int argc, char* argv[])

@@ -414,11 +414,9 @@ private slots:
         m_x.emplace(RealXFixture::Messages::Shown); // the notices in the strip, as the user meets them
         if (!m_x->startWindowManager(manager))
             QSKIP(qPrintable(manager + QStringLiteral(" is not installed or did not start")));
-        winMain* w = openOnASavedDomain();
-        QVERIFY(w);
-        QVERIFY(XKeys::activate(w));
         LibraryWatcher watcher([] { return Paths::libraryDir(); });
-        w->run().watch(&watcher);
+        winMain* w = openWatchedOnASavedDomain(watcher);
+        QVERIFY(w);
         m_clock->advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs));
         UserMessages::show(w,
                            QStringLiteral("WhoIs Lookup Failed"),
@@ -454,10 +452,7 @@ private slots:
                 theirs->domains.removeLast();
             else
                 theirs->domains.last().ftpServer = QStringLiteral("ftp.their.example");
-            replaceLibraryFile(LibraryFile::write(*theirs, BlowfishCipher(AppConfig::libraryKey())),
-                               Globals::prefModDate.addSecs(1));
-            m_clock->advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs));
-            watcher.check();
+            readTheirSave(watcher, *theirs);
             QCOMPARE(w->library().myDomains.size(), theirs->domains.size());
             const std::optional<LibraryData> aside = libraryOnDisk(sideFileIn(Paths::prefsDir()));
             QVERIFY(aside && aside->domains.size() == 2);
@@ -486,6 +481,74 @@ private slots:
             QVERIFY2(kept.endsWith(QLatin1String(" before afterword")), qPrintable(kept));
     }
 
+    void testTheCursorStaysAsTheirSaveIsRead_data()
+    {
+        QTest::addColumn<QString>("manager");  // empty: no window manager
+        QTest::addColumn<bool>("notes");       // the field is Notes, else Registrar
+        QTest::addColumn<QString>("mine");     // its text, saved here
+        QTest::addColumn<QString>("keys");     // then pressed there: the cursor or a selection
+        QTest::addColumn<QString>("theirs");   // its text in their save; empty: as mine, their change elsewhere
+        QTest::addColumn<QString>("typed");    // after their save was read
+        QTest::addColumn<QString>("expected"); // the field in the end
+        const QString none;
+        QTest::newRow("Notes, their text") << none << true << "mine" << "Home" << "OTHER chg" << " afterword"
+                                           << "OTHER chg afterword";
+        QTest::newRow("Notes, their text, icewm")
+            << "icewm" << true << "mine" << "Home" << "OTHER chg" << " afterword" << "OTHER chg afterword";
+        QTest::newRow("Notes, the same text, a word selected")
+            << none << true << "alpha beta" << "ctrl+shift+Left" << "" << "gamma" << "alpha gamma";
+        QTest::newRow("Notes, the same text, the cursor moved, openbox")
+            << "openbox" << true << "alpha beta" << "ctrl+Left" << "" << "new " << "alpha new beta";
+        QTest::newRow("Registrar, the same text, the cursor at its start")
+            << none << false << "Reg One" << "Home" << "" << "X" << "XReg One";
+        QTest::newRow("Registrar, the same text, a word selected backwards, icewm")
+            << "icewm" << false << "Reg One" << "ctrl+shift+Left" << "" << "Two" << "Reg Two";
+    }
+
+    void testTheCursorStaysAsTheirSaveIsRead()
+    {
+        // Text typed into a field of the domain shown and saved, then the cursor moved or a word
+        // selected; another computer's save is read, the pane filled again. What is typed next
+        // goes where the cursor was when the field shows the same text, after the text otherwise.
+        QFETCH(QString, manager);
+        QFETCH(bool, notes);
+        QFETCH(QString, mine);
+        QFETCH(QString, keys);
+        QFETCH(QString, theirs);
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        if (!m_x->startWindowManager(manager))
+            QSKIP(qPrintable(manager + QStringLiteral(" is not installed or did not start")));
+        LibraryWatcher watcher([] { return Paths::libraryDir(); });
+        winMain* w = openWatchedOnASavedDomain(watcher);
+        QVERIFY(w);
+        QWidget* field = notes ? static_cast<QWidget*>(w->fldNotes()) : w->fldRegistrar();
+        const auto text = [w, notes] { return notes ? w->fldNotes()->toPlainText() : w->fldRegistrar()->text(); };
+
+        XKeys::click(field, field->rect().center());
+        QTRY_VERIFY(field->hasFocus());
+        XKeys::key(QStringLiteral("ctrl+a"));
+        XKeys::type(mine);
+        XKeys::key(QStringLiteral("ctrl+s"));
+        QTRY_VERIFY(!w->changed);
+        XKeys::key(keys);
+
+        std::optional<LibraryData> onDisk = libraryOnDisk();
+        QVERIFY(onDisk && onDisk->domains.size() == 2);
+        qvryDomain& domain = onDisk->domains.last();
+        if (theirs.isEmpty())
+            domain.ftpServer = QStringLiteral("ftp.their.example");
+        else
+            (notes ? domain.notes : domain.registrar) = theirs;
+        readTheirSave(watcher, *onDisk);
+        QTRY_COMPARE(w->fldServer()->text(), theirs.isEmpty() ? QStringLiteral("ftp.their.example") : domain.ftpServer);
+        QCOMPARE(text(), theirs.isEmpty() ? mine : theirs);
+        QTRY_VERIFY(field->hasFocus());
+
+        XKeys::type(typed);
+        QCOMPARE(text(), expected);
+    }
+
 private:
     // The window open and active, one domain saved and selected; null when it did not come so far.
     winMain* openOnASavedDomain()
@@ -499,6 +562,27 @@ private:
             return nullptr;
         w->boxDomains()->setListIndex(0);
         return w;
+    }
+
+    // The window open on a saved domain with the keyboard, reading the library file again when
+    // watcher finds it changed; null when it did not come so far.
+    winMain* openWatchedOnASavedDomain(LibraryWatcher& watcher)
+    {
+        winMain* w = openOnASavedDomain();
+        if (!w || !XKeys::activate(w))
+            return nullptr;
+        w->run().watch(&watcher);
+        return w;
+    }
+
+    // Another computer's save, theirs, put in place of the library file and read by watcher after
+    // a pause in the typing.
+    void readTheirSave(LibraryWatcher& watcher, const LibraryData& theirs)
+    {
+        replaceLibraryFile(LibraryFile::write(theirs, BlowfishCipher(AppConfig::libraryKey())),
+                           Globals::prefModDate.addSecs(1));
+        m_clock->advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs));
+        watcher.check();
     }
 
     // A library with the access lock on (password "Secret") and the lock after a minute of rest.

@@ -16,11 +16,15 @@
 #include "support/TempHome.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -49,6 +53,7 @@ private slots:
     void testBulkCancelChangesNothingButLearns();
     void testBulkListServesCopyAndSelectAll();
     void testBulkTriangleShowsWhole();
+    void testBulkShortcutMenuFillsTheRowAsChosen();
 
 private:
     winEditShortcuts* openEditor(const QString& menuItem);
@@ -371,6 +376,41 @@ void TestShortcutEditors::testBulkTriangleShowsWhole()
         }
     }
     QVERIFY2(columns >= 8, qPrintable(QString::number(columns))); // 9 pixels wide, its tip may be faint
+    QTest::mouseClick(sheet->PushButton2(), Qt::LeftButton);
+}
+
+void TestShortcutEditors::testBulkShortcutMenuFillsTheRowAsChosen()
+{
+    // The shortcut chosen from the triangle's menu fills the row as it is chosen (Return on it),
+    // while the menu's loop still runs; nothing waits for that loop to return.
+    winBulkChangeDNS* sheet = openBulk({"site0.com", "site1.com"});
+    dclistbox* box = sheet->list();
+    box->setListIndex(1);
+    QString chosen;
+    QString whenChosen;
+    QTimer poll; // gives up with the sheet's Cancel after 2 s so nothing hangs
+    QElapsedTimer started;
+    started.start();
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) {
+            if (started.elapsed() > 2000)
+                poll.stop();
+            return;
+        }
+        poll.stop();
+        QAction* item = menu->actions().constLast();
+        chosen = item->data().toString();
+        menu->setActiveAction(item);
+        QTest::keyClick(menu, Qt::Key_Return);
+        whenChosen = box->Cell(1, 0);
+        menu->close();
+    });
+    poll.start(20);
+    sheet->showDNSPopup();
+    QVERIFY(!chosen.isEmpty());
+    QCOMPARE(whenChosen, chosen);
+    QCOMPARE(box->Cell(1, 0), chosen);
     QTest::mouseClick(sheet->PushButton2(), Qt::LeftButton);
 }
 

@@ -173,7 +173,7 @@ void XKeys::type(const QString& text, int delayMs)
     }
 }
 
-void XKeys::click(QWidget* widget, QPoint pos, Qt::MouseButton button)
+void XKeys::click(QWidget* widget, QPoint pos, Qt::MouseButton button, int count)
 {
     Display* dpy = display();
     if (!dpy || !widget)
@@ -181,8 +181,30 @@ void XKeys::click(QWidget* widget, QPoint pos, Qt::MouseButton button)
     const unsigned int xButton = button == Qt::RightButton ? 3 : button == Qt::MiddleButton ? 2 : 1;
     const QPoint global = widget->mapToGlobal(pos);
     XTestFakeMotionEvent(dpy, -1, global.x(), global.y(), CurrentTime);
-    XTestFakeButtonEvent(dpy, xButton, True, CurrentTime);
-    XTestFakeButtonEvent(dpy, xButton, False, CurrentTime);
+    for (int i = 0; i < count; ++i) {
+        XTestFakeButtonEvent(dpy, xButton, True, CurrentTime);
+        XTestFakeButtonEvent(dpy, xButton, False, CurrentTime);
+    }
+    XFlush(dpy);
+    if (!typingAhead)
+        settle();
+}
+
+void XKeys::drag(QWidget* widget, QPoint from, QPoint to)
+{
+    Display* dpy = display();
+    if (!dpy || !widget)
+        return;
+    const QPoint start = widget->mapToGlobal(from);
+    const QPoint end = widget->mapToGlobal(to);
+    XTestFakeMotionEvent(dpy, -1, start.x(), start.y(), CurrentTime);
+    XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
+    const int steps = 4;
+    for (int i = 1; i <= steps; ++i) {
+        const QPoint at = start + (end - start) * i / steps;
+        XTestFakeMotionEvent(dpy, -1, at.x(), at.y(), CurrentTime);
+    }
+    XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
     XFlush(dpy);
     if (!typingAhead)
         settle();

@@ -28,8 +28,12 @@ void key(const QString& name);
 bool click(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // Each character of text, a key at a time, delayMs apart (each handled before the next).
 void type(const QString& text, int delayMs = 0);
-// A click at pos in widget's coordinates, of the left button unless another is named.
-void click(QWidget* widget, QPoint pos, Qt::MouseButton button = Qt::LeftButton);
+// A click at pos in widget's coordinates, of the left button unless another is named; count
+// clicks there one right after another make a double or triple click.
+void click(QWidget* widget, QPoint pos, Qt::MouseButton button = Qt::LeftButton, int count = 1);
+// The left button pressed at from in widget's coordinates, the mouse moved to to in a few steps
+// with it held, and released there.
+void drag(QWidget* widget, QPoint from, QPoint to);
 // Asks the window to close as a window manager's close box does (WM_DELETE_WINDOW); the program
 // has handled the request when this returns.
 void closeWindow(QWidget* window);
