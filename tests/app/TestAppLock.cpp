@@ -216,7 +216,7 @@ private Q_SLOTS:
         const QString title = winPrefs::timeoutProblemTitle();
 
         QPointer<winLogin> first;
-        bool stayedLocked = false;
+        QString after; // what came after the refused Quit
         bool marked = true;
         Steps script({
             [&] { return OnScreen::boxesShown(title).size() == 1; },
@@ -237,7 +237,10 @@ private Q_SLOTS:
             [&] {
                 if ((first && winLogin::current() == first.data()) || !loginHasTheKeyboard())
                     return false;
-                stayedLocked = w->isLocked() && w->isVisible() && !App::instance()->isQuitting();
+                after = QStringLiteral("locked %1, shown %2, quitting %3")
+                            .arg(w->isLocked())
+                            .arg(w->isVisible())
+                            .arg(App::instance()->isQuitting());
                 marked = w->dontSaveData;
                 XKeys::type(QStringLiteral("Secret"));
                 XKeys::key(QStringLiteral("Return"));
@@ -253,7 +256,7 @@ private Q_SLOTS:
         XKeys::closeWindow(prefs);
         QTRY_VERIFY2_WITH_TIMEOUT(script.done(), qPrintable(QStringLiteral("stopped at step %1").arg(script.at())),
                                   30000);
-        QVERIFY(stayedLocked);
+        QCOMPARE(after, QStringLiteral("locked 1, shown 1, quitting 0"));
         QVERIFY(!marked);
         QVERIFY(prefs && prefs->isVisible());
 
