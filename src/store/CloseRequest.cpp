@@ -77,8 +77,12 @@ void CloseRequest::quitFromTheLogin()
         quitCalledOff();
 }
 
-QString CloseRequest::ask(const QString& title, const QString& explanation, const QStringList& buttons,
-                          int defaultIndex, int cancelIndex, UserMessages::Kind kind)
+QString CloseRequest::ask(const QString& title,
+                          const QString& explanation,
+                          const QStringList& buttons,
+                          int defaultIndex,
+                          int cancelIndex,
+                          UserMessages::Kind kind)
 {
     // A quit from outside the login (a logout that may ask, the tray's Quit) while it is up. The
     // login's own Quit closes it first and asks in the open.
@@ -195,9 +199,12 @@ bool CloseRequest::handle(bool quitting)
 
     if (Globals::autoScan) {
         UserMessages::beep();
-        const QString answer =
-            ask(scannerQuestion(), scannerExplanation(), {quitCaption(), keepScanningCaption()}, 0, 1,
-                UserMessages::Kind::Information);
+        const QString answer = ask(scannerQuestion(),
+                                   scannerExplanation(),
+                                   {quitCaption(), keepScanningCaption()},
+                                   0,
+                                   1,
+                                   UserMessages::Kind::Information);
         if (QString(answer).remove(QLatin1Char('&')).compare(QStringLiteral("Quit"), Qt::CaseInsensitive) != 0)
             return cancel();
     }

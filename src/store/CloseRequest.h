@@ -85,8 +85,12 @@ private:
     bool saveFiles(bool runEnds);
     // The close request's question; while the login window asks, nobody can answer it, and the
     // answer is the cancel button's.
-    QString ask(const QString& title, const QString& explanation, const QStringList& buttons, int defaultIndex,
-                int cancelIndex, UserMessages::Kind kind);
+    QString ask(const QString& title,
+                const QString& explanation,
+                const QStringList& buttons,
+                int defaultIndex,
+                int cancelIndex,
+                UserMessages::Kind kind);
     bool cancel(); // quitCalledOff(); true, the close request's "cancel"
 
     Host& m_host;

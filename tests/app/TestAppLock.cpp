@@ -254,8 +254,8 @@ private Q_SLOTS:
             },
         });
         XKeys::closeWindow(prefs);
-        QTRY_VERIFY2_WITH_TIMEOUT(script.done(), qPrintable(QStringLiteral("stopped at step %1").arg(script.at())),
-                                  30000);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            script.done(), qPrintable(QStringLiteral("stopped at step %1").arg(script.at())), 30000);
         QCOMPARE(after, QStringLiteral("locked 1, shown 1, quitting 0"));
         QVERIFY(!marked);
         QVERIFY(prefs && prefs->isVisible());
