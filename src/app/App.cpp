@@ -238,6 +238,9 @@ void App::quitCalledOff()
 {
     m_quitting = false;
     m_quitGoesAhead = false;
+    // Whichever window refused, the main window ends the quit as called off.
+    if (m_main.quitCalledOff)
+        m_main.quitCalledOff();
     // The program must not run on with no window to reach it. (A window only hidden while the
     // interval scanner runs is reached through the tray icon.)
     if (mainWindowClosed())

@@ -16,6 +16,9 @@ struct MainWindowLink
     // winMain.Event_CancelClose: the close request (true answers "cancel"). Run here for a
     // window that has closed already, which Qt sends no second close event.
     std::function<bool(bool quitting)> closeRequest;
+    // A quit of the application's was called off (a window refused it): whatever the quit marked
+    // in the main window is cleared there, and a locked window gets its login back.
+    std::function<void()> quitCalledOff;
     // The saves (and calendar sync) of a quit that cannot ask anything. False, doing nothing,
     // while a quit is in its calendar sync already: that quit ends the program itself.
     std::function<bool()> endSession;

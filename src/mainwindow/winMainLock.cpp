@@ -99,10 +99,7 @@ void winMain::lockWindow(bool fromReader, bool onItsOwn)
     // user's own changes that the lock could not save are written, or asked about). Asked for
     // as the login closes, not once its loop has ended: a question that came meanwhile waits for
     // the unlock inside that loop, and gives way only once the program ends.
-    const auto c3 = connect(login, &winLogin::quitChosen, this, [this] {
-        dontSaveData = true;
-        run().requestQuit();
-    });
+    const auto c3 = connect(login, &winLogin::quitChosen, this, [this] { run().quitFromTheLogin(); });
     // Only what the user did (the start) may take the keyboard from another program.
     login->ask(onItsOwn);
     disconnect(c1);

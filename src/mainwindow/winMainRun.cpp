@@ -598,6 +598,11 @@ void winMainRun::setDontSaveData(bool on)
     m_window.dontSaveData = on;
 }
 
+bool winMainRun::loginAsking() const
+{
+    return winLogin::current() != nullptr;
+}
+
 bool winMainRun::libraryUnsaved() const
 {
     // Before the open has finished (the start's login answered with Quit) nothing is the user's
@@ -693,8 +698,10 @@ void winMainRun::closeCancelled(bool windowHidden)
             m_window.lockWindow(false);
         return;
     }
-    if (locked && !winLogin::current()) {
-        // The login window's Quit was called off: the lock screen needs its way in again.
+    if (locked) {
+        // The login window's Quit was called off: the lock screen needs its way in again. Looked
+        // at once the login has finished closing (a quit refused at once is called off as it
+        // closes); a login still asking stays as it is.
         QPointer<winMain> window(&m_window);
         QTimer::singleShot(0, &m_window, [window] {
             if (window && window->isLocked() && !winLogin::current())

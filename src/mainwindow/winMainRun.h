@@ -109,11 +109,15 @@ public:
     // answered without waiting for anyone (a message of the save shows once it is answered).
     // False when a file could not be written.
     bool saveForSession();
+    // The login window's Quit, and a quit of the application's called off (CloseRequest).
+    void quitFromTheLogin() { m_close.quitFromTheLogin(); }
+    void quitCalledOff() { m_close.quitCalledOff(); }
 
     // CloseRequest::Host
     void stopIdleTimer() override;
     bool dontSaveData() const override;
     void setDontSaveData(bool on) override;
+    bool loginAsking() const override;
     bool libraryUnsaved() const override;
     bool changedLocal() const override;
     bool saveLibrary(QString* error) override;

@@ -37,6 +37,10 @@ MainWindowLink mainWindowAppLink()
         winMain* window = winMain::existing();
         return window && window->Event_CancelClose(quitting);
     };
+    link.quitCalledOff = [] {
+        if (winMain* window = winMain::existing())
+            window->run().quitCalledOff();
+    };
     link.endSession = [] {
         winMain* window = winMain::existing();
         return !window || window->run().endSession();

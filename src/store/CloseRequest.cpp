@@ -55,14 +55,42 @@ QString CloseRequest::cancelCaption()
     return QStringLiteral("Cancel");
 }
 
-bool CloseRequest::cancel()
+void CloseRequest::quitCalledOff()
 {
     m_lossAccepted = false;
     // A quit from the login window that is called off must not leave the window locked without a
-    // way in, nor stop every later save.
+    // way in, nor stop every later save (the preferences would discard and refuse to open too).
     m_host.setDontSaveData(false);
     m_host.closeCancelled(false);
+}
+
+bool CloseRequest::cancel()
+{
+    quitCalledOff();
     return true;
+}
+
+void CloseRequest::quitFromTheLogin()
+{
+    m_host.setDontSaveData(true);
+    if (!m_host.requestQuit())
+        quitCalledOff();
+}
+
+QString CloseRequest::ask(const QString& title,
+                          const QString& explanation,
+                          const QStringList& buttons,
+                          int defaultIndex,
+                          int cancelIndex,
+                          UserMessages::Kind kind)
+{
+    // A quit from outside the login (a logout that may ask, the tray's Quit) while it is up. The
+    // login's own Quit closes it first and asks in the open.
+    if (m_host.loginAsking()) {
+        qWarning("The quit was called off at the lock screen, where nobody can be asked: %s", qPrintable(title));
+        return buttons.value(cancelIndex);
+    }
+    return UserMessages::ask(m_host.dialogParent(), title, explanation, buttons, defaultIndex, cancelIndex, kind);
 }
 
 // Returns false when the user chose to keep the program open after a failed save.
@@ -87,16 +115,14 @@ bool CloseRequest::saveAll(bool runEnds)
         return true;
     // With the library saved, only the window file was not written: all that is lost is its place.
     const QString answer =
-        UserMessages::ask(m_host.dialogParent(),
-                          librarySaved ? windowFileFailedTitle() : saveFailedTitle(),
-                          error + QStringLiteral("\n\n")
-                              + (librarySaved
-                                     ? windowFileFailedExplanation() + QStringLiteral(" If you quit now, they are lost.")
-                                     : QStringLiteral("If you quit now, your latest changes are lost.")),
-                          {quitAnywayCaption(), cancelCaption()},
-                          1,
-                          1,
-                          UserMessages::Kind::Error);
+        ask(librarySaved ? windowFileFailedTitle() : saveFailedTitle(),
+            error + QStringLiteral("\n\n")
+                + (librarySaved ? windowFileFailedExplanation() + QStringLiteral(" If you quit now, they are lost.")
+                                : QStringLiteral("If you quit now, your latest changes are lost.")),
+            {quitAnywayCaption(), cancelCaption()},
+            1,
+            1,
+            UserMessages::Kind::Error);
     if (answer != quitAnywayCaption())
         return false;
     m_lossAccepted = true;
@@ -173,12 +199,12 @@ bool CloseRequest::handle(bool quitting)
 
     if (Globals::autoScan) {
         UserMessages::beep();
-        const QString answer = UserMessages::ask(m_host.dialogParent(),
-                                                 scannerQuestion(),
-                                                 scannerExplanation(),
-                                                 {quitCaption(), keepScanningCaption()},
-                                                 0,
-                                                 1);
+        const QString answer = ask(scannerQuestion(),
+                                   scannerExplanation(),
+                                   {quitCaption(), keepScanningCaption()},
+                                   0,
+                                   1,
+                                   UserMessages::Kind::Information);
         if (QString(answer).remove(QLatin1Char('&')).compare(QStringLiteral("Quit"), Qt::CaseInsensitive) != 0)
             return cancel();
     }

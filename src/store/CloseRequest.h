@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/UserMessages.h"
+
 #include <QString>
 
 class QWidget;
@@ -18,6 +20,9 @@ public:
         virtual void stopIdleTimer() = 0;
         virtual bool dontSaveData() const = 0; // set by the login window's Quit
         virtual void setDontSaveData(bool on) = 0;
+        // The lock's login window is up: a question would open behind it, covered, where nobody
+        // can read or answer it, and the login would take no keys while it waits.
+        virtual bool loginAsking() const = 0;
         // The library holds changes of the user's that are not written yet (a save that failed),
         // and is theirs to save: not one still being read.
         virtual bool libraryUnsaved() const = 0;
@@ -54,6 +59,14 @@ public:
     // the idle lock runs on. False when either could not be written (the log says why). While the
     // last steps of a quit or a session end are running, nothing more is saved.
     bool saveForSession();
+    // The login window's Quit: nothing is saved for the person at the lock screen (only what the
+    // user changed and the lock could not save). Refused at once by another window (the
+    // preferences' refusal is up), it is called off as any quit.
+    void quitFromTheLogin();
+    // The one end of every close or quit called off, wherever it was refused (here, by another
+    // window, by the application's quit): the marks the quit set are cleared, the idle lock armed
+    // again, and a locked window gets its login back at once.
+    void quitCalledOff();
 
     static QString scannerQuestion(); // "Auto Scanner is On"
     static QString scannerExplanation();
@@ -70,7 +83,15 @@ private:
     // The saves of a session's request or end, which cannot ask: failures are only logged. False
     // when a file was not written.
     bool saveFiles(bool runEnds);
-    bool cancel();
+    // The close request's question; while the login window asks, nobody can answer it, and the
+    // answer is the cancel button's.
+    QString ask(const QString& title,
+                const QString& explanation,
+                const QStringList& buttons,
+                int defaultIndex,
+                int cancelIndex,
+                UserMessages::Kind kind);
+    bool cancel(); // quitCalledOff(); true, the close request's "cancel"
 
     Host& m_host;
     bool m_lossAccepted = false; // "Quit Anyway" already chosen in this close sequence

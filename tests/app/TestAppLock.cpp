@@ -3,8 +3,12 @@
 #include "store/CloseRequest.h"
 #include "support/SmallDisk.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+
+#include <optional>
 
 using namespace std::chrono_literals;
 
@@ -178,6 +182,179 @@ private Q_SLOTS:
             QVERIFY(!w->isLocked());
             QVERIFY(w->changed);
             QVERIFY(domainNames(w).contains(QStringLiteral("edited.example")));
+        }
+    }
+
+    void testRefusedQuitAtTheLockBringsTheLoginBack_data()
+    {
+        QTest::addColumn<QString>("manager"); // empty: no window manager
+        QTest::addColumn<End>("end");
+        for (const QString& manager : {QString(), QStringLiteral("icewm"), QStringLiteral("openbox")}) {
+            const QString name = manager.isEmpty() ? QStringLiteral("no window manager") : manager;
+            QTest::newRow(qPrintable(name + QStringLiteral(", Quit"))) << manager << End::QuitButton;
+            QTest::newRow(qPrintable(name + QStringLiteral(", Escape"))) << manager << End::Escape;
+        }
+    }
+
+    void testRefusedQuitAtTheLockBringsTheLoginBack()
+    {
+        // Preferences hold a time-out that cannot be read, and their refusal is up when the idle
+        // lock comes. The login's Quit is refused by Preferences: the program stays, and the login
+        // is back at once with the keyboard. After the password and the refusal's OK, Preferences
+        // put right store what was set in them, and open again.
+        QFETCH(QString, manager);
+        QFETCH(End, end);
+        winMain* w = openUnlocked(manager);
+        QVERIFY(w);
+        App::instance()->_applePreferences_Action();
+        QPointer<winPrefs> prefs = winPrefs::current();
+        QVERIFY(prefs);
+        QVERIFY(XKeys::activate(prefs));
+        const bool update = !Globals::checkForUpdate;
+        prefs->btnAutoUpdate()->setChecked(update);
+        prefs->fldTimeOutWait()->setText(QStringLiteral("abc"));
+        const QString title = winPrefs::timeoutProblemTitle();
+
+        QPointer<winLogin> first;
+        QString after; // what came after the refused Quit
+        bool marked = true;
+        Steps script({
+            [&] { return OnScreen::boxesShown(title).size() == 1; },
+            [&] {
+                m_clock->advance(61s);
+                QTimer::singleShot(0, w, [w] { w->run().idleTimer()->check(); });
+                return true;
+            },
+            [&] {
+                if (!loginHasTheKeyboard())
+                    return false;
+                first = winLogin::current();
+                // From a call of its own: the login that comes back waits there, and the steps go on.
+                QTimer::singleShot(0, this, [this, end] { endBy(end); });
+                return true;
+            },
+            // Another login, with the keyboard, and no idle time passed meanwhile.
+            [&] {
+                if ((first && winLogin::current() == first.data()) || !loginHasTheKeyboard())
+                    return false;
+                after = QStringLiteral("locked %1, shown %2, quitting %3")
+                            .arg(w->isLocked())
+                            .arg(w->isVisible())
+                            .arg(App::instance()->isQuitting());
+                marked = w->dontSaveData;
+                XKeys::type(QStringLiteral("Secret"));
+                XKeys::key(QStringLiteral("Return"));
+                return true;
+            },
+            [&] { return !w->isLocked() && !winLogin::current(); },
+            [&] {
+                for (QMessageBox* box : OnScreen::boxesShown(title))
+                    box->accept();
+                return true;
+            },
+        });
+        XKeys::closeWindow(prefs);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            script.done(), qPrintable(QStringLiteral("stopped at step %1").arg(script.at())), 30000);
+        QCOMPARE(after, QStringLiteral("locked 1, shown 1, quitting 0"));
+        QVERIFY(!marked);
+        QVERIFY(prefs && prefs->isVisible());
+
+        prefs->fldTimeOutWait()->setText(QStringLiteral("4.5"));
+        XKeys::closeWindow(prefs);
+        QTRY_VERIFY(!winPrefs::current());
+        QCOMPARE(Globals::checkForUpdate, update);
+        QCOMPARE(Globals::timeOutWait, 4.5);
+        App::instance()->_applePreferences_Action();
+        QVERIFY(winPrefs::current());
+        // Preferences go with the run at the cleanup.
+    }
+
+    void testLogoutAtTheLockAfterAFailedSave_data()
+    {
+        QTest::addColumn<QString>("manager"); // empty: no window manager
+        QTest::addColumn<bool>("readOnly");   // the library's folder
+        for (const QString& manager : {QString(), QStringLiteral("icewm"), QStringLiteral("openbox")}) {
+            const QString name = manager.isEmpty() ? QStringLiteral("no window manager") : manager;
+            QTest::newRow(qPrintable(name + QStringLiteral(", read-only folder"))) << manager << true;
+        }
+        // Last: a run that ended in a quit leaves a quit behind for the next run in this process.
+        QTest::newRow("no window manager, writable folder") << QString() << false;
+    }
+
+    void testLogoutAtTheLockAfterAFailedSave()
+    {
+        // A domain is added and the idle lock comes; with the folder read-only its save fails. The
+        // session manager asks for the save of a logout that allows a question (what Qt's save
+        // request runs). Nobody can answer behind the login: the logout is refused at once, no
+        // window opens, and the login keeps the keyboard; its password opens the window with the
+        // domain kept. With the folder writable the logout goes ahead, the domain saved.
+        QFETCH(QString, manager);
+        QFETCH(bool, readOnly);
+        winMain* w = openUnlocked(manager);
+        QVERIFY(w);
+        std::optional<ReadOnlyFolder> folder;
+        if (readOnly) {
+            folder.emplace(Paths::libraryDir());
+            if (!folder->mounted())
+                QSKIP(qPrintable(folder->error()));
+        }
+        const QByteArray before = fileBytes(Paths::libraryFile());
+        addDomain(w, QStringLiteral("edited.example"));
+
+        std::optional<bool> agreed;
+        bool loginKept = false;
+        bool boxShown = true;
+        QList<Steps::Step> steps{
+            [&] {
+                m_clock->advance(61s);
+                QTimer::singleShot(0, w, [w] { w->run().idleTimer()->check(); });
+                return true;
+            },
+            [] { return loginHasTheKeyboard(); },
+            [&] {
+                // From a call of its own, as the session manager's request comes.
+                QTimer::singleShot(0, this, [&agreed] { agreed = App::instance()->commitSession(true, true); });
+                return true;
+            },
+        };
+        if (readOnly)
+            steps << Steps::Step([&] {
+                if (!agreed.has_value())
+                    return false;
+                boxShown = !OnScreen::boxesShown(CloseRequest::saveFailedTitle()).isEmpty();
+                return true;
+            }) << Steps::Step([&] {
+                if (!loginHasTheKeyboard())
+                    return false;
+                loginKept = w->isLocked();
+                XKeys::type(QStringLiteral("Secret"));
+                XKeys::key(QStringLiteral("Return"));
+                return true;
+            }) << Steps::Step([w] {
+                if (w->isLocked())
+                    return false;
+                QCoreApplication::exit(CalledOff);
+                return true;
+            });
+        const int stepCount = int(steps.size());
+        Steps script(steps);
+        bool gaveUp = false;
+        const int code = runTheProgram(&gaveUp);
+        QVERIFY2(!gaveUp, qPrintable(QStringLiteral("stopped at step %1").arg(script.at())));
+        QVERIFY2(script.at() > stepCount, qPrintable(QStringLiteral("stopped at step %1").arg(script.at())));
+        QCOMPARE(code, readOnly ? CalledOff : 0);
+        QCOMPARE(agreed, std::optional<bool>(!readOnly));
+        if (readOnly) {
+            QVERIFY(!boxShown);
+            QVERIFY(loginKept);
+            QCOMPARE(fileBytes(Paths::libraryFile()), before);
+            QVERIFY(w->changed);
+            QVERIFY(domainNames(w).contains(QStringLiteral("edited.example")));
+        } else {
+            const std::optional<LibraryData> saved = libraryOnDisk();
+            QVERIFY(saved.has_value());
+            QVERIFY(domainNames(saved->domains).contains(QStringLiteral("edited.example")));
         }
     }
 };

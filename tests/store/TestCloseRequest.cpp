@@ -20,11 +20,13 @@ public:
     bool clipboardPending = false;
     bool saveWorks = true;
     bool quitRefused = false;         // another window refuses the quit
+    bool login = false;               // the lock's login window is up
     std::function<void()> duringSync; // what happens meanwhile
 
     void stopIdleTimer() override { log << QStringLiteral("stop idle"); }
     bool dontSaveData() const override { return dontSave; }
     void setDontSaveData(bool on) override { dontSave = on; }
+    bool loginAsking() const override { return login; }
     bool libraryUnsaved() const override { return unsaved; }
     bool changedLocal() const override { return changed; }
     bool saveLibrary(QString* error) override
@@ -182,6 +184,56 @@ private Q_SLOTS:
         UserMessages::queueAnswer(QStringLiteral("&Quit"));
         QCOMPARE(request.handle(true), false);
         QCOMPARE(window.log, (QStringList{"stop idle", "save library"}));
+    }
+
+    void testLoginQuitRefusedAtOnceIsCalledOff()
+    {
+        // The login window's Quit, refused at once by another window (the preferences' refusal is
+        // up): called off as any quit, so the login comes back and the next close saves again.
+        Globals::autoScan = false;
+        FakeWindow window;
+        window.changed = true;
+        window.quitRefused = true;
+        CloseRequest request(window);
+        request.quitFromTheLogin();
+        QCOMPARE(window.log, (QStringList{"quit", "cancelled"}));
+        QVERIFY(!window.dontSave);
+
+        window.log.clear();
+        window.quitRefused = false;
+        QCOMPARE(request.handle(true), false);
+        QCOMPARE(window.log, (QStringList{"stop idle", "save library", "save window file"}));
+    }
+
+    void testQuitWhileTheLoginAsksIsCalledOffUnasked_data()
+    {
+        // A quit from outside the login (a logout that may ask, the tray's Quit) that would ask:
+        // nobody can answer behind the login, so it is called off without a question.
+        QTest::addColumn<bool>("saveWorks");
+        QTest::addColumn<bool>("autoScan");
+        QTest::newRow("the save fails") << false << false;
+        QTest::newRow("the scanner is on") << true << true;
+    }
+
+    void testQuitWhileTheLoginAsksIsCalledOffUnasked()
+    {
+        QFETCH(bool, saveWorks);
+        QFETCH(bool, autoScan);
+        Globals::autoScan = autoScan;
+        UserMessages::clearShown();
+        FakeWindow window;
+        window.login = true;
+        window.saveWorks = saveWorks;
+        CloseRequest request(window);
+        QCOMPARE(request.handle(true), true);
+        QCOMPARE(window.log, (QStringList{"stop idle", "save library", "cancelled"}));
+        QVERIFY(UserMessages::shown().isEmpty());
+
+        // With the login gone (its own Quit, or the unlock), the same quit asks.
+        window.login = false;
+        UserMessages::queueAnswer(saveWorks ? CloseRequest::keepScanningCaption() : CloseRequest::cancelCaption());
+        QCOMPARE(request.handle(true), true);
+        QCOMPARE(UserMessages::shown().size(), 1);
     }
 
     void testLoginQuitKeepsWhatTheLockCouldNotSave_data()
