@@ -700,12 +700,14 @@ void TestwinMainSharedLibrary::testPreferencesShowTheSettingsInEffect()
     const QString interval = intervals.at(row);
     QCOMPARE(inEffect(), held(sounds, login, interval));
     if (here) {
+        prefs->btnRestrict()->click(); // the login's settings can be reached
         if (setting == QLatin1String("Play Sounds"))
             prefs->btnStatusItem()->click();
         else if (setting == QLatin1String("Require login again"))
             prefs->btnRequireLogin()->click();
         else
             prefs->popRequireLogin()->setCurrentIndex((row + 1) % intervals.size());
+        QVERIFY(shown() != held(sounds, login, interval));
         QCOMPARE(inEffect(), shown());
     }
     const QString mine = shown();
