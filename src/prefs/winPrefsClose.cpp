@@ -109,7 +109,7 @@ QStringList winPrefs::changesNotTaken() const
     changed(shown.calendar != s0.calendar || (m_calendarCleared && !Globals::theCalendar.isEmpty()),
             QStringLiteral("Sync to Calendar"));
     changed(shown.restrict != s0.restrict, QStringLiteral("Lock Domain Library"));
-    // Only that one was typed: what was typed stays out of the log.
+    // Named only: what was typed there never goes to the log.
     changed(!m_fldPassword->text().isEmpty() || !m_fldPasswordConfirm->text().isEmpty(), QStringLiteral("Password"));
     return names;
 }

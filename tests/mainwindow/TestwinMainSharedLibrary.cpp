@@ -133,6 +133,7 @@ private slots:
     void testUnreadableFileRemovedIsSavedOver();
     void testEndWithoutASaveKeepsWhatWasTyped_data();
     void testEndWithoutASaveKeepsWhatWasTyped();
+    void testQuitThatCannotKeepTheChangesSaysSo();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -1336,6 +1337,28 @@ void TestwinMainSharedLibrary::testEndWithoutASaveKeepsWhatWasTyped()
     const auto kept = libraryOnDisk(lastSideFile());
     QVERIFY(kept);
     QCOMPARE(notesOf(kept->domains, Charlie), typed);
+}
+
+void TestwinMainSharedLibrary::testQuitThatCannotKeepTheChangesSaysSo()
+{
+    // The preferences folder cannot be written at all (a read-only file system): after Quit Anyway
+    // nothing is kept beside the library either, and the log says so.
+    winMain* w = openSaved();
+    w->domainList()->refilter();
+    w->boxDomains()->setListIndex(0);
+    typeNotes(w, QStringLiteral("typed words"));
+    const QByteArray before = fileBytes(Paths::libraryFile());
+    {
+        const ReadOnlyFolder readOnly(Paths::prefsDir());
+        if (!readOnly.mounted())
+            QSKIP(qPrintable(readOnly.error()));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("could not be kept in a side file either: .+")));
+        UserMessages::queueAnswer(CloseRequest::quitAnywayCaption());
+        QVERIFY(end(w, QStringLiteral("quit")));
+    }
+    QCOMPARE(fileBytes(Paths::libraryFile()), before);
+    QVERIFY(sideFile().isEmpty());
 }
 
 int main(int argc, char** argv)
