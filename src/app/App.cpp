@@ -324,6 +324,11 @@ void App::endWithoutAsking()
     // one already up is left unanswered. What a quit saves and syncs is done here, once. Nor does
     // it wait for an OK: a message up (a quit's sync naming a file) closes, and the rest go to the log.
     UserMessages::endWithoutWaiting();
+    // Nor are the preferences' changes that only their close takes over: the log names them.
+    if (const winPrefs* prefs = winPrefs::current())
+        if (const QStringList names = prefs->changesNotTaken(); !names.isEmpty())
+            qWarning("Quillory ended with Preferences open: these changes there were not taken over: %s.",
+                     qPrintable(names.join(QStringLiteral(", "))));
     // Ending from here on: what answers while the saves below turn the event loop (a connection
     // check's ping) starts nothing more.
     m_endingWithoutAsking = true;

@@ -17,6 +17,7 @@
 #include "platform/UserMessages.h"
 #include "prefs/DropboxLink.h"
 #include "prefs/winLogin.h"
+#include "prefs/winPrefs.h"
 #include "scanner/winTest.h"
 #include "services/StartupUpdateCheck.h"
 #include "services/winNotes.h"
@@ -269,6 +270,7 @@ void winMainRun::readLibrary()
         pauseBriefly(PauseBetweenLooksMs);
         m_lastLoad = m_store.readPrefs();
     }
+    preferencesFollowRead();
     if (!m_lastLoad.warning.isEmpty())
         UserMessages::show(&m_window, PartlyReadTitle, m_lastLoad.warning, UserMessages::Kind::Warning);
     if (m_lastLoad.status != LoadStatus::Unreadable)
@@ -341,6 +343,7 @@ void winMainRun::readLibrary()
         return;
     }
     m_lastLoad = m_store.readPrefs(); // no library file now: a new one
+    preferencesFollowRead();
     reading.reset(); // started afresh by the user's choice: this library is the one to save
     const bool saved = saveLibraryNow(&error);
     const QString kept =
@@ -351,6 +354,14 @@ void winMainRun::readLibrary()
                        QStringLiteral("A New Library Was Started"),
                        kept + (saved ? QString() : QStringLiteral("\n\n") + error),
                        UserMessages::Kind::Information);
+}
+
+void winMainRun::preferencesFollowRead()
+{
+    // Preferences left open show what is in effect: what was read, or what the user set there.
+    if (m_lastLoad.status != LoadStatus::Unreadable)
+        if (winPrefs* prefs = winPrefs::current())
+            prefs->libraryRead();
 }
 
 bool winMainRun::autosave(QString* error, bool* windowFileOnly)
@@ -495,7 +506,7 @@ bool winMainRun::readChangedLibrary(QString* error)
     const QString file = QDir::toNativeSeparators(Paths::libraryFile());
     if (m_endingSession) {
         // Nobody may be asked now: the other computer's file stays as it is, and what was not
-        // saved here is kept beside it (saveLibrary).
+        // saved here is kept beside it (keepUnsaved).
         return refuse(QStringLiteral("The library was not saved: the file “%1” was changed on another computer "
                                      "since it was last read here.")
                           .arg(file));
@@ -606,8 +617,9 @@ bool winMainRun::loginAsking() const
 bool winMainRun::libraryUnsaved() const
 {
     // Before the open has finished (the start's login answered with Quit) nothing is the user's
-    // change yet, nor is a library still being read.
-    return m_window.changed && !openPending && !m_store.readInProgress();
+    // change yet, nor is a library a read still under way put in memory. One the read left as it
+    // was (another computer's save found unreadable, its question up) is the user's, changes and all.
+    return m_window.changed && !openPending && !m_store.readReplacesLibrary();
 }
 
 bool winMainRun::changedLocal() const
@@ -621,21 +633,24 @@ bool winMainRun::saveLibrary(QString* error)
     // there is nothing to lose by not saving.
     if (m_store.savingBlocked() && !m_window.changed)
         return true;
-    const bool unsaved = m_window.changed;
-    if (saveLibraryNow(error))
-        return true;
-    // At the end of a session nobody may be asked, and the program ends next: what could not be
-    // saved (another computer's change not read, the library read-only, its folder away) is kept
-    // beside the library, as a re-read keeps it.
-    if (m_endingSession && unsaved) {
-        QString why;
-        const QString side = UnsavedChangesKeeper().keep(m_store.currentLibraryBytes(), &why);
-        if (error)
-            *error += side.isEmpty() ? QStringLiteral(" The changes not saved here could not be kept: %1").arg(why)
-                                     : QStringLiteral(" The changes not saved here were kept in the file “%1”.")
-                                           .arg(QDir::toNativeSeparators(side));
-    }
-    return false;
+    // A save that fails leaves the library marked changed whatever it held before.
+    m_changedBeforeSave = m_window.changed;
+    return saveLibraryNow(error);
+}
+
+QString winMainRun::keepUnsaved(QString* error)
+{
+    // What could not be saved (another computer's change not read, the library read-only, its
+    // folder away, a read under way) is kept beside the library, as a re-read keeps it. A library
+    // a read put in memory, or replaced since, holds nothing of the user's.
+    if (!m_changedBeforeSave || !m_window.changed || openPending || m_store.readReplacesLibrary())
+        return QString();
+    QString why;
+    const QByteArray bytes = m_store.currentLibraryBytes(&why);
+    const QString side = bytes.isEmpty() ? QString() : UnsavedChangesKeeper().keep(bytes, &why);
+    if (side.isEmpty() && error)
+        *error = why;
+    return side;
 }
 
 bool winMainRun::saveWindowFile(QString* error)

@@ -122,6 +122,7 @@ public:
     bool changedLocal() const override;
     bool saveLibrary(QString* error) override;
     bool saveWindowFile(QString* error) override;
+    QString keepUnsaved(QString* error) override;
     bool clipboardRestorePending() const override;
     void restoreClipboard() override;
     void hideWindow() override;
@@ -144,6 +145,8 @@ private:
     // nothing was read (notKeptError says why).
     bool readKeepingChanges(const UnsavedChangesKeeper::Wording& wording, QString* notKeptError = nullptr);
     void installHooks();
+    // After a read: Preferences left open show the settings in effect.
+    void preferencesFollowRead();
     // The watcher's report: the file is read now, or at a tick when the user is not typing.
     void watcherFoundChange();
     // The user is not typing, or an autosave held back for a whole period finds them between words.
@@ -170,4 +173,5 @@ private:
     // save made while the user typed on; -1: none is held.
     qint64 m_autosaveHeldSinceMs = -1;
     bool m_savingForSession = false;   // the session manager waits for this save's answer
+    bool m_changedBeforeSave = false;  // the library held changes as the close's last save began
 };

@@ -176,6 +176,9 @@ winPrefs::winPrefs()
 
     Event_Open();
     m_dropboxAtOpen = m_btnDropbox->isChecked();
+    m_playSoundsAtOpen = m_btnStatusItem->isChecked();
+    m_requireLoginAtOpen = m_btnRequireLogin->isChecked();
+    m_intervalRowAtOpen = m_popRequireLogin->currentIndex();
     m_shownAtOpen = shownSettings();
     m_timeOutAtOpen = m_fldTimeOutWait->text();
     WindowPlacement::centreOnMainScreen(this);
@@ -441,6 +444,35 @@ void winPrefs::btnStatusItem_Open()
 void winPrefs::btnStatusItem_Action()
 {
     keepSetting(Globals::playSounds, m_btnStatusItem->isChecked());
+}
+
+void winPrefs::libraryRead()
+{
+    const QSignalBlocker sounds(m_btnStatusItem);
+    const QSignalBlocker login(m_btnRequireLogin);
+    const QSignalBlocker interval(m_popRequireLogin);
+    if (m_btnStatusItem->isChecked() != m_playSoundsAtOpen) {
+        keepSetting(Globals::playSounds, m_btnStatusItem->isChecked());
+    } else {
+        m_btnStatusItem->setChecked(Globals::playSounds);
+        m_playSoundsAtOpen = Globals::playSounds;
+    }
+    if (m_btnRequireLogin->isChecked() != m_requireLoginAtOpen) {
+        keepSetting(Globals::requireReLogin, m_btnRequireLogin->isChecked());
+    } else {
+        m_btnRequireLogin->setChecked(Globals::requireReLogin);
+        m_requireLoginAtOpen = Globals::requireReLogin;
+    }
+    if (m_popRequireLogin->currentIndex() != m_intervalRowAtOpen) {
+        keepSetting(Globals::reLoginInterval, m_popRequireLogin->currentText());
+        return;
+    }
+    m_intervalAtOpen = Globals::reLoginInterval;
+    const QStringList intervals = ReLoginInterval::texts();
+    for (int i = 0; i < intervals.size(); ++i)
+        if (intervals[i].compare(Globals::reLoginInterval, Qt::CaseInsensitive) == 0)
+            m_popRequireLogin->setCurrentIndex(i);
+    m_intervalRowAtOpen = m_popRequireLogin->currentIndex();
 }
 
 void winPrefs::popCalendar_Open()

@@ -139,6 +139,12 @@ public:
     void Event_EnableMenuItems() override;
     bool _fileClose_Action();
     bool _windowMinimize_Action();
+    // A read put another library's settings in effect while the window is open. Those that take
+    // effect at once keep the value the user set here; the ones left alone show what was read.
+    void libraryRead();
+    // The program ends without the close: the settings changed here that only the close takes
+    // over, by their names (never a value), in the order of the pages.
+    QStringList changesNotTaken() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -211,6 +217,10 @@ private:
     bool m_calendarCleared = false; // the user chose "Select a Calendar" last
     bool m_dropboxAtOpen = false; // "Link to Dropbox" as the window opened with it
     QString m_intervalAtOpen; // the re-login interval as the library held it
+    // The settings that take effect at once as the window showed them at the open (or after a read).
+    bool m_playSoundsAtOpen = false;
+    bool m_requireLoginAtOpen = false;
+    int m_intervalRowAtOpen = 0;
     Settings m_shownAtOpen{};
     QString m_timeOutAtOpen; // the time-out as the field showed it, rounded to 15 digits
 };

@@ -92,6 +92,28 @@ winPrefs::Settings winPrefs::settingsToTake() const
             taken(shown.autoUpdate, s0.autoUpdate, held.autoUpdate)};
 }
 
+QStringList winPrefs::changesNotTaken() const
+{
+    const Settings shown = shownSettings();
+    const Settings& s0 = m_shownAtOpen;
+    QStringList names;
+    const auto changed = [&names](bool differs, const QString& name) {
+        if (differs)
+            names << name;
+    };
+    changed(shown.autoUpdate != s0.autoUpdate, QStringLiteral("Check for Updates"));
+    changed(m_btnDropbox->isChecked() != m_dropboxAtOpen, QStringLiteral("Link to Dropbox"));
+    changed(shown.autoGet != s0.autoGet, QStringLiteral("Get WhoIs Automatically"));
+    changed(m_fldTimeOutWait->text() != m_timeOutAtOpen, QStringLiteral("Scanner Timeout"));
+    changed(shown.iCalSync != s0.iCalSync, QStringLiteral("Sync Expiration Dates"));
+    changed(shown.calendar != s0.calendar || (m_calendarCleared && !Globals::theCalendar.isEmpty()),
+            QStringLiteral("Sync to Calendar"));
+    changed(shown.restrict != s0.restrict, QStringLiteral("Lock Domain Library"));
+    // Named only: what was typed there never goes to the log.
+    changed(!m_fldPassword->text().isEmpty() || !m_fldPasswordConfirm->text().isEmpty(), QStringLiteral("Password"));
+    return names;
+}
+
 QString winPrefs::passwordProblemTitle()
 {
     return QStringLiteral("Password Problem");

@@ -3,6 +3,7 @@
 #include "platform/UserMessages.h"
 #include "store/Globals.h"
 
+#include <QDir>
 #include <QScopeGuard>
 
 CloseRequest::CloseRequest(Host& host)
@@ -129,6 +130,18 @@ bool CloseRequest::saveAll(bool runEnds)
     return true;
 }
 
+void CloseRequest::keepUnsaved()
+{
+    QString error;
+    const QString side = m_host.keepUnsaved(&error);
+    if (!side.isEmpty())
+        qWarning("The changes not saved in the library were kept in the file “%s”.",
+                 qPrintable(QDir::toNativeSeparators(side)));
+    else if (!error.isEmpty())
+        qWarning("The changes not saved in the library could not be kept in a side file either: %s",
+                 qPrintable(error));
+}
+
 bool CloseRequest::endSession()
 {
     if (m_finishing)
@@ -163,8 +176,11 @@ bool CloseRequest::saveFiles(bool runEnds)
     const char* when = runEnds ? "as Quillory ended" : "for the session manager";
     QString error;
     bool saved = m_host.saveLibrary(&error);
-    if (!saved)
+    if (!saved) {
         qWarning("The library was not saved %s: %s", when, qPrintable(error));
+        if (runEnds)
+            keepUnsaved();
+    }
     if (!atTheLockScreen && m_host.changedLocal() && !m_host.saveWindowFile(&error)) {
         saved = false;
         qWarning("The window file was not saved %s: %s", when, qPrintable(error));
@@ -212,6 +228,9 @@ bool CloseRequest::handle(bool quitting)
     // The session ended while a question was up: its steps have run, and the program is ending.
     if (m_sessionEnds != sessionEnds)
         return false;
+    // The quit goes ahead with a save that failed ("Quit Anyway"): what it could not write is kept.
+    if (m_lossAccepted)
+        keepUnsaved();
     m_finishing = true;
     const auto finished = qScopeGuard([this] { m_finishing = false; });
     // The person at the lock screen has not proved who they are: no calendar export for them.

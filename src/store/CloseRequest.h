@@ -30,6 +30,10 @@ public:
         // Each returns false with *error filled when the file could not be written.
         virtual bool saveLibrary(QString* error) = 0;
         virtual bool saveWindowFile(QString* error) = 0;
+        // The run ends without the library saved: what the user changed and did not save is
+        // written to a side file beside it, as it would be saved (enciphered). Its path; empty when
+        // nothing was left to keep, or (with *error filled) when it could not be written.
+        virtual QString keepUnsaved(QString* error) = 0;
         virtual bool clipboardRestorePending() const = 0;
         virtual void restoreClipboard() = 0; // puts the earlier contents back and stops its timer
         virtual void hideWindow() = 0;
@@ -92,6 +96,9 @@ private:
                 int cancelIndex,
                 UserMessages::Kind kind);
     bool cancel(); // quitCalledOff(); true, the close request's "cancel"
+    // The run ends without the library saved: its changes go to a side file, and the log names it
+    // (or says why not).
+    void keepUnsaved();
 
     Host& m_host;
     bool m_lossAccepted = false; // "Quit Anyway" already chosen in this close sequence

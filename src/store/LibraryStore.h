@@ -109,7 +109,8 @@ public:
         explicit ReadHold(LibraryStore& store)
             : m_store(store)
         {
-            ++m_store.m_reads;
+            if (m_store.m_reads++ == 0)
+                m_store.m_replacementsAtRead = m_store.m_replacements;
         }
         ~ReadHold() { --m_store.m_reads; }
         Q_DISABLE_COPY_MOVE(ReadHold)
@@ -118,6 +119,13 @@ public:
         LibraryStore& m_store;
     };
     bool readInProgress() const { return m_reads > 0; }
+    // A read runs, and the library in memory is not the user's: it is the program's first, or it
+    // has put another library in memory. (A read of another computer's save that has not, or that
+    // found the file unreadable, leaves the user's library there, changes and all.)
+    bool readReplacesLibrary() const
+    {
+        return readInProgress() && (m_replacementsAtRead == 0 || m_replacements != m_replacementsAtRead);
+    }
     // The user chose to replace the unreadable library: saving is on again.
     void allowSaving();
     // The unlink moves the library back to the preferences folder; its save comes next. The
@@ -225,6 +233,7 @@ private:
     // leaves nothing of ours unsaved (what was is in a side file).
     quint64 m_replacements = 0;
     quint64 m_replacementsAtSave = 0; // m_replacements when the save under way began
+    quint64 m_replacementsAtRead = 0; // m_replacements when the read under way began
     // The library in memory holds only what a read that found no library file began with (or what
     // the program began with, when the first read could not read its file), changed here since or
     // not (m_firstRunChanged): no file was read into it, none saved in the preferences folder from it.

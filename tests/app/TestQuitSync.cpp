@@ -44,6 +44,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
@@ -129,6 +130,8 @@ private Q_SLOTS:
     void testPreferencesRefuseTheQuit();
     void testEndWithoutAskingDropsThePreferences_data();
     void testEndWithoutAskingDropsThePreferences();
+    void testEndWithoutAskingNamesThePreferencesDropped_data();
+    void testEndWithoutAskingNamesThePreferencesDropped();
     void testSessionEndDuringAReadQuestionLeavesTheLibrary_data();
     void testSessionEndDuringAReadQuestionLeavesTheLibrary();
     void testSaveRequestThatMayAskDuringAReadQuestion_data();
@@ -602,6 +605,37 @@ void TestQuitSync::testEndWithoutAskingDropsThePreferences()
     QCOMPARE(saved->domains.size(), 4); // written at this end
     QVERIFY(!saved->restrictAccess);
     QVERIFY(saved->restrictPassword.isEmpty());
+}
+
+void TestQuitSync::testEndWithoutAskingNamesThePreferencesDropped_data()
+{
+    QTest::addColumn<Way>("way");
+    QTest::newRow("SIGTERM") << Way::Term;
+    QTest::newRow("SIGHUP") << Way::Hup;
+    QTest::newRow("SIGINT") << Way::Int;
+    QTest::newRow("logout that may not ask") << Way::LogoutUnasked;
+    QTest::newRow("session end without a save request") << Way::SessionDie;
+}
+
+void TestQuitSync::testEndWithoutAskingNamesThePreferencesDropped()
+{
+    // The end drops what only the close of Preferences takes over: the log names those settings,
+    // never what was typed in the password fields.
+    QFETCH(Way, way);
+    openWindow(false);
+    winPrefs* prefs = openPrefsWithPasswordsDiffering();
+    QVERIFY(prefs);
+    prefs->btnAutoUpdate()->click();
+    prefs->fldPassword()->setText(QStringLiteral("Typed-Secret-1"));
+    prefs->fldPasswordConfirm()->setText(QStringLiteral("Typed-Secret-2"));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Typed-Secret")));
+    QTest::ignoreMessage(QtWarningMsg,
+                         "Quillory ended with Preferences open: these changes there were not taken over: Check for "
+                         "Updates, Lock Domain Library, Password.");
+    app()->installEventFilter(&m_sheets);
+    const int code = runUntilQuit([this, way] { endBy(way); });
+    app()->removeEventFilter(&m_sheets);
+    verifyEndedSyncedOnce(code);
 }
 
 void TestQuitSync::testSessionEndDuringAReadQuestionLeavesTheLibrary_data()

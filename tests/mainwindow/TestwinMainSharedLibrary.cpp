@@ -22,6 +22,7 @@
 #include "store/LibraryFile.h"
 #include "store/LibraryStore.h"
 #include "store/LibraryWatcher.h"
+#include "store/ReLoginInterval.h"
 #include "store/UnsavedChangesKeeper.h"
 #include "support/FakeClock.h"
 #include "support/OffscreenScreen.h"
@@ -31,10 +32,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -104,6 +107,8 @@ private slots:
     void testFileCaughtHalfWritten();
     void testPreferencesKeepSettingsChangedElsewhere_data();
     void testPreferencesKeepSettingsChangedElsewhere();
+    void testPreferencesShowTheSettingsInEffect_data();
+    void testPreferencesShowTheSettingsInEffect();
     void testShortcutListsKeepEntriesChangedElsewhere_data();
     void testShortcutListsKeepEntriesChangedElsewhere();
     void testBulkDnsChangeKeepsEntriesChangedElsewhere_data();
@@ -126,6 +131,9 @@ private slots:
     void testSessionEndKeepsWhatItCouldNotSave();
     void testUnreadableFileRemovedIsSavedOver_data();
     void testUnreadableFileRemovedIsSavedOver();
+    void testEndWithoutASaveKeepsWhatWasTyped_data();
+    void testEndWithoutASaveKeepsWhatWasTyped();
+    void testQuitThatCannotKeepTheChangesSaysSo();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -147,6 +155,21 @@ private:
         return w;
     }
     QString sideFile() const { return sideFileIn(Paths::prefsDir()); }
+    // The side file written last (one written in the same second has "-2" after the time).
+    static QString lastSideFile()
+    {
+        const QStringList found = QDir(Paths::prefsDir()).entryList({Paths::LibraryFileName + QStringLiteral(".unsaved-*")},
+                                                                    QDir::Files, QDir::Name);
+        return found.isEmpty() ? QString() : QDir(Paths::prefsDir()).filePath(found.last());
+    }
+    // Types text over charlie's notes, as the user does.
+    static void typeNotes(winMain* w, const QString& text)
+    {
+        QTextEdit* notes = w->fldNotes();
+        notes->setFocus();
+        QTest::keyClick(notes, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(notes, text);
+    }
     void watch(winMain* w)
     {
         m_watcher = std::make_unique<LibraryWatcher>([] { return Paths::libraryDir(); });
@@ -629,6 +652,87 @@ void TestwinMainSharedLibrary::testPreferencesKeepSettingsChangedElsewhere()
     QCOMPARE(saved->timeOutWait, timeout);
     QCOMPARE(saved->alarmDays, days);
     QCOMPARE(saved->autoGetWhoIs, autoGet);
+}
+
+void TestwinMainSharedLibrary::testPreferencesShowTheSettingsInEffect_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<bool>("here");  // changed in the open Preferences
+    QTest::addColumn<bool>("there"); // changed in another computer's save
+    for (const char* setting : {"Play Sounds", "Require login again", "the login interval"}) {
+        QTest::addRow("%s changed here", setting) << QString::fromLatin1(setting) << true << false;
+        QTest::addRow("%s changed there", setting) << QString::fromLatin1(setting) << false << true;
+    }
+    QTest::newRow("the login interval changed here and there") << "the login interval" << true << true;
+}
+
+void TestwinMainSharedLibrary::testPreferencesShowTheSettingsInEffect()
+{
+    // Play Sounds and the login again take effect as they are changed in Preferences. With the
+    // window open, another computer's save is read: what Preferences show is what is in effect,
+    // and what the next save keeps. A choice made here stays; one left alone shows what was read.
+    QFETCH(QString, setting);
+    QFETCH(bool, here);
+    QFETCH(bool, there);
+    winMain* w = openSaved();
+    winPrefs::showWindow();
+    winPrefs* prefs = winPrefs::current();
+    QVERIFY(prefs);
+    const QStringList intervals = ReLoginInterval::texts();
+    const int row = prefs->popRequireLogin()->currentIndex();
+    const auto onOff = [](bool on) { return on ? QStringLiteral("on") : QStringLiteral("off"); };
+    const auto shown = [&] {
+        if (setting == QLatin1String("Play Sounds"))
+            return onOff(prefs->btnStatusItem()->isChecked());
+        if (setting == QLatin1String("Require login again"))
+            return onOff(prefs->btnRequireLogin()->isChecked());
+        return prefs->popRequireLogin()->currentText();
+    };
+    const auto held = [&](bool sounds, bool login, const QString& interval) {
+        if (setting == QLatin1String("Play Sounds"))
+            return onOff(sounds);
+        if (setting == QLatin1String("Require login again"))
+            return onOff(login);
+        return interval;
+    };
+    const auto inEffect = [&] { return held(Globals::playSounds, Globals::requireReLogin, Globals::reLoginInterval); };
+    const bool sounds = Globals::playSounds;
+    const bool login = Globals::requireReLogin;
+    const QString interval = intervals.at(row);
+    QCOMPARE(inEffect(), held(sounds, login, interval));
+    if (here) {
+        prefs->btnRestrict()->click(); // the login's settings can be reached
+        if (setting == QLatin1String("Play Sounds"))
+            prefs->btnStatusItem()->click();
+        else if (setting == QLatin1String("Require login again"))
+            prefs->btnRequireLogin()->click();
+        else
+            prefs->popRequireLogin()->setCurrentIndex((row + 1) % intervals.size());
+        QVERIFY(shown() != held(sounds, login, interval));
+        QCOMPARE(inEffect(), shown());
+    }
+    const QString mine = shown();
+    const QString theirs = held(!sounds, !login, intervals.at((row + 2) % intervals.size()));
+    replaceLibraryFile(theirSave(w,
+                                 OurNotes,
+                                 [&](LibraryData& data) {
+                                     data.playSounds = there ? !sounds : sounds;
+                                     data.requireReLogin = there ? !login : login;
+                                     data.reLoginInterval = there ? intervals.at((row + 2) % intervals.size())
+                                                                  : interval;
+                                     data.timeOutWait = 30;
+                                 }),
+                       Globals::prefModDate.addSecs(1));
+    m_watcher->check();
+    QCOMPARE(Globals::timeOutWait, 30.0); // their save was read
+
+    const QString expected = here ? mine : theirs;
+    QCOMPARE(shown(), expected);
+    QCOMPARE(inEffect(), expected);
+    w->tmrWrite_Action();
+    const auto saved = libraryOnDisk();
+    QVERIFY(saved);
+    QCOMPARE(held(saved->playSounds, saved->requireReLogin, saved->reLoginInterval), expected);
 }
 
 void TestwinMainSharedLibrary::testShortcutListsKeepEntriesChangedElsewhere_data()
@@ -1171,6 +1275,89 @@ void TestwinMainSharedLibrary::testUnreadableFileRemovedIsSavedOver()
     QVERIFY(saved);
     QCOMPARE(domainNames(saved->domains), QStringList{QStringLiteral("mine.example")});
     QVERIFY(!w->run().store().savingBlocked());
+    QVERIFY(sideFile().isEmpty());
+}
+
+void TestwinMainSharedLibrary::testEndWithoutASaveKeepsWhatWasTyped_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("session end while the re-read's question is up") << "question up";
+    QTest::newRow("Quit Anyway, working read-only") << "read-only";
+    QTest::newRow("Quit Anyway, the Dropbox folder away") << "folder away";
+}
+
+void TestwinMainSharedLibrary::testEndWithoutASaveKeepsWhatWasTyped()
+{
+    // The run ends without saving: over a library it must not write over (another computer left
+    // bytes it cannot read), or into a folder that is not there. What was typed since the last side
+    // file is in a new one, and the log names it; the library file stays as it is.
+    QFETCH(QString, how);
+    const bool unreadable = how != QLatin1String("folder away");
+    if (!unreadable) {
+        m_home->writeFile(QDir(m_home->path()).relativeFilePath(Paths::dropboxMarkerFile()), "True\n");
+        QVERIFY(QDir().mkpath(Paths::dropboxLibraryDir()));
+    }
+    winMain* w = openSaved();
+    w->domainList()->refilter();
+    w->boxDomains()->setListIndex(0); // charlie's details are shown
+    typeNotes(w, QStringLiteral("typed before"));
+    if (unreadable) {
+        replaceLibraryFile("\x05not a library", Globals::prefModDate.addSecs(1));
+    } else {
+        const QString dropbox = m_home->filePath(QStringLiteral("Dropbox"));
+        QVERIFY(QDir().rename(dropbox, dropbox + QStringLiteral(" (moved)")));
+    }
+    m_clock->advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs)); // the typing paused
+    const QByteArray before = fileBytes(Paths::libraryFile());
+    const QString typed = QStringLiteral("one two three four five six seven eight");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("were kept in the file “.*\\.unsaved-")));
+
+    if (how == QLatin1String("question up")) {
+        // Typed on while the question is up; then a signal, a logout or the session's die.
+        bool ended = false;
+        UserMessages::whileNextQuestionOpen([&] {
+            typeNotes(w, typed);
+            ended = w->run().endSession();
+        });
+        m_watcher->check();
+        QVERIFY(ended);
+    } else {
+        if (unreadable) {
+            UserMessages::queueAnswer(QStringLiteral("Keep Working Read-Only"));
+            m_watcher->check();
+            QVERIFY(w->run().store().savingBlocked());
+        }
+        typeNotes(w, typed);
+        UserMessages::queueAnswer(CloseRequest::quitAnywayCaption());
+        QVERIFY(end(w, QStringLiteral("quit")));
+        QCOMPARE(UserMessages::lastShown().title, CloseRequest::saveFailedTitle());
+    }
+
+    QCOMPARE(fileBytes(Paths::libraryFile()), before);
+    const auto kept = libraryOnDisk(lastSideFile());
+    QVERIFY(kept);
+    QCOMPARE(notesOf(kept->domains, Charlie), typed);
+}
+
+void TestwinMainSharedLibrary::testQuitThatCannotKeepTheChangesSaysSo()
+{
+    // The preferences folder cannot be written at all (a read-only file system): after Quit Anyway
+    // nothing is kept beside the library either, and the log says so.
+    winMain* w = openSaved();
+    w->domainList()->refilter();
+    w->boxDomains()->setListIndex(0);
+    typeNotes(w, QStringLiteral("typed words"));
+    const QByteArray before = fileBytes(Paths::libraryFile());
+    {
+        const ReadOnlyFolder readOnly(Paths::prefsDir());
+        if (!readOnly.mounted())
+            QSKIP(qPrintable(readOnly.error()));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("could not be kept in a side file either: .+")));
+        UserMessages::queueAnswer(CloseRequest::quitAnywayCaption());
+        QVERIFY(end(w, QStringLiteral("quit")));
+    }
+    QCOMPARE(fileBytes(Paths::libraryFile()), before);
     QVERIFY(sideFile().isEmpty());
 }
 

@@ -41,6 +41,11 @@ public:
         log << QStringLiteral("save window file");
         return true;
     }
+    QString keepUnsaved(QString*) override
+    {
+        log << QStringLiteral("keep unsaved");
+        return QStringLiteral("side file");
+    }
     bool clipboardRestorePending() const override { return clipboardPending; }
     void restoreClipboard() override
     {
@@ -247,12 +252,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("cancelled");
         const QString idle = QStringLiteral("stop idle");
         const QString save = QStringLiteral("save library");
+        const QString keep = QStringLiteral("keep unsaved");
         QTest::newRow("quit, the save works now") << false << true << QString() << QStringList{idle, save} << false;
         QTest::newRow("quit, save fails, Cancel")
             << false << false << CloseRequest::cancelCaption() << QStringList{idle, save, "cancelled"} << true;
         QTest::newRow("quit, save fails, Quit Anyway")
-            << false << false << CloseRequest::quitAnywayCaption() << QStringList{idle, save} << false;
-        QTest::newRow("session end, save fails") << true << false << QString() << QStringList{idle, save} << false;
+            << false << false << CloseRequest::quitAnywayCaption() << QStringList{idle, save, keep} << false;
+        QTest::newRow("session end, save fails")
+            << true << false << QString() << QStringList{idle, save, keep} << false;
     }
 
     void testLoginQuitKeepsWhatTheLockCouldNotSave()
@@ -311,7 +318,9 @@ private Q_SLOTS:
         UserMessages::queueAnswer(CloseRequest::quitAnywayCaption());
         QCOMPARE(request.handle(false), false);
         QCOMPARE(request.handle(true), false);
-        QCOMPARE(window.log, (QStringList{"stop idle", "save library", "quit", "stop idle", "save library"}));
+        // The run ends without the library saved: what it holds goes to a side file.
+        QCOMPARE(window.log,
+                 (QStringList{"stop idle", "save library", "quit", "stop idle", "save library", "keep unsaved"}));
         QCOMPARE(UserMessages::shown().size(), 1);
     }
 
@@ -324,9 +333,10 @@ private Q_SLOTS:
         QTest::newRow("saves both files, syncs, puts the clipboard back")
             << false << true
             << QStringList{idle, "save library", "save window file", "calendar sync", "restore clipboard"};
-        QTest::newRow("a failed save still writes the window file")
+        QTest::newRow("a failed save keeps the changes aside, still writes the window file")
             << false << false
-            << QStringList{idle, "save library", "save window file", "calendar sync", "restore clipboard"};
+            << QStringList{idle, "save library", "keep unsaved", "save window file", "calendar sync",
+                           "restore clipboard"};
         QTest::newRow("after the login window's Quit nothing is saved")
             << true << true << QStringList{idle, "restore clipboard"};
     }
