@@ -65,7 +65,8 @@ bool findOnPath(const char* name, char* found)
 }
 
 // Every thread's stack, on stderr: the main thread's (gdb's thread 1, the one it attaches to) first,
-// where the tests wait, so that it is in the log even when gdb's bound cuts the others short.
+// where the tests wait, alone and before gdb reads the others, so that it is in the log even when
+// gdb's bound cuts the others short (on a busy machine gdb may need most of a minute for them all).
 void printStacks()
 {
     if (!prepared.gdb[0] || !prepared.timeout[0]) {
@@ -78,8 +79,9 @@ void printStacks()
     if (child == 0) {
         dup2(STDERR_FILENO, STDOUT_FILENO);
         const char* argv[] = {prepared.timeout, "-k", "3", prepared.gdbSeconds, prepared.gdb,
-                              "-p", prepared.pid, "-batch", "-nx", "-ex", "set pagination off",
-                              "-ex", "thread apply all -ascending bt", nullptr};
+                              "-p", prepared.pid, "-batch", "-nx", "-iex", "set debuginfod enabled off",
+                              "-ex", "set pagination off", "-ex", "echo *** The main thread:\\n", "-ex", "bt",
+                              "-ex", "echo *** Every thread:\\n", "-ex", "thread apply all -ascending bt", nullptr};
         execv(argv[0], const_cast<char**>(argv));
         _exit(127);
     }
@@ -141,13 +143,14 @@ struct Watchdog
         const int limit = given ? std::atoi(given) : 0;
         if (limit <= 0)
             return;
-        // Time for gdb and a word before CTest's own end; the test before that.
-        const int margin = std::min(30, limit / 3);
+        // Time for gdb and a word before CTest's own end, enough for gdb on a machine at a load of
+        // 40; the test before that. A program takes well under half its time, so this comes late.
+        const int margin = std::min(75, limit / 4);
         const int firesAfter = limit - margin;
         findOnPath("gdb", prepared.gdb);
         findOnPath("timeout", prepared.timeout);
         std::snprintf(prepared.pid, sizeof prepared.pid, "%d", int(getpid()));
-        std::snprintf(prepared.gdbSeconds, sizeof prepared.gdbSeconds, "%d", std::max(1, margin * 2 / 3));
+        std::snprintf(prepared.gdbSeconds, sizeof prepared.gdbSeconds, "%d", std::max(1, margin - 12));
         char self[PATH_MAX] = "";
         const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
         self[std::max<ssize_t>(n, 0)] = '\0';

@@ -353,22 +353,18 @@ void winMain::heightReported(int height)
         return;
     if (asked >= 0) {
         m_heightNotAsked = false;
-        m_unaskedSince.invalidate();
+        m_unaskedRun = false;
         return;
     }
-    if (!reportedJustNow()) {
+    if (!m_unaskedRun) {
         // A window manager may tell the size of a maximised window before its state: the state
-        // follows soon after (on a busy machine, not always with the same events), and the size
-        // is then its own.
+        // follows, however late (a window manager on a busy machine may take seconds, and the two
+        // need not come with the same events), and the size is then its own. Until the height is
+        // taken as the user's, or the state changes, the run of sizes may still be that.
         m_notAskedBefore = m_heightNotAsked;
-        m_unaskedSince.start();
+        m_unaskedRun = true;
     }
     m_heightNotAsked = true;
-}
-
-bool winMain::reportedJustNow() const
-{
-    return m_unaskedSince.isValid() && !m_unaskedSince.hasExpired(StateAfterSizeMs);
 }
 
 void winMain::giveHeight(int height)
@@ -393,6 +389,7 @@ void winMain::takeUsersHeight()
     if (sizedByWindowManager() || heightIsGiven())
         return;
     noteHeightGiven(height());
+    m_unaskedRun = false;
     m_grownForNotices = 0;
     m_stripInUsersHeight = static_cast<WindowBody*>(centralWidget())->stripHeight();
 }
@@ -588,10 +585,14 @@ void winMain::changeEvent(QEvent* event)
     if (event->type() == QEvent::WindowStateChange) {
         const Qt::WindowStates was = static_cast<QWindowStateChangeEvent*>(event)->oldState();
         const bool wasSizedByWindowManager = was & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized);
-        // The size that came a moment before was the maximised one, not the user's.
-        if (!wasSizedByWindowManager && sizedByWindowManager() && reportedJustNow())
+        // The sizes that came before the state, nobody's yet, were the maximised ones, not the user's.
+        if (!wasSizedByWindowManager && sizedByWindowManager() && m_unaskedRun)
             m_heightNotAsked = m_notAskedBefore;
-        m_unaskedSince.invalidate();
+        m_unaskedRun = false;
+        // Maximised or full screen told after the size: the window has the window manager's size
+        // already.
+        if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+            m_sizeByWindowManager = size();
         if (wasSizedByWindowManager && !sizedByWindowManager()) {
             m_fitWhenRestored = true;
             QTimer::singleShot(0, this, &winMain::fitNoticesOnceRestored);

@@ -5,7 +5,6 @@
 #include "whois/WhoisLookup.h"
 #include "whois/WhoisRecordWriter.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QMainWindow>
@@ -588,9 +587,6 @@ private:
     void noteHeightGiven(int height);
     void noteHeightAsked(int before);
     void heightReported(int height);
-    // A height nobody here asked for came a moment ago: a maximise's, should its state follow.
-    bool reportedJustNow() const;
-    static constexpr int StateAfterSizeMs = 2000;
     void giveHeight(int height);
     bool sizedByWindowManager() const;
     int grownForNotices() const;
@@ -652,8 +648,8 @@ private:
     int m_heightGiven = 0;          // the height the window was last given here, grown or not
     QList<int> m_heightsAsked;      // heights asked of the X server that it has not reported yet
     bool m_heightNotAsked = false;  // the server last reported a height nobody here asked for
-    bool m_notAskedBefore = false;  // the same before that report, while it may be a maximise's
-    QElapsedTimer m_unaskedSince;   // since the first of the latest run of heights not asked for
+    bool m_notAskedBefore = false;  // the same before the latest run of them, a maximise's if its state follows
+    bool m_unaskedRun = false;      // heights nobody asked for came, and nothing has told whose they are yet
     int m_stripInUsersHeight = 0;   // what of the strip the user's own height holds
     bool m_fitWhenRestored = false; // back from maximised: give back what closed notices took
     QSize m_sizeByWindowManager;    // the last size while maximised or full screen

@@ -901,12 +901,22 @@ void TestQuitSync::testEndDuringTheConnectionCheckStartsNothing()
     commands.setWhoisMode(QStringLiteral("held"));
     if (way == Way::Term || way == Way::Hup || way == Way::Int)
         commands.setPingSignalsCaller(way == Way::Term ? SIGTERM : way == Way::Hup ? SIGHUP : SIGINT);
+    // The session's end comes while ping runs: ping waits for it, and it comes once ping has
+    // started, through the event loop as the session manager's word does.
+    QTimer sessionEnds;
+    if (way == Way::SessionDie) {
+        commands.setPingHeld();
+        connect(&sessionEnds, &QTimer::timeout, this, [&] {
+            if (commands.pingRuns().isEmpty())
+                return;
+            sessionEnds.stop();
+            QCoreApplication::postEvent(app(), new QEvent(QEvent::Quit));
+        });
+        sessionEnds.start(10);
+    }
     app()->installEventFilter(&m_sheets);
 
-    const int code = runUntilQuit([this, asked, way] {
-        // The session manager's word waits for the event loop, as it does while the ping runs.
-        if (way == Way::SessionDie)
-            QCoreApplication::postEvent(app(), new QEvent(QEvent::Quit));
+    const int code = runUntilQuit([this, asked] {
         switch (asked) {
         case Checked::WhoisLookup:
             m_window->_filePullWHOIS_Action();

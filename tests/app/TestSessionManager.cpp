@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
@@ -49,6 +50,10 @@ private:
     bool start(QProcess& app, const TempHome& home, const QByteArray& library = {});
     // Ends the program as `kill` does; true when it then ends by itself, normally, exit code 0.
     static bool endsOnSigterm(QProcess& app);
+    // The processor time the program has used so far, in clock ticks; -1 once it has ended.
+    static long long cpuTicks(const QProcess& app);
+    // True once the program has done what its start set off and rests.
+    static bool restsAfterItsStart(const QProcess& app);
     // The library file as it is now: another one once the program has saved.
     static FileStamp libraryStamp() { return FileStamp::of(Paths::libraryFile()); }
 
@@ -131,25 +136,21 @@ void TestSessionManager::testManagerGoneLeavesTheProgramRunning()
 {
     // The session manager crashes: the program runs on, quietly (no loop woken without pause by
     // the dead connection), and ends as ever, saving, when asked to.
+    // The next test's program finds a manager again, whatever the outcome here.
+    const auto renewed = qScopeGuard([this] { m_peer = std::make_unique<SessionManagerPeer>(); });
     TempHome home;
     QProcess app;
     QVERIFY(start(app, home));
-    const auto cpuTicks = [&app] {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(app.processId()));
-        if (!stat.open(QIODevice::ReadOnly))
-            return -1LL;
-        // utime and stime, the 14th and 15th fields, counted after the command name's ")".
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : -1LL;
-    };
     const FileStamp started = libraryStamp();
-    const long long before = cpuTicks();
+    // What the program spends on its own start (fonts, the window's first paint) is not counted:
+    // the manager goes once the program has rested for a while.
+    QVERIFY(restsAfterItsStart(app));
+    const long long before = cpuTicks(app);
 
     m_peer->vanish();
     // Nothing in the program marks the moment it noticed: it is given a second to end, or not.
     QVERIFY(!app.waitForFinished(1000));
-    const long long spent = cpuTicks() - before;
+    const long long spent = cpuTicks(app) - before;
     QVERIFY2(spent >= 0 && spent < sysconf(_SC_CLK_TCK) / 2, qPrintable(QString::number(spent)));
 
     QCOMPARE(::kill(pid_t(app.processId()), SIGTERM), 0);
@@ -157,8 +158,34 @@ void TestSessionManager::testManagerGoneLeavesTheProgramRunning()
     QCOMPARE(app.exitStatus(), QProcess::NormalExit);
     QCOMPARE(app.exitCode(), 0);
     QVERIFY(libraryStamp() != started);
-    // The next test's program finds a manager again.
-    m_peer = std::make_unique<SessionManagerPeer>();
+}
+
+long long TestSessionManager::cpuTicks(const QProcess& app)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(app.processId()));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1LL;
+    // utime and stime, the 14th and 15th fields, counted after the command name's ")".
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : -1LL;
+}
+
+bool TestSessionManager::restsAfterItsStart(const QProcess& app)
+{
+    // A quarter of a second in which it spends almost nothing, within half a minute on a busy
+    // machine.
+    QElapsedTimer waited;
+    waited.start();
+    long long last = cpuTicks(app);
+    while (last >= 0 && waited.elapsed() < 30000) {
+        QTest::qWait(250);
+        const long long now = cpuTicks(app);
+        if (now >= 0 && now - last <= 1)
+            return true;
+        last = now;
+    }
+    return false;
 }
 
 bool TestSessionManager::endsOnSigterm(QProcess& app)

@@ -1,128 +1,37 @@
-#include "app/AppRunFixture.h"
+#include "LateAnswersFixture.h"
 #include "mainwindow/DetailFtpTest.h"
 #include "platform/ConnectionTest.h"
 #include "platform/Menu.h"
 #include "platform/ShellCommand.h"
 #include "store/CloseRequest.h"
-#include "store/Globals.h"
-#include "support/FakeClock.h"
-#include "support/OnScreen.h"
-#include "support/RealXFixture.h"
-#include "support/XKeys.h"
 
 #include <QAbstractButton>
-#include <QApplication>
+#include <QAction>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
-#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextEdit>
-
-#include <optional>
 
 // The answer to a command of the user's that comes after they went on to something else (the
 // connection check's, a lookup's), met through the real program on a real X server, with no window
 // manager and under icewm: it is a notice naming the command, and every key typed meanwhile stays
 // where it was typed, in the window or in a chooser of the user's. Straight after the command,
-// with nothing typed since, it is still a box that answers it.
-// A command chosen from a menu (the domain list's own, whose loop has ended when the command runs,
-// or the menu bar), by mouse or by keys, is the user's own act as its shortcut is, under openbox
-// too: what it opens (the Delete question, "No Connection" for a scan) opens at once and takes the
-// keys, while the clock stands still so that nothing waiting for a pause in the user's work could
-// open. A late answer under the question such a command opened is still a notice.
-namespace {
-
+// with nothing typed since, it is still a box that answers it. A late answer under the question a
+// command chosen from a menu opened is a notice, and a question that came while the menu was open
+// waits behind the chosen command's (under openbox too).
 using OnScreen::boxesShown;
-using OnScreen::headOf;
 using OnScreen::noticesIn;
 
-const QString Delta = QStringLiteral("delta.example");
-const QString DeleteQuestion = QStringLiteral("Are you sure you want to remove the domain delta.example?");
-const QStringList WithOpenbox = {QString(), QStringLiteral("icewm"), QStringLiteral("openbox")};
-
-// Rows: no window manager, and icewm, whose defaults hand the keys to a new dialog (or the
-// managers named).
-void windowManagers(const QString& name,
-                    const std::function<void(QTestData&)>& fill = {},
-                    const QStringList& managers = {QString(), QStringLiteral("icewm")})
-{
-    for (const QString& manager : managers) {
-        const QString row =
-            name + QStringLiteral(", ") + (manager.isEmpty() ? QStringLiteral("no window manager") : manager);
-        QTestData& data = QTest::newRow(qPrintable(row)) << manager;
-        if (fill)
-            fill(data);
-    }
-}
-
-QStringList noticeHeads(const QWidget* window)
-{
-    QStringList heads;
-    for (const QWidget* notice : noticesIn(window))
-        heads << headOf(notice);
-    return heads;
-}
-
-// Every box still up closes (the old fault left one open over the keys).
-bool closeEveryBox()
-{
-    for (QMessageBox* box : boxesShown())
-        box->done(0);
-    return true;
-}
-
-// The box up with this text that has the keyboard, or null.
-QMessageBox* activeBox(const QString& text)
-{
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    return box && box->text() == text && QApplication::activeWindow() == box ? box : nullptr;
-}
-
-// The popup menu open now, with its item of this caption shown, or null.
-QMenu* openMenuWith(const QString& caption, QAction** item)
-{
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu)
-        return nullptr;
-    for (QAction* action : menu->actions())
-        if (action->text() == caption && !menu->actionGeometry(action).isEmpty()) {
-            *item = action;
-            return menu;
-        }
-    return nullptr;
-}
-
-// Chooses the item by mouse, or by keys (Down until it is the current one, then Return). The last
-// click or key is only sent: what it opens runs a loop of its own, which the caller waits in.
-bool choose(QMenu* menu, QAction* item, bool byKeys)
-{
-    if (!byKeys) {
-        const QPoint at = menu->actionGeometry(item).center();
-        XKeys::typeAhead([menu, at] { XKeys::click(menu, at); });
-        return true;
-    }
-    for (qsizetype i = 0; i <= menu->actions().size() && menu->activeAction() != item; ++i)
-        XKeys::key(QStringLiteral("Down"));
-    if (menu->activeAction() != item)
-        return false;
-    XKeys::typeAhead([] { XKeys::key(QStringLiteral("Return")); });
-    return true;
-}
-
-} // namespace
-
-class TestwinMainLateAnswers : public QObject
+class TestwinMainLateAnswers : public QObject, private LateAnswersFixture
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
 
     void testLateNoConnectionLeavesTheKeysWhereTyped_data();
     void testLateNoConnectionLeavesTheKeysWhereTyped();
@@ -132,81 +41,14 @@ private slots:
     void testLookupFailingWhileTheChooserIsOpenLeavesItsKeys();
     void testLookupGoesOnWhenTheQuitIsCalledOff_data();
     void testLookupGoesOnWhenTheQuitIsCalledOff();
-    void testAChosenCommandOpensAtOnce_data();
-    void testAChosenCommandOpensAtOnce();
     void testALateAnswerUnderTheChosenQuestionIsANotice_data();
     void testALateAnswerUnderTheChosenQuestionIsANotice();
     void testAQuestionWhileTheMenuIsOpenWaitsBehindTheChosenCommand_data();
     void testAQuestionWhileTheMenuIsOpenWaitsBehindTheChosenCommand();
 
 private:
-    static App* app() { return App::instance(); }
-    // The row's window manager, then the program as main starts it, delta.example chosen in the
-    // list, which has the keyboard.
-    winMain* open();
-    const qvryDomain* record(const QString& name) const;
     static void clickInto(QWidget* field) { XKeys::click(field, field->rect().center()); }
-    // Right-clicks delta.example's row: the list's menu opens a moment later.
-    void rightClickTheRow();
-    // Opens the menu bar's Domain menu with a click on its title.
-    bool openDomainMenu();
-
-    std::optional<RealXFixture> m_x;
-    FakeCommands* m_commands = nullptr; // the fixture's
-    std::unique_ptr<FakeClock> m_clock;
-    QPointer<winMain> m_window;
 };
-
-void TestwinMainLateAnswers::init()
-{
-    if (!XKeys::available())
-        QSKIP("no X server (Xvfb) to send real keys through");
-    m_x.emplace(RealXFixture::Messages::Shown);
-    m_commands = &m_x->commands();
-}
-
-void TestwinMainLateAnswers::cleanup()
-{
-    closeEveryBox();
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* chooser = qobject_cast<QFileDialog*>(window); chooser && chooser->isVisible())
-            chooser->reject();
-    RealXFixture::recordMessages();
-    if (QWidget* popup = QApplication::activePopupWidget())
-        popup->close();
-    AppRun::end(m_window);
-    m_clock.reset();
-    m_x.reset();
-}
-
-winMain* TestwinMainLateAnswers::open()
-{
-    QFETCH(QString, manager);
-    if (!m_x->startWindowManager(manager))
-        return nullptr;
-    m_window = AppRun::start();
-    Globals::autoGetWhoIs = false;
-    if (!QTest::qWaitForWindowExposed(m_window))
-        return nullptr;
-    m_window->activateWindow();
-    XKeys::focusWindow(m_window);
-    if (!QTest::qWaitForWindowActive(m_window))
-        return nullptr;
-    addDomain(m_window, Delta, QStringLiteral("Old Registrar"), QStringLiteral("1/1/2030"));
-    m_window->boxDomains()->setListIndex(0);
-    m_window->boxDomains()->setFocus();
-    if (!QTest::qWaitFor([this] { return m_window->boxDomains()->hasFocus() && m_window->fldNotes()->isEnabled(); }))
-        return nullptr;
-    return m_window;
-}
-
-const qvryDomain* TestwinMainLateAnswers::record(const QString& name) const
-{
-    for (const qvryDomain& d : m_window->library().myDomains)
-        if (d.name == name)
-            return &d;
-    return nullptr;
-}
 
 void TestwinMainLateAnswers::testLateNoConnectionLeavesTheKeysWhereTyped_data()
 {
@@ -448,100 +290,6 @@ void TestwinMainLateAnswers::testLookupGoesOnWhenTheQuitIsCalledOff()
         QVERIFY(m_commands->whoisRuns().isEmpty());
     }
     QVERIFY(boxesShown().isEmpty());
-}
-
-void TestwinMainLateAnswers::rightClickTheRow()
-{
-    ListBox* list = m_window->boxDomains();
-    const QPoint row = list->visualRect(list->listModel()->index(0, 0)).center();
-    XKeys::typeAhead([list, row] { XKeys::click(list->viewport(), row, Qt::RightButton); });
-}
-
-bool TestwinMainLateAnswers::openDomainMenu()
-{
-    QMenuBar* bar = m_window->menuBar();
-    QAction* domain = Menu::instance()->menu(QStringLiteral("Domain"))->menuAction();
-    XKeys::click(bar, bar->actionGeometry(domain).center());
-    return QTest::qWaitFor([domain] { return domain->menu()->isVisible(); });
-}
-
-void TestwinMainLateAnswers::testAChosenCommandOpensAtOnce_data()
-{
-    QTest::addColumn<QString>("manager");
-    QTest::addColumn<bool>("menuBar"); // else the list's menu
-    QTest::addColumn<bool>("byKeys");  // else by mouse
-    QTest::addColumn<bool>("scan");    // Scan Domains with no connection, else Delete
-    const auto row = [](bool menuBar, bool byKeys, bool scan) {
-        return [=](QTestData& data) { data << menuBar << byKeys << scan; };
-    };
-    windowManagers(QStringLiteral("Delete, list's menu by mouse"), row(false, false, false), WithOpenbox);
-    windowManagers(QStringLiteral("Delete, list's menu by keys"), row(false, true, false), WithOpenbox);
-    windowManagers(QStringLiteral("Scan Domains, list's menu by mouse"), row(false, false, true), WithOpenbox);
-    windowManagers(QStringLiteral("Scan Domains, menu bar by mouse"), row(true, false, true), WithOpenbox);
-    windowManagers(QStringLiteral("Scan Domains, menu bar by keys"), row(true, true, true), WithOpenbox);
-}
-
-void TestwinMainLateAnswers::testAChosenCommandOpensAtOnce()
-{
-    QFETCH(bool, menuBar);
-    QFETCH(bool, byKeys);
-    // The command chosen opens its box at once, though the click or key that chose it was the
-    // last input and the clock never lets a pause come.
-    QFETCH(bool, scan);
-    m_clock = std::make_unique<FakeClock>();
-    winMain* w = open();
-    QVERIFY(w);
-    if (scan)
-        m_commands->setPing(QStringLiteral("down"));
-    const QString caption = scan ? QStringLiteral("Scan Domains...") : QStringLiteral("Delete ") + Delta;
-    const QString answer = scan ? ConnectionTest::noConnectionTitle() : DeleteQuestion;
-
-    bool chosen = false;
-    bool takesTheKeys = false;
-    QList<Steps::Step> steps;
-    if (!menuBar) {
-        steps << [&] {
-            QAction* item = nullptr;
-            QMenu* menu = openMenuWith(caption, &item);
-            chosen = menu && choose(menu, item, byKeys);
-            return menu != nullptr;
-        };
-    }
-    // The box has the keys (the window manager may give them a moment after it maps), or the
-    // answer came with no box: a notice.
-    steps << [&] {
-        takesTheKeys = activeBox(answer);
-        return takesTheKeys || (titlesShown().contains(answer) && boxesShown().isEmpty());
-    };
-    steps << [] {
-        // Escape: the question is called off, the message closed.
-        XKeys::key(QStringLiteral("Escape"));
-        return true;
-    };
-    // The scanner's sheet, which had the keys under the message, is closed the same way.
-    steps << [] { return boxesShown().isEmpty(); };
-    steps << [scan] {
-        if (scan)
-            XKeys::key(QStringLiteral("Escape"));
-        return true;
-    };
-    Steps run(steps);
-    if (menuBar) {
-        QVERIFY(openDomainMenu());
-        QAction* item = nullptr;
-        QMenu* menu = nullptr;
-        QTRY_VERIFY((menu = openMenuWith(caption, &item)));
-        chosen = choose(menu, item, byKeys);
-    } else {
-        rightClickTheRow();
-    }
-    QTRY_VERIFY_WITH_TIMEOUT(run.done(), 30000);
-
-    QVERIFY(chosen);
-    QVERIFY2(takesTheKeys, qPrintable(titlesShown().join(QLatin1Char('|'))));
-    QCOMPARE(titlesShown(), QStringList{answer});
-    QVERIFY(noticesIn(w).isEmpty());
-    QCOMPARE(domainNames(w), QStringList{Delta}); // Escape is Cancel
 }
 
 void TestwinMainLateAnswers::testALateAnswerUnderTheChosenQuestionIsANotice_data()

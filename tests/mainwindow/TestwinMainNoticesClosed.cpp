@@ -72,11 +72,59 @@ private slots:
         QTRY_VERIFY2(fitted ? w->frameGeometry() == normal : w->frameGeometry().size() == normal.size(),
                      qPrintable(text(w->frameGeometry()) + QStringLiteral(", was ") + text(normal)));
         QCOMPARE(w->contentArea()->size(), content);
-        quit(w);
-        m_windows.clear();
-        const std::optional<WindowFile::Frame> stored = WindowFile::read(Paths::windowFile());
-        QVERIFY(stored);
-        QCOMPARE(QSize(stored->width, stored->height), content);
+        quitStoring(w, content);
+    }
+
+    void testStateToldLongAfterTheSize_data()
+    {
+        QTest::addColumn<bool>("fullScreen");
+        QTest::addColumn<int>("stateAfterMs"); // after the program has the size
+        QTest::newRow("maximised, the state at once") << false << 0;
+        QTest::newRow("maximised, the state 2.5 s later") << false << 2500;
+        QTest::newRow("full screen, the state 2.5 s later") << true << 2500;
+    }
+
+    void testStateToldLongAfterTheSize()
+    {
+        // A window manager on a busy machine may tell the maximised size and the state seconds
+        // apart. Played here where none runs, from a connection of the test's own as a window
+        // manager's: the size first, the state after it; the notices close; the state taken
+        // away, then the former size given back. The size was the window manager's all the same:
+        // the window is as high as it was before the notices, and the quit stores that.
+        QFETCH(bool, fullScreen);
+        QFETCH(int, stateAfterMs);
+        QVERIFY(m_x->startWindowManager(QString()));
+        winMain* w = open();
+        QVERIFY(w);
+        place(w, false);
+        const QRect normal = w->frameGeometry();
+        const QSize content = w->contentArea()->size();
+        notice(w, 1);
+        notice(w, 2);
+        const QSize grown = w->size();
+        if (grown.height() <= normal.height())
+            QSKIP("the notices found no room to grow the window on this screen");
+        const QSize big = fullScreen ? w->screen()->size() : available(w).size();
+
+        QVERIFY(XWindowRequests::resize(w, big));
+        QTRY_COMPARE_WITH_TIMEOUT(w->size(), big, 10000);
+        // Nothing here to wait for: it is the time that passes.
+        QTest::qWait(stateAfterMs);
+        QVERIFY(XWindowRequests::tellState(
+            w,
+            fullScreen ? QByteArrayList{"_NET_WM_STATE_FULLSCREEN"}
+                       : QByteArrayList{"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}));
+        QTRY_VERIFY_WITH_TIMEOUT(fullScreen ? w->isFullScreen() : w->isMaximized(), 10000);
+        settle(w);
+        closeNotices(w);
+        QCOMPARE(w->size(), big);
+
+        QVERIFY(XWindowRequests::tellState(w, {}));
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isMaximized() && !w->isFullScreen(), 10000);
+        QVERIFY(XWindowRequests::resize(w, grown));
+        QTRY_VERIFY2(w->frameGeometry() == normal, qPrintable(text(w->frameGeometry()) + QStringLiteral(", was ") + text(normal)));
+        QCOMPARE(w->contentArea()->size(), content);
+        quitStoring(w, content);
     }
 
     void testUsersHeightStaysWhenNoticesClose_data()
@@ -136,6 +184,17 @@ private slots:
         w = open();
         QVERIFY(w);
         QCOMPARE(w->contentArea()->size(), content);
+    }
+
+private:
+    // Quits; the window file then holds this content area's size.
+    void quitStoring(winMain* w, const QSize& content)
+    {
+        quit(w);
+        m_windows.clear();
+        const std::optional<WindowFile::Frame> stored = WindowFile::read(Paths::windowFile());
+        QVERIFY(stored);
+        QCOMPARE(QSize(stored->width, stored->height), content);
     }
 };
 

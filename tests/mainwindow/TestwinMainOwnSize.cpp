@@ -199,17 +199,23 @@ private slots:
             WindowFile::write(Paths::windowFile(), {20, 4, winMain::DesignWidth, winMain::MinimumHeight, 170, 129}));
         winMain* w = open(manager);
         QVERIFY2(w, "the window manager did not start, or the window did not show");
-        const QRect area = available(w);
-        const QRect frame = XWindowRequests::frameOnServer(w);
-        const QString where = text(frame) + QStringLiteral(" on ") + text(area);
-        // icewm keeps a frame taller than its work area with the title bar above it, whatever place
-        // the program asks for.
-        const bool fitting = w->minimumHeight() + frame.height() - w->height() <= area.height();
-        if (fitting || manager != QLatin1String("icewm"))
-            QVERIFY2(frame.top() >= area.top() && frame.left() >= area.left(), qPrintable(where));
+        // Looked at once the start has done with the frame (on a busy machine the window manager
+        // may frame the window after the program has shown it).
         QTRY_VERIFY2_WITH_TIMEOUT(!w->findChild<QObject*>(QStringLiteral("frameWatch")),
                                   "the start still watches for the window's frame",
                                   10000);
+        const QRect area = available(w);
+        QRect frame = XWindowRequests::frameOnServer(w);
+        // icewm keeps a frame taller than its work area with the title bar above it, whatever place
+        // the program asks for.
+        const bool fitting = w->minimumHeight() + frame.height() - w->height() <= area.height();
+        if (fitting || manager != QLatin1String("icewm")) {
+            // The window manager's answer to the place asked may come a moment later.
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                (frame = XWindowRequests::frameOnServer(w)).top() >= area.top() && frame.left() >= area.left(),
+                qPrintable(text(frame) + QStringLiteral(" on ") + text(area)),
+                10000);
+        }
     }
 };
 

@@ -2,7 +2,10 @@
 
 #include <QWidget>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+
+#include <vector>
 
 namespace {
 
@@ -47,6 +50,20 @@ bool XWindowRequests::askState(const QWidget* window, const QByteArrayList& stat
     event.xclient.data.l[3] = 2; // from a pager: what the user asked for
     XSendEvent(x.display(), DefaultRootWindow(x.display()), False,
                SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    return true;
+}
+
+bool XWindowRequests::tellState(const QWidget* window, const QByteArrayList& states)
+{
+    Connection x;
+    if (!x.display())
+        return false;
+    std::vector<Atom> atoms;
+    for (const QByteArray& state : states)
+        atoms.push_back(XInternAtom(x.display(), state.constData(), False));
+    // Emptied, never deleted: a client reads a deleted list as no news.
+    XChangeProperty(x.display(), Window(window->winId()), XInternAtom(x.display(), "_NET_WM_STATE", False), XA_ATOM,
+                    32, PropModeReplace, reinterpret_cast<const unsigned char*>(atoms.data()), int(atoms.size()));
     return true;
 }
 

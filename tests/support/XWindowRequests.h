@@ -14,6 +14,10 @@ namespace XWindowRequests
 // Asks the window manager to add (on) or take away the window's states, named by their atoms
 // ("_NET_WM_STATE_FULLSCREEN"), as a pager does; false when there is no server.
 bool askState(const QWidget* window, const QByteArrayList& states, bool on);
+// Sets the window's states (_NET_WM_STATE), named by their atoms, as a window manager does once it
+// has maximised the window (none: all taken away), for a test that plays the window manager's part
+// where none runs; false when there is no server.
+bool tellState(const QWidget* window, const QByteArrayList& states);
 // Resizes the window as `xdotool windowsize` does: a window manager takes it as a drag of the
 // window's edge; false when there is no server. The size is in the window's units, as Qt's.
 bool resize(const QWidget* window, QSize size);
