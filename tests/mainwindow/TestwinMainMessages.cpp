@@ -259,7 +259,8 @@ private slots:
     void testNoticeIsClosedByTheKeyboard()
     {
         // A keyboard user reaches the newest notice by F6 or Tab and closes it by Escape or Space;
-        // the keyboard goes back where it was, and the next key goes there.
+        // the keyboard stays in the strip, on the notice left, and the same key closes that one
+        // too; then the keyboard goes back where it was, and the next key goes there.
         QFETCH(QString, manager);
         QFETCH(QString, reach);
         QFETCH(QString, close);
@@ -295,7 +296,11 @@ private slots:
         XKeys::key(close);
         QTRY_COMPARE(noticesIn(w).size(), 1);
         QCOMPARE(headOf(noticesIn(w).first()), QStringLiteral("The Domain Library Could Not Be Saved"));
+        QTRY_COMPARE(QApplication::focusWidget(), closeOf(noticesIn(w).first()));
+        XKeys::key(close);
+        QTRY_VERIFY(noticesIn(w).isEmpty());
         QTRY_COMPARE(QApplication::focusWidget(), from);
+        QCOMPARE(field->text(), QStringLiteral("ab"));
         if (from == field) {
             XKeys::type(QStringLiteral("c"));
             QCOMPARE(field->text(), QStringLiteral("abc"));
