@@ -227,10 +227,23 @@ void NoticeArea::closeShown(QWidget* frame)
     const auto at = std::find_if(m_shown.begin(), m_shown.end(), [frame](const Shown& s) { return s.frame == frame; });
     if (at == m_shown.end())
         return;
-    // The keyboard goes back before the notice is hidden: hiding it with the keyboard inside would
-    // pass the keyboard on to the next field for a moment, ending a cell being typed in.
-    if (inside(frame, QApplication::focusWidget()))
-        giveKeyboardBack();
+    // The keyboard moves before the notice is hidden: hiding it with the keyboard inside would
+    // pass the keyboard on to the next field for a moment, ending a cell being typed in. While
+    // notices are left it stays in the strip, on the one that takes the closed one's place (the
+    // next older, else the newer), so that the same key closes that one next; from the last one
+    // it goes back where it came from.
+    if (inside(frame, QApplication::focusWidget())) {
+        const qsizetype index = at - m_shown.begin();
+        QAbstractButton* next = nullptr;
+        if (index + 1 < m_shown.size())
+            next = m_shown.at(index + 1).close;
+        else if (index > 0)
+            next = m_shown.at(index - 1).close;
+        if (next)
+            next->setFocus(Qt::OtherFocusReason);
+        else
+            giveKeyboardBack();
+    }
     m_shown.erase(at);
     m_listLayout->removeWidget(frame);
     frame->hide();

@@ -4,16 +4,21 @@
 
 #include "platform/ListBox.h"
 #include "platform/NoticeArea.h"
+#include "platform/WindowClicks.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 #include <QScopeGuard>
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -163,10 +168,9 @@ void waitForAPauseToOpen(const HeldMessage& m)
     s_waitingTimer->start();
 }
 
-// A question that came on its own is asked once the user has paused, and has closed the menu they
-// were choosing in: its box then takes the keyboard, and the keys still coming, or still queued,
-// would answer it. While messages are held (the window is
-// locked) it waits for the unlock too: a box of its own would stand in the login's way. Timers,
+// A question that came on its own is asked once the user has paused, with no keys still coming or
+// still queued, and has closed the menu they were choosing in. While messages are held (the window
+// is locked) it waits for the unlock too: a box of its own would stand in the login's way. Timers,
 // repaints and the user's own work go on meanwhile. False when the program ends meanwhile and
 // nobody is to be asked.
 bool waitForAPauseToAsk()
@@ -183,6 +187,138 @@ bool waitForAPauseToAsk()
     }
     return !s_endingWithoutWaiting;
 }
+
+// A question that came on its own opens in a pause, and the user may still be typing on without
+// having seen it. Until they turn to it, it takes no keys: each key goes on into the field it was
+// typed in, as it is typed. They turn to it with a click on it, or with a key pressed a while after
+// it showed and after a pause in their typing: that key and the ones after it are the box's. From
+// then on it is an ordinary box over its window, which takes no clicks until it is answered.
+class BoxToTurnTo : public QObject
+{
+public:
+    // Shown well this long before a key can be meant for it: time to see it and read its title.
+    static constexpr qint64 SeenAfterMs = 1000;
+
+    BoxToTurnTo(QMessageBox* box, QWidget* over)
+        : m_box(box)
+        , m_over(over)
+        , m_typedIn(QApplication::activeWindow())
+        , m_shownMs(KeyboardActivity::nowMs())
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || !m_box || !m_over)
+            return false;
+        // A modal window came over both (the login, a chooser of the user's): its input is its own.
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != m_box)
+            return false;
+        const bool inBox = widget->window() == m_box;
+        if (!inBox && widget->window() != m_over)
+            return false; // another window's (the login over both, a window of the user's)
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            return keyCame(static_cast<QKeyEvent*>(event), inBox);
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (inBox) {
+                turnToTheBox(); // the click goes on to the button under it
+                return false;
+            }
+            // The window under the box takes no clicks while it is up, as under any box; a click
+            // there is the user coming to it, which gives it the keyboard (again).
+            if (m_turned)
+                WindowClicks::giveKeyboardTo(m_box);
+            turnToTheBox();
+            return true;
+        case QEvent::MouseButtonRelease:
+        case QEvent::Wheel:
+            return !inBox;
+        case QEvent::WindowActivate:
+            // A window manager that hands every new window the keyboard: it goes back at once.
+            if (inBox && !m_turned && m_typedIn && m_typedIn != m_box && m_typedIn->isVisible())
+                m_typedIn->activateWindow();
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    // The window a key that came to the box (inBox) or to the window under it goes on to, or
+    // none when it is where it belongs: before the user turned to the box, the window they were
+    // typing in; after, the box.
+    QWidget* goesOnTo(bool inBox) const
+    {
+        if (m_turned == inBox)
+            return nullptr;
+        if (m_turned)
+            return m_box;
+        // Nobody was typing in the program as it opened: the keys are the box's.
+        return m_typedIn != m_box ? m_typedIn.data() : nullptr;
+    }
+
+    bool keyCame(QKeyEvent* key, bool inBox)
+    {
+        // Decided as a press first comes, whichever window it came to: at the shortcuts' look at
+        // it (every press has one), or at the press itself. The keys before it count wherever they
+        // went (the login's password too); this one is not counted yet. Shift, Alt or Control
+        // pressed first count as the key they go with.
+        if (key->type() != QEvent::KeyRelease && !m_turned && KeyboardActivity::nowMs() - m_shownMs >= SeenAfterMs &&
+            !KeyboardActivity::keysStillComing())
+            turnToTheBox();
+        QWidget* to = goesOnTo(inBox);
+        if (!to)
+            return false;
+        if (key->type() == QEvent::ShortcutOverride) {
+            // No shortcut of the window the key came to: it comes on as a press, which goes on.
+            key->accept();
+            return true;
+        }
+        if (QWidget* focus = to->focusWidget())
+            to = focus;
+        // A button's Alt+letter is a shortcut of the box's window, which it does not reach this way.
+        if (m_turned && key->type() == QEvent::KeyPress)
+            for (QAbstractButton* button : m_box->buttons())
+                if (!button->shortcut().isEmpty() && button->shortcut() == QKeySequence(key->keyCombination())) {
+                    button->animateClick();
+                    return true;
+                }
+        // Typed into one window while the X server had the keyboard in the other one: it goes on
+        // now, as it came, to where it was meant for.
+        const std::unique_ptr<QKeyEvent> copy(key->clone());
+        QCoreApplication::sendEvent(to, copy.get());
+        return true;
+    }
+
+    void turnToTheBox()
+    {
+        if (m_turned)
+            return;
+        m_turned = true;
+        const Qt::WindowFlags flags = m_box->windowFlags() & ~Qt::WindowDoesNotAcceptFocus;
+        m_box->overrideWindowFlags(flags); // told to its window as it is, with no new show
+        if (QWindow* window = m_box->windowHandle())
+            window->setFlags(flags);
+        // Its keys then go where an ordinary box's go first: Space presses its default button.
+        if (QPushButton* button = m_box->defaultButton())
+            button->setFocus();
+        WindowClicks::giveKeyboardTo(m_box);
+    }
+
+    QPointer<QMessageBox> m_box;
+    QPointer<QWidget> m_over;
+    // The window the keys were going to as the box opened.
+    QPointer<QWidget> m_typedIn;
+    qint64 m_shownMs = 0;
+    bool m_turned = false;
+};
 
 } // namespace
 
@@ -255,7 +391,8 @@ QString UserMessages::ask(QWidget* parent,
         return answer;
     }
 
-    if (!KeyboardActivity::answeringTheUser() && !waitForAPauseToAsk()) {
+    const bool onItsOwn = !KeyboardActivity::answeringTheUser();
+    if (onItsOwn && !waitForAPauseToAsk()) {
         if (cancelIndex >= 0 && cancelIndex < buttons.size())
             answer = buttons.at(cancelIndex);
         s_shown.append({message, explanation, buttons, plain(answer), {}});
@@ -276,9 +413,22 @@ QString UserMessages::ask(QWidget* parent,
         if (i == cancelIndex)
             box.setEscapeButton(button);
     }
-    if (over)
-        box.setWindowModality(Qt::WindowModal);
-    box.exec();
+    if (!onItsOwn || !over) {
+        if (over)
+            box.setWindowModality(Qt::WindowModal);
+        box.exec();
+    } else {
+        // Neither Qt nor a window manager gives it the keyboard as it shows, nor later, until the
+        // user turns to it.
+        box.setWindowModality(Qt::NonModal); // a message box is made modal: keys to the window go on
+        box.setAttribute(Qt::WA_ShowWithoutActivating);
+        box.setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+        QEventLoop loop;
+        QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
+        BoxToTurnTo turn(&box, over);
+        box.show();
+        loop.exec(QEventLoop::DialogExec);
+    }
     const int chosen = made.indexOf(box.clickedButton());
     if (chosen >= 0)
         answer = buttons.at(chosen);

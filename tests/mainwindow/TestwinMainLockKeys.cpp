@@ -204,11 +204,8 @@ private slots:
             },
             typePasswordOnceItHasTheKeyboard(&loginTookTheClick),
             pauseOnceUnlocked(w),
-            questionInFront(question),
-            [&] {
-                XKeys::key(QStringLiteral("Return")); // keeps working read-only
-                return true;
-            },
+            questionShown(question),
+            answerAfterAPause(),
             [&] { return !question; },
         });
         QTRY_VERIFY_WITH_TIMEOUT(script.done(), 30000);
@@ -226,8 +223,8 @@ private slots:
         // The idle lock comes by itself, from its own clock; behind its login another computer's
         // save cannot be read, and the question waits for the unlock. After the password the
         // question opens, and the user leaves it open: a minute later the idle lock comes again,
-        // over it, as it does over any question. After the second password the question is in
-        // front again and answers its keys.
+        // over it, as it does over any question. After the second password the question is up
+        // again over the window, and answers the keys the user turns to it with.
         QFETCH(QString, manager);
         winMain* w = openWatched(manager);
         QVERIFY(w);
@@ -247,7 +244,7 @@ private slots:
             [] { return UserMessages::questionsWaiting() > 0; },
             typePasswordOnceItHasTheKeyboard(&tookTheKeysAtFirst),
             pauseOnceUnlocked(w),
-            questionInFront(question),
+            questionShown(question),
             [&] {
                 // Left open, unanswered, for a minute.
                 m_clock->advance(61s);
@@ -255,11 +252,8 @@ private slots:
             },
             [&] { return w->isLocked() && loginShown(); },
             typePasswordOnceItHasTheKeyboard(&tookTheKeysAgain),
-            [&] { return !w->isLocked() && question && question->isActiveWindow(); },
-            [&] {
-                XKeys::key(QStringLiteral("Return")); // keeps working read-only
-                return true;
-            },
+            [&] { return !w->isLocked() && question && question->isVisible(); },
+            answerAfterAPause(),
             [&] { return !question; },
         });
         QTRY_VERIFY_WITH_TIMEOUT(script.done(), 30000);
@@ -391,12 +385,23 @@ private:
         };
     }
 
-    // A question of the program's is in front, with the keyboard.
-    static Steps::Step questionInFront(QPointer<QMessageBox>& question)
+    // A question of the program's is up, over the main window. It came on its own: it has not
+    // taken the keyboard.
+    static Steps::Step questionShown(QPointer<QMessageBox>& question)
     {
         return [&question] {
             question = shownWindow<QMessageBox>();
-            return question && question->isActiveWindow();
+            return question != nullptr;
+        };
+    }
+
+    // The user, having paused, turns to the question: Return keeps working read-only.
+    Steps::Step answerAfterAPause()
+    {
+        return [this] {
+            m_clock->advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs));
+            XKeys::key(QStringLiteral("Return"));
+            return true;
         };
     }
 

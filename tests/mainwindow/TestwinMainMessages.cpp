@@ -259,7 +259,8 @@ private slots:
     void testNoticeIsClosedByTheKeyboard()
     {
         // A keyboard user reaches the newest notice by F6 or Tab and closes it by Escape or Space;
-        // the keyboard goes back where it was, and the next key goes there.
+        // the keyboard stays in the strip, on the notice left, and the same key closes that one
+        // too; then the keyboard goes back where it was, and the next key goes there.
         QFETCH(QString, manager);
         QFETCH(QString, reach);
         QFETCH(QString, close);
@@ -295,7 +296,11 @@ private slots:
         XKeys::key(close);
         QTRY_COMPARE(noticesIn(w).size(), 1);
         QCOMPARE(headOf(noticesIn(w).first()), QStringLiteral("The Domain Library Could Not Be Saved"));
+        QTRY_COMPARE(QApplication::focusWidget(), closeOf(noticesIn(w).first()));
+        XKeys::key(close);
+        QTRY_VERIFY(noticesIn(w).isEmpty());
         QTRY_COMPARE(QApplication::focusWidget(), from);
+        QCOMPARE(field->text(), QStringLiteral("ab"));
         if (from == field) {
             XKeys::type(QStringLiteral("c"));
             QCOMPARE(field->text(), QStringLiteral("abc"));
@@ -346,22 +351,31 @@ private slots:
         QCOMPARE(domainNames(w), QStringList{QStringLiteral("slowlytyped.example")});
     }
 
-    void testQuestionOnItsOwnIsAnOrdinaryBox_data()
+    void testQuestionOnItsOwnTakesKeysOnceTurnedTo_data()
     {
-        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("manager");
+        QTest::addColumn<QString>("key"); // empty: a click on the button
         QTest::addColumn<QString>("answer");
-        QTest::newRow("Escape") << "Escape" << "&Keep My Old Data";
-        QTest::newRow("Return") << "Return" << "&Delete My Old Data";
-        QTest::newRow("mnemonic") << "alt+k" << "&Keep My Old Data";
+        for (const QString& manager : {QString(), QStringLiteral("icewm"), QStringLiteral("openbox")}) {
+            const QString m = manager.isEmpty() ? QStringLiteral("no window manager") : manager;
+            QTest::addRow("%s, Return after a pause", qPrintable(m)) << manager << "Return" << "&Delete My Old Data";
+            QTest::addRow("%s, a click", qPrintable(m)) << manager << QString() << "&Keep My Old Data";
+        }
+        QTest::newRow("Escape after a pause") << QString() << "Escape" << "&Keep My Old Data";
+        QTest::newRow("Space after a pause") << QString() << "space" << "&Delete My Old Data";
+        QTest::newRow("mnemonic after a pause") << QString() << "alt+k" << "&Keep My Old Data";
     }
 
-    void testQuestionOnItsOwnIsAnOrdinaryBox()
+    void testQuestionOnItsOwnTakesKeysOnceTurnedTo()
     {
         // A question the program asks by itself while the user types in Notes opens only once the
-        // typing has paused; the keys before that stay in Notes, and once it is up its keys answer it
-        // as in any box, the first time.
+        // typing has paused. The next word, typed at once as it opens, goes on into Notes, its
+        // space too: the box takes keys only once the user has turned to it, with a click on it or
+        // a key pressed a while after it showed. Then it answers that key, the first time.
+        QFETCH(QString, manager);
         QFETCH(QString, key);
         QFETCH(QString, answer);
+        QVERIFY2(m_x->startWindowManager(manager), qPrintable(manager));
         winMain* w = open();
         QVERIFY(w);
         addDomain(w, QStringLiteral("one.example"));
@@ -372,7 +386,9 @@ private slots:
         QTRY_VERIFY(notes->hasFocus());
         XKeys::type(QStringLiteral("abc"));
 
+        const QString title = QStringLiteral("Delete your old data?");
         bool openTooSoon = false;
+        bool answeredByTheWordAfter = false;
         Steps steps({
             [&] {
                 XKeys::type(QStringLiteral("d"));
@@ -382,22 +398,38 @@ private slots:
                 pause();
                 return true;
             },
-            [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; },
+            [&] { return !boxesShown(title).isEmpty(); },
             [&] {
-                XKeys::key(key);
+                XKeys::type(QStringLiteral("next "));
+                answeredByTheWordAfter = boxesShown(title).isEmpty();
+                return true;
+            },
+            [&] {
+                const QList<QMessageBox*> up = boxesShown(title);
+                if (up.isEmpty())
+                    return true;
+                if (key.isEmpty()) {
+                    for (QAbstractButton* button : up.first()->buttons())
+                        if (button->text() == answer)
+                            XKeys::click(button, button->rect().center());
+                } else {
+                    pause();
+                    XKeys::key(key);
+                }
                 return true;
             },
         });
         const QString given = UserMessages::ask(w,
-                                                QStringLiteral("Delete your old data?"),
+                                                title,
                                                 QStringLiteral("Your domains were converted."),
                                                 {QStringLiteral("&Delete My Old Data"), QStringLiteral("&Keep My Old Data")},
                                                 0,
                                                 1);
         QVERIFY(steps.done());
         QVERIFY(!openTooSoon);
+        QVERIFY(!answeredByTheWordAfter);
         QCOMPARE(given, answer);
-        QCOMPARE(notes->toPlainText(), QStringLiteral("abcd\n"));
+        QCOMPARE(notes->toPlainText(), QStringLiteral("abcd\nnext "));
     }
 
     void testClickHoldsAnotherComputersSave()
@@ -444,7 +476,8 @@ private slots:
         // Another program puts bytes that cannot be read in the library's place while the user
         // types in Notes, a word every 0.4 s, on through the looks the read takes at the file and
         // after them. Every word goes into Notes; the question the read asks opens only once the
-        // typing has paused, and no key typed before it answers it.
+        // typing has paused, and no key typed before it answers it, nor the next word, typed at
+        // once as it opens: the user's click on it does.
         QFETCH(QString, manager);
         QVERIFY(m_x->startWindowManager(manager));
         winMain* w = open();
@@ -485,10 +518,16 @@ private slots:
                 pause();
                 return true;
             },
+            [&] { return !boxesShown(unreadable).isEmpty(); },
+            [&] {
+                // The next word comes at once, as the box opens: it is no answer.
+                XKeys::type(QStringLiteral("w6 "));
+                return true;
+            },
             [&] {
                 const QList<QMessageBox*> up = boxesShown(unreadable);
-                if (up.isEmpty() || !up.first()->isVisible())
-                    return false;
+                if (up.isEmpty())
+                    return true;
                 for (QAbstractButton* button : up.first()->buttons())
                     if (button->text() == QLatin1String("Keep Working Read-Only"))
                         XKeys::click(button, button->rect().center());
@@ -503,7 +542,7 @@ private slots:
         const QString all = QStringLiteral("base one two three w0 w1 w2 w3 w4 w5 ");
         QCOMPARE(notesBeforeThePause, all);
         QTRY_VERIFY(boxesShown().isEmpty());
-        QCOMPARE(notes->toPlainText(), all);
+        QCOMPARE(notes->toPlainText(), all + QStringLiteral("w6 "));
         QStringList answers;
         for (const UserMessages::Shown& shown : UserMessages::shown())
             if (shown.title == unreadable)

@@ -462,6 +462,12 @@ private slots:
 
         m_clock->advance(7s);
         XKeys::key(back);
+        if (back == QLatin1String("Escape") && !w->noticeArea()->notices().isEmpty()) {
+            // A notice is left (the read's own): the keyboard stays in the strip, on it, and the
+            // next Escape closes that one too.
+            QTRY_COMPARE(QApplication::focusWidget(), w->noticeArea()->closeButtons().value(0));
+            XKeys::key(back);
+        }
         QWidget* expected = meanwhile == QLatin1String("deleted") ? static_cast<QWidget*>(w->boxDomains()) : field;
         QTRY_VERIFY2(QApplication::focusWidget() == expected,
                      QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName())

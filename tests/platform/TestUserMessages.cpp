@@ -130,7 +130,7 @@ private Q_SLOTS:
             QTimer answer;
             answer.setInterval(10);
             QObject::connect(&answer, &QTimer::timeout, [&] {
-                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                QMessageBox* box = visibleBoxes().value(0);
                 if (!box)
                     return;
                 answer.stop();
@@ -196,7 +196,7 @@ private Q_SLOTS:
         const auto shownSoFar = [&] { return notices->notices().size() + visibleBoxes().size(); };
 
         qsizetype shownAtFirst = -1;
-        bool modal = false;
+        bool asBox = false;
         QString answer;
         QTimer ticks;
         int step = 0;
@@ -212,7 +212,9 @@ private Q_SLOTS:
                 ++step;
                 if (!visibleBoxes().isEmpty()) {
                     QMessageBox* box = visibleBoxes().first();
-                    modal = box->isModal();
+                    asBox = true;
+                    // The user turns to it after a pause: their key answers it.
+                    clock.advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs));
                     QTest::keyClick(box->windowHandle(), Qt::Key_Return);
                 }
             }
@@ -229,7 +231,7 @@ private Q_SLOTS:
         UserMessages::clearShown();
         UserMessages::setTestMode(wasTestMode);
         QCOMPARE(shownAtFirst > 0, atOnce);
-        QCOMPARE(modal, question);
+        QCOMPARE(asBox, question);
         QVERIFY(noBox);
         QCOMPARE(field->text(), QStringLiteral("abcd"));
         if (question)
