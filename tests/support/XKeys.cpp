@@ -2,7 +2,10 @@
 
 #include "support/XServer.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QStyleHints>
+#include <QThread>
 #include <QtGui/qguiapplication_platform.h>
 #include <QTest>
 #include <QWidget>
@@ -16,6 +19,39 @@ namespace {
 
 // Inside typeAhead: what is sent waits at the server until Qt reads it.
 bool typingAhead = false;
+
+// The last press sent, so that a click is never taken for the second of a double click with one
+// sent before it (a row before, on another server and window, may have clicked the same spot).
+struct LastPress
+{
+    QPoint global;
+    unsigned int button = 0;
+    QElapsedTimer sent;
+};
+LastPress lastPress;
+
+// Waits, if need be, until a press of button at global starts a click of its own.
+void startNewClick(QPoint global, unsigned int button)
+{
+    const QStyleHints* hints = QGuiApplication::styleHints();
+    if (!lastPress.sent.isValid() || lastPress.button != button
+        || (global - lastPress.global).manhattanLength() > hints->mouseDoubleClickDistance())
+        return;
+    const qint64 left = hints->mouseDoubleClickInterval() + 50 - lastPress.sent.elapsed();
+    if (left <= 0)
+        return;
+    if (typingAhead)
+        QThread::msleep(static_cast<unsigned long>(left));
+    else
+        QTest::qWait(static_cast<int>(left));
+}
+
+void notePress(QPoint global, unsigned int button)
+{
+    lastPress.global = global;
+    lastPress.button = button;
+    lastPress.sent.start();
+}
 
 Display* display()
 {
@@ -180,11 +216,13 @@ void XKeys::click(QWidget* widget, QPoint pos, Qt::MouseButton button, int count
         return;
     const unsigned int xButton = button == Qt::RightButton ? 3 : button == Qt::MiddleButton ? 2 : 1;
     const QPoint global = widget->mapToGlobal(pos);
+    startNewClick(global, xButton);
     XTestFakeMotionEvent(dpy, -1, global.x(), global.y(), CurrentTime);
     for (int i = 0; i < count; ++i) {
         XTestFakeButtonEvent(dpy, xButton, True, CurrentTime);
         XTestFakeButtonEvent(dpy, xButton, False, CurrentTime);
     }
+    notePress(global, xButton);
     XFlush(dpy);
     if (!typingAhead)
         settle();
@@ -197,8 +235,10 @@ void XKeys::drag(QWidget* widget, QPoint from, QPoint to)
         return;
     const QPoint start = widget->mapToGlobal(from);
     const QPoint end = widget->mapToGlobal(to);
+    startNewClick(start, 1);
     XTestFakeMotionEvent(dpy, -1, start.x(), start.y(), CurrentTime);
     XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
+    notePress(start, 1);
     const int steps = 4;
     for (int i = 1; i <= steps; ++i) {
         const QPoint at = start + (end - start) * i / steps;
