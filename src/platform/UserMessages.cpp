@@ -190,9 +190,10 @@ bool waitForAPauseToAsk()
 
 // A question that came on its own opens in a pause, and the user may still be typing on without
 // having seen it. Until they turn to it, it takes no keys: each key goes on into the field it was
-// typed in, as it is typed. They turn to it with a click on it, or with a key pressed a while after
-// it showed and after a pause in their typing: that key and the ones after it are the box's. From
-// then on it is an ordinary box over its window, which takes no clicks until it is answered.
+// typed in, as it is typed. They turn to it with a click on it, or with a key that types no text
+// (Return, Escape, Tab, Alt+letter) pressed a while after it showed and after a pause in their
+// typing: that key and the ones after it are the box's. From then on it is an ordinary box over its
+// window, which takes no clicks until it is answered.
 class BoxToTurnTo : public QObject
 {
 public:
@@ -269,9 +270,10 @@ private:
         // Decided as a press first comes, whichever window it came to: at the shortcuts' look at
         // it (every press has one), or at the press itself. The keys before it count wherever they
         // went (the login's password too); this one is not counted yet. Shift, Alt or Control
-        // pressed first count as the key they go with.
-        if (key->type() != QEvent::KeyRelease && !m_turned && KeyboardActivity::nowMs() - m_shownMs >= SeenAfterMs &&
-            !KeyboardActivity::keysStillComing())
+        // pressed first count as the key they go with. A key that types text (a letter, a space)
+        // is more typing after a pause, not an answer: it goes on, and the pause starts again.
+        if (key->type() != QEvent::KeyRelease && !m_turned && !typesText(key)
+            && KeyboardActivity::nowMs() - m_shownMs >= SeenAfterMs && !KeyboardActivity::keysStillComing())
             turnToTheBox();
         QWidget* to = goesOnTo(inBox);
         if (!to)
@@ -295,6 +297,13 @@ private:
         const std::unique_ptr<QKeyEvent> copy(key->clone());
         QCoreApplication::sendEvent(to, copy.get());
         return true;
+    }
+
+    static bool typesText(const QKeyEvent* key)
+    {
+        const QString text = key->text();
+        return !text.isEmpty() && text.at(0).isPrint()
+               && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     }
 
     void turnToTheBox()

@@ -354,16 +354,21 @@ private slots:
     void testQuestionOnItsOwnTakesKeysOnceTurnedTo_data()
     {
         QTest::addColumn<QString>("manager");
-        QTest::addColumn<QString>("key"); // empty: a click on the button
+        // Empty: a click on the button. Else keys after a pause, one by one; "pause" pauses again.
+        QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("typedAfter"); // what went on into Notes after "next "
         for (const QString& manager : {QString(), QStringLiteral("icewm"), QStringLiteral("openbox")}) {
             const QString m = manager.isEmpty() ? QStringLiteral("no window manager") : manager;
-            QTest::addRow("%s, Return after a pause", qPrintable(m)) << manager << "Return" << "&Delete My Old Data";
-            QTest::addRow("%s, a click", qPrintable(m)) << manager << QString() << "&Keep My Old Data";
+            QTest::addRow("%s, Return after a pause", qPrintable(m)) << manager << "Return" << "&Delete My Old Data" << "";
+            QTest::addRow("%s, a click", qPrintable(m)) << manager << QString() << "&Keep My Old Data" << "";
+            // Typing in bursts: a word after a pause is more typing, not an answer, its space too.
+            QTest::addRow("%s, a word after a pause, then Return", qPrintable(m))
+                << manager << "w o r d space pause Return" << "&Delete My Old Data" << "word ";
         }
-        QTest::newRow("Escape after a pause") << QString() << "Escape" << "&Keep My Old Data";
-        QTest::newRow("Space after a pause") << QString() << "space" << "&Delete My Old Data";
-        QTest::newRow("mnemonic after a pause") << QString() << "alt+k" << "&Keep My Old Data";
+        QTest::newRow("Escape after a pause") << QString() << "Escape" << "&Keep My Old Data" << "";
+        QTest::newRow("Tab and Space after a pause") << QString() << "Tab space" << "&Keep My Old Data" << "";
+        QTest::newRow("mnemonic after a pause") << QString() << "alt+k" << "&Keep My Old Data" << "";
     }
 
     void testQuestionOnItsOwnTakesKeysOnceTurnedTo()
@@ -371,10 +376,12 @@ private slots:
         // A question the program asks by itself while the user types in Notes opens only once the
         // typing has paused. The next word, typed at once as it opens, goes on into Notes, its
         // space too: the box takes keys only once the user has turned to it, with a click on it or
-        // a key pressed a while after it showed. Then it answers that key, the first time.
+        // a key that is not text pressed a while after it showed and after a pause. Then it answers
+        // that key, the first time.
         QFETCH(QString, manager);
-        QFETCH(QString, key);
+        QFETCH(QString, keys);
         QFETCH(QString, answer);
+        QFETCH(QString, typedAfter);
         QVERIFY2(m_x->startWindowManager(manager), qPrintable(manager));
         winMain* w = open();
         QVERIFY(w);
@@ -408,13 +415,18 @@ private slots:
                 const QList<QMessageBox*> up = boxesShown(title);
                 if (up.isEmpty())
                     return true;
-                if (key.isEmpty()) {
+                if (keys.isEmpty()) {
                     for (QAbstractButton* button : up.first()->buttons())
                         if (button->text() == answer)
                             XKeys::click(button, button->rect().center());
-                } else {
-                    pause();
-                    XKeys::key(key);
+                    return true;
+                }
+                pause();
+                for (const QString& key : keys.split(QLatin1Char(' '))) {
+                    if (key == QLatin1String("pause"))
+                        pause();
+                    else
+                        XKeys::key(key);
                 }
                 return true;
             },
@@ -429,7 +441,7 @@ private slots:
         QVERIFY(!openTooSoon);
         QVERIFY(!answeredByTheWordAfter);
         QCOMPARE(given, answer);
-        QCOMPARE(notes->toPlainText(), QStringLiteral("abcd\nnext "));
+        QCOMPARE(notes->toPlainText(), QStringLiteral("abcd\nnext ") + typedAfter);
     }
 
     void testClickHoldsAnotherComputersSave()
