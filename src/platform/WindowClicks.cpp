@@ -33,6 +33,18 @@ struct InputDeviceEventHead
     quint32 event;
 };
 
+// The window that has the keyboard at the X server now.
+xcb_window_t keyboardIsAt(xcb_connection_t* connection)
+{
+    xcb_window_t focus = XCB_NONE;
+    if (xcb_get_input_focus_reply_t* reply =
+            xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr)) {
+        focus = reply->focus;
+        std::free(reply);
+    }
+    return focus;
+}
+
 constexpr quint16 InputButtonPress = 4;
 // Buttons 4 to 7 are the wheel: scrolling is no click.
 bool isButton(quint32 detail)
@@ -71,7 +83,22 @@ void WindowClicks::giveKeyboardTo(QWidget* window)
     xcb_connection_t* connection = xConnection();
     if (!connection || !window->isVisible())
         return;
-    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, xcb_window_t(window->winId()), XCB_CURRENT_TIME);
+    const auto id = xcb_window_t(window->winId());
+    // The X server may have it there already while Qt counts another window, or none, as having
+    // it: a window Qt asked the keyboard for (a modal one as it opened) was refused it for an old
+    // time, yet Qt took it as given, and gave the keys it read to that window; once that window
+    // closes, Qt has the keyboard nowhere. A request for where the keyboard is changes nothing, so
+    // the server tells nothing: the window is told itself, as the server would tell it.
+    if (keyboardIsAt(connection) == id) {
+        xcb_focus_in_event_t in{};
+        in.response_type = XCB_FOCUS_IN;
+        in.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
+        in.event = id;
+        in.mode = XCB_NOTIFY_MODE_NORMAL;
+        xcb_send_event(connection, false, id, XCB_EVENT_MASK_FOCUS_CHANGE, reinterpret_cast<const char*>(&in));
+    } else {
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, id, XCB_CURRENT_TIME);
+    }
     xcb_flush(connection);
 }
 

@@ -21,7 +21,8 @@ public:
     // Raises window and gives it the keyboard now. Without a window manager the X server takes a
     // focus request only when its time is not older than the last focus change, and Qt stamps
     // its requests with the time of the last event it read, which may come from before another
-    // program took the keyboard: this request is stamped with the server's own time.
+    // program took the keyboard: this request is stamped with the server's own time. Where the
+    // server has the keyboard in window already, Qt is told so, whatever window it counts instead.
     static void giveKeyboardTo(QWidget* window);
 
 Q_SIGNALS:
