@@ -90,6 +90,23 @@ protected:
     static constexpr int GaveUp = 7;
     static constexpr int CalledOff = 8;
 
+    // The last steps of a quit called off at the lock: the password typed at the login, and the
+    // loop ended with CalledOff once the window is open again.
+    static QList<Steps::Step> unlockAndEnd(winMain* w)
+    {
+        return {[] {
+                    XKeys::type(QStringLiteral("Secret"));
+                    XKeys::key(QStringLiteral("Return"));
+                    return true;
+                },
+                [w] {
+                    if (w->isLocked())
+                        return false;
+                    QCoreApplication::exit(CalledOff);
+                    return true;
+                }};
+    }
+
     // Runs the program's own loop until it ends; past the bound, *gaveUp is set and what still
     // waits is ended, so that the test reports rather than hangs. The loop's exit code.
     static int runTheProgram(bool* gaveUp)

@@ -155,17 +155,8 @@ private Q_SLOTS:
                 return true;
             });
         if (!quitAnyway)
-            steps << Steps::Step([] { return loginHasTheKeyboard(); }) << Steps::Step([] {
-                // Called off: the login again, and the password opens the window as it was.
-                XKeys::type(QStringLiteral("Secret"));
-                XKeys::key(QStringLiteral("Return"));
-                return true;
-            }) << Steps::Step([w] {
-                if (w->isLocked())
-                    return false;
-                QCoreApplication::exit(CalledOff);
-                return true;
-            });
+            // Called off: the login again, and the password opens the window as it was.
+            steps << Steps::Step([] { return loginHasTheKeyboard(); }) << unlockAndEnd(w);
         const int stepCount = int(steps.size());
         Steps script(steps);
         bool gaveUp = false;
@@ -328,15 +319,8 @@ private Q_SLOTS:
                 if (!loginHasTheKeyboard())
                     return false;
                 loginKept = w->isLocked();
-                XKeys::type(QStringLiteral("Secret"));
-                XKeys::key(QStringLiteral("Return"));
                 return true;
-            }) << Steps::Step([w] {
-                if (w->isLocked())
-                    return false;
-                QCoreApplication::exit(CalledOff);
-                return true;
-            });
+            }) << unlockAndEnd(w);
         const int stepCount = int(steps.size());
         Steps script(steps);
         bool gaveUp = false;
