@@ -90,6 +90,17 @@ protected:
     static constexpr int GaveUp = 7;
     static constexpr int CalledOff = 8;
 
+    // The step that brings the idle lock, from the program's own loop.
+    Steps::Step idleLock(winMain* w)
+    {
+        return [this, w] {
+            using namespace std::chrono_literals;
+            m_clock->advance(61s);
+            QTimer::singleShot(0, w, [w] { w->run().idleTimer()->check(); });
+            return true;
+        };
+    }
+
     // The last steps of a quit called off at the lock: the password typed at the login, and the
     // loop ended with CalledOff once the window is open again.
     static QList<Steps::Step> unlockAndEnd(winMain* w)
@@ -197,12 +208,7 @@ protected:
         const QByteArray unreadable("not a library");
 
         Steps script({
-            [&] {
-                // The idle lock, from the program's own loop.
-                m_clock->advance(61s);
-                QTimer::singleShot(0, w, [w] { w->run().idleTimer()->check(); });
-                return true;
-            },
+            idleLock(w),
             [&] { return winLogin::current() && QTest::qWaitForWindowExposed(winLogin::current()); },
             [&] {
                 if (!damaged)

@@ -60,12 +60,7 @@ private Q_SLOTS:
         QTRY_VERIFY(XWindows::isAbove(prefs, w));
 
         Steps script({
-            [&] {
-                // The idle lock, from the program's own loop.
-                m_clock->advance(61s);
-                QTimer::singleShot(0, w, [w] { w->run().idleTimer()->check(); });
-                return true;
-            },
+            idleLock(w),
             [&] {
                 if (!loginHasTheKeyboard())
                     return false;
@@ -123,11 +118,7 @@ private Q_SLOTS:
         bool lockedBehindIt = false;
         QString asked;
         QList<Steps::Step> steps{
-            [&] {
-                m_clock->advance(61s);
-                QTimer::singleShot(0, w, [w] { w->run().idleTimer()->check(); });
-                return true;
-            },
+            idleLock(w),
             [] { return loginHasTheKeyboard(); },
             [&] {
                 // From a call of its own: the question it brings waits there, and the steps go on.
@@ -211,11 +202,7 @@ private Q_SLOTS:
         bool marked = true;
         Steps script({
             [&] { return OnScreen::boxesShown(title).size() == 1; },
-            [&] {
-                m_clock->advance(61s);
-                QTimer::singleShot(0, w, [w] { w->run().idleTimer()->check(); });
-                return true;
-            },
+            idleLock(w),
             [&] {
                 if (!loginHasTheKeyboard())
                     return false;
@@ -297,11 +284,7 @@ private Q_SLOTS:
         bool loginKept = false;
         bool boxShown = true;
         QList<Steps::Step> steps{
-            [&] {
-                m_clock->advance(61s);
-                QTimer::singleShot(0, w, [w] { w->run().idleTimer()->check(); });
-                return true;
-            },
+            idleLock(w),
             [] { return loginHasTheKeyboard(); },
             [&] {
                 // From a call of its own, as the session manager's request comes.
