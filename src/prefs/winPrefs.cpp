@@ -451,18 +451,17 @@ void winPrefs::libraryRead()
     const QSignalBlocker sounds(m_btnStatusItem);
     const QSignalBlocker login(m_btnRequireLogin);
     const QSignalBlocker interval(m_popRequireLogin);
-    if (m_btnStatusItem->isChecked() != m_playSoundsAtOpen) {
-        keepSetting(Globals::playSounds, m_btnStatusItem->isChecked());
-    } else {
-        m_btnStatusItem->setChecked(Globals::playSounds);
-        m_playSoundsAtOpen = Globals::playSounds;
-    }
-    if (m_btnRequireLogin->isChecked() != m_requireLoginAtOpen) {
-        keepSetting(Globals::requireReLogin, m_btnRequireLogin->isChecked());
-    } else {
-        m_btnRequireLogin->setChecked(Globals::requireReLogin);
-        m_requireLoginAtOpen = Globals::requireReLogin;
-    }
+    // A box the user changed here keeps its value in effect; one left alone shows what was read.
+    const auto keepOrShow = [this](QCheckBox* box, bool& atOpen, bool& setting) {
+        if (box->isChecked() != atOpen) {
+            keepSetting(setting, box->isChecked());
+            return;
+        }
+        box->setChecked(setting);
+        atOpen = setting;
+    };
+    keepOrShow(m_btnStatusItem, m_playSoundsAtOpen, Globals::playSounds);
+    keepOrShow(m_btnRequireLogin, m_requireLoginAtOpen, Globals::requireReLogin);
     if (m_popRequireLogin->currentIndex() != m_intervalRowAtOpen) {
         keepSetting(Globals::reLoginInterval, m_popRequireLogin->currentText());
         return;
