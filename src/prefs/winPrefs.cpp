@@ -373,18 +373,12 @@ void winPrefs::Event_Open()
             m_popAlarmType->setCurrentIndex(i);
     m_btnAutoUpdate->setChecked(Globals::checkForUpdate);
     m_btnSynciCal->setChecked(Globals::iCalSync);
-    m_fldTimeOutWait->setText(QString::number(Globals::timeOutWait, 'g', 15));
+    m_fldTimeOutWait->setText(timeoutShown(Globals::timeOutWait));
     m_btnAutoGet->setChecked(Globals::autoGetWhoIs);
     m_fldDays->setText(Globals::alarmDays);
     m_fldEmail->setText(Globals::alarmEmail);
     m_btnRestrict->setChecked(Globals::restrictAccess);
-    // The password is never put back into the fields: only a newly typed one replaces it.
-    const bool hasPassword = !Globals::restrictPassword.isEmpty();
-    m_lblPasswordCurrent->setVisible(hasPassword);
-    m_fldPasswordCurrent->setVisible(hasPassword);
-    const QString unchanged = hasPassword ? QStringLiteral("unchanged") : QString();
-    m_fldPassword->setPlaceholderText(unchanged);
-    m_fldPasswordConfirm->setPlaceholderText(unchanged);
+    showPasswordRows();
     m_btnRequireLogin->setChecked(Globals::requireReLogin);
     // Showing the stored interval is no choice of one: its row's text may differ in letter case.
     m_intervalAtOpen = Globals::reLoginInterval;
@@ -394,6 +388,23 @@ void winPrefs::Event_Open()
         if (intervals[i].compare(Globals::reLoginInterval, Qt::CaseInsensitive) == 0)
             m_popRequireLogin->setCurrentIndex(i);
     m_prefsToolbar1->item(0)->setChecked(true);
+}
+
+QString winPrefs::timeoutShown(double seconds)
+{
+    return QString::number(seconds, 'g', 15);
+}
+
+void winPrefs::showPasswordRows()
+{
+    // The password is never put back into the fields: only a newly typed one replaces it. The row
+    // of the one in use shows only when one is set, as changing or switching off the lock asks for it.
+    const bool hasPassword = !Globals::restrictPassword.isEmpty();
+    m_lblPasswordCurrent->setVisible(hasPassword);
+    m_fldPasswordCurrent->setVisible(hasPassword);
+    const QString unchanged = hasPassword ? QStringLiteral("unchanged") : QString();
+    m_fldPassword->setPlaceholderText(unchanged);
+    m_fldPasswordConfirm->setPlaceholderText(unchanged);
 }
 
 void winPrefs::prefsToolbar1_Action(QAction* item)
@@ -464,21 +475,58 @@ void winPrefs::libraryRead()
     keepOrShow(m_btnRequireLogin, m_requireLoginAtOpen, Globals::requireReLogin);
     if (m_popRequireLogin->currentIndex() != m_intervalRowAtOpen) {
         keepSetting(Globals::reLoginInterval, m_popRequireLogin->currentText());
-        return;
+    } else {
+        m_intervalAtOpen = Globals::reLoginInterval;
+        const QStringList intervals = ReLoginInterval::texts();
+        for (int i = 0; i < intervals.size(); ++i)
+            if (intervals[i].compare(Globals::reLoginInterval, Qt::CaseInsensitive) == 0)
+                m_popRequireLogin->setCurrentIndex(i);
+        m_intervalRowAtOpen = m_popRequireLogin->currentIndex();
     }
-    m_intervalAtOpen = Globals::reLoginInterval;
-    const QStringList intervals = ReLoginInterval::texts();
-    for (int i = 0; i < intervals.size(); ++i)
-        if (intervals[i].compare(Globals::reLoginInterval, Qt::CaseInsensitive) == 0)
-            m_popRequireLogin->setCurrentIndex(i);
-    m_intervalRowAtOpen = m_popRequireLogin->currentIndex();
+    showSettingsRead();
+}
+
+void winPrefs::showSettingsRead()
+{
+    // The settings the close takes over: a control the user left alone shows what was read, one
+    // the user changed keeps the user's value. Either way, what it showed at the open becomes
+    // what it shows for the setting now held, so that changed means changed from what is in
+    // effect: that is what the close stores, and what it names when it never comes.
+    Settings& atOpen = m_shownAtOpen;
+    const auto showHeld = [](QCheckBox* box, bool& shownAtOpen, bool held) {
+        if (box->isChecked() == shownAtOpen)
+            box->setChecked(held);
+        shownAtOpen = held;
+    };
+    showHeld(m_btnAutoUpdate, atOpen.autoUpdate, Globals::checkForUpdate);
+    showHeld(m_btnAutoGet, atOpen.autoGet, Globals::autoGetWhoIs);
+    showHeld(m_btnSynciCal, atOpen.iCalSync, Globals::iCalSync);
+    showHeld(m_btnRestrict, atOpen.restrict, Globals::restrictAccess);
+    // The password in use may have come or gone with the read.
+    showPasswordRows();
+    btnRestrict_Action();
+
+    const int calendar = calendarRow(Globals::theCalendar);
+    if (!m_calendarCleared && m_popCalendar->currentData().toString() == atOpen.calendar)
+        m_popCalendar->setCurrentIndex(calendar);
+    atOpen.calendar = m_popCalendar->itemData(calendar).toString();
+
+    // Replaced only when it shows another number, and then as a whole: the field may have the
+    // keyboard, with its text selected to be typed over.
+    const QString timeout = timeoutShown(Globals::timeOutWait);
+    if (m_fldTimeOutWait->text() == m_timeOutAtOpen && m_fldTimeOutWait->text() != timeout) {
+        const bool allSelected = m_fldTimeOutWait->selectedText() == m_fldTimeOutWait->text();
+        m_fldTimeOutWait->setText(timeout);
+        if (allSelected)
+            m_fldTimeOutWait->selectAll();
+    }
+    m_timeOutAtOpen = timeout;
 }
 
 void winPrefs::popCalendar_Open()
 {
     m_popCalendar->addItem(QStringLiteral("Select a Calendar"));
     m_popCalendar->insertSeparator(1);
-    int chosen = 0;
     ALCalendarKit::Initialize();
     // No store is a store without calendars: the list offers only "Select a Calendar".
     if (const auto store = ALCalendarKit::systemStore()) {
@@ -488,18 +536,28 @@ void winPrefs::popCalendar_Open()
             const QString title = calendar->title();
             if (excludedCalendarTitles().contains(title, Qt::CaseInsensitive))
                 continue;
-            const QString uid = calendar->uid();
-            m_popCalendar->addItem(title, uid);
-            if (title.compare(Globals::theCalendar, Qt::CaseInsensitive) == 0
-                || uid.compare(Globals::theCalendar, Qt::CaseInsensitive) == 0)
-                chosen = m_popCalendar->count() - 1;
+            m_popCalendar->addItem(title, calendar->uid());
         }
     }
-    // A setting naming no calendar offered here (gone, read-only, excluded) chooses "Select a
-    // Calendar", and is kept as it is unless the user chooses a calendar, or "Select a Calendar":
-    // the calendar may come back, and the sync touches no calendar while it cannot write to the
-    // one chosen.
-    m_popCalendar->setCurrentIndex(chosen);
+    m_popCalendar->setCurrentIndex(calendarRow(Globals::theCalendar));
+}
+
+int winPrefs::calendarRow(const QString& setting) const
+{
+    // The last calendar whose title or uid the setting names. A setting naming no calendar offered
+    // here (gone, read-only, excluded) chooses "Select a Calendar", and is kept as it is unless the
+    // user chooses a calendar, or "Select a Calendar": the calendar may come back, and the sync
+    // touches no calendar while it cannot write to the one chosen.
+    int chosen = 0;
+    for (int row = 0; row < m_popCalendar->count(); ++row) {
+        const QString uid = m_popCalendar->itemData(row).toString();
+        if (uid.isEmpty())
+            continue;
+        if (m_popCalendar->itemText(row).compare(setting, Qt::CaseInsensitive) == 0
+            || uid.compare(setting, Qt::CaseInsensitive) == 0)
+            chosen = row;
+    }
+    return chosen;
 }
 
 void winPrefs::popAudioFile_Open()

@@ -139,8 +139,9 @@ public:
     void Event_EnableMenuItems() override;
     bool _fileClose_Action();
     bool _windowMinimize_Action();
-    // A read put another library's settings in effect while the window is open. Those that take
-    // effect at once keep the value the user set here; the ones left alone show what was read.
+    // A read put another library's settings in effect while the window is open. Every control
+    // left alone shows what was read; one the user changed keeps the user's value, in effect at
+    // once for those that take effect at once, and taken over by the close for the others.
     void libraryRead();
     // The program ends without the close: the settings changed here that only the close takes
     // over, by their names (never a value), in the order of the pages.
@@ -158,7 +159,15 @@ private:
     void btnStatusItem_Open();
     void popCalendar_Open();
     void popAudioFile_Open();
+    // The row of popCalendar a calendar setting chooses (0, "Select a Calendar", for none offered).
+    int calendarRow(const QString& setting) const;
     void Event_Open();
+    // The time-out as the field shows it, rounded to 15 digits.
+    static QString timeoutShown(double seconds);
+    // The row of the password in use, shown only while one is set.
+    void showPasswordRows();
+    // After a read: the settings the close takes over, as libraryRead says of the others.
+    void showSettingsRead();
     void showPage(const QString& itemName);
     // The keys that move between the pages and close the window.
     void addKeys();

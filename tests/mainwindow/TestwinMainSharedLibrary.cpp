@@ -5,11 +5,13 @@
 #include "mainwindow/winMain.h"
 #include "mainwindow/winMainRun.h"
 #include "platform/ALCalendarKit.h"
+#include "platform/ALLocalCalendarStore.h"
 #include "platform/AppConfig.h"
 #include "platform/BlowfishCipher.h"
 #include "platform/Clock.h"
 #include "platform/CommandRouter.h"
 #include "platform/KeyboardActivity.h"
+#include "platform/PasswordHash.h"
 #include "platform/Paths.h"
 #include "platform/UserMessages.h"
 #include "prefs/DropboxLink.h"
@@ -109,6 +111,8 @@ private slots:
     void testPreferencesKeepSettingsChangedElsewhere();
     void testPreferencesShowTheSettingsInEffect_data();
     void testPreferencesShowTheSettingsInEffect();
+    void testPreferencesShowWhatTheCloseStores_data();
+    void testPreferencesShowWhatTheCloseStores();
     void testShortcutListsKeepEntriesChangedElsewhere_data();
     void testShortcutListsKeepEntriesChangedElsewhere();
     void testBulkDnsChangeKeepsEntriesChangedElsewhere_data();
@@ -733,6 +737,157 @@ void TestwinMainSharedLibrary::testPreferencesShowTheSettingsInEffect()
     const auto saved = libraryOnDisk();
     QVERIFY(saved);
     QCOMPARE(held(saved->playSounds, saved->requireReLogin, saved->reLoginInterval), expected);
+}
+
+void TestwinMainSharedLibrary::testPreferencesShowWhatTheCloseStores_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<bool>("here");     // changed in the open Preferences before the read
+    QTest::addColumn<bool>("there");    // changed in another computer's save
+    QTest::addColumn<QString>("after"); // a setting the user changes after the read ("" none)
+    QTest::addColumn<QString>("shown"); // what the setting's control shows after the read
+    // As the window opens: updates and WhoIs off, a time-out of 12 seconds, no sync, to Home,
+    // no lock.
+    const auto row = [](const char* setting, bool here, bool there, const char* shown) -> QTestData& {
+        return QTest::addRow("%s changed %s", setting, here && there ? "here and there" : here ? "here" : "there")
+               << QString::fromLatin1(setting) << here << there << QString() << QString::fromLatin1(shown);
+    };
+    row("Check for Updates", false, true, "on");
+    row("Check for Updates", true, false, "on");
+    row("Get WhoIs Automatically", false, true, "on");
+    row("Get WhoIs Automatically", true, false, "on");
+    row("Scanner Timeout", false, true, "30");
+    row("Scanner Timeout", true, false, "45");
+    row("Scanner Timeout", true, true, "45");
+    row("Sync Expiration Dates", false, true, "on");
+    row("Sync Expiration Dates", true, false, "on");
+    row("Sync to Calendar", false, true, "work");
+    row("Sync to Calendar", true, false, "quillory");
+    row("Sync to Calendar", true, true, "quillory");
+    row("Lock Domain Library", false, true, "on");
+    row("Lock Domain Library", true, false, "on");
+    // The sync switched on here while the calendar read from their save is shown: it is the one synced to.
+    QTest::newRow("Sync to Calendar changed there, the sync switched on after")
+        << "Sync to Calendar" << false << true << "Sync Expiration Dates" << "work";
+}
+
+void TestwinMainSharedLibrary::testPreferencesShowWhatTheCloseStores()
+{
+    // The settings the close of Preferences takes over. With the window open, another computer's
+    // save is read: a control left alone shows what was read, one changed here keeps its value,
+    // and the close stores what the window shows.
+    QFETCH(QString, setting);
+    QFETCH(bool, here);
+    QFETCH(bool, there);
+    QFETCH(QString, after);
+    QFETCH(QString, shown);
+    ALCalendarKit::Initialize();
+    const auto calendars = std::dynamic_pointer_cast<ALLocalCalendarStore>(ALCalendarKit::systemStore());
+    QVERIFY(calendars);
+    QVERIFY(calendars->saveCalendar(QStringLiteral("home"), QStringLiteral("Home")));
+    QVERIFY(calendars->saveCalendar(QStringLiteral("work"), QStringLiteral("Work")));
+    const QString password = QStringLiteral("open sesame");
+    winMain* w = openSaved();
+    Globals::checkForUpdate = false;
+    Globals::autoGetWhoIs = false;
+    Globals::iCalSync = false;
+    Globals::theCalendar = QStringLiteral("home");
+    w->changed = true;
+    w->tmrWrite_Action();
+    QCOMPARE(Globals::timeOutWait, 12.0);
+    winPrefs::showWindow();
+    winPrefs* prefs = winPrefs::current();
+    QVERIFY(prefs);
+
+    const auto onOff = [](bool on) { return on ? QStringLiteral("on") : QStringLiteral("off"); };
+    // Each setting as one text: the control's, or the setting's as the library holds it (a
+    // calendar by its folder, whose name is its title in small letters).
+    struct Held
+    {
+        bool update, whoIs;
+        double timeout;
+        bool sync;
+        QString calendar;
+        bool lock;
+    };
+    const auto held = [&](const Held& h) {
+        const QMap<QString, QString> texts{{"Check for Updates", onOff(h.update)},
+                                           {"Get WhoIs Automatically", onOff(h.whoIs)},
+                                           {"Scanner Timeout", QString::number(h.timeout)},
+                                           {"Sync Expiration Dates", onOff(h.sync)},
+                                           {"Sync to Calendar", h.calendar.toLower()},
+                                           {"Lock Domain Library", onOff(h.lock)}};
+        return texts;
+    };
+    const auto inWindow = [&] {
+        return held({prefs->btnAutoUpdate()->isChecked(), prefs->btnAutoGet()->isChecked(),
+                     prefs->fldTimeOutWait()->text().toDouble(), prefs->btnSynciCal()->isChecked(),
+                     prefs->popCalendar()->currentText(), prefs->btnRestrict()->isChecked()});
+    };
+    const auto inEffect = [&] {
+        return held({Globals::checkForUpdate, Globals::autoGetWhoIs, Globals::timeOutWait, Globals::iCalSync,
+                     Globals::theCalendar, Globals::restrictAccess});
+    };
+    QCOMPARE(inWindow(), held({false, false, 12, false, "home", false}));
+    // Changed here as a user does, each through its control.
+    const auto change = [&](const QString& name) {
+        if (name == QLatin1String("Check for Updates"))
+            prefs->btnAutoUpdate()->click();
+        else if (name == QLatin1String("Get WhoIs Automatically"))
+            prefs->btnAutoGet()->click();
+        else if (name == QLatin1String("Scanner Timeout"))
+            prefs->fldTimeOutWait()->setText(QStringLiteral("45"));
+        else if (name == QLatin1String("Sync Expiration Dates"))
+            prefs->btnSynciCal()->click();
+        else if (name == QLatin1String("Sync to Calendar"))
+            prefs->popCalendar()->setCurrentIndex(prefs->popCalendar()->findText(ALCalendarKit::DefaultCalendarTitle));
+        else if (name == QLatin1String("Lock Domain Library")) {
+            prefs->btnRestrict()->click();
+            prefs->fldPassword()->setText(password);
+            prefs->fldPasswordConfirm()->setText(password);
+        }
+    };
+    if (here)
+        change(setting);
+
+    // Their save: this setting changed when it is, something else always (which shows it was read).
+    // Locked there, the read locks the window here: the password unlocks it.
+    const LoginDriver login({LoginDriver::type(password)});
+    readTheirSave(w, [&](LibraryData& data) {
+        data.alarmDays = QStringLiteral("9");
+        if (!there)
+            return;
+        if (setting == QLatin1String("Check for Updates"))
+            data.checkForUpdate = true;
+        else if (setting == QLatin1String("Get WhoIs Automatically"))
+            data.autoGetWhoIs = true;
+        else if (setting == QLatin1String("Scanner Timeout"))
+            data.timeOutWait = 30;
+        else if (setting == QLatin1String("Sync Expiration Dates"))
+            data.iCalSync = true;
+        else if (setting == QLatin1String("Sync to Calendar"))
+            data.theCalendar = QStringLiteral("work");
+        else if (setting == QLatin1String("Lock Domain Library")) {
+            data.restrictAccess = true;
+            data.restrictPassword = PasswordHash::hash(password);
+        }
+    });
+    QCOMPARE(Globals::alarmDays, QStringLiteral("9"));
+    QVERIFY(!w->isLocked());
+    QCOMPARE(inWindow().value(setting), shown);
+    // The row of the password in use is there while one is.
+    QCOMPARE(!prefs->fldPasswordCurrent()->isHidden(), !Globals::restrictPassword.isEmpty());
+    if (!after.isEmpty())
+        change(after);
+    const auto showing = inWindow();
+
+    QVERIFY(prefs->close());
+    QCOMPARE(inEffect(), showing);
+    const auto saved = libraryOnDisk();
+    QVERIFY(saved);
+    QCOMPARE(held({saved->checkForUpdate, saved->autoGetWhoIs, saved->timeOutWait, saved->iCalSync,
+                   saved->theCalendar, saved->restrictAccess}),
+             showing);
 }
 
 void TestwinMainSharedLibrary::testShortcutListsKeepEntriesChangedElsewhere_data()
