@@ -62,7 +62,8 @@ QString CalendarSync::run(const std::shared_ptr<ALCalendarStore>& store,
         const auto [from, to] = searchWindow(input.now, validDates);
 
         // Our events of earlier runs go only when their successors have somewhere to go: a chosen
-        // calendar that is away (for now, perhaps) or read-only leaves every calendar as it is.
+        // calendar that is away (for now, perhaps), read-only or unreadable leaves every calendar
+        // as it is.
         const ALCalendarPtr target = findTarget(*store, input.theCalendar);
         // The setting is the calendar's identifier, which the user never sees; a calendar that
         // is gone has no title left to name it by.
@@ -70,10 +71,33 @@ QString CalendarSync::run(const std::shared_ptr<ALCalendarStore>& store,
             return QStringLiteral("The calendar chosen in Preferences could not be found, so the expiration dates "
                                   "were not synced. Choose a calendar there again, or \u201CSelect a Calendar\u201D "
                                   "to sync to none.");
-        if (!target->isEditable())
-            return QStringLiteral("The calendar \u201C%1\u201D cannot be written to, so the expiration dates were "
-                                  "not synced.")
-                .arg(target->title());
+        // kind: "file" or "folder".
+        const auto sayUnread = [](QString& text, const QStringList& unread, const QString& kind) {
+            if (unread.isEmpty())
+                return;
+            text += (text.isEmpty() ? QString() : QStringLiteral(" "))
+                    + (unread.size() == 1
+                           ? QStringLiteral("The calendar %1 %2 could not be read, so expiration dates of an "
+                                            "earlier sync in it may still be there.")
+                           : QStringLiteral("These calendar %1s could not be read, so expiration dates of an "
+                                            "earlier sync in them may still be there: %2."))
+                          .arg(kind, unread.join(QStringLiteral(", ")));
+        };
+        if (!target->isEditable()) {
+            // It takes no writes, or it gives no list of what it holds: then our events of an
+            // earlier run may be in it unseen, and new ones beside them would make each date twice.
+            const QStringList unreadFolders = target->Events(from, to) ? QStringList() : store->unreadFolders();
+            if (unreadFolders.isEmpty())
+                return QStringLiteral("The calendar \u201C%1\u201D cannot be written to, so the expiration dates "
+                                      "were not synced.")
+                    .arg(target->title());
+            QString text = QStringLiteral("The calendar \u201C%1\u201D could not be read, so the expiration dates "
+                                          "were not synced: new ones would stand beside those of an earlier sync "
+                                          "it may hold.")
+                               .arg(target->title());
+            sayUnread(text, unreadFolders, QStringLiteral("folder"));
+            return text;
+        }
         const int failedAtStart = store->failedChanges();
         QList<ALCalendarEventPtr> ours;
         if (ALCalendarEventList events = store->Events(from, to)) {
@@ -93,18 +117,6 @@ QString CalendarSync::run(const std::shared_ptr<ALCalendarStore>& store,
         const int notRemoved = store->failedChanges() - failedAtStart;
         const QStringList unreadFiles = store->unreadFiles();
         const QStringList unreadFolders = store->unreadFolders();
-        // kind: "file" or "folder".
-        const auto sayUnread = [](QString& text, const QStringList& unread, const QString& kind) {
-            if (unread.isEmpty())
-                return;
-            text += (text.isEmpty() ? QString() : QStringLiteral(" "))
-                    + (unread.size() == 1
-                           ? QStringLiteral("The calendar %1 %2 could not be read, so expiration dates of an "
-                                            "earlier sync in it may still be there.")
-                           : QStringLiteral("These calendar %1s could not be read, so expiration dates of an "
-                                            "earlier sync in them may still be there: %2."))
-                          .arg(kind, unread.join(QStringLiteral(", ")));
-        };
         const auto withLeftovers = [&](QString text) {
             if (notRemoved > 0)
                 text += (text.isEmpty() ? QString() : QStringLiteral(" "))

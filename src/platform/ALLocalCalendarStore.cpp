@@ -159,9 +159,15 @@ bool ALLocalCalendarStore::canChange(const QString& calendarUid)
 {
     if (calendarEditable(calendarUid))
         return true;
+    if (!isCalendarName(calendarUid))
+        return false;
     const QString dir = calendarPath(calendarUid);
+    if (const QString why = whyFolderNotRead(dir); !why.isEmpty()) {
+        m_lastWriteError = QStringLiteral("%1: %2").arg(dir, why);
+        return false;
+    }
     errno = 0;
-    if (isCalendarName(calendarUid) && ::access(QFile::encodeName(dir).constData(), W_OK) != 0 && errno != 0)
+    if (::access(QFile::encodeName(dir).constData(), W_OK) != 0 && errno != 0)
         m_lastWriteError = QStringLiteral("%1: %2").arg(dir, systemCause());
     return false;
 }
@@ -322,8 +328,10 @@ QString ALLocalCalendarStore::calendarTitle(const QString& uid)
 
 bool ALLocalCalendarStore::calendarEditable(const QString& uid)
 {
+    // A folder that cannot be listed (or entered) may hold items unseen, our events of an earlier
+    // sync among them: nothing new goes in beside them.
     const QFileInfo dir(calendarPath(uid));
-    return isCalendarName(uid) && dir.isDir() && dir.isWritable();
+    return isCalendarName(uid) && dir.isDir() && dir.isWritable() && whyFolderNotRead(dir.filePath()).isEmpty();
 }
 
 bool ALLocalCalendarStore::saveCalendar(const QString& uid, const QString& title)
@@ -359,7 +367,7 @@ bool ALLocalCalendarStore::removeCalendar(const QString& uid)
     return removed;
 }
 
-QList<ICalHandle> ALLocalCalendarStore::records(const QString& calendarUid, ICalRecord::Kind kind) const
+QList<ICalHandle> ALLocalCalendarStore::records(const QString& calendarUid, ICalRecord::Kind kind, bool* listed) const
 {
     QList<ICalHandle> found;
     const QDir dir(calendarPath(calendarUid));
@@ -367,8 +375,12 @@ QList<ICalHandle> ALLocalCalendarStore::records(const QString& calendarUid, ICal
     m_unreadFolders.remove(dir.path());
     if (const QString why = whyFolderNotRead(dir.path()); !why.isEmpty()) {
         m_unreadFolders.insert(dir.path(), why);
+        if (listed)
+            *listed = false;
         return found;
     }
+    if (listed)
+        *listed = true;
     for (const QString& name : dir.entryList({QStringLiteral("*") + ItemSuffix}, QDir::Files, QDir::Name)) {
         QString notRead;
         for (const ICalHandle& record : ICalRecord::readFileAll(dir.filePath(name), calendarUid, &notRead))
@@ -387,9 +399,13 @@ ALCalendarEventList ALLocalCalendarStore::eventsOf(const QString& calendarUid,
     std::lock_guard lock(m_mutex);
     if (!isCalendarName(calendarUid) || !QFileInfo(calendarPath(calendarUid)).isDir())
         return std::nullopt;
+    bool listed = false;
+    const QList<ICalHandle> found = records(calendarUid, ICalRecord::Kind::Event, &listed);
+    if (!listed)
+        return std::nullopt;
     QList<ALCalendarEventPtr> events;
     QSet<QString> seriesDone; // a file's series is one, whichever of its events was read
-    for (const ICalHandle& record : records(calendarUid, ICalRecord::Kind::Event)) {
+    for (const ICalHandle& record : found) {
         if (ICalSeries::isSeries(*record)) {
             const QString series = record->path + QChar(0) + record->text(ICalRecord::Text::Uid);
             if (!seriesDone.contains(series)) {
@@ -416,8 +432,12 @@ ALCalendarTaskList ALLocalCalendarStore::tasksOf(const QString& calendarUid)
     std::lock_guard lock(m_mutex);
     if (!isCalendarName(calendarUid) || !QFileInfo(calendarPath(calendarUid)).isDir())
         return std::nullopt;
+    bool listed = false;
+    const QList<ICalHandle> found = records(calendarUid, ICalRecord::Kind::Task, &listed);
+    if (!listed)
+        return std::nullopt;
     QList<ALCalendarTaskPtr> tasks;
-    for (const ICalHandle& record : records(calendarUid, ICalRecord::Kind::Task))
+    for (const ICalHandle& record : found)
         tasks << ALLocalCalendarTask::_CreateTask(record, self());
     return tasks;
 }

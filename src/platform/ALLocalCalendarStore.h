@@ -51,9 +51,11 @@ public:
 
     // What the calendar and item objects of this store call.
     QString calendarTitle(const QString& uid);
+    // Its folder is there and can be listed, entered and written to.
     bool calendarEditable(const QString& uid);
     bool saveCalendar(const QString& uid, const QString& title);
     bool removeCalendar(const QString& uid);
+    // None (no list) when the calendar is gone or its folder cannot be listed or entered.
     ALCalendarEventList eventsOf(const QString& calendarUid, const QDateTime& start, const QDateTime& end);
     ALCalendarTaskList tasksOf(const QString& calendarUid);
     // Writes the record into its calendar's folder (moving it when its calendar changed).
@@ -91,7 +93,9 @@ private:
     explicit ALLocalCalendarStore(const QString& root);
     QString calendarPath(const QString& uid) const;
     QStringList calendarNames() const;
-    QList<ICalHandle> records(const QString& calendarUid, ICalRecord::Kind kind) const;
+    // The items of the calendar's folder; *listed says whether the folder could be listed and
+    // entered (the cause kept for unreadFolders when not).
+    QList<ICalHandle> records(const QString& calendarUid, ICalRecord::Kind kind, bool* listed = nullptr) const;
     // Takes the records' items (all of this file) out of it, checking that libical reads the rest as
     // before: the file goes when nothing else is left in it. The records are let go before that
     // check, so their reading may be freed first. Items another program took out first count as

@@ -658,25 +658,32 @@ void TestCalendarSyncSafety::testFileThatIsNotAFileIsNamed()
 
 void TestCalendarSyncSafety::testUnreadableFolderIsNamed_data()
 {
-    QTest::addColumn<QString>("calendar"); // the folder holding our event of an earlier run
+    QTest::addColumn<QString>("calendar"); // the folder that cannot be read
     QTest::addColumn<int>("mode");
-    QTest::addColumn<bool>("written"); // whether the new event lands in that folder
+    QTest::addColumn<QString>("earlier"); // the folder holding our event of an earlier run
     // The chosen calendar was Work before: our event there is left, and said to be.
-    QTest::newRow("another calendar, no rights") << QStringLiteral("work") << 0000 << false;
-    QTest::newRow("another calendar, entered but not listed") << QStringLiteral("work") << 0300 << false;
-    QTest::newRow("another calendar, listed but not entered") << QStringLiteral("work") << 0600 << false;
-    // The chosen calendar takes new files but cannot be listed: the old date stays beside the new.
-    QTest::newRow("the chosen calendar, entered but not listed")
-        << ALCalendarKit::DefaultCalendarFolder << 0300 << true;
+    QTest::newRow("another calendar, no rights") << QStringLiteral("work") << 0000 << QStringLiteral("work");
+    QTest::newRow("another calendar, entered but not listed")
+        << QStringLiteral("work") << 0300 << QStringLiteral("work");
+    QTest::newRow("another calendar, listed but not entered")
+        << QStringLiteral("work") << 0600 << QStringLiteral("work");
+    // The chosen calendar cannot be listed: new dates would stand beside the old ones unseen there.
+    // Nothing is written, and nothing taken out of another calendar.
+    const QString chosen = ALCalendarKit::DefaultCalendarFolder;
+    QTest::newRow("the chosen calendar, no rights") << chosen << 0000 << chosen;
+    QTest::newRow("the chosen calendar, entered but not listed") << chosen << 0300 << chosen;
+    QTest::newRow("the chosen calendar, listed but not entered") << chosen << 0600 << chosen;
+    QTest::newRow("the chosen calendar entered but not listed, the earlier date in another")
+        << chosen << 0300 << QStringLiteral("work");
 }
 
 void TestCalendarSyncSafety::testUnreadableFolderIsNamed()
 {
     QFETCH(QString, calendar);
     QFETCH(int, mode);
-    QFETCH(bool, written);
+    QFETCH(QString, earlier);
     const QString folder = calendarDir(calendar);
-    const QString path = QDir(folder).filePath(QStringLiteral("old.ics"));
+    const QString path = QDir(calendarDir(earlier)).filePath(QStringLiteral("old.ics"));
     const QByteArray old = DeskHead + OurOldEvent + DeskEnd;
     write(path, old);
     const QByteArray folderName = QFile::encodeName(folder);
@@ -689,11 +696,16 @@ void TestCalendarSyncSafety::testUnreadableFolderIsNamed()
         const FileModesHold modes;
         message = sync(ALCalendarKit::DefaultCalendarFolder);
     }
+    const bool chosen = calendar == ALCalendarKit::DefaultCalendarFolder;
     const QString named = QStringLiteral("The calendar folder %1 (%2) could not be read, so expiration dates of an "
                                          "earlier sync in it may still be there.")
                               .arg(folder, QString::fromLocal8Bit(std::strerror(EACCES)));
-    QVERIFY2(message.endsWith(named), qPrintable(message));
-    QVERIFY2(written || message == named, qPrintable(message));
+    const QString notSynced = QStringLiteral("The calendar \u201C%1\u201D could not be read, so the expiration dates "
+                                             "were not synced: new ones would stand beside those of an earlier sync "
+                                             "it may hold. ")
+                                  // Its title file is out of reach in a folder that cannot be entered.
+                                  .arg((mode & 0100) ? ALCalendarKit::DefaultCalendarTitle : calendar);
+    QCOMPARE(message, chosen ? notSynced + named : named);
 
     // The folder is left as it was, its rights and its file.
     struct stat info;
@@ -702,8 +714,11 @@ void TestCalendarSyncSafety::testUnreadableFolderIsNamed()
     restore.dismiss();
     QVERIFY(::chmod(folderName.constData(), 0700) == 0);
     QCOMPARE(contents(path), old);
-    QCOMPARE(eventsOf(*m_store),
-             (QStringList{"quillory|new.example Expires|2027-03-15", calendar + "|old.example Expires|2026-10-01"}));
+    QStringList events{earlier + "|old.example Expires|2026-10-01"};
+    if (!chosen)
+        events.prepend("quillory|new.example Expires|2027-03-15");
+    QCOMPARE(eventsOf(*m_store), events);
+    QCOMPARE(QDir(folder).entryList(QDir::Files).size(), calendar == earlier ? 2 : 1); // with its title
 }
 
 void TestCalendarSyncSafety::testUnreadableFolderOfCalendarsIsLeftAlone_data()

@@ -3,14 +3,18 @@
 #include "platform/ALLocalCalendarStore.h"
 #include "platform/ICalSeries.h"
 #include "platform/Paths.h"
+#include "support/FileModesHold.h"
 #include "support/NamedPipe.h"
 #include "support/TempHome.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -286,6 +290,8 @@ private slots:
     void testSaveLooksAgainBeforeReplacing();
     void testTitleIsTheFirstLine_data();
     void testTitleIsTheFirstLine();
+    void testUnreadableCalendarTakesNothing_data();
+    void testUnreadableCalendarTakesNothing();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -943,6 +949,50 @@ void TestALLocalCalendarStore::testTitleIsTheFirstLine()
     for (const ALCalendarPtr& c : m_store->Calendars().value_or(QList<ALCalendarPtr>()))
         listed << c->title();
     QVERIFY2(listed.contains(title), qPrintable(listed.join(u',')));
+}
+
+void TestALLocalCalendarStore::testUnreadableCalendarTakesNothing_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("no rights") << 0000;
+    QTest::newRow("entered but not listed") << 0300;
+    QTest::newRow("listed but not entered") << 0600;
+}
+
+void TestALLocalCalendarStore::testUnreadableCalendarTakesNothing()
+{
+    // A calendar whose folder cannot be listed may hold items unseen: it gives no list, and a new
+    // event or task saved into it is refused, the failure naming the folder and why.
+    QFETCH(int, mode);
+    const QString folder = QDir(Paths::calendarsDir()).filePath(QStringLiteral("work"));
+    const QByteArray folderName = QFile::encodeName(folder);
+    const ALCalendarPtr work = m_store->CalendarWithUID(QStringLiteral("work"));
+    QVERIFY(work);
+    QVERIFY(work->isEditable());
+    QVERIFY(::chmod(folderName.constData(), mode_t(mode)) == 0);
+    auto restore = qScopeGuard([&] { ::chmod(folderName.constData(), 0700); });
+    {
+        // Root reads any folder whatever its mode; the user whose folder it is does not.
+        const FileModesHold modes;
+        QVERIFY(!work->isEditable());
+        QVERIFY(!work->Events({}, {}));
+        QVERIFY(!work->Tasks());
+        const ALCalendarEventPtr event = work->CreateEvent();
+        event->setTitle(QStringLiteral("New event"));
+        event->setStartDate(utc(QStringLiteral("2026-03-11T09:00:00Z")));
+        event->Save();
+        const ALCalendarTaskPtr task = work->CreateTask();
+        task->setTitle(QStringLiteral("New task"));
+        task->Save();
+    }
+    QCOMPARE(m_store->failedChanges(), 2);
+    QCOMPARE(m_store->lastFailure(), folder + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(EACCES)));
+    restore.dismiss();
+    QVERIFY(::chmod(folderName.constData(), 0700) == 0);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{"displayname", "event.ics", "task.ics"}));
+    QCOMPARE(titles(work->Events({}, {})), QStringList{"Event in work"});
+    QCOMPARE(titles(work->Tasks()), QStringList{"Task in work"});
 }
 
 QTEST_GUILESS_MAIN(TestALLocalCalendarStore)
