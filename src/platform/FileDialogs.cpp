@@ -70,7 +70,7 @@ QString FileDialogs::openFile(QWidget* parent, const QString& caption, const QSt
     if (takeQueued(&path, caption))
         return path;
     const HistoryLent lent;
-    return QFileDialog::getOpenFileName(parent, caption, QDir::homePath(), filter);
+    return QFileDialog::getOpenFileName(parent, caption, startFolder(QDir::homePath()), filter);
 }
 
 QString FileDialogs::saveFile(QWidget* parent,
@@ -83,9 +83,10 @@ QString FileDialogs::saveFile(QWidget* parent,
     if (takeQueued(&path, caption))
         return path.isEmpty() ? path : withDefaultSuffix(path, defaultSuffix);
     const HistoryLent lent; // gone after the dialog
+    const QString start = startFolder(QDir::homePath());
     if (defaultSuffix.isEmpty())
-        return QFileDialog::getSaveFileName(parent, caption, QDir::home().filePath(suggestedName), filter);
-    QFileDialog dialog(parent, caption, QDir::homePath(), filter);
+        return QFileDialog::getSaveFileName(parent, caption, QDir(start).filePath(suggestedName), filter);
+    QFileDialog dialog(parent, caption, start, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(defaultSuffix);
@@ -114,7 +115,15 @@ QString FileDialogs::chooseFolder(QWidget* parent, const QString& caption)
     if (takeQueued(&path, caption))
         return path;
     const HistoryLent lent;
-    return QFileDialog::getExistingDirectory(parent, caption, QDir::homePath());
+    return QFileDialog::getExistingDirectory(parent, caption, startFolder(QDir::homePath()));
+}
+
+QString FileDialogs::startFolder(const QString& wanted)
+{
+    for (const QString& folder : {wanted, QDir::homePath()})
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    return QDir::rootPath();
 }
 
 QString FileDialogs::chooseFolder(QWidget* parent,

@@ -21,8 +21,12 @@ public:
     // the file name holds no "." and the path is no folder.
     static QString withDefaultSuffix(const QString& path, const QString& suffix);
     static QString chooseFolder(QWidget* parent, const QString& caption);
-    // A folder chooser with prompt above the folders, opening in startFolder, its accept
-    // button reading acceptCaption.
+    // Where a chooser opens: the folder asked for when it is one, else the home folder (a fresh
+    // home has no documents folder: Qt's chooser would show its parent with the missing name in
+    // the name field, and no folder to select), else the root.
+    static QString startFolder(const QString& wanted);
+    // A folder chooser with prompt above the folders, opening in startFolder (or as startFolder()
+    // says where that is no folder), its accept button reading acceptCaption.
     static QString chooseFolder(QWidget* parent,
                                 const QString& caption,
                                 const QString& prompt,

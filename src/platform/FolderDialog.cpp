@@ -57,7 +57,7 @@ FolderDialog::FolderDialog(QWidget* parent,
     , m_prompt(new QLabel(prompt, this))
 {
     FileDialogs::openHistory();
-    m_chooser = new FolderChooser(this, caption, startFolder);
+    m_chooser = new FolderChooser(this, caption, FileDialogs::startFolder(startFolder));
     setObjectName(QStringLiteral("FolderDialog"));
     setWindowTitle(caption);
     m_prompt->setObjectName(QStringLiteral("prompt"));

@@ -2,10 +2,14 @@
 #include "support/TempHome.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
@@ -28,6 +32,41 @@ private Q_SLOTS:
         QVERIFY(dialog.promptLabel()->geometry().bottom() < dialog.chooser()->geometry().top());
         QCOMPARE(dialog.chooser()->labelText(QFileDialog::Accept), QStringLiteral("Select"));
         QCOMPARE(QDir(dialog.chooser()->directory()).canonicalPath(), QDir(home.path()).canonicalPath());
+    }
+
+    void testStartsWhereItCanSelect_data()
+    {
+        QTest::addColumn<bool>("documents"); // the home folder has its documents folder
+        QTest::newRow("documents folder there") << true;
+        QTest::newRow("a fresh home without one") << false;
+    }
+
+    void testStartsWhereItCanSelect()
+    {
+        // The backup's chooser starts in the documents folder; where there is none, in the home
+        // folder, its Select button ready for the folder it shows.
+        QFETCH(bool, documents);
+        TempHome home;
+        const QString start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QCOMPARE(QFileInfo(start).dir().canonicalPath(), QDir(home.path()).canonicalPath());
+        if (documents)
+            QVERIFY(QDir().mkpath(start));
+        QVERIFY(QFileInfo(start).isDir() == documents);
+        FolderDialog dialog(nullptr, "QVRY Data Backup", "Please choose a location.", start, "Select");
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QString shown = documents ? start : home.path();
+        QCOMPARE(QDir(dialog.chooser()->directory()).canonicalPath(), QDir(shown).canonicalPath());
+        auto* buttons = dialog.chooser()->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        QVERIFY(buttons);
+        QPushButton* select = buttons->button(QDialogButtonBox::Open);
+        QVERIFY(select);
+        QCOMPARE(select->text(), QStringLiteral("Select"));
+        QVERIFY(select->isEnabled());
+        QTest::mouseClick(select, Qt::LeftButton);
+        QTRY_VERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(QDir(dialog.chosenFolder()).canonicalPath(), QDir(shown).canonicalPath());
     }
 
     void testChosenFolder_data()
