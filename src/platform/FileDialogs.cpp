@@ -83,17 +83,20 @@ QString FileDialogs::saveFile(QWidget* parent,
     if (takeQueued(&path, caption))
         return path.isEmpty() ? path : withDefaultSuffix(path, defaultSuffix);
     const HistoryLent lent; // gone after the dialog
-    const QString start = startFolder(QDir::homePath());
+    // A name alone goes into the home folder; a whole path's folder may be missing (a fresh home
+    // has no downloads folder).
+    const QFileInfo suggested(QDir::home().filePath(suggestedName));
+    const QString folder = startFolder(suggested.path());
     if (defaultSuffix.isEmpty())
-        return QFileDialog::getSaveFileName(parent, caption, QDir(start).filePath(suggestedName), filter);
-    QFileDialog dialog(parent, caption, start, filter);
+        return QFileDialog::getSaveFileName(parent, caption, QDir(folder).filePath(suggested.fileName()), filter);
+    QFileDialog dialog(parent, caption, folder, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(defaultSuffix);
     // A desktop's own dialog may ask about replacing before the suffix is added (and so never
     // for "name" where "name.csv" exists); Qt's dialog adds it first, then asks.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.selectFile(suggestedName);
+    dialog.selectFile(suggested.fileName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().first();

@@ -7,6 +7,7 @@
 #include "support/TempHome.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
@@ -204,6 +206,60 @@ private slots:
         QCOMPARE(info.st_mode & 0777, mode_t(0600));
         QCOMPARE(::stat(QFile::encodeName(Paths::prefsDir()).constData(), &info), 0);
         QCOMPARE(info.st_mode & 0777, mode_t(0700));
+    }
+
+    void testChooserStartsInAFolderThere_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("name"); // the name field as the chooser opens
+        // The new version saved into the downloads folder, the backup into the documents folder:
+        // a fresh home has neither.
+        QTest::newRow("save a file") << "save" << "Quillory.zip";
+        QTest::newRow("save, with a suffix") << "save csv" << "Quillory.zip";
+        QTest::newRow("choose a folder, with a prompt") << "folder prompt" << "";
+    }
+
+    void testChooserStartsInAFolderThere()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, name);
+        const QString missing = m_home->filePath(QStringLiteral("Downloads"));
+        QVERIFY(!QFileInfo::exists(missing));
+        UserMessages::setTestMode(false);
+        QString folder;
+        QString field;
+        bool accepting = false;
+        int ticks = 0;
+        QTimer driver;
+        driveChoosers(driver, [&](QFileDialog* dialog) {
+            const auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            const auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+            if (folder.isEmpty() && edit && buttons) {
+                folder = dialog->directory().absolutePath();
+                field = edit->text();
+                const QList<QAbstractButton*> all = buttons->buttons();
+                accepting = std::any_of(all.begin(), all.end(), [buttons](QAbstractButton* b) {
+                    return buttons->buttonRole(b) == QDialogButtonBox::AcceptRole && b->isEnabled();
+                });
+            }
+            if (!folder.isEmpty() || ++ticks > 250)
+                dialog->reject(); // never hang the test
+        });
+        const QString zip = QDir(missing).filePath(QStringLiteral("Quillory.zip"));
+        if (kind == QLatin1String("save"))
+            FileDialogs::saveFile(nullptr, QStringLiteral("Save the New Version"), zip);
+        else if (kind == QLatin1String("save csv"))
+            FileDialogs::saveFile(nullptr, QStringLiteral("Save"), zip, QString(), QStringLiteral("zip"));
+        else
+            FileDialogs::chooseFolder(nullptr,
+                                      QStringLiteral("QVRY Data Backup"),
+                                      QStringLiteral("Please choose a location."),
+                                      m_home->filePath(QStringLiteral("Documents")),
+                                      QStringLiteral("Select"));
+        driver.stop();
+        QCOMPARE(QDir(folder).canonicalPath(), QDir(m_home->path()).canonicalPath());
+        QCOMPARE(field, name);
+        QVERIFY(accepting);
     }
 
     void testHistoryThatIsNoFileIsLeftAsItIs_data()
