@@ -215,16 +215,18 @@ void winMainRun::installHooks()
             if (QAction* item = Menu::instance()->item(menuItem))
                 item->setChecked(true);
         Q_UNUSED(column);
-        m_window.domainList()->applyStoredSortOrder();
+        m_window.keepingTheKeyboard([this] { m_window.domainList()->applyStoredSortOrder(); });
     };
     h.fillSidebar = [this](int row) {
-        ListBox* box = m_window.boxGroups();
-        m_window.groupsSidebar()->fillFromLibrary();
-        // Selecting the row refills the domain list through the sidebar's change handler.
-        if (box->ListIndex() == row && box->SelCount() == 1)
-            m_window.boxGroups_Change();
-        else
-            box->setListIndex(row);
+        m_window.keepingTheKeyboard([this, row] {
+            ListBox* box = m_window.boxGroups();
+            m_window.groupsSidebar()->fillFromLibrary();
+            // Selecting the row refills the domain list through the sidebar's change handler.
+            if (box->ListIndex() == row && box->SelCount() == 1)
+                m_window.boxGroups_Change();
+            else
+                box->setListIndex(row);
+        });
     };
     h.armReLoginTimer = [this](int periodMs) {
         m_idle->arm(periodMs);
@@ -232,7 +234,7 @@ void winMainRun::installHooks()
     h.lockWindow = [this] {
         // A re-read of another computer's save comes by itself; the read at the start answers the
         // user's start.
-        m_window.lockWindow(true, m_readingChangedFile);
+        m_window.keepingTheKeyboard([this] { m_window.lockWindow(true, m_readingChangedFile); });
     };
     h.setupScanner = [this] {
         if (auto* scanner = qobject_cast<winTest*>(m_window.w.data()))
