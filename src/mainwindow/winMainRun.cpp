@@ -24,6 +24,7 @@
 #include "store/Globals.h"
 #include "store/IdleTimer.h"
 #include "store/LegacyConverter.h"
+#include "store/LibraryDifferences.h"
 #include "store/LibraryWatcher.h"
 #include "store/UnsavedChangesKeeper.h"
 #include "store/WindowFile.h"
@@ -289,6 +290,10 @@ void winMainRun::readLibrary()
         UserMessages::show(&m_window, UnreadableTitle, m_lastLoad.error, UserMessages::Kind::Error);
         return;
     }
+    // The questions hold nothing: the user goes on working in the window while they are up. What
+    // they change meanwhile is no part of what was kept aside before the read, and goes into a side
+    // file of its own before another library takes this one's place.
+    const LibraryData beforeAsking = LibraryData::fromCurrent(m_window.library());
     const QString answer = UserMessages::ask(
         &m_window,
         UnreadableTitle,
@@ -317,6 +322,16 @@ void winMainRun::readLibrary()
                                               UserMessages::Kind::Warning);
     if (confirm != ConfirmNewCaption)
         return;
+    QString keptMeanwhile;
+    QString error;
+    if (!keepChangesMadeWhileAsking(beforeAsking, &keptMeanwhile, &error)) {
+        UserMessages::show(&m_window, UnreadableTitle,
+                           QStringLiteral("What you changed while deciding could not be kept aside, so nothing was "
+                                          "changed: %1")
+                               .arg(error),
+                           UserMessages::Kind::Error);
+        return;
+    }
     const FileStamp now = FileStamp::of(m_lastLoad.path);
     if (now.exists() && now != m_lastLoad.stamp) {
         // Replaced while the questions were open (another computer's save, brought by a synced
@@ -325,11 +340,14 @@ void winMainRun::readLibrary()
                            UnsavedChangesKeeper::noticeTitle(),
                            QStringLiteral("The library file “%1” was replaced while you were deciding, so it was not "
                                           "set aside. It is read again now.")
-                               .arg(QDir::toNativeSeparators(m_lastLoad.path)),
+                                   .arg(QDir::toNativeSeparators(m_lastLoad.path))
+                               + keptMeanwhile,
                            UserMessages::Kind::Information);
         // The read that starts over holds the store itself; this one is over, so that a new
-        // library the user chose there is saved.
+        // library the user chose there is saved. It selects again the domain the user has
+        // selected now, which may be another than the one at the read's start.
         reading.reset();
+        m_window.domainList()->selectAgainAfterRefill();
         readLibrary();
         return;
     }
@@ -338,7 +356,6 @@ void winMainRun::readLibrary()
     InThePlace there = inThePlace(m_lastLoad.path);
     if (there.setAside == before.setAside)
         there.asidePath = before.asidePath; // the name the question gave
-    QString error;
     if (there.present() && !LibraryStore::setAside(there.setAside, there.asidePath, &error)) {
         UserMessages::show(&m_window, UnreadableTitle, error + QStringLiteral(" Nothing was changed."),
                            UserMessages::Kind::Error);
@@ -354,8 +371,23 @@ void winMainRun::readLibrary()
                                          "was nothing to set aside.");
     UserMessages::show(&m_window,
                        QStringLiteral("A New Library Was Started"),
-                       kept + (saved ? QString() : QStringLiteral("\n\n") + error),
+                       kept + keptMeanwhile + (saved ? QString() : QStringLiteral("\n\n") + error),
                        UserMessages::Kind::Information);
+}
+
+bool winMainRun::keepChangesMadeWhileAsking(const LibraryData& beforeAsking, QString* kept, QString* error)
+{
+    if (!m_window.library().changed)
+        return true;
+    const LibraryData now = LibraryData::fromCurrent(m_window.library());
+    if (!LibraryDifferences::of(now, beforeAsking).any() && !LibraryDifferences::of(beforeAsking, now).any())
+        return true;
+    const QString sideFile = UnsavedChangesKeeper().keep(m_store.currentLibraryBytes(error), error);
+    if (sideFile.isEmpty())
+        return false;
+    *kept = QStringLiteral(" What you changed while deciding was kept in the file “%1”.")
+                .arg(QDir::toNativeSeparators(sideFile));
+    return true;
 }
 
 void winMainRun::preferencesFollowRead()

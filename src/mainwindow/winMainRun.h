@@ -144,6 +144,10 @@ private:
     // and telling the user in these words; false when the side file could not be written, and
     // nothing was read (notKeptError says why).
     bool readKeepingChanges(const UnsavedChangesKeeper::Wording& wording, QString* notKeptError = nullptr);
+    // Before another library takes the place of the one in memory after the read's questions: what
+    // the user changed while they were up, kept in a side file (*kept then holds a sentence naming
+    // it). False (error filled) when it could not be kept; nothing may replace the library then.
+    bool keepChangesMadeWhileAsking(const LibraryData& beforeAsking, QString* kept, QString* error);
     void installHooks();
     // After a read: Preferences left open show the settings in effect.
     void preferencesFollowRead();

@@ -134,6 +134,8 @@ private slots:
     void testEndWithoutASaveKeepsWhatWasTyped_data();
     void testEndWithoutASaveKeepsWhatWasTyped();
     void testQuitThatCannotKeepTheChangesSaysSo();
+    void testWhatIsDoneWhileTheReadAsksStands_data();
+    void testWhatIsDoneWhileTheReadAsksStands();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -1364,6 +1366,60 @@ void TestwinMainSharedLibrary::testQuitThatCannotKeepTheChangesSaysSo()
 int main(int argc, char** argv)
 {
     return runOnOffscreenScreen<TestwinMainSharedLibrary>(argc, argv, 1280, 900);
+}
+
+void TestwinMainSharedLibrary::testWhatIsDoneWhileTheReadAsksStands_data()
+{
+    QTest::addColumn<bool>("replaced"); // another computer's save lands while the user decides
+    QTest::newRow("a new library started") << false;
+    QTest::newRow("the file replaced while deciding") << true;
+}
+
+void TestwinMainSharedLibrary::testWhatIsDoneWhileTheReadAsksStands()
+{
+    // The library file is replaced by bytes that cannot be read, with nothing unsaved here. While
+    // the read's question is up the user selects another domain and types its notes; then they
+    // start a new library, or the file is replaced again while they decide and read instead. What
+    // they typed is kept in a side file before another library takes the place of this one, the
+    // notice names it, and a library read again selects the domain they chose meanwhile.
+    QFETCH(bool, replaced);
+    const QString delta = QStringLiteral("delta.example");
+    const QString typed = QStringLiteral("typed while deciding");
+    winMain* w = openSaved();
+    addDomain(w, delta);
+    w->tmrWrite_Action();
+    QVERIFY(!w->changed);
+    w->domainList()->refilter();
+    w->boxDomains()->setListIndex(0);
+    QCOMPARE(w->boxDomains()->Cell(0, DomainRow::Name), Charlie);
+    const QByteArray saved = fileBytes(Paths::libraryFile());
+    replaceLibraryFile("\x05not a library", Globals::prefModDate.addSecs(1));
+    UserMessages::queueAnswer(QStringLiteral("Start a New Library…"));
+    UserMessages::queueAnswer(QStringLiteral("Start New Library"));
+    UserMessages::whileNextQuestionOpen([&] {
+        w->boxDomains()->setListIndex(1);
+        typeNotes(w, typed);
+        UserMessages::whileNextQuestionOpen([&] {
+            if (replaced)
+                replaceLibraryFile(saved, Globals::prefModDate.addSecs(2));
+        });
+    });
+    m_watcher->check();
+
+    const QString kept = sideFile();
+    QVERIFY(!kept.isEmpty());
+    const auto data = libraryOnDisk(kept);
+    QVERIFY(data);
+    QCOMPARE(notesOf(data->domains, delta), typed);
+    const QString said = UserMessages::lastShown().explanation;
+    QVERIFY2(said.contains(QFileInfo(kept).fileName()), qPrintable(said));
+    if (replaced) {
+        QCOMPARE(domainNames(w), (QStringList{Charlie, delta}));
+        QCOMPARE(w->boxDomains()->SelCount(), 1);
+        QCOMPARE(w->boxDomains()->Cell(w->boxDomains()->ListIndex(), DomainRow::Name), delta);
+    } else {
+        QCOMPARE(domainNames(w), QStringList{});
+    }
 }
 
 #include "TestwinMainSharedLibrary.moc"
