@@ -511,8 +511,12 @@ bool winMainRun::readKeepingChanges(const UnsavedChangesKeeper::Wording& wording
         m_readingChangedFile = false;
         return m_lastLoad.status != LoadStatus::Unreadable;
     };
-    return UnsavedChangesKeeper().reloadKeepingChanges(unsaved, currentLibrary, reread, &m_window, wording,
-                                                       notKeptError);
+    const bool kept = UnsavedChangesKeeper().reloadKeepingChanges(unsaved, currentLibrary, reread, &m_window,
+                                                                  wording, notKeptError);
+    // The user may have selected another domain while the read asked, and a later refill of theirs
+    // must not go back to the one selected as the read began.
+    m_window.domainList()->dropSelectAgain();
+    return kept;
 }
 
 bool winMainRun::readLibraryLeftHere(QString* error, bool* replaced)

@@ -1370,9 +1370,11 @@ int main(int argc, char** argv)
 
 void TestwinMainSharedLibrary::testWhatIsDoneWhileTheReadAsksStands_data()
 {
+    QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("replaced"); // another computer's save lands while the user decides
-    QTest::newRow("a new library started") << false;
-    QTest::newRow("the file replaced while deciding") << true;
+    QTest::newRow("kept working read-only") << "Keep Working Read-Only" << false;
+    QTest::newRow("a new library started") << "Start a New Library…" << false;
+    QTest::newRow("the file replaced while deciding") << "Start a New Library…" << true;
 }
 
 void TestwinMainSharedLibrary::testWhatIsDoneWhileTheReadAsksStands()
@@ -1381,7 +1383,9 @@ void TestwinMainSharedLibrary::testWhatIsDoneWhileTheReadAsksStands()
     // the read's question is up the user selects another domain and types its notes; then they
     // start a new library, or the file is replaced again while they decide and read instead. What
     // they typed is kept in a side file before another library takes the place of this one, the
-    // notice names it, and a library read again selects the domain they chose meanwhile.
+    // notice names it, and a library read again selects the domain they chose meanwhile. Kept
+    // working read-only, a later refill of theirs goes back to no domain they left.
+    QFETCH(QString, answer);
     QFETCH(bool, replaced);
     const QString delta = QStringLiteral("delta.example");
     const QString typed = QStringLiteral("typed while deciding");
@@ -1394,7 +1398,7 @@ void TestwinMainSharedLibrary::testWhatIsDoneWhileTheReadAsksStands()
     QCOMPARE(w->boxDomains()->Cell(0, DomainRow::Name), Charlie);
     const QByteArray saved = fileBytes(Paths::libraryFile());
     replaceLibraryFile("\x05not a library", Globals::prefModDate.addSecs(1));
-    UserMessages::queueAnswer(QStringLiteral("Start a New Library…"));
+    UserMessages::queueAnswer(answer);
     UserMessages::queueAnswer(QStringLiteral("Start New Library"));
     UserMessages::whileNextQuestionOpen([&] {
         w->boxDomains()->setListIndex(1);
@@ -1407,6 +1411,14 @@ void TestwinMainSharedLibrary::testWhatIsDoneWhileTheReadAsksStands()
     m_watcher->check();
 
     const QString kept = sideFile();
+    if (answer == QLatin1String("Keep Working Read-Only")) {
+        QVERIFY2(kept.isEmpty(), qPrintable(kept)); // nothing replaced: what was typed is here
+        QCOMPARE(notesOf(w->library().myDomains, delta), typed);
+        w->domainList()->refilter();
+        for (int row = 0; row < w->boxDomains()->ListCount(); ++row)
+            QVERIFY(!w->boxDomains()->Selected(row) || w->boxDomains()->Cell(row, DomainRow::Name) != Charlie);
+        return;
+    }
     QVERIFY(!kept.isEmpty());
     const auto data = libraryOnDisk(kept);
     QVERIFY(data);
