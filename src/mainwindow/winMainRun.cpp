@@ -262,6 +262,7 @@ void winMainRun::installHooks()
 
 void winMainRun::readLibrary()
 {
+    const quint64 thisRead = ++m_readsBegun;
     const WatcherHold hold(m_watcher);
     // Until its questions are answered the read goes on: a signal or a session end meanwhile
     // ends the program without saving the library half read over the file.
@@ -304,7 +305,19 @@ void winMainRun::readLibrary()
         0,
         0,
         UserMessages::Kind::Error);
-    if (answer != StartNewCaption)
+    // The user may have read the library another way while the question was up (Preferences'
+    // unlink from Dropbox reads the library on this computer): that read found what it found and
+    // asked its own questions, and what this one asked about may be no longer in the window.
+    const auto readAgainMeanwhile = [this, thisRead] {
+        if (m_readsBegun == thisRead)
+            return false;
+        UserMessages::show(&m_window, UnreadableTitle,
+                           QStringLiteral("The library was read again while you were deciding, so nothing was set "
+                                          "aside and no new library was started."),
+                           UserMessages::Kind::Information);
+        return true;
+    };
+    if (answer != StartNewCaption || readAgainMeanwhile())
         return;
     // A library file that is a link stays one: the file it points to is set aside in its own
     // folder, and the new library is then written through the link. Anything else in the
@@ -320,7 +333,7 @@ void winMainRun::readLibrary()
                                               1,
                                               1,
                                               UserMessages::Kind::Warning);
-    if (confirm != ConfirmNewCaption)
+    if (confirm != ConfirmNewCaption || readAgainMeanwhile())
         return;
     QString keptMeanwhile;
     QString error;

@@ -169,6 +169,9 @@ private:
     // The read under way takes another computer's save: a file found short (still being written)
     // is looked at again before anything is asked.
     bool m_readingChangedFile = false;
+    // Counts the reads begun: a read's answers are out of date once another has begun while its
+    // question was up.
+    quint64 m_readsBegun = 0;
     bool m_endingSession = false;
     bool m_autosaving = false;
     // Looks for the pause that an autosave held back by typing waits for.

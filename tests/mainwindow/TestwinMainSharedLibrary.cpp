@@ -136,6 +136,8 @@ private slots:
     void testQuitThatCannotKeepTheChangesSaysSo();
     void testWhatIsDoneWhileTheReadAsksStands_data();
     void testWhatIsDoneWhileTheReadAsksStands();
+    void testAnswerAfterAnotherReadChangesNothing_data();
+    void testAnswerAfterAnotherReadChangesNothing();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -1375,6 +1377,41 @@ void TestwinMainSharedLibrary::testWhatIsDoneWhileTheReadAsksStands_data()
     QTest::newRow("kept working read-only") << "Keep Working Read-Only" << false;
     QTest::newRow("a new library started") << "Start a New Library…" << false;
     QTest::newRow("the file replaced while deciding") << "Start a New Library…" << true;
+}
+
+void TestwinMainSharedLibrary::testAnswerAfterAnotherReadChangesNothing_data()
+{
+    QTest::addColumn<int>("during"); // the question during which the library is read again
+    QTest::newRow("could not be read") << 1;
+    QTest::newRow("start a new library?") << 2;
+}
+
+void TestwinMainSharedLibrary::testAnswerAfterAnotherReadChangesNothing()
+{
+    // While the read's questions are up the library is read another way (Preferences' unlink
+    // reads the library on this computer), and this time it is read whole. The answer that follows
+    // is about a file that is no longer the one in the window: no good library is set aside as
+    // unreadable, and none is emptied.
+    QFETCH(int, during);
+    winMain* w = openSaved();
+    const QByteArray saved = fileBytes(Paths::libraryFile());
+    replaceLibraryFile("\x05not a library", Globals::prefModDate.addSecs(1));
+    UserMessages::queueAnswer(QStringLiteral("Start a New Library…"));
+    UserMessages::queueAnswer(QStringLiteral("Start New Library"));
+    const auto readWhole = [&] {
+        replaceLibraryFile(saved, Globals::prefModDate.addSecs(2));
+        w->readPrefs();
+    };
+    if (during == 1)
+        UserMessages::whileNextQuestionOpen(readWhole);
+    else
+        UserMessages::whileNextQuestionOpen([&] { UserMessages::whileNextQuestionOpen(readWhole); });
+    m_watcher->check();
+
+    QCOMPARE(domainNames(w), QStringList{Charlie});
+    QCOMPARE(notesOf(w->library().myDomains, Charlie), OurNotes);
+    QCOMPARE(notesInFile(Charlie), OurNotes);
+    QCOMPARE(QDir(Paths::prefsDir()).entryList({QStringLiteral("*unreadable*")}, QDir::Files), QStringList{});
 }
 
 void TestwinMainSharedLibrary::testWhatIsDoneWhileTheReadAsksStands()
