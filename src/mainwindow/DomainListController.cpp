@@ -122,6 +122,12 @@ void DomainListController::selectAgainAfterRefill()
         m_selectAgain = selectedIds();
 }
 
+void DomainListController::dropSelectAgain()
+{
+    if (!m_selectionHeld)
+        m_selectAgain.clear();
+}
+
 void DomainListController::holdSelection(bool keepReread)
 {
     if (m_selectionHeld)

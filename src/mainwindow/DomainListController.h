@@ -62,6 +62,9 @@ public:
     // The selected domains are selected again by the next refill that shows them (the watcher's
     // re-read). Records are followed by their IDs, so a re-read that moves them loses nothing.
     void selectAgainAfterRefill();
+    // A re-read that refilled nothing (the file could not be read) leaves no request behind for a
+    // later refill of the user's (a search) to act on; one the lock holds waits for the unlock.
+    void dropSelectAgain();
     // While held (the window is locked) nothing is selected, and refills select nothing again.
     // Release selects again only what a re-read of the library asked for (keepReread: the hold
     // comes from that re-read); any other hold leaves nothing selected after it.

@@ -294,6 +294,9 @@ public:
 
     // ---- Own methods, each done by the part of the program named in its file ----
     void readPrefs();
+    // Runs a refill of the lists and the pane (a read's), or the lock a read brings, and leaves the
+    // keyboard and the cursor where the user had them as it began.
+    void keepingTheKeyboard(const std::function<void()>& refill);
     void writePrefs();
     void convertData();
     void readLocalPrefs();

@@ -72,15 +72,21 @@ struct TextPlace
 
 void winMain::readPrefs()
 {
+    run().readLibrary();
+}
+
+void winMain::keepingTheKeyboard(const std::function<void()>& refill)
+{
     // Filling the lists and the pane again moves the keyboard (the sidebar takes it with its
-    // selection) or leaves it nowhere (the field typed in is disabled while the pane empties).
-    // The user cannot move it meanwhile, as every question of the read is modal, so it goes back
-    // to the control that had it when that control is still there to take it. Filled again, a
-    // field would put its cursor at the start or the end: what is typed next goes where the cursor
-    // was, or after the text when the text is another now.
+    // selection) or leaves it nowhere (the field typed in is disabled while the pane empties). It
+    // goes back to the control that had it when that control is still there to take it. Filled
+    // again, a field would put its cursor at the start or the end: what is typed next goes where
+    // the cursor was, or after the text when the text is another now. The place is the one just
+    // before the refill: a question the read asked before it does not hold the window, and what
+    // the user did with the keyboard while it was up stands. The login a read brings holds it.
     const QPointer<QWidget> typingIn = focusWidget();
     const std::optional<TextPlace> place = TextPlace::of(typingIn);
-    run().readLibrary();
+    refill();
     if (typingIn && typingIn != focusWidget() && !isLocked() && typingIn->isEnabled() && typingIn->isVisible())
         typingIn->setFocus(Qt::OtherFocusReason);
     if (place && typingIn && typingIn == focusWidget())

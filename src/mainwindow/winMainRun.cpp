@@ -24,6 +24,7 @@
 #include "store/Globals.h"
 #include "store/IdleTimer.h"
 #include "store/LegacyConverter.h"
+#include "store/LibraryDifferences.h"
 #include "store/LibraryWatcher.h"
 #include "store/UnsavedChangesKeeper.h"
 #include "store/WindowFile.h"
@@ -215,16 +216,18 @@ void winMainRun::installHooks()
             if (QAction* item = Menu::instance()->item(menuItem))
                 item->setChecked(true);
         Q_UNUSED(column);
-        m_window.domainList()->applyStoredSortOrder();
+        m_window.keepingTheKeyboard([this] { m_window.domainList()->applyStoredSortOrder(); });
     };
     h.fillSidebar = [this](int row) {
-        ListBox* box = m_window.boxGroups();
-        m_window.groupsSidebar()->fillFromLibrary();
-        // Selecting the row refills the domain list through the sidebar's change handler.
-        if (box->ListIndex() == row && box->SelCount() == 1)
-            m_window.boxGroups_Change();
-        else
-            box->setListIndex(row);
+        m_window.keepingTheKeyboard([this, row] {
+            ListBox* box = m_window.boxGroups();
+            m_window.groupsSidebar()->fillFromLibrary();
+            // Selecting the row refills the domain list through the sidebar's change handler.
+            if (box->ListIndex() == row && box->SelCount() == 1)
+                m_window.boxGroups_Change();
+            else
+                box->setListIndex(row);
+        });
     };
     h.armReLoginTimer = [this](int periodMs) {
         m_idle->arm(periodMs);
@@ -232,7 +235,7 @@ void winMainRun::installHooks()
     h.lockWindow = [this] {
         // A re-read of another computer's save comes by itself; the read at the start answers the
         // user's start.
-        m_window.lockWindow(true, m_readingChangedFile);
+        m_window.keepingTheKeyboard([this] { m_window.lockWindow(true, m_readingChangedFile); });
     };
     h.setupScanner = [this] {
         if (auto* scanner = qobject_cast<winTest*>(m_window.w.data()))
@@ -259,6 +262,7 @@ void winMainRun::installHooks()
 
 void winMainRun::readLibrary()
 {
+    const quint64 thisRead = ++m_readsBegun;
     const WatcherHold hold(m_watcher);
     // Until its questions are answered the read goes on: a signal or a session end meanwhile
     // ends the program without saving the library half read over the file.
@@ -287,6 +291,10 @@ void winMainRun::readLibrary()
         UserMessages::show(&m_window, UnreadableTitle, m_lastLoad.error, UserMessages::Kind::Error);
         return;
     }
+    // The questions hold nothing: the user goes on working in the window while they are up. What
+    // they change meanwhile is no part of what was kept aside before the read, and goes into a side
+    // file of its own before another library takes this one's place.
+    const LibraryData beforeAsking = LibraryData::fromCurrent(m_window.library());
     const QString answer = UserMessages::ask(
         &m_window,
         UnreadableTitle,
@@ -297,7 +305,19 @@ void winMainRun::readLibrary()
         0,
         0,
         UserMessages::Kind::Error);
-    if (answer != StartNewCaption)
+    // The user may have read the library another way while the question was up (Preferences'
+    // unlink from Dropbox reads the library on this computer): that read found what it found and
+    // asked its own questions, and what this one asked about may be no longer in the window.
+    const auto readAgainMeanwhile = [this, thisRead] {
+        if (m_readsBegun == thisRead)
+            return false;
+        UserMessages::show(&m_window, UnreadableTitle,
+                           QStringLiteral("The library was read again while you were deciding, so nothing was set "
+                                          "aside and no new library was started."),
+                           UserMessages::Kind::Information);
+        return true;
+    };
+    if (answer != StartNewCaption || readAgainMeanwhile())
         return;
     // A library file that is a link stays one: the file it points to is set aside in its own
     // folder, and the new library is then written through the link. Anything else in the
@@ -313,8 +333,18 @@ void winMainRun::readLibrary()
                                               1,
                                               1,
                                               UserMessages::Kind::Warning);
-    if (confirm != ConfirmNewCaption)
+    if (confirm != ConfirmNewCaption || readAgainMeanwhile())
         return;
+    QString keptMeanwhile;
+    QString error;
+    if (!keepChangesMadeWhileAsking(beforeAsking, &keptMeanwhile, &error)) {
+        UserMessages::show(&m_window, UnreadableTitle,
+                           QStringLiteral("What you changed while deciding could not be kept aside, so nothing was "
+                                          "changed: %1")
+                               .arg(error),
+                           UserMessages::Kind::Error);
+        return;
+    }
     const FileStamp now = FileStamp::of(m_lastLoad.path);
     if (now.exists() && now != m_lastLoad.stamp) {
         // Replaced while the questions were open (another computer's save, brought by a synced
@@ -323,11 +353,14 @@ void winMainRun::readLibrary()
                            UnsavedChangesKeeper::noticeTitle(),
                            QStringLiteral("The library file “%1” was replaced while you were deciding, so it was not "
                                           "set aside. It is read again now.")
-                               .arg(QDir::toNativeSeparators(m_lastLoad.path)),
+                                   .arg(QDir::toNativeSeparators(m_lastLoad.path))
+                               + keptMeanwhile,
                            UserMessages::Kind::Information);
         // The read that starts over holds the store itself; this one is over, so that a new
-        // library the user chose there is saved.
+        // library the user chose there is saved. It selects again the domain the user has
+        // selected now, which may be another than the one at the read's start.
         reading.reset();
+        m_window.domainList()->selectAgainAfterRefill();
         readLibrary();
         return;
     }
@@ -336,7 +369,6 @@ void winMainRun::readLibrary()
     InThePlace there = inThePlace(m_lastLoad.path);
     if (there.setAside == before.setAside)
         there.asidePath = before.asidePath; // the name the question gave
-    QString error;
     if (there.present() && !LibraryStore::setAside(there.setAside, there.asidePath, &error)) {
         UserMessages::show(&m_window, UnreadableTitle, error + QStringLiteral(" Nothing was changed."),
                            UserMessages::Kind::Error);
@@ -352,8 +384,23 @@ void winMainRun::readLibrary()
                                          "was nothing to set aside.");
     UserMessages::show(&m_window,
                        QStringLiteral("A New Library Was Started"),
-                       kept + (saved ? QString() : QStringLiteral("\n\n") + error),
+                       kept + keptMeanwhile + (saved ? QString() : QStringLiteral("\n\n") + error),
                        UserMessages::Kind::Information);
+}
+
+bool winMainRun::keepChangesMadeWhileAsking(const LibraryData& beforeAsking, QString* kept, QString* error)
+{
+    if (!m_window.library().changed)
+        return true;
+    const LibraryData now = LibraryData::fromCurrent(m_window.library());
+    if (!LibraryDifferences::of(now, beforeAsking).any() && !LibraryDifferences::of(beforeAsking, now).any())
+        return true;
+    const QString sideFile = UnsavedChangesKeeper().keep(m_store.currentLibraryBytes(error), error);
+    if (sideFile.isEmpty())
+        return false;
+    *kept = QStringLiteral(" What you changed while deciding was kept in the file “%1”.")
+                .arg(QDir::toNativeSeparators(sideFile));
+    return true;
 }
 
 void winMainRun::preferencesFollowRead()
@@ -477,8 +524,12 @@ bool winMainRun::readKeepingChanges(const UnsavedChangesKeeper::Wording& wording
         m_readingChangedFile = false;
         return m_lastLoad.status != LoadStatus::Unreadable;
     };
-    return UnsavedChangesKeeper().reloadKeepingChanges(unsaved, currentLibrary, reread, &m_window, wording,
-                                                       notKeptError);
+    const bool kept = UnsavedChangesKeeper().reloadKeepingChanges(unsaved, currentLibrary, reread, &m_window,
+                                                                  wording, notKeptError);
+    // The user may have selected another domain while the read asked, and a later refill of theirs
+    // must not go back to the one selected as the read began.
+    m_window.domainList()->dropSelectAgain();
+    return kept;
 }
 
 bool winMainRun::readLibraryLeftHere(QString* error, bool* replaced)

@@ -144,6 +144,10 @@ private:
     // and telling the user in these words; false when the side file could not be written, and
     // nothing was read (notKeptError says why).
     bool readKeepingChanges(const UnsavedChangesKeeper::Wording& wording, QString* notKeptError = nullptr);
+    // Before another library takes the place of the one in memory after the read's questions: what
+    // the user changed while they were up, kept in a side file (*kept then holds a sentence naming
+    // it). False (error filled) when it could not be kept; nothing may replace the library then.
+    bool keepChangesMadeWhileAsking(const LibraryData& beforeAsking, QString* kept, QString* error);
     void installHooks();
     // After a read: Preferences left open show the settings in effect.
     void preferencesFollowRead();
@@ -165,6 +169,9 @@ private:
     // The read under way takes another computer's save: a file found short (still being written)
     // is looked at again before anything is asked.
     bool m_readingChangedFile = false;
+    // Counts the reads begun: a read's answers are out of date once another has begun while its
+    // question was up.
+    quint64 m_readsBegun = 0;
     bool m_endingSession = false;
     bool m_autosaving = false;
     // Looks for the pause that an autosave held back by typing waits for.

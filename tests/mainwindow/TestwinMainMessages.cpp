@@ -60,6 +60,31 @@ class TestwinMainMessages : public QObject
     // Gives a box that waits for a pause every chance to open (its look comes every 100 ms).
     static void lookAWhile() { QTest::qWait(400); }
     static void clickInto(QWidget* field) { XKeys::click(field, field->rect().center()); }
+    // A step: a click on the button with this caption of the box with this title, once one is up.
+    static Steps::Step clickOn(const QString& title, const QString& caption)
+    {
+        return [title, caption] {
+            const QList<QMessageBox*> up = boxesShown(title);
+            if (up.isEmpty())
+                return true;
+            for (QAbstractButton* button : up.first()->buttons())
+                if (button->text() == caption)
+                    XKeys::click(button, button->rect().center());
+            return true;
+        };
+    }
+    // The window open with one domain, shown, and listening to a watcher of the library.
+    winMain* openWatched(LibraryWatcher& watcher)
+    {
+        winMain* w = open();
+        if (!w)
+            return nullptr;
+        addDomain(w, QStringLiteral("one.example"));
+        w->domainList()->refilter();
+        w->boxDomains()->setListIndex(0);
+        w->run().watch(&watcher);
+        return w;
+    }
     // Rows: no window manager, and icewm, whose defaults hand the keys to a new dialog.
     static void windowManagers()
     {
@@ -492,13 +517,9 @@ private slots:
         // once as it opens: the user's click on it does.
         QFETCH(QString, manager);
         QVERIFY(m_x->startWindowManager(manager));
-        winMain* w = open();
-        QVERIFY(w);
-        addDomain(w, QStringLiteral("one.example"));
-        w->domainList()->refilter();
-        w->boxDomains()->setListIndex(0);
         LibraryWatcher watcher([] { return Paths::libraryDir(); });
-        w->run().watch(&watcher);
+        winMain* w = openWatched(watcher);
+        QVERIFY(w);
         QTextEdit* notes = w->fldNotes();
         clickInto(notes);
         QTRY_VERIFY(notes->hasFocus());
@@ -536,15 +557,7 @@ private slots:
                 XKeys::type(QStringLiteral("w6 "));
                 return true;
             },
-            [&] {
-                const QList<QMessageBox*> up = boxesShown(unreadable);
-                if (up.isEmpty())
-                    return true;
-                for (QAbstractButton* button : up.first()->buttons())
-                    if (button->text() == QLatin1String("Keep Working Read-Only"))
-                        XKeys::click(button, button->rect().center());
-                return true;
-            },
+            clickOn(unreadable, QStringLiteral("Keep Working Read-Only")),
         });
         typing.start();
         watcher.check();
@@ -560,6 +573,71 @@ private slots:
             if (shown.title == unreadable)
                 answers << shown.answer;
         QCOMPARE(answers, QStringList{QStringLiteral("Keep Working Read-Only")});
+    }
+
+    void testKeyboardStaysWhereMovedWhileTheReadAsks_data()
+    {
+        QTest::addColumn<QString>("manager");
+        // FTP Login typed in, then Tab and a word in Password while the question is up; else Notes
+        // with its cursor moved to the start, and a word typed there.
+        QTest::addColumn<bool>("ftp");
+        for (const QString& manager : {QString(), QStringLiteral("icewm"), QStringLiteral("openbox")}) {
+            const QString m = manager.isEmpty() ? QStringLiteral("no window manager") : manager;
+            QTest::addRow("%s, Notes from its start", qPrintable(m)) << manager << false;
+            QTest::addRow("%s, FTP Login, Tab to Password", qPrintable(m)) << manager << true;
+        }
+    }
+
+    void testKeyboardStaysWhereMovedWhileTheReadAsks()
+    {
+        // The library is replaced by bytes that cannot be read, and the read's question comes while
+        // the keyboard is in a field. The user goes on while it is up: the keys go where they are
+        // typed, and once the question is answered, the next key goes where the user left the
+        // keyboard and the cursor, not where they were as the question came.
+        QFETCH(QString, manager);
+        QFETCH(bool, ftp);
+        QVERIFY2(m_x->startWindowManager(manager), qPrintable(manager));
+        LibraryWatcher watcher([] { return Paths::libraryDir(); });
+        winMain* w = openWatched(watcher);
+        QVERIFY(w);
+        QTextEdit* notes = w->fldNotes();
+        QWidget* first = ftp ? static_cast<QWidget*>(w->fldUsername()) : notes;
+        clickInto(first);
+        QTRY_VERIFY(first->hasFocus());
+        XKeys::type(ftp ? QStringLiteral("log") : QStringLiteral("base"));
+        QVERIFY(w->_fileSave_Action());
+        if (!ftp)
+            XKeys::key(QStringLiteral("ctrl+Home"));
+        pause();
+        replaceLibraryFile("\x05not a library", Globals::prefModDate.addSecs(10));
+
+        const QString unreadable = QStringLiteral("The Domain Library Could Not Be Read");
+        Steps steps({
+            [&] { return !boxesShown(unreadable).isEmpty(); },
+            [&] {
+                // At once, as the box opens: the keys are the window's.
+                if (ftp) {
+                    XKeys::key(QStringLiteral("Tab"));
+                    XKeys::type(QStringLiteral("pw"));
+                } else {
+                    XKeys::type(QStringLiteral("xy "));
+                }
+                return true;
+            },
+            clickOn(unreadable, QStringLiteral("Keep Working Read-Only")),
+        });
+        watcher.check();
+        QTRY_VERIFY_WITH_TIMEOUT(steps.done(), 30000);
+        QTRY_VERIFY(boxesShown().isEmpty());
+        QTRY_COMPARE(QApplication::activeWindow(), w);
+
+        XKeys::type(ftp ? QStringLiteral("Z") : QStringLiteral("z"));
+        if (ftp) {
+            QTRY_COMPARE(w->fldPassword()->text(), QStringLiteral("pwZ"));
+            QCOMPARE(w->fldUsername()->text(), QStringLiteral("log"));
+        } else {
+            QTRY_COMPARE(notes->toPlainText(), QStringLiteral("xy zbase"));
+        }
     }
 
     void testBoxAnsweringTheCloseBoxTakesKeysAtOnce()

@@ -138,6 +138,10 @@ private slots:
     void testEndWithoutASaveKeepsWhatWasTyped_data();
     void testEndWithoutASaveKeepsWhatWasTyped();
     void testQuitThatCannotKeepTheChangesSaysSo();
+    void testWhatIsDoneWhileTheReadAsksStands_data();
+    void testWhatIsDoneWhileTheReadAsksStands();
+    void testAnswerAfterAnotherReadChangesNothing_data();
+    void testAnswerAfterAnotherReadChangesNothing();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -1519,6 +1523,107 @@ void TestwinMainSharedLibrary::testQuitThatCannotKeepTheChangesSaysSo()
 int main(int argc, char** argv)
 {
     return runOnOffscreenScreen<TestwinMainSharedLibrary>(argc, argv, 1280, 900);
+}
+
+void TestwinMainSharedLibrary::testWhatIsDoneWhileTheReadAsksStands_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("replaced"); // another computer's save lands while the user decides
+    QTest::newRow("kept working read-only") << "Keep Working Read-Only" << false;
+    QTest::newRow("a new library started") << "Start a New Library…" << false;
+    QTest::newRow("the file replaced while deciding") << "Start a New Library…" << true;
+}
+
+void TestwinMainSharedLibrary::testAnswerAfterAnotherReadChangesNothing_data()
+{
+    QTest::addColumn<int>("during"); // the question during which the library is read again
+    QTest::newRow("could not be read") << 1;
+    QTest::newRow("start a new library?") << 2;
+}
+
+void TestwinMainSharedLibrary::testAnswerAfterAnotherReadChangesNothing()
+{
+    // While the read's questions are up the library is read another way (Preferences' unlink
+    // reads the library on this computer), and this time it is read whole. The answer that follows
+    // is about a file that is no longer the one in the window: no good library is set aside as
+    // unreadable, and none is emptied.
+    QFETCH(int, during);
+    winMain* w = openSaved();
+    const QByteArray saved = fileBytes(Paths::libraryFile());
+    replaceLibraryFile("\x05not a library", Globals::prefModDate.addSecs(1));
+    UserMessages::queueAnswer(QStringLiteral("Start a New Library…"));
+    UserMessages::queueAnswer(QStringLiteral("Start New Library"));
+    const auto readWhole = [&] {
+        replaceLibraryFile(saved, Globals::prefModDate.addSecs(2));
+        w->readPrefs();
+    };
+    if (during == 1)
+        UserMessages::whileNextQuestionOpen(readWhole);
+    else
+        UserMessages::whileNextQuestionOpen([&] { UserMessages::whileNextQuestionOpen(readWhole); });
+    m_watcher->check();
+
+    QCOMPARE(domainNames(w), QStringList{Charlie});
+    QCOMPARE(notesOf(w->library().myDomains, Charlie), OurNotes);
+    QCOMPARE(notesInFile(Charlie), OurNotes);
+    QCOMPARE(QDir(Paths::prefsDir()).entryList({QStringLiteral("*unreadable*")}, QDir::Files), QStringList{});
+}
+
+void TestwinMainSharedLibrary::testWhatIsDoneWhileTheReadAsksStands()
+{
+    // The library file is replaced by bytes that cannot be read, with nothing unsaved here. While
+    // the read's question is up the user selects another domain and types its notes; then they
+    // start a new library, or the file is replaced again while they decide and read instead. What
+    // they typed is kept in a side file before another library takes the place of this one, the
+    // notice names it, and a library read again selects the domain they chose meanwhile. Kept
+    // working read-only, a later refill of theirs goes back to no domain they left.
+    QFETCH(QString, answer);
+    QFETCH(bool, replaced);
+    const QString delta = QStringLiteral("delta.example");
+    const QString typed = QStringLiteral("typed while deciding");
+    winMain* w = openSaved();
+    addDomain(w, delta);
+    w->tmrWrite_Action();
+    QVERIFY(!w->changed);
+    w->domainList()->refilter();
+    w->boxDomains()->setListIndex(0);
+    QCOMPARE(w->boxDomains()->Cell(0, DomainRow::Name), Charlie);
+    const QByteArray saved = fileBytes(Paths::libraryFile());
+    replaceLibraryFile("\x05not a library", Globals::prefModDate.addSecs(1));
+    UserMessages::queueAnswer(answer);
+    UserMessages::queueAnswer(QStringLiteral("Start New Library"));
+    UserMessages::whileNextQuestionOpen([&] {
+        w->boxDomains()->setListIndex(1);
+        typeNotes(w, typed);
+        UserMessages::whileNextQuestionOpen([&] {
+            if (replaced)
+                replaceLibraryFile(saved, Globals::prefModDate.addSecs(2));
+        });
+    });
+    m_watcher->check();
+
+    const QString kept = sideFile();
+    if (answer == QLatin1String("Keep Working Read-Only")) {
+        QVERIFY2(kept.isEmpty(), qPrintable(kept)); // nothing replaced: what was typed is here
+        QCOMPARE(notesOf(w->library().myDomains, delta), typed);
+        w->domainList()->refilter();
+        for (int row = 0; row < w->boxDomains()->ListCount(); ++row)
+            QVERIFY(!w->boxDomains()->Selected(row) || w->boxDomains()->Cell(row, DomainRow::Name) != Charlie);
+        return;
+    }
+    QVERIFY(!kept.isEmpty());
+    const auto data = libraryOnDisk(kept);
+    QVERIFY(data);
+    QCOMPARE(notesOf(data->domains, delta), typed);
+    const QString said = UserMessages::lastShown().explanation;
+    QVERIFY2(said.contains(QFileInfo(kept).fileName()), qPrintable(said));
+    if (replaced) {
+        QCOMPARE(domainNames(w), (QStringList{Charlie, delta}));
+        QCOMPARE(w->boxDomains()->SelCount(), 1);
+        QCOMPARE(w->boxDomains()->Cell(w->boxDomains()->ListIndex(), DomainRow::Name), delta);
+    } else {
+        QCOMPARE(domainNames(w), QStringList{});
+    }
 }
 
 #include "TestwinMainSharedLibrary.moc"
