@@ -156,7 +156,9 @@ private Q_SLOTS:
         QVERIFY2(script.at() > stepCount, qPrintable(QStringLiteral("stopped at step %1").arg(script.at())));
         QCOMPARE(code, quitAnyway ? 0 : CalledOff);
         QVERIFY(lockedBehindIt);
-        QVERIFY2(asked.contains(QStringLiteral("If you quit now, your latest changes are lost.")), qPrintable(asked));
+        // The folder read-only, the changes could not be kept beside the library either.
+        QVERIFY2(asked.contains(QStringLiteral("could not be kept in a side file either")), qPrintable(asked));
+        QVERIFY2(asked.endsWith(QStringLiteral("If you quit now, they are lost.")), qPrintable(asked));
         for (const QString& name : {QStringLiteral("locked.example"), QStringLiteral("edited.example")})
             QVERIFY2(!asked.contains(name), qPrintable(asked));
         QCOMPARE(fileBytes(Paths::libraryFile()), before);
