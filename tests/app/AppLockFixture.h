@@ -40,6 +40,7 @@ enum class End
     Hup,
     Int,
     SessionDie, // the session manager's "die"
+    Logout,     // a logout that allows a question, as the session manager's save request asks
 };
 
 // Ends the test program when it is not dismissed within the bound: a loop that turns over without
@@ -303,6 +304,9 @@ protected:
             break;
         case End::Int:
             ::raise(SIGINT);
+            break;
+        case End::Logout:
+            App::instance()->commitSession(true, true);
             break;
         case End::SessionDie: {
             // What Qt's session management delivers when the manager says "die": the
