@@ -14,6 +14,7 @@
 #include "services/winAbout.h"
 #include "services/winFeedback.h"
 #include "services/winUpdate.h"
+#include "store/CloseRequest.h"
 #include "store/Globals.h"
 #include "store/LibraryWatcher.h"
 
@@ -206,7 +207,16 @@ bool App::closeOtherWindows()
     // The preferences check their fields as they close; a refusal keeps them open on the page to
     // put right.
     winPrefs* prefs = winPrefs::current();
-    return !prefs || prefs->closeForQuit();
+    if (!prefs || prefs->closeForQuit())
+        return true;
+    // Every quit asks here, a logout's too. Behind the lock's login nobody sees the refusal brought
+    // to the front: the log says why the quit was called off, as for the main window's questions.
+    if (m_main.isLocked && m_main.isLocked()) {
+        const QString refusal = prefs->refusalShown();
+        CloseRequest::calledOffAtTheLock(refusal.isEmpty() ? QStringLiteral("Preferences")
+                                                           : refusal + QStringLiteral(" (Preferences)"));
+    }
+    return false;
 }
 
 // True when every window lets the quit go ahead: the preferences first, so that a quit they

@@ -558,21 +558,20 @@ bool winMainRun::readChangedLibrary(QString* error)
     if (m_endingSession) {
         // Nobody may be asked now: the other computer's file stays as it is, and what was not
         // saved here is kept beside it (keepUnsaved).
-        return refuse(QStringLiteral("The library was not saved: the file “%1” was changed on another computer "
-                                     "since it was last read here.")
-                          .arg(file));
+        return refuse(LibraryStore::notSaved(
+            QStringLiteral("the file “%1” was changed on another computer since it was last read here.").arg(file)));
     }
     if (m_watcher && m_watcher->isHeld())
-        return refuse(QStringLiteral("The library was not saved: the file “%1” was changed on another computer, "
-                                     "and that change is still being read. Save again in a moment.")
-                          .arg(file));
+        return refuse(LibraryStore::notSaved(QStringLiteral("the file “%1” was changed on another computer, and that "
+                                                            "change is still being read. Save again in a moment.")
+                                                 .arg(file)));
     // The autosave, and the session manager's save request, leave the read for when the user is
     // not typing: the read would end the edit as the watcher's would. Saves the user asks for end
     // the edits themselves and read now.
     if ((m_autosaving || m_savingForSession) && userIsTyping())
-        return refuse(QStringLiteral("The library was not saved: the file “%1” was changed on another computer, "
-                                     "and it is read once you stop typing.")
-                          .arg(file));
+        return refuse(LibraryStore::notSaved(
+            QStringLiteral("the file “%1” was changed on another computer, and it is read once you stop typing.")
+                .arg(file)));
     // Read here and now, even a file the watcher announced before: the save looks at it again
     // afterwards, and goes on only once the file is the one read last.
     libraryChangedOnDisk();
@@ -680,8 +679,8 @@ bool winMainRun::changedLocal() const
 
 bool winMainRun::saveLibrary(QString* error)
 {
-    // A library that could not be read stays as it is on disk; with nothing new in memory
-    // there is nothing to lose by not saving.
+    // A library that could not be read stays as it is on disk; with nothing new in memory there
+    // is nothing to save. (The library in memory, the only copy then, is kept aside at an end.)
     if (m_store.savingBlocked() && !m_window.changed)
         return true;
     // A save that fails leaves the library marked changed whatever it held before.
@@ -689,12 +688,20 @@ bool winMainRun::saveLibrary(QString* error)
     return saveLibraryNow(error);
 }
 
+bool winMainRun::libraryOnlyHere() const
+{
+    return !openPending && !m_store.readReplacesLibrary() && m_store.libraryOnlyInMemory();
+}
+
 QString winMainRun::keepUnsaved(QString* error)
 {
     // What could not be saved (another computer's change not read, the library read-only, its
-    // folder away, a read under way) is kept beside the library, as a re-read keeps it. A library
-    // a read put in memory, or replaced since, holds nothing of the user's.
-    if (!m_changedBeforeSave || !m_window.changed || openPending || m_store.readReplacesLibrary())
+    // folder away, a read under way) is kept beside the library, as a re-read keeps it; so is the
+    // whole library, changed or not, when no file on disk can be read. A library a read put in
+    // memory, or replaced since, holds nothing of the user's.
+    if (openPending || m_store.readReplacesLibrary())
+        return QString();
+    if (!(m_changedBeforeSave && m_window.changed) && !m_store.libraryOnlyInMemory())
         return QString();
     QString why;
     const QByteArray bytes = m_store.currentLibraryBytes(&why);

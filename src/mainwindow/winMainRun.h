@@ -122,6 +122,7 @@ public:
     bool changedLocal() const override;
     bool saveLibrary(QString* error) override;
     bool saveWindowFile(QString* error) override;
+    bool libraryOnlyHere() const override;
     QString keepUnsaved(QString* error) override;
     bool clipboardRestorePending() const override;
     void restoreClipboard() override;

@@ -31,6 +31,12 @@ bool PrivateFiles::makeFolder(const QString& path)
     return QFileInfo(path).isDir();
 }
 
+bool PrivateFiles::nameTaken(const QString& path)
+{
+    struct stat entry{};
+    return ::lstat(QFile::encodeName(path).constData(), &entry) == 0;
+}
+
 bool PrivateFiles::restrict(QFileDevice& file)
 {
     return file.setPermissions(FileMode);

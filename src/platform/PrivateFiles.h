@@ -18,6 +18,9 @@ public:
     // Owner read and write only.
     static bool restrict(QFileDevice& file);
     static bool restrict(const QString& path);
+    // Something is at path already: a file, a folder, or a link, even one that leads nowhere (a
+    // new file is never written through it). A name for a new file is one where this is false.
+    static bool nameTaken(const QString& path);
     // Copies source to target, a name no file has yet, owner-only from the start (QFile::copy
     // gives the copy the source's mode). The copy gets its name only once it is whole on disk.
     // The source is read as FileReader reads a file of at most maxSize bytes. False and the cause

@@ -165,9 +165,18 @@ bool SafeFileWriter::open(QString* error)
     };
     if (m_fd >= 0 || !m_cause.isEmpty())
         return m_fd >= 0;
-    // A link is followed and stays a link: the file it points to is written, through a temporary
-    // file beside that one, so the rename stays on one file system.
-    const QString linked = followLinks(m_target);
+    // A new file goes only where nothing is: a link at its name, even one that leads nowhere, is
+    // something there, never followed (it would put the bytes wherever it points). The rename at
+    // the commit does not follow one that comes meanwhile either.
+    if (m_existing == Existing::Refuse) {
+        struct stat entry{};
+        if (::lstat(encoded(m_target).constData(), &entry) == 0)
+            return refuse(QStringLiteral("exists"), EEXIST);
+    }
+    // A file that is replaced may be a link, which is followed and stays a link: the file it
+    // points to is written, through a temporary file beside that one, so the rename stays on one
+    // file system.
+    const QString linked = m_existing == Existing::Replace ? followLinks(m_target) : m_target;
     if (linked != m_target) {
         m_target = linked;
         if (!m_tmp.isEmpty())

@@ -15,16 +15,18 @@ class QIODevice;
 // flush to disk and the close are checked, and only then is the temporary file renamed over
 // the target and the folder synced. Any failure leaves the target as it was (or absent, when
 // there was none), removes the temporary file and names the system's cause ("No space left on
-// device"). A target that is a symbolic link stays one: the file it points to is the one
-// written, through a temporary file in that file's folder. Not a QSaveFile: that one renames an
-// empty file over the target when its last buffered write fails.
+// device"). A target replaced that is a symbolic link stays one: the file it points to is the one
+// written, through a temporary file in that file's folder. A new file (Existing::Refuse) never
+// goes through a link: one at its name, even one that leads nowhere, refuses the write. Not a
+// QSaveFile: that one renames an empty file over the target when its last buffered write fails.
 class SafeFileWriter
 {
 public:
     // The rights of the file written: the user's alone, or those of the file it replaces (a
     // file another program wrote keeps who may read it; owner-only when there is none yet).
     enum class Rights { OwnerOnly, KeepReplaced };
-    // Whether the target may exist already: replaced, or refused ("never over another file").
+    // Whether the target may exist already: replaced, or refused ("never over another file", nor
+    // through a link at its name).
     enum class Existing { Replace, Refuse };
 
     // tmpPath: the temporary file's name, in the target's folder (the folder of the file a link

@@ -135,6 +135,8 @@ public:
     // A quit's close request: false when the window stays open, its refusal in front. A refusal
     // already on the screen refuses the quit too.
     bool closeForQuit();
+    // The title of the refusal up now ("Scanner Timeout Problem"); empty while none is.
+    QString refusalShown() const { return m_refusing; }
     void Event_Close();
     void Event_EnableMenuItems() override;
     bool _fileClose_Action();
@@ -222,7 +224,7 @@ private:
     bool m_accepted = false;   // the close request took the settings over
     bool m_discarded = false;  // closed while the library was locked: nothing is taken over
     bool m_closed = false;
-    bool m_refusing = false; // the box saying why the close was refused is up
+    QString m_refusing; // the title of the box saying why the close was refused, while it is up
     bool m_calendarCleared = false; // the user chose "Select a Calendar" last
     bool m_dropboxAtOpen = false; // "Link to Dropbox" as the window opened with it
     QString m_intervalAtOpen; // the re-login interval as the library held it

@@ -166,7 +166,7 @@ bool winPrefs::closeForQuit()
     // While the box of a refusal is up, the close that was refused is still running, and Qt takes
     // a second close of the window for one already decided: the quit asked meanwhile is refused as
     // that close was, and what the window holds stays for the user to put right.
-    if (m_refusing) {
+    if (!m_refusing.isEmpty()) {
         raise();
         if (QWidget* box = QApplication::activeModalWidget(); box && box->parentWidget() == this) {
             box->raise();
@@ -185,8 +185,8 @@ void winPrefs::refuseClose(const QString& itemName, const QString& title, const 
     activateWindow();
     UserMessages::beep();
     {
-        m_refusing = true;
-        const auto shown = qScopeGuard([this] { m_refusing = false; });
+        m_refusing = title;
+        const auto shown = qScopeGuard([this] { m_refusing.clear(); });
         UserMessages::show(this, title, text, UserMessages::Kind::Warning);
     }
     showPage(itemName);

@@ -2,6 +2,7 @@
 
 #include "platform/UserMessages.h"
 #include "store/Globals.h"
+#include "store/LibraryStore.h"
 
 #include <QDir>
 #include <QScopeGuard>
@@ -56,9 +57,29 @@ QString CloseRequest::cancelCaption()
     return QStringLiteral("Cancel");
 }
 
+QString CloseRequest::keptExplanation(const QString& sideFile, const QString& error)
+{
+    if (!sideFile.isEmpty())
+        return QStringLiteral("The library as it is open here, your latest changes with it, was kept in the file "
+                              "“%1”. If you quit now, nothing is lost: that file holds it, and the library file stays "
+                              "as it is.")
+            .arg(QDir::toNativeSeparators(sideFile));
+    if (!error.isEmpty())
+        return QStringLiteral("Your latest changes could not be kept in a side file either: %1\n\nIf you quit now, "
+                              "they are lost.")
+            .arg(error);
+    return QStringLiteral("If you quit now, nothing you changed is lost.");
+}
+
+void CloseRequest::calledOffAtTheLock(const QString& why)
+{
+    qWarning("The quit was called off at the lock screen, where nobody can be asked: %s", qPrintable(why));
+}
+
 void CloseRequest::quitCalledOff()
 {
     m_lossAccepted = false;
+    m_keptAside = false;
     // A quit from the login window that is called off must not leave the window locked without a
     // way in, nor stop every later save (the preferences would discard and refuse to open too).
     m_host.setDontSaveData(false);
@@ -78,6 +99,16 @@ void CloseRequest::quitFromTheLogin()
         quitCalledOff();
 }
 
+bool CloseRequest::nobodyToAsk(const QString& title) const
+{
+    // A quit from outside the login (a logout that may ask, the tray's Quit) while it is up. The
+    // login's own Quit closes it first and asks in the open.
+    if (!m_host.loginAsking())
+        return false;
+    calledOffAtTheLock(title);
+    return true;
+}
+
 QString CloseRequest::ask(const QString& title,
                           const QString& explanation,
                           const QStringList& buttons,
@@ -85,61 +116,73 @@ QString CloseRequest::ask(const QString& title,
                           int cancelIndex,
                           UserMessages::Kind kind)
 {
-    // A quit from outside the login (a logout that may ask, the tray's Quit) while it is up. The
-    // login's own Quit closes it first and asks in the open.
-    if (m_host.loginAsking()) {
-        qWarning("The quit was called off at the lock screen, where nobody can be asked: %s", qPrintable(title));
+    if (nobodyToAsk(title))
         return buttons.value(cancelIndex);
-    }
     return UserMessages::ask(m_host.dialogParent(), title, explanation, buttons, defaultIndex, cancelIndex, kind);
 }
 
 // Returns false when the user chose to keep the program open after a failed save.
-bool CloseRequest::saveAll(bool runEnds)
+bool CloseRequest::saveAll(bool runEnds, bool* librarySaved)
 {
     QString error;
-    bool librarySaved = true;
     bool saved = true;
+    *librarySaved = true;
     if (m_host.dontSaveData()) {
         // The login window's Quit saves nothing for the person at the lock screen. What the user
         // changed before the lock and could not be saved then (the lock's save failed) is theirs,
         // though: written now, or lost only with the word of whoever quits, as at any quit.
         if (!m_host.libraryUnsaved())
             return true;
-        librarySaved = saved = m_host.saveLibrary(&error);
+        *librarySaved = saved = m_host.saveLibrary(&error);
     } else {
-        librarySaved = m_host.saveLibrary(&error);
-        saved = librarySaved && (!m_host.changedLocal() || m_host.saveWindowFile(&error));
+        *librarySaved = m_host.saveLibrary(&error);
+        saved = *librarySaved && (!m_host.changedLocal() || m_host.saveWindowFile(&error));
     }
     // A hidden window keeps its library and the autosave retries; only an ending run loses it.
     if (saved || !runEnds || m_lossAccepted)
         return true;
+    const QString title = *librarySaved ? windowFileFailedTitle() : saveFailedTitle();
+    if (nobodyToAsk(title))
+        return false;
     // With the library saved, only the window file was not written: all that is lost is its place.
-    const QString answer =
-        ask(librarySaved ? windowFileFailedTitle() : saveFailedTitle(),
-            error + QStringLiteral("\n\n")
-                + (librarySaved ? windowFileFailedExplanation() + QStringLiteral(" If you quit now, they are lost.")
-                                : QStringLiteral("If you quit now, your latest changes are lost.")),
-            {quitAnywayCaption(), cancelCaption()},
-            1,
-            1,
-            UserMessages::Kind::Error);
+    // Otherwise what the library holds is kept aside first, and the question says where.
+    QString notKept;
+    const QString lost = *librarySaved
+                             ? windowFileFailedExplanation() + QStringLiteral(" If you quit now, they are lost.")
+                             : keptExplanation(keepAside(false, &notKept), notKept);
+    const QString answer = UserMessages::ask(m_host.dialogParent(), title, error + QStringLiteral("\n\n") + lost,
+                                             {quitAnywayCaption(), cancelCaption()}, 1, 1, UserMessages::Kind::Error);
     if (answer != quitAnywayCaption())
         return false;
     m_lossAccepted = true;
     return true;
 }
 
-void CloseRequest::keepUnsaved()
+QString CloseRequest::keepAside(bool saved, QString* error)
 {
-    QString error;
-    const QString side = m_host.keepUnsaved(&error);
-    if (!side.isEmpty())
-        qWarning("The changes not saved in the library were kept in the file “%s”.",
-                 qPrintable(QDir::toNativeSeparators(side)));
-    else if (!error.isEmpty())
-        qWarning("The changes not saved in the library could not be kept in a side file either: %s",
-                 qPrintable(error));
+    if (m_keptAside)
+        return QString();
+    const bool onlyHere = m_host.libraryOnlyHere();
+    if (saved && !onlyHere)
+        return QString();
+    m_keptAside = true;
+    QString why;
+    const QString side = m_host.keepUnsaved(&why);
+    const QByteArray shown = QDir::toNativeSeparators(side).toLocal8Bit();
+    if (!side.isEmpty() && onlyHere)
+        qWarning("No library file on disk can be read: the library and any changes not saved in it were kept in the "
+                 "file “%s”.",
+                 shown.constData());
+    else if (!side.isEmpty())
+        qWarning("The changes not saved in the library were kept in the file “%s”.", shown.constData());
+    else if (!why.isEmpty() && onlyHere)
+        qWarning("No library file on disk can be read, and the library could not be kept in a side file either: %s",
+                 qPrintable(why));
+    else if (!why.isEmpty())
+        qWarning("The changes not saved in the library could not be kept in a side file either: %s", qPrintable(why));
+    if (error)
+        *error = why;
+    return side;
 }
 
 bool CloseRequest::endSession()
@@ -170,20 +213,20 @@ bool CloseRequest::saveFiles(bool runEnds)
 {
     // After the login window's Quit, only what the user changed before the lock and could not save.
     const bool atTheLockScreen = m_host.dontSaveData();
-    if (atTheLockScreen && !m_host.libraryUnsaved())
-        return true;
     // Nobody is asked: the log says what was not saved, and why.
-    const char* when = runEnds ? "as Quillory ended" : "for the session manager";
+    const QString when = runEnds ? QStringLiteral("as Quillory ended") : QStringLiteral("for the session manager");
     QString error;
-    bool saved = m_host.saveLibrary(&error);
-    if (!saved) {
-        qWarning("The library was not saved %s: %s", when, qPrintable(error));
-        if (runEnds)
-            keepUnsaved();
+    bool saved = true;
+    if (!atTheLockScreen || m_host.libraryUnsaved()) {
+        saved = m_host.saveLibrary(&error);
+        if (!saved)
+            qWarning("%s", qPrintable(LibraryStore::notSavedWhen(error, when)));
     }
+    if (runEnds)
+        keepAside(saved);
     if (!atTheLockScreen && m_host.changedLocal() && !m_host.saveWindowFile(&error)) {
         saved = false;
-        qWarning("The window file was not saved %s: %s", when, qPrintable(error));
+        qWarning("The window file was not saved %s: %s", qPrintable(when), qPrintable(error));
     }
     return saved;
 }
@@ -196,7 +239,8 @@ bool CloseRequest::handle(bool quitting)
     const int sessionEnds = m_sessionEnds;
     m_host.stopIdleTimer();
     const bool runEnds = quitting || !Globals::autoScan;
-    if (!saveAll(runEnds))
+    bool librarySaved = true;
+    if (!saveAll(runEnds, &librarySaved))
         return cancel();
 
     if (!quitting) {
@@ -205,6 +249,7 @@ bool CloseRequest::handle(bool quitting)
         if (Globals::autoScan) {
             m_host.hideWindow();
             m_lossAccepted = false;
+            m_keptAside = false;
             m_host.closeCancelled(true);
             return true;
         }
@@ -228,9 +273,9 @@ bool CloseRequest::handle(bool quitting)
     // The session ended while a question was up: its steps have run, and the program is ending.
     if (m_sessionEnds != sessionEnds)
         return false;
-    // The quit goes ahead with a save that failed ("Quit Anyway"): what it could not write is kept.
-    if (m_lossAccepted)
-        keepUnsaved();
+    // The quit goes ahead: what no file holds (a save that failed, "Quit Anyway"; a library file that
+    // cannot be read) is kept, unless the failed save's question kept it already.
+    keepAside(librarySaved);
     m_finishing = true;
     const auto finished = qScopeGuard([this] { m_finishing = false; });
     // The person at the lock screen has not proved who they are: no calendar export for them.

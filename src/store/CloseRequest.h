@@ -30,9 +30,13 @@ public:
         // Each returns false with *error filled when the file could not be written.
         virtual bool saveLibrary(QString* error) = 0;
         virtual bool saveWindowFile(QString* error) = 0;
-        // The run ends without the library saved: what the user changed and did not save is
-        // written to a side file beside it, as it would be saved (enciphered). Its path; empty when
-        // nothing was left to keep, or (with *error filled) when it could not be written.
+        // No library file on disk can be read (it is gone, damaged, or its folder away) and the
+        // library in memory is the user's: it is the only copy there is.
+        virtual bool libraryOnlyHere() const = 0;
+        // The run ends without the library saved, or with the library only here: what the user
+        // changed and did not save, or the whole library when no file holds it, is written to a
+        // side file, as it would be saved (enciphered). Its path; empty when nothing was left to
+        // keep, or (with *error filled) when it could not be written.
         virtual QString keepUnsaved(QString* error) = 0;
         virtual bool clipboardRestorePending() const = 0;
         virtual void restoreClipboard() = 0; // puts the earlier contents back and stops its timer
@@ -81,9 +85,15 @@ public:
     static QString windowFileFailedExplanation(); // what such a failure costs, after the writer's error
     static QString quitAnywayCaption();
     static QString cancelCaption();
+    // Where a failed save's question at the end says the changes went: the side file, why it
+    // could not be written (empty: nothing needed keeping).
+    static QString keptExplanation(const QString& sideFile, const QString& error);
+    // The log's line for a quit called off behind the lock's login, where nobody sees why.
+    static void calledOffAtTheLock(const QString& why);
 
 private:
-    bool saveAll(bool runEnds);
+    // *librarySaved is false when the library was to be saved and was not.
+    bool saveAll(bool runEnds, bool* librarySaved);
     // The saves of a session's request or end, which cannot ask: failures are only logged. False
     // when a file was not written.
     bool saveFiles(bool runEnds);
@@ -96,12 +106,17 @@ private:
                 int cancelIndex,
                 UserMessages::Kind kind);
     bool cancel(); // quitCalledOff(); true, the close request's "cancel"
-    // The run ends without the library saved: its changes go to a side file, and the log names it
-    // (or says why not).
-    void keepUnsaved();
+    // The lock's login is up: a question would go unseen. The log names it.
+    bool nobodyToAsk(const QString& title) const;
+    // The run ends without the library saved (saved false), or with no library file on disk that
+    // can be read: what no file holds goes to a side file, once in a close sequence, and the log
+    // names it (or says why not). The side file; empty when nothing was kept (*error says why
+    // when it could not be).
+    QString keepAside(bool saved, QString* error = nullptr);
 
     Host& m_host;
     bool m_lossAccepted = false; // "Quit Anyway" already chosen in this close sequence
+    bool m_keptAside = false;    // keepAside has run in this close sequence
     bool m_finishing = false;    // the last steps (calendar sync, clipboard) are running
     int m_sessionEnds = 0;       // endSession runs so far, to notice one during a question
 };

@@ -119,6 +119,26 @@ bool LibraryStore::savingBlocked() const
     return !blockReason(Paths::libraryFile()).isEmpty();
 }
 
+bool LibraryStore::libraryOnlyInMemory() const
+{
+    // The first-run library nobody changed holds nothing of anyone's.
+    if (m_firstRunOnly && !m_firstRunChanged && !m_library.changed)
+        return false;
+    const QString path = Paths::libraryFile();
+    const FileStamp now = FileStamp::of(path);
+    if (!now.exists())
+        return true;
+    // The file our last read or write left: read, or written, unless it could not be read.
+    if (!LibraryWatcher::needsReread(path, now))
+        return m_unreadableFiles.contains(path) || Globals::prefFileDigest.isEmpty();
+    // Another file came since (another computer's save not read yet): whether it can be read.
+    QByteArray bytes;
+    if (FileReader::read(path, LibraryFile::MaxFileSize, &bytes) != FileReader::Result::Read)
+        return true;
+    const BlowfishCipher cipher(AppConfig::libraryKey());
+    return !cipher.isValid() || !LibraryFile::read(std::move(bytes), cipher).has_value();
+}
+
 bool LibraryStore::takeLocalFile(QString* kept, QString* error, bool* readFirst)
 {
     if (readFirst)
@@ -202,7 +222,7 @@ QString LibraryStore::asideName(const QString& path, const QString& why, const Q
                          + now.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
     const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
     QString target = info.dir().filePath(stem + suffix);
-    for (int n = 2; QFileInfo::exists(target); ++n)
+    for (int n = 2; PrivateFiles::nameTaken(target); ++n)
         target = info.dir().filePath(QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(suffix));
     return target;
 }
@@ -366,6 +386,18 @@ LoadResult LibraryStore::readPrefs()
     return result;
 }
 
+QString LibraryStore::notSaved(const QString& why)
+{
+    return NotSavedHead + QStringLiteral(": ") + why;
+}
+
+QString LibraryStore::notSavedWhen(const QString& error, const QString& when)
+{
+    const QString head = NotSavedHead + QStringLiteral(": ");
+    const QString told = NotSavedHead + QLatin1Char(' ') + when + QStringLiteral(": ");
+    return error.startsWith(head) ? told + error.mid(head.size()) : told + error;
+}
+
 bool LibraryStore::useDropbox() const
 {
     return m_library.useDropbox;
@@ -498,9 +530,8 @@ QString LibraryStore::keptChangingMessage() const
     const QString changes = m_replacements != m_replacementsAtSave
                                 ? QStringLiteral(" Your changes were kept in a side file beside it.")
                                 : changesStayOpen(QStringLiteral(" Your changes stay open here; save again in a moment."));
-    return QStringLiteral("The library was not saved: the file “%1” was changed again on another computer each "
-                          "time it was read here.%2")
-        .arg(nativePath(Paths::libraryFile()), changes);
+    return notSaved(QStringLiteral("the file “%1” was changed again on another computer each time it was read here.%2")
+                        .arg(nativePath(Paths::libraryFile()), changes));
 }
 
 QString LibraryStore::changesStayOpen(const QString& sentence) const
@@ -512,7 +543,7 @@ bool LibraryStore::save(QString* error, bool* notRead)
 {
     if (readInProgress()) {
         if (error)
-            *error = QStringLiteral("The library was not saved: it is still being read.");
+            *error = notSaved(QStringLiteral("it is still being read."));
         return false;
     }
     const quint64 replacements = m_replacementsAtSave = m_replacements;
@@ -592,14 +623,14 @@ bool LibraryStore::keepPartlyReadFile(const QString& target, QString* error)
         m_partlyRead.clear();
         return true;
     }
-    if (QFileInfo::exists(m_partlyReadCopy))
+    if (PrivateFiles::nameTaken(m_partlyReadCopy))
         m_partlyReadCopy = unreadableAsideName(target, Clock::instance().now());
     QString why;
     if (!PrivateFiles::copy(target, m_partlyReadCopy, LibraryFile::MaxFileSize, &why)) {
         if (error)
-            *error = QStringLiteral("The library was not saved: the file “%1”, which could be read only in part, "
-                                    "could not first be copied to “%2”: %3.")
-                         .arg(nativePath(target), QFileInfo(m_partlyReadCopy).fileName(), why);
+            *error = notSaved(QStringLiteral("the file “%1”, which could be read only in part, could not first be "
+                                             "copied to “%2”: %3.")
+                                  .arg(nativePath(target), QFileInfo(m_partlyReadCopy).fileName(), why));
         return false;
     }
     m_partlyRead.clear();
@@ -633,8 +664,8 @@ bool LibraryStore::buildLibraryBytes(QByteArray& bytes, QString* error, SavedLib
     const BlowfishCipher cipher(AppConfig::libraryKey());
     if (!cipher.isValid()) {
         if (error)
-            *error = QStringLiteral("The library was not saved: the library key in quillory.conf is not usable (it "
-                                    "needs 8 to 56 characters).");
+            *error = notSaved(
+                QStringLiteral("the library key in quillory.conf is not usable (it needs 8 to 56 characters)."));
         return false;
     }
     Globals::restrictPassword = PasswordHash::upgraded(Globals::restrictPassword);

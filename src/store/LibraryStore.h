@@ -126,6 +126,11 @@ public:
     {
         return readInProgress() && (m_replacementsAtRead == 0 || m_replacements != m_replacementsAtRead);
     }
+    // No library file on disk can be read (none there, one that could not be read, or another that
+    // cannot be), and the library in memory is something of the user's: a file was read into it,
+    // it was saved from here, or it was changed here. It is then the only copy; one a read under
+    // way put in memory is the caller's to leave out (readReplacesLibrary).
+    bool libraryOnlyInMemory() const;
     // The user chose to replace the unreadable library: saving is on again.
     void allowSaving();
     // The unlink moves the library back to the preferences folder; its save comes next. The
@@ -149,6 +154,13 @@ public:
     static QString asideName(const QString& path, const QString& why, const QDateTime& now);
     // Renames the file to target, never over an existing file. False with a sentence in error.
     static bool setAside(const QString& path, const QString& target, QString* error = nullptr);
+
+    // "The library was not saved: " and why, from a small letter: the sentence of a save that failed.
+    static QString notSaved(const QString& why);
+    // The sentence of a failed save (error) told with when it failed ("as Quillory ended"): "The
+    // library was not saved as Quillory ended: it is still being read." Any other sentence (a
+    // file's, a folder's) follows the head whole.
+    static QString notSavedWhen(const QString& error, const QString& when);
 
     // Kept in the library (DomainLibrary::useDropbox); set from the marker file by reads and saves.
     bool useDropbox() const;
@@ -177,6 +189,7 @@ public:
                                                      QStringLiteral("CPanel")};
 
 private:
+    static inline const QString NotSavedHead = QStringLiteral("The library was not saved");
     // How often a save reads another computer's save that keeps coming in before it gives up.
     static constexpr int ReadsBeforeASave = 5;
     QString keptChangingMessage() const;

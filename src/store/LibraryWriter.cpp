@@ -2,6 +2,7 @@
 
 #include "platform/Paths.h"
 #include "platform/PrivateFiles.h"
+#include "store/LibraryStore.h"
 #include "store/LibraryWatcher.h"
 
 #include <QDir>
@@ -15,9 +16,9 @@ bool LibraryWriter::folderReady(const QString& dir, QString* error)
     if (dropbox ? QFileInfo(dir).isDir() : PrivateFiles::makeFolder(dir))
         return true;
     if (error)
-        *error = dropbox ? QStringLiteral("The library was not saved: the folder “%1” is missing (moved, renamed or "
-                                          "not synced yet).")
-                               .arg(QDir::toNativeSeparators(dir))
+        *error = dropbox ? LibraryStore::notSaved(
+                               QStringLiteral("the folder “%1” is missing (moved, renamed or not synced yet).")
+                                   .arg(QDir::toNativeSeparators(dir)))
                          : QStringLiteral("The folder “%1” could not be created.").arg(QDir::toNativeSeparators(dir));
     return false;
 }

@@ -7,7 +7,6 @@
 #include "platform/UserMessages.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 UnsavedChangesKeeper::UnsavedChangesKeeper(QString folder)
     : m_folder(folder.isEmpty() ? Paths::prefsDir() : std::move(folder))
@@ -33,7 +32,7 @@ QString UnsavedChangesKeeper::keep(const QByteArray& libraryBytes, QString* erro
 
     const QString base = sideFileName(Clock::instance().now());
     QString path = dir.filePath(base);
-    for (int n = 2; QFileInfo::exists(path); ++n) {
+    for (int n = 2; PrivateFiles::nameTaken(path); ++n) {
         if (n > 1000)
             return fail(QStringLiteral("Too many side files named “%1” already exist.").arg(base));
         path = dir.filePath(base + QLatin1Char('-') + QString::number(n));

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <chrono>
@@ -39,6 +40,7 @@ enum class End
     Hup,
     Int,
     SessionDie, // the session manager's "die"
+    Logout,     // a logout that allows a question, as the session manager's save request asks
 };
 
 // Ends the test program when it is not dismissed within the bound: a loop that turns over without
@@ -198,7 +200,8 @@ protected:
         // the library file is overwritten with bytes that cannot be read: the re-read's question
         // waits for the unlock. The program is told to end: it ends, within a bound, with exit
         // code 0. The edit was saved by the lock; a library that could not be read is never
-        // written over.
+        // written over, and the library in memory, the only copy left that can be read, is kept in
+        // a side file that the log names.
         QFETCH(QString, manager);
         QFETCH(End, end);
         QFETCH(bool, damaged);
@@ -206,6 +209,9 @@ protected:
         QVERIFY(w);
         addDomain(w, QStringLiteral("edited.example"));
         const QByteArray unreadable("not a library");
+        if (damaged)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                                   "^No library file on disk can be read: .* were kept in the file “.+”")));
 
         Steps script({
             idleLock(w),
@@ -234,6 +240,12 @@ protected:
         QVERIFY(script.done());
         if (damaged) {
             QCOMPARE(fileBytes(Paths::libraryFile()), unreadable);
+            const QStringList sideFiles = QDir(Paths::prefsDir()).entryList(
+                {Paths::LibraryFileName + QStringLiteral(".unsaved-*")}, QDir::Files);
+            QCOMPARE(sideFiles.size(), 1);
+            const std::optional<LibraryData> kept = libraryOnDisk(QDir(Paths::prefsDir()).filePath(sideFiles.first()));
+            QVERIFY(kept.has_value());
+            QVERIFY(domainNames(kept->domains).contains(QStringLiteral("edited.example")));
         } else {
             const std::optional<LibraryData> saved = libraryOnDisk();
             QVERIFY(saved.has_value());
@@ -292,6 +304,9 @@ protected:
             break;
         case End::Int:
             ::raise(SIGINT);
+            break;
+        case End::Logout:
+            App::instance()->commitSession(true, true);
             break;
         case End::SessionDie: {
             // What Qt's session management delivers when the manager says "die": the

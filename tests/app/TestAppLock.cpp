@@ -156,7 +156,9 @@ private Q_SLOTS:
         QVERIFY2(script.at() > stepCount, qPrintable(QStringLiteral("stopped at step %1").arg(script.at())));
         QCOMPARE(code, quitAnyway ? 0 : CalledOff);
         QVERIFY(lockedBehindIt);
-        QVERIFY2(asked.contains(QStringLiteral("If you quit now, your latest changes are lost.")), qPrintable(asked));
+        // The folder read-only, the changes could not be kept beside the library either.
+        QVERIFY2(asked.contains(QStringLiteral("could not be kept in a side file either")), qPrintable(asked));
+        QVERIFY2(asked.endsWith(QStringLiteral("If you quit now, they are lost.")), qPrintable(asked));
         for (const QString& name : {QStringLiteral("locked.example"), QStringLiteral("edited.example")})
             QVERIFY2(!asked.contains(name), qPrintable(asked));
         QCOMPARE(fileBytes(Paths::libraryFile()), before);
@@ -175,15 +177,18 @@ private Q_SLOTS:
             const QString name = manager.isEmpty() ? QStringLiteral("no window manager") : manager;
             QTest::newRow(qPrintable(name + QStringLiteral(", Quit"))) << manager << End::QuitButton;
             QTest::newRow(qPrintable(name + QStringLiteral(", Escape"))) << manager << End::Escape;
+            QTest::newRow(qPrintable(name + QStringLiteral(", logout"))) << manager << End::Logout;
         }
     }
 
     void testRefusedQuitAtTheLockBringsTheLoginBack()
     {
         // Preferences hold a time-out that cannot be read, and their refusal is up when the idle
-        // lock comes. The login's Quit is refused by Preferences: the program stays, and the login
-        // is back at once with the keyboard. After the password and the refusal's OK, Preferences
-        // put right store what was set in them, and open again.
+        // lock comes. The login's Quit, or a logout that allows a question, is refused by
+        // Preferences: the program stays, and the login is back at once with the keyboard (a
+        // logout leaves it where it was). Behind the login nobody sees the refusal, so the log says
+        // why the quit was called off. After the password and the refusal's OK, Preferences put
+        // right store what was set in them, and open again.
         QFETCH(QString, manager);
         QFETCH(End, end);
         winMain* w = openUnlocked(manager);
@@ -196,6 +201,10 @@ private Q_SLOTS:
         prefs->btnAutoUpdate()->setChecked(update);
         prefs->fldTimeOutWait()->setText(QStringLiteral("abc"));
         const QString title = winPrefs::timeoutProblemTitle();
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable(QStringLiteral("The quit was called off at the lock screen, where nobody can "
+                                                       "be asked: %1 (Preferences)")
+                                            .arg(title)));
 
         QPointer<winLogin> first;
         QString after; // what came after the refused Quit
@@ -213,7 +222,7 @@ private Q_SLOTS:
             },
             // Another login, with the keyboard, and no idle time passed meanwhile.
             [&] {
-                if ((first && winLogin::current() == first.data()) || !loginHasTheKeyboard())
+                if (!loginHasTheKeyboard() || (end != End::Logout && winLogin::current() == first.data()))
                     return false;
                 after = QStringLiteral("locked %1, shown %2, quitting %3")
                             .arg(w->isLocked())

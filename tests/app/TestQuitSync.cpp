@@ -154,6 +154,8 @@ private Q_SLOTS:
     void testEveryWayOfEndingReadsALibraryFoundLate();
     void testEveryWayOfEndingEndsTheChildren_data();
     void testEveryWayOfEndingEndsTheChildren();
+    void testEveryEndKeepsALibraryNoFileHolds_data();
+    void testEveryEndKeepsALibraryNoFileHolds();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -943,9 +945,8 @@ void TestQuitSync::testFailedSaveAtQuitNamesWhatIsLost_data()
 {
     QTest::addColumn<bool>("windowFileOnly"); // else the library is not written
     QTest::addColumn<QString>("title");
-    QTest::addColumn<QString>("lost");
-    QTest::newRow("library not written") << false << CloseRequest::saveFailedTitle()
-                                         << QStringLiteral("If you quit now, your latest changes are lost.");
+    QTest::addColumn<QString>("lost"); // empty: the side file the changes were kept in is named
+    QTest::newRow("library not written") << false << CloseRequest::saveFailedTitle() << QString();
     QTest::newRow("only the window file not written")
         << true << CloseRequest::windowFileFailedTitle()
         << QStringLiteral("Your domains and settings are saved. This file holds only the window's place and size. "
@@ -955,7 +956,8 @@ void TestQuitSync::testFailedSaveAtQuitNamesWhatIsLost_data()
 void TestQuitSync::testFailedSaveAtQuitNamesWhatIsLost()
 {
     // A folder where the file should be: it cannot be put in place. The question at the quit names
-    // the file that was not written and what its loss costs.
+    // the file that was not written and what its loss costs: for the library, nothing, as the
+    // changes were kept in a side file first, which it names.
     QFETCH(bool, windowFileOnly);
     QFETCH(QString, title);
     QFETCH(QString, lost);
@@ -974,8 +976,13 @@ void TestQuitSync::testFailedSaveAtQuitNamesWhatIsLost()
         const UserMessages::Shown question = UserMessages::lastShown();
         QCOMPARE(question.title, title);
         QVERIFY2(question.explanation.contains(QDir::toNativeSeparators(blocked)), qPrintable(question.explanation));
-        QVERIFY2(question.explanation.endsWith(QStringLiteral("\n\n") + lost), qPrintable(question.explanation));
+        const QString side = sideFileIn(Paths::prefsDir());
+        QCOMPARE(side.isEmpty(), windowFileOnly);
+        const QString said = lost.isEmpty() ? CloseRequest::keptExplanation(side, {}) : lost;
+        QVERIFY2(question.explanation.endsWith(QStringLiteral("\n\n") + said), qPrintable(question.explanation));
         QCOMPARE(savedLibrary().has_value(), windowFileOnly);
+        if (!windowFileOnly)
+            QCOMPARE(libraryOnDisk(side)->domains.size(), 4);
 
         UserMessages::queueAnswer(CloseRequest::quitAnywayCaption());
         endBy(Way::FileQuit);
@@ -1265,3 +1272,85 @@ void TestQuitSync::testEveryWayOfEndingEndsTheChildren()
 }
 
 #include "TestQuitSync.moc"
+
+void TestQuitSync::testEveryEndKeepsALibraryNoFileHolds_data()
+{
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<bool>("questionUp"); // else the question was answered "Keep Working Read-Only"
+    QTest::addColumn<bool>("typed");      // notes typed while the question is up
+    const QList<std::pair<const char*, Way>> whileAsked = {
+        {"File > Quit", Way::FileQuit},
+        {"logout", Way::Logout},
+        {"logout that may not ask", Way::LogoutUnasked},
+        {"session end without a save request", Way::SessionDie},
+    };
+    for (const auto& [name, way] : whileAsked)
+        QTest::addRow("question up, %s", name) << way << true << false;
+    QTest::newRow("question up, notes typed, session end") << Way::SessionDie << true << true;
+    const QList<std::pair<const char*, Way>> readOnly = {
+        {"close box", Way::CloseBox},
+        {"File > Quit", Way::FileQuit},
+        {"Ctrl+Q", Way::CtrlQ},
+        {"SIGTERM", Way::Term},
+        {"SIGHUP", Way::Hup},
+        {"logout", Way::Logout},
+        {"logout that may not ask", Way::LogoutUnasked},
+        {"session end without a save request", Way::SessionDie},
+    };
+    for (const auto& [name, way] : readOnly)
+        QTest::addRow("read-only, %s", name) << way << false << false;
+}
+
+void TestQuitSync::testEveryEndKeepsALibraryNoFileHolds()
+{
+    // The notes are saved; then the library file is replaced by bytes that cannot be read, and the
+    // re-read asks "Could Not Be Read". The end comes while it is up, or after "Keep Working
+    // Read-Only", with nothing typed since the save (or notes typed while it is up). The only good
+    // copy of the library is the one in memory: the end keeps it in a side file and the log names
+    // it; the file that could not be read stays as it was.
+    QFETCH(Way, way);
+    QFETCH(bool, questionUp);
+    QFETCH(bool, typed);
+    openWindow(false);
+    m_window->library().myDomains[1].notes = QStringLiteral("saved notes");
+    QString error;
+    QVERIFY2(m_window->run().saveLibraryNow(&error), qPrintable(error));
+    const QByteArray unreadable("\x05not a library");
+    replaceLibraryFile(unreadable, Globals::prefModDate.addSecs(1));
+    const QString notes = typed ? QStringLiteral("typed while asked") : QStringLiteral("saved notes");
+    if (typed)
+        QTest::ignoreMessage(QtWarningMsg, "The library was not saved as Quillory ended: it is still being read.");
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^No library file on disk can be read: the library and any "
+                                                           "changes not saved in it were kept in the file “.+”\\.$")));
+
+    bool ended = !questionUp;
+    if (questionUp) {
+        UserMessages::whileNextQuestionOpen([&] {
+            if (typed) {
+                m_window->library().myDomains[1].notes = notes;
+                m_window->changed = true;
+            }
+            endBy(way);
+            ended = true;
+        });
+    } else {
+        UserMessages::queueAnswer(QStringLiteral("Keep Working Read-Only"));
+    }
+    const int code = runUntilQuit([&] {
+        m_window->run().libraryChangedOnDisk();
+        if (!questionUp)
+            endBy(way);
+    });
+    QVERIFY(ended);
+    QCOMPARE(code, 0);
+    QCOMPARE(fileBytes(Paths::libraryFile()), unreadable);
+    const QStringList sideFiles =
+        QDir(Paths::prefsDir()).entryList({Paths::LibraryFileName + QStringLiteral(".unsaved-*")}, QDir::Files);
+    QCOMPARE(sideFiles.size(), 1);
+    const std::optional<LibraryData> kept = libraryOnDisk(QDir(Paths::prefsDir()).filePath(sideFiles.first()));
+    QVERIFY(kept);
+    QCOMPARE(kept->domains.value(1).notes, notes);
+    QCOMPARE(domainNames(kept->domains),
+             (QStringList{QStringLiteral("one.example"), QStringLiteral("two.example"), QStringLiteral("undated.example")}));
+}

@@ -321,6 +321,11 @@ void TestSessionManager::testFailedSaveIsReported()
     QVERIFY2(sideFiles.size() == 1, qPrintable(log));
     const QString atTheEnd = log.mid(log.indexOf(QStringLiteral("The library was not saved as Quillory ended")));
     QVERIFY2(atTheEnd.size() < log.size(), qPrintable(log));
+    // Said once, with why after it.
+    QVERIFY2(atTheEnd.startsWith(QStringLiteral("The library was not saved as Quillory ended: the folder “%1” is "
+                                                "missing")
+                                     .arg(QDir::toNativeSeparators(Paths::dropboxLibraryDir()))),
+             qPrintable(log));
     QVERIFY2(atTheEnd.contains(sideFiles.first()), qPrintable(log));
     QVERIFY2(!atTheEnd.contains(QStringLiteral("stay open")), qPrintable(log));
 }

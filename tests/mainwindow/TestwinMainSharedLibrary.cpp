@@ -1516,6 +1516,10 @@ void TestwinMainSharedLibrary::testQuitThatCannotKeepTheChangesSaysSo()
         UserMessages::queueAnswer(CloseRequest::quitAnywayCaption());
         QVERIFY(end(w, QStringLiteral("quit")));
     }
+    // The question before it said so.
+    const QString said = UserMessages::lastShown().explanation;
+    QVERIFY2(said.contains(QStringLiteral("could not be kept in a side file either")), qPrintable(said));
+    QVERIFY2(said.endsWith(QStringLiteral("If you quit now, they are lost.")), qPrintable(said));
     QCOMPARE(fileBytes(Paths::libraryFile()), before);
     QVERIFY(sideFile().isEmpty());
 }

@@ -94,6 +94,7 @@ private Q_SLOTS:
     void testRightsOfTheWrittenFile();
     void testSaveWhereTheFileSystemKeepsNoRights_data();
     void testSaveWhereTheFileSystemKeepsNoRights();
+    void testNeverOverAnotherFile_data();
     void testNeverOverAnotherFile();
     void testTwoWritersOfOneFile();
     void testDefaultCalendarIsMadeWholeOrNotAtAll_data();
@@ -314,16 +315,37 @@ void TestFullDisk::testSaveWhereTheFileSystemKeepsNoRights()
     QVERIFY(!QFileInfo::exists(Paths::libraryTmpFileIn(Paths::prefsDir())));
 }
 
+void TestFullDisk::testNeverOverAnotherFile_data()
+{
+    // What is at the name of a new file already: a file, or a link into another folder (to a file,
+    // or to none yet), which a new file is never written through.
+    QTest::addColumn<QString>("there");
+    QTest::newRow("a file") << "file";
+    QTest::newRow("a link to a file") << "link";
+    QTest::newRow("a link to a file not there") << "link to nothing";
+}
+
 void TestFullDisk::testNeverOverAnotherFile()
 {
+    QFETCH(QString, there);
     TempHome home;
-    const QString path = home.writeFile("kept", "someone else's");
+    const QString elsewhere = home.filePath("elsewhere/theirs");
+    if (there == QLatin1String("link"))
+        home.writeFile("elsewhere/theirs", "someone else's");
+    else
+        QVERIFY(QDir().mkpath(home.filePath("elsewhere")));
+    const QString path = there == QLatin1String("file") ? home.writeFile("kept", "someone else's") : home.filePath("kept");
+    if (there != QLatin1String("file"))
+        QVERIFY(QFile::link(elsewhere, path));
     QString error;
     QVERIFY(!SafeFileWriter::writeFile(path, "ours", &error, SafeFileWriter::Rights::OwnerOnly,
                                        SafeFileWriter::Existing::Refuse));
     QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(EEXIST))), qPrintable(error));
-    QCOMPARE(contents(path), QByteArray("someone else's"));
-    QCOMPARE(QDir(home.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept"});
+    QCOMPARE(contents(path), there == QLatin1String("link to nothing") ? QByteArray() : QByteArray("someone else's"));
+    QCOMPARE(QFileInfo(path).isSymLink(), there != QLatin1String("file"));
+    QCOMPARE(QDir(home.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"kept"});
+    QCOMPARE(QDir(home.filePath("elsewhere")).entryList(QDir::Files | QDir::Hidden),
+             there == QLatin1String("link") ? QStringList{"theirs"} : QStringList{});
 }
 
 void TestFullDisk::testTwoWritersOfOneFile()

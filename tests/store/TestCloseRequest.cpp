@@ -21,6 +21,7 @@ public:
     bool saveWorks = true;
     bool quitRefused = false;         // another window refuses the quit
     bool login = false;               // the lock's login window is up
+    bool onlyHere = false;            // no library file on disk can be read
     std::function<void()> duringSync; // what happens meanwhile
 
     void stopIdleTimer() override { log << QStringLiteral("stop idle"); }
@@ -41,6 +42,7 @@ public:
         log << QStringLiteral("save window file");
         return true;
     }
+    bool libraryOnlyHere() const override { return onlyHere; }
     QString keepUnsaved(QString*) override
     {
         log << QStringLiteral("keep unsaved");
@@ -254,8 +256,9 @@ private Q_SLOTS:
         const QString save = QStringLiteral("save library");
         const QString keep = QStringLiteral("keep unsaved");
         QTest::newRow("quit, the save works now") << false << true << QString() << QStringList{idle, save} << false;
+        // Kept before the question, which says where.
         QTest::newRow("quit, save fails, Cancel")
-            << false << false << CloseRequest::cancelCaption() << QStringList{idle, save, "cancelled"} << true;
+            << false << false << CloseRequest::cancelCaption() << QStringList{idle, save, keep, "cancelled"} << true;
         QTest::newRow("quit, save fails, Quit Anyway")
             << false << false << CloseRequest::quitAnywayCaption() << QStringList{idle, save, keep} << false;
         QTest::newRow("session end, save fails")
@@ -308,20 +311,58 @@ private Q_SLOTS:
 
         UserMessages::queueAnswer(CloseRequest::cancelCaption());
         QCOMPARE(request.handle(false), true);
-        QCOMPARE(window.log, (QStringList{"stop idle", "save library", "cancelled"}));
+        // What the library holds is kept aside before the question, which says where.
+        QCOMPARE(window.log, (QStringList{"stop idle", "save library", "keep unsaved", "cancelled"}));
         QCOMPARE(UserMessages::lastShown().title, CloseRequest::saveFailedTitle());
-        QVERIFY(UserMessages::lastShown().explanation.contains(QStringLiteral("The disk is full.")));
+        QCOMPARE(UserMessages::lastShown().explanation,
+                 QStringLiteral("The disk is full.\n\n") + CloseRequest::keptExplanation("side file", {}));
 
-        // Quit Anyway: the quit that follows does not ask a second time.
+        // Quit Anyway: the quit that follows neither asks nor keeps a second time.
         window.log.clear();
         UserMessages::clearShown();
         UserMessages::queueAnswer(CloseRequest::quitAnywayCaption());
         QCOMPARE(request.handle(false), false);
         QCOMPARE(request.handle(true), false);
-        // The run ends without the library saved: what it holds goes to a side file.
         QCOMPARE(window.log,
-                 (QStringList{"stop idle", "save library", "quit", "stop idle", "save library", "keep unsaved"}));
+                 (QStringList{"stop idle", "save library", "keep unsaved", "quit", "stop idle", "save library"}));
         QCOMPARE(UserMessages::shown().size(), 1);
+    }
+
+    void testEveryEndKeepsALibraryNoFileHolds_data()
+    {
+        // No library file on disk can be read, and nothing is unsaved: every end keeps the library
+        // aside all the same; a close that only hides the window, or a save for the session, not.
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QStringList>("expected");
+        const QString idle = QStringLiteral("stop idle");
+        const QString save = QStringLiteral("save library");
+        const QString keep = QStringLiteral("keep unsaved");
+        QTest::newRow("quit") << "quit" << QStringList{idle, save, keep};
+        QTest::newRow("the login's Quit") << "login quit" << QStringList{idle, keep};
+        QTest::newRow("session end") << "session end" << QStringList{idle, save, keep};
+        QTest::newRow("session end after the login's Quit") << "login session end" << QStringList{idle, keep};
+        QTest::newRow("close that hides the window") << "hide" << QStringList{idle, save, "hide", "cancelled, hidden"};
+        QTest::newRow("save request of the session") << "save request" << QStringList{save};
+    }
+
+    void testEveryEndKeepsALibraryNoFileHolds()
+    {
+        QFETCH(QString, how);
+        QFETCH(QStringList, expected);
+        UserMessages::clearShown();
+        Globals::autoScan = how == QLatin1String("hide");
+        FakeWindow window;
+        window.onlyHere = true;
+        window.dontSave = how.startsWith(QLatin1String("login"));
+        CloseRequest request(window);
+        if (how.endsWith(QLatin1String("session end")))
+            QVERIFY(request.endSession());
+        else if (how == QLatin1String("save request"))
+            QVERIFY(request.saveForSession());
+        else
+            QCOMPARE(request.handle(how != QLatin1String("hide")), how == QLatin1String("hide"));
+        QCOMPARE(window.log, expected);
+        QVERIFY(UserMessages::shown().isEmpty());
     }
 
     void testSessionEndSavesWithoutAsking_data()

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <unistd.h>
+
 // A re-read caused by another computer must never silently drop this computer's unsaved
 // changes: they land in a side file first, or nothing is read.
 class TestUnsavedChangesKeeper : public QObject
@@ -40,6 +42,50 @@ private Q_SLOTS:
         QCOMPARE(second, first + QStringLiteral("-2"));
         QCOMPARE(readAll(first), QByteArray("library one"));
         QCOMPARE(readAll(second), QByteArray("library two"));
+    }
+
+    void testNeverWritesThroughALinkAtItsName_data()
+    {
+        // What is at the side file's name: a link that leads nowhere (yet), into another folder.
+        QTest::addColumn<bool>("relative");
+        QTest::addColumn<bool>("throughALink"); // a link to a link that leads nowhere
+        QTest::newRow("link to a file not there") << false << false;
+        QTest::newRow("relative link to a file not there") << true << false;
+        QTest::newRow("link to a link to a file not there") << false << true;
+    }
+
+    void testNeverWritesThroughALinkAtItsName()
+    {
+        // Nothing lands where the link points: the side file goes under the next name, in its own
+        // folder, and the link stays as it was.
+        QFETCH(bool, relative);
+        QFETCH(bool, throughALink);
+        TempHome home;
+        FakeClock clock(QDateTime(QDate(2026, 6, 15), QTime(12, 34, 56)));
+        QVERIFY(QDir().mkpath(home.configDir()));
+        QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("elsewhere"))));
+        const QString outside = home.filePath(QStringLiteral("elsewhere/taken"));
+        QString pointsTo = relative ? QStringLiteral("../../elsewhere/taken") : outside;
+        if (throughALink) {
+            pointsTo = home.filePath(QStringLiteral("elsewhere/hop"));
+            QVERIFY(QFile::link(outside, pointsTo));
+        }
+        const QString named =
+            QDir(home.configDir()).filePath(QStringLiteral("com.fernwick.qvry.db.unsaved-20260615-123456"));
+        QVERIFY(QFile::link(pointsTo, named));
+        QVERIFY(!QFileInfo::exists(outside));
+
+        QString error;
+        const QString side = UnsavedChangesKeeper(home.configDir()).keep("library", &error);
+        QCOMPARE(side, named + QStringLiteral("-2"));
+        QCOMPARE(readAll(side), QByteArray("library"));
+        QVERIFY(!QFileInfo(side).isSymLink());
+        QVERIFY(!QFileInfo::exists(outside));
+        QByteArray link(4096, Qt::Uninitialized);
+        const ssize_t n = ::readlink(QFile::encodeName(named).constData(), link.data(), size_t(link.size()));
+        QCOMPARE(QFile::decodeName(link.left(qMax<ssize_t>(n, 0))), pointsTo);
+        QCOMPARE(QDir(home.filePath(QStringLiteral("elsewhere"))).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 throughALink ? QStringList{QStringLiteral("hop")} : QStringList{});
     }
 
     void testReloadWithoutUnsavedChangesJustReads()
