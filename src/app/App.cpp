@@ -9,6 +9,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Paths.h"
 #include "platform/TerminationSignals.h"
+#include "platform/TextEditPresses.h"
 #include "platform/UserMessages.h"
 #include "prefs/winPrefs.h"
 #include "services/winAbout.h"
@@ -41,6 +42,8 @@ App::App(int& argc, char** argv)
     setDesktopFileName(QStringLiteral("quillory"));
     // The main window hides instead of closing while the interval scanner runs; only a quit ends.
     setQuitOnLastWindowClosed(false);
+    // Text dragged out of a notes field leaves the field no press it still follows.
+    TextEditPresses::watch();
 
     Menu::instance();
     CommandRouter::setApplicationTarget(this);

@@ -56,13 +56,17 @@ void editFieldSelector::mousePressEvent(QMouseEvent* event)
     const bool bringsFocus = std::exchange(m_pressBringsFocus, false);
     const bool keep = std::exchange(m_keepSelectionOnPress, false) && event->button() == Qt::LeftButton;
     QLineEdit::mousePressEvent(event);
+    // What the press itself selected (Shift+click selects from the cursor to where it lands), not
+    // the selection the focus brought, which the press has dropped by now and which comes back.
+    const bool selects = hasSelectedText();
     m_pressKeptSelection = keep;
     m_pressPos = event->position();
     if (keep)
         selectAll();
     // A press in the field that had the keyboard puts the cursor where it lands (the third of
-    // three clicks selects the whole text); the right button only opens the menu.
-    if (!bringsFocus && event->button() != Qt::RightButton)
+    // three clicks selects the whole text); one that brings the keyboard says nothing more unless
+    // it selects. The right button only opens the menu.
+    if ((!bringsFocus || selects) && event->button() != Qt::RightButton)
         emit placedByUser();
 }
 

@@ -21,9 +21,9 @@ public:
 
 signals:
     // The user said with the mouse or a menu where the next keys go: a click in the field that
-    // already had the keyboard, a drag, a double or triple click, Select All (Edit menu or the
-    // field's own). The click that only brings the keyboard says nothing, and nor does anything
-    // the program does to the text, cursor or selection.
+    // already had the keyboard, a press that selects (Shift+click), a drag, a double or triple
+    // click, Select All (Edit menu or the field's own). The click that only brings the keyboard
+    // says nothing, and nor does anything the program does to the text, cursor or selection.
     void placedByUser();
 
 protected:

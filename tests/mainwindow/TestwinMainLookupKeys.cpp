@@ -373,6 +373,14 @@ void TestwinMainLookupKeys::testAKeyPressedInAFieldKeepsItFromTheAnswer_data()
         << "openbox" << update << true << false << "Select All from its menu" << "2/2/2042" << "2/2/2042";
     QTest::newRow("Ctrl+G, Registrar, a second click at its start")
         << none << lookup << false << false << "a second click at its start" << "Typed" << "TypedOld Reg";
+    // Shift+click as the act that brings the keyboard: it selects from the cursor (at the end of
+    // the text) to where it lands.
+    QTest::newRow("Ctrl+G, Registrar, a Shift+click at its start")
+        << none << lookup << false << false << "a Shift+click at its start" << "Typed" << "Typed";
+    QTest::newRow("Ctrl+G, Expires, a Shift+click at its start, icewm")
+        << "icewm" << lookup << true << false << "a Shift+click at its start" << "2/2/2042" << "2/2/2042";
+    QTest::newRow("Update Domains, Registrar, a Shift+click in its second word, openbox")
+        << "openbox" << update << false << false << "a Shift+click in its second word" << "Typed" << "Old Typed";
     // Asked for from the field itself, with no key pressed there but the shortcut's: the answer
     // fills it. So it does after the click that only brought the keyboard there.
     QTest::newRow("Ctrl+G in Registrar") << none << lookup << false << true << "" << "" << "Answer Reg";
@@ -458,6 +466,11 @@ bool TestwinMainLookupKeys::actWithTheMouse(QLineEdit* field, const QString& act
         if (!QTest::qWaitFor([field] { return field->hasFocus(); }))
             return true; // the caller finds the field without the keyboard
         XKeys::click(field, at(0));
+    } else if (act == QLatin1String("a Shift+click at its start")) {
+        XKeys::click(field, at(0), Qt::LeftButton, 1, Qt::ShiftModifier);
+    } else if (act == QLatin1String("a Shift+click in its second word")) {
+        const int secondWord = int(field->text().indexOf(QLatin1Char(' '))) + 1;
+        XKeys::click(field, at(secondWord), Qt::LeftButton, 1, Qt::ShiftModifier);
     } else if (act == QLatin1String("Select All from its menu")) {
         XKeys::click(field, field->rect().center(), Qt::RightButton);
         QMenu* menu = nullptr;

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QList>
 #include <QStyleHints>
 #include <QThread>
 #include <QtGui/qguiapplication_platform.h>
@@ -14,6 +15,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+
+#include <utility>
 
 namespace {
 
@@ -209,7 +212,7 @@ void XKeys::type(const QString& text, int delayMs)
     }
 }
 
-void XKeys::click(QWidget* widget, QPoint pos, Qt::MouseButton button, int count)
+void XKeys::click(QWidget* widget, QPoint pos, Qt::MouseButton button, int count, Qt::KeyboardModifiers modifiers)
 {
     Display* dpy = display();
     if (!dpy || !widget)
@@ -218,10 +221,18 @@ void XKeys::click(QWidget* widget, QPoint pos, Qt::MouseButton button, int count
     const QPoint global = widget->mapToGlobal(pos);
     startNewClick(global, xButton);
     XTestFakeMotionEvent(dpy, -1, global.x(), global.y(), CurrentTime);
+    const QList<std::pair<Qt::KeyboardModifier, KeySym>> held = {
+        {Qt::ShiftModifier, XK_Shift_L}, {Qt::ControlModifier, XK_Control_L}, {Qt::AltModifier, XK_Alt_L}};
+    for (const auto& [modifier, sym] : held)
+        if (modifiers & modifier)
+            press(dpy, sym, true);
     for (int i = 0; i < count; ++i) {
         XTestFakeButtonEvent(dpy, xButton, True, CurrentTime);
         XTestFakeButtonEvent(dpy, xButton, False, CurrentTime);
     }
+    for (const auto& [modifier, sym] : held)
+        if (modifiers & modifier)
+            press(dpy, sym, false);
     notePress(global, xButton);
     XFlush(dpy);
     if (!typingAhead)

@@ -29,9 +29,14 @@ bool click(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // Each character of text, a key at a time, delayMs apart (each handled before the next).
 void type(const QString& text, int delayMs = 0);
 // A click at pos in widget's coordinates, of the left button unless another is named; count
-// clicks there one right after another make a double or triple click. A click starts afresh: it
-// waits, when it must, so that it is not read as the next of a click sent just before at its spot.
-void click(QWidget* widget, QPoint pos, Qt::MouseButton button = Qt::LeftButton, int count = 1);
+// clicks there one right after another make a double or triple click, with Shift, Control or Alt
+// held when named. A click starts afresh: it waits, when it must, so that it is not read as the
+// next of a click sent just before at its spot.
+void click(QWidget* widget,
+           QPoint pos,
+           Qt::MouseButton button = Qt::LeftButton,
+           int count = 1,
+           Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // The left button pressed at from in widget's coordinates, the mouse moved to to in a few steps
 // with it held, and released there.
 void drag(QWidget* widget, QPoint from, QPoint to);
