@@ -12,8 +12,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
 #include <QScopeGuard>
@@ -189,11 +191,12 @@ bool waitForAPauseToAsk()
 }
 
 // A question that came on its own opens in a pause, and the user may still be typing on without
-// having seen it. Until they turn to it, it takes no keys: each key goes on into the field it was
-// typed in, as it is typed. They turn to it with a click on it, or with a key that types no text
-// (Return, Escape, Tab, Alt+letter) pressed a while after it showed and after a pause in their
-// typing: that key and the ones after it are the box's. From then on it is an ordinary box over its
-// window, which takes no clicks until it is answered.
+// having seen it. Until they turn to it, it takes no keys and no clicks: each key goes on into the
+// field it was typed in, as it is typed, and a click beside it is a click in the window under it.
+// They turn to it with a click on it, or with a key that answers a box, pressed a while after it
+// showed and after a pause in their typing: Return or Enter where it makes no new line, Escape, or
+// Alt and a button's letter. That key and the ones after it are the box's. From then on it is an
+// ordinary box over its window, which takes no clicks until it is answered.
 class BoxToTurnTo : public QObject
 {
 public:
@@ -203,7 +206,7 @@ public:
     BoxToTurnTo(QMessageBox* box, QWidget* over)
         : m_box(box)
         , m_over(over)
-        , m_typedIn(QApplication::activeWindow())
+        , m_typedIn(QApplication::activeWindow() ? QApplication::activeWindow() : over)
         , m_shownMs(KeyboardActivity::nowMs())
     {
         qApp->installEventFilter(this);
@@ -225,22 +228,27 @@ protected:
         case QEvent::ShortcutOverride:
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
-            return keyCame(static_cast<QKeyEvent*>(event), inBox);
+            return keyCame(static_cast<QKeyEvent*>(event), widget, inBox);
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
+            m_modifiersHeld = false;
             if (inBox) {
                 turnToTheBox(); // the click goes on to the button under it
                 return false;
             }
-            // The window under the box takes no clicks while it is up, as under any box; a click
-            // there is the user coming to it, which gives it the keyboard (again).
-            if (m_turned)
-                WindowClicks::giveKeyboardTo(m_box);
-            turnToTheBox();
+            if (!m_turned) {
+                // Beside a box the user has not turned to: a click in the window, which puts the
+                // keyboard where it puts it.
+                m_typedIn = m_over;
+                return false;
+            }
+            // The window under a box turned to takes no clicks while it is up, as under any box;
+            // a click there gives the box the keyboard again, and presses nothing in it.
+            WindowClicks::giveKeyboardTo(m_box);
             return true;
         case QEvent::MouseButtonRelease:
         case QEvent::Wheel:
-            return !inBox;
+            return !inBox && m_turned;
         case QEvent::WindowActivate:
             // A window manager that hands every new window the keyboard: it goes back at once.
             if (inBox && !m_turned && m_typedIn && m_typedIn != m_box && m_typedIn->isVisible())
@@ -259,22 +267,23 @@ private:
     {
         if (m_turned == inBox)
             return nullptr;
-        if (m_turned)
-            return m_box;
-        // Nobody was typing in the program as it opened: the keys are the box's.
-        return m_typedIn != m_box ? m_typedIn.data() : nullptr;
+        return m_turned ? m_box.data() : m_typedIn.data();
     }
 
-    bool keyCame(QKeyEvent* key, bool inBox)
+    bool keyCame(QKeyEvent* key, QWidget* widget, bool inBox)
     {
         // Decided as a press first comes, whichever window it came to: at the shortcuts' look at
-        // it (every press has one), or at the press itself. The keys before it count wherever they
-        // went (the login's password too); this one is not counted yet. Shift, Alt or Control
-        // pressed first count as the key they go with. A key that types text (a letter, a space)
-        // is more typing after a pause, not an answer: it goes on, and the pause starts again.
-        if (key->type() != QEvent::KeyRelease && !m_turned && !typesText(key)
-            && KeyboardActivity::nowMs() - m_shownMs >= SeenAfterMs && !KeyboardActivity::keysStillComing())
-            turnToTheBox();
+        // it (every press has one), or at the press itself, by the key and the field it goes to.
+        // The keys before it count wherever they went (the login's password too); this one is not
+        // counted yet.
+        if (key->type() != QEvent::KeyRelease && !m_turned) {
+            QWidget* window = inBox ? m_typedIn.data() : widget->window();
+            if (answersTheBox(key, window ? window->focusWidget() : nullptr) && afterAPause()
+                && KeyboardActivity::nowMs() - m_shownMs >= SeenAfterMs)
+                turnToTheBox();
+        }
+        if (key->type() == QEvent::KeyPress)
+            notePress(key);
         QWidget* to = goesOnTo(inBox);
         if (!to)
             return false;
@@ -287,11 +296,10 @@ private:
             to = focus;
         // A button's Alt+letter is a shortcut of the box's window, which it does not reach this way.
         if (m_turned && key->type() == QEvent::KeyPress)
-            for (QAbstractButton* button : m_box->buttons())
-                if (!button->shortcut().isEmpty() && button->shortcut() == QKeySequence(key->keyCombination())) {
-                    button->animateClick();
-                    return true;
-                }
+            if (QAbstractButton* button = buttonOf(key)) {
+                button->animateClick();
+                return true;
+            }
         // Typed into one window while the X server had the keyboard in the other one: it goes on
         // now, as it came, to where it was meant for.
         const std::unique_ptr<QKeyEvent> copy(key->clone());
@@ -299,11 +307,77 @@ private:
         return true;
     }
 
-    static bool typesText(const QKeyEvent* key)
+    // Whether the key answers a box where it is pressed: Return or Enter where it makes no new
+    // line, Escape, Alt and a button's letter. Every other key (a letter, a capital, an editing
+    // key, Tab, an arrow, a shortcut, Shift or Control alone) goes on into the field.
+    bool answersTheBox(const QKeyEvent* key, const QWidget* field) const
     {
-        const QString text = key->text();
-        return !text.isEmpty() && text.at(0).isPrint()
-               && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        const Qt::KeyboardModifiers held = key->modifiers() & ~Qt::KeypadModifier;
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return held == Qt::NoModifier && !makesANewLine(field);
+        case Qt::Key_Escape:
+            return held == Qt::NoModifier;
+        default:
+            return buttonOf(key) != nullptr;
+        }
+    }
+
+    // A multi-line text the user can edit (Notes): Return there is a new line, always.
+    static bool makesANewLine(const QWidget* field)
+    {
+        if (const auto* text = qobject_cast<const QTextEdit*>(field))
+            return !text->isReadOnly();
+        if (const auto* plain = qobject_cast<const QPlainTextEdit*>(field))
+            return !plain->isReadOnly();
+        return false;
+    }
+
+    // The box's button whose letter the key is, pressed with Alt.
+    QAbstractButton* buttonOf(const QKeyEvent* key) const
+    {
+        if (!(key->modifiers() & Qt::AltModifier))
+            return nullptr;
+        for (QAbstractButton* button : m_box->buttons())
+            if (!button->shortcut().isEmpty() && button->shortcut() == QKeySequence(key->keyCombination()))
+                return button;
+        return nullptr;
+    }
+
+    static bool isModifier(int key)
+    {
+        switch (key) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_Meta:
+        case Qt::Key_Super_L:
+        case Qt::Key_Super_R:
+        case Qt::Key_Hyper_L:
+        case Qt::Key_Hyper_R:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // Shift, Control or Alt pressed alone decides nothing, nor ends a pause: the key pressed
+    // with them comes after a pause when they did.
+    bool afterAPause() const
+    {
+        return m_modifiersHeld ? m_pauseBeforeModifiers : !KeyboardActivity::keysStillComing();
+    }
+
+    void notePress(const QKeyEvent* key)
+    {
+        if (!isModifier(key->key())) {
+            m_modifiersHeld = false;
+        } else if (!m_modifiersHeld) {
+            m_modifiersHeld = true;
+            m_pauseBeforeModifiers = !KeyboardActivity::keysStillComing();
+        }
     }
 
     void turnToTheBox()
@@ -323,10 +397,14 @@ private:
 
     QPointer<QMessageBox> m_box;
     QPointer<QWidget> m_over;
-    // The window the keys were going to as the box opened.
+    // The window the keys were going to as the box opened, or the one under it.
     QPointer<QWidget> m_typedIn;
     qint64 m_shownMs = 0;
     bool m_turned = false;
+    // Only Shift, Control, Alt and the like were pressed since the last other key or click; and
+    // whether the first of them came after a pause.
+    bool m_modifiersHeld = false;
+    bool m_pauseBeforeModifiers = false;
 };
 
 } // namespace

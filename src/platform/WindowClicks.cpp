@@ -1,5 +1,6 @@
 #include "platform/WindowClicks.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTimer>
@@ -79,6 +80,15 @@ WindowClicks::~WindowClicks()
 void WindowClicks::giveKeyboardTo(QWidget* window)
 {
     window->raise();
+    // A window manager keeps a window's boxes in front of it as it raises it; with none, the
+    // window would cover them (a question still waiting for the user to turn to it), so they are
+    // raised after it. That takes no keyboard.
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = other->windowType();
+        if (other != window && other->isVisible() && (type == Qt::Dialog || type == Qt::Sheet)
+            && other->parentWidget() && other->parentWidget()->window() == window)
+            other->raise();
+    }
     window->activateWindow();
     xcb_connection_t* connection = xConnection();
     if (!connection || !window->isVisible())

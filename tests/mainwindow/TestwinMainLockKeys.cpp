@@ -8,6 +8,7 @@
 #include "support/OtherXClient.h"
 #include "support/RealXFixture.h"
 #include "support/XKeys.h"
+#include "support/XWindows.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -232,6 +233,8 @@ private slots:
 
         bool tookTheKeysAtFirst = false;
         bool tookTheKeysAgain = false;
+        bool inFrontAfterTheUnlock = false;
+        bool tookTheKeysByItself = true;
         QPointer<QMessageBox> question;
         Steps script({
             [&] {
@@ -252,14 +255,24 @@ private slots:
             },
             [&] { return w->isLocked() && loginShown(); },
             typePasswordOnceItHasTheKeyboard(&tookTheKeysAgain),
-            [&] { return !w->isLocked() && question && question->isVisible(); },
+            [&] { return !w->isLocked() && question && question->isVisible() && uncovered(question); },
+            [&] {
+                // In front of its window again, as the X server stacks them, and still waiting for
+                // the user to turn to it: the keyboard is back in the main window.
+                m_x->settle();
+                inFrontAfterTheUnlock = XWindows::isAbove(question, w);
+                tookTheKeysByItself = question->isActiveWindow() || !w->isActiveWindow();
+                return true;
+            },
             answerAfterAPause(),
             [&] { return !question; },
         });
         QTRY_VERIFY_WITH_TIMEOUT(script.done(), 30000);
-        QVERIFY2(script.at() > 13, qPrintable(QStringLiteral("stopped at step %1").arg(script.at())));
+        QVERIFY2(script.at() > 14, qPrintable(QStringLiteral("stopped at step %1").arg(script.at())));
         QVERIFY(tookTheKeysAtFirst);
         QVERIFY(tookTheKeysAgain);
+        QVERIFY(inFrontAfterTheUnlock);
+        QVERIFY(!tookTheKeysByItself);
         verifyKeptWorkingReadOnly();
     }
 

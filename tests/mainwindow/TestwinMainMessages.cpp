@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScopeGuard>
@@ -55,6 +56,29 @@ class TestwinMainMessages : public QObject
         Globals::autoGetWhoIs = false;
         return XKeys::activate(w) ? w : nullptr;
     }
+    // Under the row's window manager, the window open with one domain selected; null when the
+    // window manager does not run or the window gets no keyboard.
+    winMain* openOnADomain(const QString& manager)
+    {
+        if (!m_x->startWindowManager(manager))
+            return nullptr;
+        winMain* w = open();
+        if (!w)
+            return nullptr;
+        addDomain(w, QStringLiteral("one.example"));
+        w->domainList()->refilter();
+        w->boxDomains()->setListIndex(0);
+        return w;
+    }
+    // The answers given to the questions with this title so far.
+    static QStringList answersTo(const QString& title)
+    {
+        QStringList answers;
+        for (const UserMessages::Shown& shown : UserMessages::shown())
+            if (shown.title == title)
+                answers << shown.answer;
+        return answers;
+    }
     // The keyboard and the mouse rest long enough for what waits for a pause.
     void pause() { m_clock->advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs)); }
     // Gives a box that waits for a pause every chance to open (its look comes every 100 ms).
@@ -73,16 +97,13 @@ class TestwinMainMessages : public QObject
             return true;
         };
     }
-    // The window open with one domain, shown, and listening to a watcher of the library.
-    winMain* openWatched(LibraryWatcher& watcher)
+    // Under the row's window manager, the window open with one domain, shown, and listening to a
+    // watcher of the library.
+    winMain* openWatched(const QString& manager, LibraryWatcher& watcher)
     {
-        winMain* w = open();
-        if (!w)
-            return nullptr;
-        addDomain(w, QStringLiteral("one.example"));
-        w->domainList()->refilter();
-        w->boxDomains()->setListIndex(0);
-        w->run().watch(&watcher);
+        winMain* w = openOnADomain(manager);
+        if (w)
+            w->run().watch(&watcher);
         return w;
     }
     // Rows: no window manager, and icewm, whose defaults hand the keys to a new dialog.
@@ -289,12 +310,8 @@ private slots:
         QFETCH(QString, manager);
         QFETCH(QString, reach);
         QFETCH(QString, close);
-        QVERIFY2(m_x->startWindowManager(manager), qPrintable(manager));
-        winMain* w = open();
-        QVERIFY(w);
-        addDomain(w, QStringLiteral("one.example"));
-        w->domainList()->refilter();
-        w->boxDomains()->setListIndex(0);
+        winMain* w = openOnADomain(manager);
+        QVERIFY2(w, qPrintable(manager));
         QLineEdit* field = w->fldPassword();
         clickInto(field);
         QTRY_VERIFY(field->hasFocus());
@@ -379,20 +396,25 @@ private slots:
     void testQuestionOnItsOwnTakesKeysOnceTurnedTo_data()
     {
         QTest::addColumn<QString>("manager");
-        // Empty: a click on the button. Else keys after a pause, one by one; "pause" pauses again.
+        // Empty: a click on the button. Else keys after a pause, one by one; "pause" pauses again,
+        // "registrar" clicks into that one-line field, "box" on the question's text.
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("typedAfter"); // what went on into Notes after "next "
         for (const QString& manager : {QString(), QStringLiteral("icewm"), QStringLiteral("openbox")}) {
             const QString m = manager.isEmpty() ? QStringLiteral("no window manager") : manager;
-            QTest::addRow("%s, Return after a pause", qPrintable(m)) << manager << "Return" << "&Delete My Old Data" << "";
+            QTest::addRow("%s, Return after a pause in a one-line field", qPrintable(m))
+                << manager << "registrar pause Return" << "&Delete My Old Data" << "";
+            // In Notes Return is a new line, whenever it comes: Escape answers.
+            QTest::addRow("%s, Return after a pause in Notes, then Escape", qPrintable(m))
+                << manager << "Return pause Escape" << "&Keep My Old Data" << "\n";
             QTest::addRow("%s, a click", qPrintable(m)) << manager << QString() << "&Keep My Old Data" << "";
             // Typing in bursts: a word after a pause is more typing, not an answer, its space too.
             QTest::addRow("%s, a word after a pause, then Return", qPrintable(m))
-                << manager << "w o r d space pause Return" << "&Delete My Old Data" << "word ";
+                << manager << "w o r d space pause registrar pause Return" << "&Delete My Old Data" << "word ";
         }
         QTest::newRow("Escape after a pause") << QString() << "Escape" << "&Keep My Old Data" << "";
-        QTest::newRow("Tab and Space after a pause") << QString() << "Tab space" << "&Keep My Old Data" << "";
+        QTest::newRow("a click on it, then Tab and Space") << QString() << "box Tab space" << "&Keep My Old Data" << "";
         QTest::newRow("mnemonic after a pause") << QString() << "alt+k" << "&Keep My Old Data" << "";
     }
 
@@ -401,18 +423,15 @@ private slots:
         // A question the program asks by itself while the user types in Notes opens only once the
         // typing has paused. The next word, typed at once as it opens, goes on into Notes, its
         // space too: the box takes keys only once the user has turned to it, with a click on it or
-        // a key that is not text pressed a while after it showed and after a pause. Then it answers
-        // that key, the first time.
+        // a key that answers a box (Return where it is no new line, Escape, Alt and a letter)
+        // pressed a while after it showed and after a pause. Then it answers that key, the first
+        // time, and the keys after it as any box does.
         QFETCH(QString, manager);
         QFETCH(QString, keys);
         QFETCH(QString, answer);
         QFETCH(QString, typedAfter);
-        QVERIFY2(m_x->startWindowManager(manager), qPrintable(manager));
-        winMain* w = open();
-        QVERIFY(w);
-        addDomain(w, QStringLiteral("one.example"));
-        w->domainList()->refilter();
-        w->boxDomains()->setListIndex(0);
+        winMain* w = openOnADomain(manager);
+        QVERIFY2(w, qPrintable(manager));
         QTextEdit* notes = w->fldNotes();
         clickInto(notes);
         QTRY_VERIFY(notes->hasFocus());
@@ -450,6 +469,10 @@ private slots:
                 for (const QString& key : keys.split(QLatin1Char(' '))) {
                     if (key == QLatin1String("pause"))
                         pause();
+                    else if (key == QLatin1String("registrar"))
+                        clickInto(w->fldRegistrar());
+                    else if (key == QLatin1String("box"))
+                        XKeys::click(up.first(), QPoint(up.first()->width() / 2, 12));
                     else
                         XKeys::key(key);
                 }
@@ -516,10 +539,9 @@ private slots:
         // typing has paused, and no key typed before it answers it, nor the next word, typed at
         // once as it opens: the user's click on it does.
         QFETCH(QString, manager);
-        QVERIFY(m_x->startWindowManager(manager));
         LibraryWatcher watcher([] { return Paths::libraryDir(); });
-        winMain* w = openWatched(watcher);
-        QVERIFY(w);
+        winMain* w = openWatched(manager, watcher);
+        QVERIFY2(w, qPrintable(manager));
         QTextEdit* notes = w->fldNotes();
         clickInto(notes);
         QTRY_VERIFY(notes->hasFocus());
@@ -568,11 +590,135 @@ private slots:
         QCOMPARE(notesBeforeThePause, all);
         QTRY_VERIFY(boxesShown().isEmpty());
         QCOMPARE(notes->toPlainText(), all + QStringLiteral("w6 "));
-        QStringList answers;
-        for (const UserMessages::Shown& shown : UserMessages::shown())
-            if (shown.title == unreadable)
-                answers << shown.answer;
-        QCOMPARE(answers, QStringList{QStringLiteral("Keep Working Read-Only")});
+        QCOMPARE(answersTo(unreadable), QStringList{QStringLiteral("Keep Working Read-Only")});
+    }
+
+    void testKeysThatAnswerNoQuestionGoOnIntoTheField_data()
+    {
+        QTest::addColumn<QString>("manager");
+        QTest::addColumn<QString>("field"); // where the user types as the question opens
+        // After a pause, one by one: a key by its X name, "'text" typed, "pause", or a click
+        // into "server".
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("notes");    // Notes after them
+        QTest::addColumn<QString>("other");    // the field named, or the one with the keyboard
+        QTest::addColumn<QString>("otherText"); // its text after them
+        QTest::addColumn<bool>("answers");
+        for (const QString& manager : {QString(), QStringLiteral("icewm"), QStringLiteral("openbox")}) {
+            const QString m = manager.isEmpty() ? QStringLiteral("no window manager") : manager;
+            const auto row = [&m](const char* name) -> QTestData& { return QTest::addRow("%s, %s", qPrintable(m), name); };
+            row("a capital's word in Notes") << manager << "notes" << QStringList{"'Hello "} << "base w1 Hello "
+                                             << QString() << QString() << false;
+            row("a capital's word in Registrar") << manager << "registrar" << QStringList{"'Hello "} << "base "
+                                                 << "registrar" << "w1 Hello " << false;
+            row("editing keys and arrows in Notes")
+                << manager << "notes"
+                << QStringList{"BackSpace", "pause", "Left", "pause", "Delete", "pause", "Home", "pause", "'x"}
+                << "xbase w" << QString() << QString() << false;
+            row("Control+Z in Notes") << manager << "notes" << QStringList{"ctrl+z", "pause", "'ok "} << "ok " << QString()
+                                      << QString() << false;
+            row("Tab, then a word") << manager << "registrar" << QStringList{"Tab", "pause", "'Word "} << "base "
+                                    << "focus" << "Word " << false;
+            row("Return in Notes") << manager << "notes" << QStringList{"Return", "'x"} << "base w1 \nx" << QString()
+                                   << QString() << false;
+            row("Return in Registrar") << manager << "registrar" << QStringList{"Return"} << "base " << "registrar"
+                                       << "w1 " << true;
+            row("Escape in Notes") << manager << "notes" << QStringList{"Escape"} << "base w1 " << QString()
+                                   << QString() << true;
+            row("a click into Server beside it") << manager << "notes" << QStringList{"'a1 ", "server", "'mA "}
+                                                 << "base w1 a1 " << "server" << "mA " << false;
+        }
+    }
+
+    void testKeysThatAnswerNoQuestionGoOnIntoTheField()
+    {
+        // The library cannot be read again as the user types, and the read asks what to do. The
+        // user, after a pause, goes on with their work: every key that answers no box (a word
+        // with a capital, an editing key, an arrow, Undo, Tab, Return where it is a new line)
+        // goes on into the field it was typed in, and a click beside the box is a click in the
+        // window. Only Return where it is no new line, and Escape, answer it.
+        QFETCH(QString, manager);
+        QFETCH(QString, field);
+        QFETCH(QStringList, keys);
+        QFETCH(QString, notes);
+        QFETCH(QString, other);
+        QFETCH(QString, otherText);
+        QFETCH(bool, answers);
+        LibraryWatcher watcher([] { return Paths::libraryDir(); });
+        winMain* w = openWatched(manager, watcher);
+        QVERIFY2(w, qPrintable(manager));
+        clickInto(w->fldNotes());
+        QTRY_VERIFY(w->fldNotes()->hasFocus());
+        XKeys::type(QStringLiteral("base "));
+        QVERIFY(w->_fileSave_Action());
+        QWidget* typedIn = field == QLatin1String("notes") ? static_cast<QWidget*>(w->fldNotes()) : w->fldRegistrar();
+        clickInto(typedIn);
+        QTRY_VERIFY(typedIn->hasFocus());
+        XKeys::type(QStringLiteral("w1 "));
+        pause();
+        replaceLibraryFile("\x05not a library", Globals::prefModDate.addSecs(10));
+
+        const QString unreadable = QStringLiteral("The Domain Library Could Not Be Read");
+        bool answeredByThem = false;
+        bool boxFocusMoved = false;
+        QString notesThen;
+        QString otherThen;
+        Steps steps({
+            [&] { return !boxesShown(unreadable).isEmpty(); },
+            [&] {
+                pause();
+                for (const QString& key : std::as_const(keys)) {
+                    if (key == QLatin1String("pause"))
+                        pause();
+                    else if (key == QLatin1String("server"))
+                        clickInto(w->fldServer());
+                    else if (key.startsWith(QLatin1Char('\'')))
+                        XKeys::type(key.mid(1));
+                    else
+                        XKeys::key(key);
+                }
+                XKeys::settle();
+                notesThen = w->fldNotes()->toPlainText();
+                QWidget* there = other == QLatin1String("registrar") ? w->fldRegistrar()
+                                 : other == QLatin1String("server")  ? w->fldServer()
+                                                                     : QApplication::focusWidget();
+                if (auto* line = qobject_cast<QLineEdit*>(there))
+                    otherThen = line->text();
+                const QList<QMessageBox*> up = boxesShown(unreadable);
+                answeredByThem = up.isEmpty();
+                if (!up.isEmpty()) {
+                    const auto* focused = qobject_cast<QAbstractButton*>(up.first()->focusWidget());
+                    boxFocusMoved = focused && focused->text() != QLatin1String("Keep Working Read-Only");
+                }
+                return true;
+            },
+            [&] {
+                // The question answered, and whatever a wrong answer asked next called off: a
+                // question that waits to be asked opens in a pause.
+                const QList<QMessageBox*> up = boxesShown();
+                if (up.isEmpty()) {
+                    if (UserMessages::questionsWaiting() == 0)
+                        return true;
+                    pause();
+                    return false;
+                }
+                QMessageBox* box = up.first();
+                QAbstractButton* button = box->escapeButton() ? box->escapeButton() : box->buttons().value(0);
+                if (button)
+                    XKeys::click(button, button->rect().center());
+                return false;
+            },
+        });
+        watcher.check();
+        QTRY_VERIFY_WITH_TIMEOUT(steps.done(), 30000);
+        QTRY_VERIFY(boxesShown().isEmpty());
+
+        QCOMPARE(answeredByThem, answers);
+        QVERIFY(!boxFocusMoved);
+        QCOMPARE(notesThen, notes);
+        if (!other.isEmpty())
+            QCOMPARE(otherThen, otherText);
+        QCOMPARE(answersTo(unreadable), QStringList{QStringLiteral("Keep Working Read-Only")});
     }
 
     void testKeyboardStaysWhereMovedWhileTheReadAsks_data()
@@ -596,9 +742,8 @@ private slots:
         // keyboard and the cursor, not where they were as the question came.
         QFETCH(QString, manager);
         QFETCH(bool, ftp);
-        QVERIFY2(m_x->startWindowManager(manager), qPrintable(manager));
         LibraryWatcher watcher([] { return Paths::libraryDir(); });
-        winMain* w = openWatched(watcher);
+        winMain* w = openWatched(manager, watcher);
         QVERIFY(w);
         QTextEdit* notes = w->fldNotes();
         QWidget* first = ftp ? static_cast<QWidget*>(w->fldUsername()) : notes;
