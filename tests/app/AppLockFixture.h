@@ -93,12 +93,12 @@ protected:
     // The step that brings the idle lock, from the program's own loop.
     Steps::Step idleLock(winMain* w)
     {
-        return [this, w] {
-            using namespace std::chrono_literals;
-            m_clock->advance(61s);
-            QTimer::singleShot(0, w, [w] { w->run().idleTimer()->check(); });
-            return true;
-        };
+        return {QStringLiteral("the idle lock"), [this, w] {
+                    using namespace std::chrono_literals;
+                    m_clock->advance(61s);
+                    QTimer::singleShot(0, w, [w] { w->run().idleTimer()->check(); });
+                    return true;
+                }};
     }
 
     // The last steps of a quit called off at the lock: the password typed at the login, and the
@@ -110,12 +110,12 @@ protected:
                     XKeys::key(QStringLiteral("Return"));
                     return true;
                 },
-                [w] {
-                    if (w->isLocked())
-                        return false;
-                    QCoreApplication::exit(CalledOff);
-                    return true;
-                }};
+                {QStringLiteral("the unlock"), [w] {
+                     if (w->isLocked())
+                         return false;
+                     QCoreApplication::exit(CalledOff);
+                     return true;
+                 }}};
     }
 
     // Runs the program's own loop until it ends; past the bound, *gaveUp is set and what still
@@ -221,7 +221,7 @@ protected:
             // question waits for the unlock.
             [&] { return !damaged || w->run().lastLoad().status == LoadStatus::Unreadable; },
             [&] { return !damaged || UserMessages::questionsWaiting() > 0; },
-            [&] { return loginHasTheKeyboard(); },
+            {QStringLiteral("the login with the keyboard"), [&] { return loginHasTheKeyboard(); }},
             [&] {
                 endBy(end);
                 return true;
@@ -229,9 +229,9 @@ protected:
         });
         bool gaveUp = false;
         const int code = runTheProgram(&gaveUp);
-        QVERIFY2(!gaveUp, qPrintable(QStringLiteral("stopped at step %1").arg(script.at())));
+        QVERIFY2(!gaveUp, qPrintable(script.where()));
         QCOMPARE(code, 0);
-        QVERIFY(script.done());
+        QVERIFY2(script.done(), qPrintable(script.where()));
         if (damaged) {
             QCOMPARE(fileBytes(Paths::libraryFile()), unreadable);
         } else {

@@ -70,7 +70,7 @@ private Q_SLOTS:
             },
             [&] { return !w->isLocked() && !winLogin::current(); },
         });
-        QTRY_VERIFY_WITH_TIMEOUT(script.done(), 30000);
+        QVERIFY_STEPS_DONE(script);
         QVERIFY(prefs && prefs->isVisible());
         QTRY_VERIFY(prefs->isActiveWindow());
         // What the window manager (or the server) does with the raise requests is done by now.
@@ -152,8 +152,8 @@ private Q_SLOTS:
         Steps script(steps);
         bool gaveUp = false;
         const int code = runTheProgram(&gaveUp);
-        QVERIFY2(!gaveUp, qPrintable(QStringLiteral("stopped at step %1").arg(script.at())));
-        QVERIFY2(script.at() > stepCount, qPrintable(QStringLiteral("stopped at step %1").arg(script.at())));
+        QVERIFY2(!gaveUp, qPrintable(script.where()));
+        QVERIFY2(script.at() > stepCount, qPrintable(script.where()));
         QCOMPARE(code, quitAnyway ? 0 : CalledOff);
         QVERIFY(lockedBehindIt);
         QVERIFY2(asked.contains(QStringLiteral("If you quit now, your latest changes are lost.")), qPrintable(asked));
@@ -201,18 +201,19 @@ private Q_SLOTS:
         QString after; // what came after the refused Quit
         bool marked = true;
         Steps script({
-            [&] { return OnScreen::boxesShown(title).size() == 1; },
+            {QStringLiteral("the refusal shown"), [&] { return OnScreen::boxesShown(title).size() == 1; }},
             idleLock(w),
-            [&] {
-                if (!loginHasTheKeyboard())
-                    return false;
-                first = winLogin::current();
-                // From a call of its own: the login that comes back waits there, and the steps go on.
-                QTimer::singleShot(0, this, [this, end] { endBy(end); });
-                return true;
-            },
+            {QStringLiteral("the first login with the keyboard"),
+             [&] {
+                 if (!loginHasTheKeyboard())
+                     return false;
+                 first = winLogin::current();
+                 // From a call of its own: the login that comes back waits there, and the steps go on.
+                 QTimer::singleShot(0, this, [this, end] { endBy(end); });
+                 return true;
+             }},
             // Another login, with the keyboard, and no idle time passed meanwhile.
-            [&] {
+            {QStringLiteral("another login with the keyboard"), [&] {
                 if ((first && winLogin::current() == first.data()) || !loginHasTheKeyboard())
                     return false;
                 after = QStringLiteral("locked %1, shown %2, quitting %3")
@@ -223,8 +224,8 @@ private Q_SLOTS:
                 XKeys::type(QStringLiteral("Secret"));
                 XKeys::key(QStringLiteral("Return"));
                 return true;
-            },
-            [&] { return !w->isLocked() && !winLogin::current(); },
+            }},
+            {QStringLiteral("the unlock"), [&] { return !w->isLocked() && !winLogin::current(); }},
             [&] {
                 for (QMessageBox* box : OnScreen::boxesShown(title))
                     box->accept();
@@ -232,8 +233,7 @@ private Q_SLOTS:
             },
         });
         XKeys::closeWindow(prefs);
-        QTRY_VERIFY2_WITH_TIMEOUT(
-            script.done(), qPrintable(QStringLiteral("stopped at step %1").arg(script.at())), 30000);
+        QVERIFY_STEPS_DONE(script);
         QCOMPARE(after, QStringLiteral("locked 1, shown 1, quitting 0"));
         QVERIFY(!marked);
         QVERIFY(prefs && prefs->isVisible());
@@ -308,8 +308,8 @@ private Q_SLOTS:
         Steps script(steps);
         bool gaveUp = false;
         const int code = runTheProgram(&gaveUp);
-        QVERIFY2(!gaveUp, qPrintable(QStringLiteral("stopped at step %1").arg(script.at())));
-        QVERIFY2(script.at() > stepCount, qPrintable(QStringLiteral("stopped at step %1").arg(script.at())));
+        QVERIFY2(!gaveUp, qPrintable(script.where()));
+        QVERIFY2(script.at() > stepCount, qPrintable(script.where()));
         QCOMPARE(code, readOnly ? CalledOff : 0);
         QCOMPARE(agreed, std::optional<bool>(!readOnly));
         if (readOnly) {
