@@ -1,9 +1,11 @@
 #include "app/AppLockFixture.h"
 #include "prefs/winPrefs.h"
+#include "scanner/winTest.h"
 #include "store/CloseRequest.h"
 #include "support/SmallDisk.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -246,6 +248,80 @@ private Q_SLOTS:
         App::instance()->_applePreferences_Action();
         QVERIFY(winPrefs::current());
         // Preferences go with the run at the cleanup.
+    }
+
+    void testScannerQuestionOfTheLoginsQuitTakesItsKeys_data()
+    {
+        QTest::addColumn<QString>("manager"); // empty: no window manager
+        QTest::addColumn<QString>("key");
+        for (const QString& manager : {QString(), QStringLiteral("icewm"), QStringLiteral("openbox")}) {
+            const QString name = manager.isEmpty() ? QStringLiteral("no window manager") : manager;
+            QTest::newRow(qPrintable(name + QStringLiteral(", Escape"))) << manager << QStringLiteral("Escape");
+            QTest::newRow(qPrintable(name + QStringLiteral(", Return"))) << manager << QStringLiteral("Return");
+        }
+    }
+
+    void testScannerQuestionOfTheLoginsQuitTakesItsKeys()
+    {
+        // The interval scanner is on and its window open when the idle lock comes. The login's
+        // Quit asks whether to stop scanning: the question has the keyboard as it shows, and its
+        // keys answer it. Escape keeps scanning (the login is back, and the password opens the
+        // window); Return quits.
+        QFETCH(QString, manager);
+        QFETCH(QString, key);
+        winMain* w = openUnlocked(manager);
+        QVERIFY(w);
+        Globals::autoScan = true;
+        QTimer::singleShot(0, w, [w] { w->scanner()->showWithin(w); });
+        const bool quits = key == QLatin1String("Return");
+
+        QPointer<QMessageBox> question;
+        QString keyboardAt; // where the keyboard was as the key was pressed
+        QElapsedTimer shown;
+        QList<Steps::Step> steps{
+            {QStringLiteral("the scanner window with the keyboard"),
+             [w] { return w->scanner()->isVisible() && w->scanner()->isActiveWindow(); }},
+            idleLock(w),
+            {QStringLiteral("the login with the keyboard"),
+             [this] {
+                 if (!loginHasTheKeyboard())
+                     return false;
+                 // From a call of its own: the question it brings waits there, and the steps go on.
+                 QTimer::singleShot(0, this, [this] { endBy(End::QuitButton); });
+                 return true;
+             }},
+            {QStringLiteral("the scanner's question"),
+             [&] {
+                 const QList<QMessageBox*> boxes = OnScreen::boxesShown(CloseRequest::scannerQuestion());
+                 if (boxes.isEmpty() || !QTest::qWaitForWindowExposed(boxes.first(), 0))
+                     return false;
+                 question = boxes.first();
+                 shown.start();
+                 return true;
+             }},
+            // Read for a moment first, as a user does.
+            {QStringLiteral("a look at the question"),
+             [&] {
+                 if (shown.elapsed() < 500)
+                     return false;
+                 keyboardAt = OnScreen::scene();
+                 XKeys::key(key);
+                 return true;
+             }},
+            {QStringLiteral("the question answered by the key"), [&] { return !question; }},
+        };
+        if (!quits)
+            steps << Steps::Step(QStringLiteral("the login back with the keyboard"), [] {
+                return loginHasTheKeyboard();
+            }) << unlockAndEnd(w);
+        Steps script(steps);
+        bool gaveUp = false;
+        const int code = runTheProgram(&gaveUp);
+        QVERIFY2(!gaveUp, qPrintable(script.where() + QStringLiteral("; at the key: ") + keyboardAt));
+        QVERIFY2(script.done(), qPrintable(script.where() + QStringLiteral("; at the key: ") + keyboardAt));
+        QCOMPARE(code, quits ? 0 : CalledOff);
+        if (!quits)
+            QVERIFY(!w->isLocked());
     }
 
     void testLogoutAtTheLockAfterAFailedSave_data()
