@@ -153,7 +153,8 @@ bool windowManagerRuns()
 // a configure event and the frame's extents, while the window itself may keep its place, so Qt
 // reports no move. Each such event is looked at once Qt has handled it. A move asked of the
 // window manager is looked at again until it took effect: a busy one may lose it, or place the
-// window its own way after it. It is asked a few times at most, within a bound.
+// window its own way after it. It is asked a few times at most, within a bound. A busy one may
+// also show the window a moment before it frames it.
 class FrameWatch : public QObject, public QAbstractNativeEventFilter
 {
 public:
@@ -162,6 +163,8 @@ public:
     static constexpr int AskingMs = 5000;
     // With no word from the window manager this long after a move was asked, it is looked at again.
     static constexpr int LookAgainMs = 400;
+    // How long a window shown without a frame is watched for one still to come.
+    static constexpr int UnframedMs = 3000;
 
     explicit FrameWatch(QWidget* window)
         : QObject(window)
@@ -192,10 +195,17 @@ public:
         if (!placeOnServer(m_window, &frame, &inner, &shown))
             return;
         if (frame == inner) {
-            // A window manager that frames windows does so before it shows them: shown without
-            // one, the window stays so, and the watch ends.
-            if (shown)
+            // Shown without a frame: no window manager frames it (one that only left its word on
+            // the screen), or a busy one shows the window before it has framed it. Looked at for a
+            // while, then the watch ends.
+            if (!shown)
+                return;
+            if (m_unframed.isForever())
+                m_unframed.setRemainingTime(UnframedMs);
+            if (m_unframed.hasExpired())
                 end();
+            else
+                m_again.start();
             return;
         }
         // A place or size asked for before is still on its way through the window manager: the
@@ -256,6 +266,7 @@ private:
     bool m_done = false;
     int m_asks = 0; // moves asked of the window manager so far
     QDeadlineTimer m_asking;
+    QDeadlineTimer m_unframed{QDeadlineTimer::Forever};
     QTimer m_again;
 };
 
