@@ -72,10 +72,12 @@ private:
     std::thread m_thread;
 };
 
+// The login has the keyboard as Qt counts it and as the X server does: the server's keys go to it.
 inline bool loginHasTheKeyboard()
 {
-    const winLogin* login = winLogin::current();
-    return login && login->isActiveWindow() && login->fldPassword()->hasFocus();
+    winLogin* login = winLogin::current();
+    return login && login->isActiveWindow() && login->fldPassword()->hasFocus()
+           && XWindows::withInputFocus() == login;
 }
 
 Q_DECLARE_METATYPE(End)
@@ -99,6 +101,19 @@ protected:
                     QTimer::singleShot(0, w, [w] { w->run().idleTimer()->check(); });
                     return true;
                 }};
+    }
+
+    // The login has the keyboard, and the window manager has done with what it was asked so far: a
+    // key typed now is the login's. (One typed as the login shows, while a busy window manager still
+    // moves the keyboard, may go to the window it leaves.)
+    bool loginTakesKeys()
+    {
+        if (!loginHasTheKeyboard())
+            return false;
+        if (m_manager)
+            m_manager->settle(5000);
+        XKeys::settle();
+        return loginHasTheKeyboard();
     }
 
     // The last steps of a quit called off at the lock: the password typed at the login, and the

@@ -201,22 +201,26 @@ private Q_SLOTS:
 
         QPointer<winLogin> first;
         QString after; // what came after the refused Quit
+        QString atTheEnd; // what was on the screen as the login was told to end the program
         bool marked = true;
         Steps script({
             {QStringLiteral("the refusal shown"), [&] { return OnScreen::boxesShown(title).size() == 1; }},
             idleLock(w),
             {QStringLiteral("the first login with the keyboard"),
              [&] {
-                 if (!loginHasTheKeyboard())
+                 if (!loginTakesKeys())
                      return false;
                  first = winLogin::current();
                  // From a call of its own: the login that comes back waits there, and the steps go on.
-                 QTimer::singleShot(0, this, [this, end] { endBy(end); });
+                 QTimer::singleShot(0, this, [this, end, &atTheEnd] {
+                     atTheEnd = OnScreen::scene();
+                     endBy(end);
+                 });
                  return true;
              }},
             // Another login, with the keyboard, and no idle time passed meanwhile.
             {QStringLiteral("another login with the keyboard"), [&] {
-                if ((first && winLogin::current() == first.data()) || !loginHasTheKeyboard())
+                if ((first && winLogin::current() == first.data()) || !loginTakesKeys())
                     return false;
                 after = QStringLiteral("locked %1, shown %2, quitting %3")
                             .arg(w->isLocked())
@@ -235,7 +239,8 @@ private Q_SLOTS:
             },
         });
         XKeys::closeWindow(prefs);
-        QVERIFY_STEPS_DONE(script);
+        const bool done = script.finish();
+        QVERIFY2(done, qPrintable(script.where() + QStringLiteral("; as the login was told to end: ") + atTheEnd));
         QCOMPARE(after, QStringLiteral("locked 1, shown 1, quitting 0"));
         QVERIFY(!marked);
         QVERIFY(prefs && prefs->isVisible());
