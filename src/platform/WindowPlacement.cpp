@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <xcb/xcb.h>
 
@@ -50,8 +51,9 @@ xcb_connection_t* xConnection()
 
 // Moves and shrinks the window so that its frame lies whole on a screen, within the room the
 // screen leaves to windows; inner is the window's own place, within the frame. False when the
-// frame lies there already, nothing asked.
-bool keepFrameOnScreen(QWidget* window, const QRect& frame, const QRect& inner)
+// frame lies there already, nothing asked. *whole, when given, tells whether the place asked
+// lies whole within a screen's room (a window whose smallest size is larger cannot).
+bool keepFrameOnScreen(QWidget* window, const QRect& frame, const QRect& inner, bool* whole = nullptr)
 {
     QList<QRect> areas{mainScreenArea()};
     for (const QScreen* screen : QGuiApplication::screens())
@@ -59,6 +61,8 @@ bool keepFrameOnScreen(QWidget* window, const QRect& frame, const QRect& inner)
             areas << screen->availableGeometry();
     const QRect kept =
         WindowPlacement::keptOnScreen(frame, areas, window->minimumSize() + (frame.size() - inner.size()));
+    if (whole)
+        *whole = std::any_of(areas.cbegin(), areas.cend(), [&kept](const QRect& area) { return area.contains(kept); });
     if (kept == frame)
         return false;
     window->setGeometry(
@@ -215,8 +219,11 @@ public:
                 m_again.start();
             return;
         }
+        bool whole = true;
         if ((m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
-            || m_asks >= MostAsks || !keepFrameOnScreen(m_window, frame, inner)) {
+            || m_asks >= MostAsks || !keepFrameOnScreen(m_window, frame, inner, &whole) || !whole) {
+            // A place that cannot lie whole on the screen is asked once: the window manager may
+            // keep such a frame its own way (icewm keeps its title bar above the screen).
             end();
             return;
         }
