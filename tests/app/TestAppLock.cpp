@@ -313,12 +313,14 @@ private Q_SLOTS:
                  XKeys::key(key);
                  return true;
              }},
-            {QStringLiteral("the question answered by the key"), [&] { return !question; }},
         };
+        // Quit ends the program's loop, which runs the steps: its exit code tells.
         if (!quits)
-            steps << Steps::Step(QStringLiteral("the login back with the keyboard"), [] {
-                return loginHasTheKeyboard();
-            }) << unlockAndEnd(w);
+            steps << Steps::Step(QStringLiteral("the question answered by the key"), [&] { return !question; })
+                  << Steps::Step(QStringLiteral("the login back with the keyboard"), [] {
+                         return loginHasTheKeyboard();
+                     })
+                  << unlockAndEnd(w);
         Steps script(steps);
         bool gaveUp = false;
         const int code = runTheProgram(&gaveUp);
