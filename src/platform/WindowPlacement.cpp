@@ -2,6 +2,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QPointer>
@@ -10,6 +11,7 @@
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <xcb/xcb.h>
 
@@ -48,8 +50,10 @@ xcb_connection_t* xConnection()
 }
 
 // Moves and shrinks the window so that its frame lies whole on a screen, within the room the
-// screen leaves to windows; inner is the window's own place, within the frame.
-void keepFrameOnScreen(QWidget* window, const QRect& frame, const QRect& inner)
+// screen leaves to windows; inner is the window's own place, within the frame. False when the
+// frame lies there already, nothing asked. *whole, when given, tells whether the place asked
+// lies whole within a screen's room (a window whose smallest size is larger cannot).
+bool keepFrameOnScreen(QWidget* window, const QRect& frame, const QRect& inner, bool* whole = nullptr)
 {
     QList<QRect> areas{mainScreenArea()};
     for (const QScreen* screen : QGuiApplication::screens())
@@ -57,10 +61,13 @@ void keepFrameOnScreen(QWidget* window, const QRect& frame, const QRect& inner)
             areas << screen->availableGeometry();
     const QRect kept =
         WindowPlacement::keptOnScreen(frame, areas, window->minimumSize() + (frame.size() - inner.size()));
+    if (whole)
+        *whole = std::any_of(areas.cbegin(), areas.cend(), [&kept](const QRect& area) { return area.contains(kept); });
     if (kept == frame)
-        return;
+        return false;
     window->setGeometry(
         QRect(inner.topLeft() + (kept.topLeft() - frame.topLeft()), inner.size() - (frame.size() - kept.size())));
+    return true;
 }
 
 // A rectangle in the X server's pixels in the window's own units, as Qt converts what the server
@@ -145,48 +152,85 @@ bool windowManagerRuns()
     return runs;
 }
 
-// Watches the X server's word about one window until a window manager has framed it, or the
-// server shows it with no frame: a frame comes with a new parent, a configure event and the
-// frame's extents, while the window itself may keep its place, so Qt reports no move. Each such
-// event is looked at once Qt has handled it.
+// Watches the X server's word about one window until a window manager has framed it and the
+// frame lies on the screen, or the server shows it with no frame: a frame comes with a new parent,
+// a configure event and the frame's extents, while the window itself may keep its place, so Qt
+// reports no move. Each such event is looked at once Qt has handled it. A move asked of the
+// window manager is looked at again until it took effect: a busy one may lose it, or place the
+// window its own way after it. It is asked a few times at most, within a bound. A busy one may
+// also show the window a moment before it frames it.
 class FrameWatch : public QObject, public QAbstractNativeEventFilter
 {
 public:
+    // How often a move that did not take effect is asked again, and for how long from the first.
+    static constexpr int MostAsks = 5;
+    static constexpr int AskingMs = 5000;
+    // With no word from the window manager this long after a move was asked, it is looked at again.
+    static constexpr int LookAgainMs = 400;
+    // How long a window shown without a frame is watched for one still to come.
+    static constexpr int UnframedMs = 3000;
+
     explicit FrameWatch(QWidget* window)
         : QObject(window)
         , m_window(window)
         , m_id(quint32(window->winId()))
     {
         setObjectName(QStringLiteral("frameWatch"));
+        m_again.setSingleShot(true);
+        m_again.setInterval(LookAgainMs);
+        connect(&m_again, &QTimer::timeout, this, [this] { look(); });
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
     ~FrameWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
 
-    // Keeps the frame on the screen and ends the watch once there is one. Asked of the server:
-    // Qt may not have heard of the frame yet.
+    // Keeps the frame on the screen and ends the watch once there is one on it. Asked of the
+    // server: Qt may not have heard of the frame yet.
     void look()
     {
         if (!m_window || m_done || !m_window->isVisible())
             return;
+        if (m_asks > 0 && m_asking.hasExpired()) {
+            end();
+            return;
+        }
         QRect frame;
         QRect inner;
         bool shown = false;
         if (!placeOnServer(m_window, &frame, &inner, &shown))
             return;
         if (frame == inner) {
-            // A window manager that frames windows does so before it shows them: shown without
-            // one, the window stays so, and the watch ends.
-            if (shown)
+            // Shown without a frame: no window manager frames it (one that only left its word on
+            // the screen), or a busy one shows the window before it has framed it. Looked at for a
+            // while, then the watch ends.
+            if (!shown)
+                return;
+            if (m_unframed.isForever())
+                m_unframed.setRemainingTime(UnframedMs);
+            if (m_unframed.hasExpired())
                 end();
+            else
+                m_again.start();
             return;
         }
         // A place or size asked for before is still on its way through the window manager: the
-        // frame is looked at again once the server has it.
-        if (inner != m_window->geometry())
+        // frame is looked at again once the server has it (or a while after the move was asked).
+        if (inner != m_window->geometry()) {
+            if (m_asks > 0)
+                m_again.start();
             return;
-        if (!(m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
-            keepFrameOnScreen(m_window, frame, inner);
-        end();
+        }
+        bool whole = true;
+        if ((m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+            || m_asks >= MostAsks || !keepFrameOnScreen(m_window, frame, inner, &whole) || !whole) {
+            // A place that cannot lie whole on the screen is asked once: the window manager may
+            // keep such a frame its own way (icewm keeps its title bar above the screen).
+            end();
+            return;
+        }
+        // Asked: looked at again once the window manager has answered.
+        if (m_asks++ == 0)
+            m_asking.setRemainingTime(AskingMs);
+        m_again.start();
     }
 
 protected:
@@ -227,6 +271,10 @@ private:
     QPointer<QWidget> m_window;
     quint32 m_id;
     bool m_done = false;
+    int m_asks = 0; // moves asked of the window manager so far
+    QDeadlineTimer m_asking;
+    QDeadlineTimer m_unframed{QDeadlineTimer::Forever};
+    QTimer m_again;
 };
 
 } // namespace

@@ -74,10 +74,12 @@ private:
     std::thread m_thread;
 };
 
+// The login has the keyboard as Qt counts it and as the X server does: the server's keys go to it.
 inline bool loginHasTheKeyboard()
 {
-    const winLogin* login = winLogin::current();
-    return login && login->isActiveWindow() && login->fldPassword()->hasFocus();
+    winLogin* login = winLogin::current();
+    return login && login->isActiveWindow() && login->fldPassword()->hasFocus()
+           && XWindows::withInputFocus() == login;
 }
 
 Q_DECLARE_METATYPE(End)
@@ -95,12 +97,25 @@ protected:
     // The step that brings the idle lock, from the program's own loop.
     Steps::Step idleLock(winMain* w)
     {
-        return [this, w] {
-            using namespace std::chrono_literals;
-            m_clock->advance(61s);
-            QTimer::singleShot(0, w, [w] { w->run().idleTimer()->check(); });
-            return true;
-        };
+        return {QStringLiteral("the idle lock"), [this, w] {
+                    using namespace std::chrono_literals;
+                    m_clock->advance(61s);
+                    QTimer::singleShot(0, w, [w] { w->run().idleTimer()->check(); });
+                    return true;
+                }};
+    }
+
+    // The login has the keyboard, and the window manager has done with what it was asked so far: a
+    // key typed now is the login's. (One typed as the login shows, while a busy window manager still
+    // moves the keyboard, may go to the window it leaves.)
+    bool loginTakesKeys()
+    {
+        if (!loginHasTheKeyboard())
+            return false;
+        if (m_manager)
+            m_manager->settle(5000);
+        XKeys::settle();
+        return loginHasTheKeyboard();
     }
 
     // The last steps of a quit called off at the lock: the password typed at the login, and the
@@ -112,12 +127,12 @@ protected:
                     XKeys::key(QStringLiteral("Return"));
                     return true;
                 },
-                [w] {
-                    if (w->isLocked())
-                        return false;
-                    QCoreApplication::exit(CalledOff);
-                    return true;
-                }};
+                {QStringLiteral("the unlock"), [w] {
+                     if (w->isLocked())
+                         return false;
+                     QCoreApplication::exit(CalledOff);
+                     return true;
+                 }}};
     }
 
     // Runs the program's own loop until it ends; past the bound, *gaveUp is set and what still
@@ -227,7 +242,7 @@ protected:
             // question waits for the unlock.
             [&] { return !damaged || w->run().lastLoad().status == LoadStatus::Unreadable; },
             [&] { return !damaged || UserMessages::questionsWaiting() > 0; },
-            [&] { return loginHasTheKeyboard(); },
+            {QStringLiteral("the login with the keyboard"), [&] { return loginHasTheKeyboard(); }},
             [&] {
                 endBy(end);
                 return true;
@@ -235,9 +250,9 @@ protected:
         });
         bool gaveUp = false;
         const int code = runTheProgram(&gaveUp);
-        QVERIFY2(!gaveUp, qPrintable(QStringLiteral("stopped at step %1").arg(script.at())));
+        QVERIFY2(!gaveUp, qPrintable(script.where()));
         QCOMPARE(code, 0);
-        QVERIFY(script.done());
+        QVERIFY2(script.done(), qPrintable(script.where()));
         if (damaged) {
             QCOMPARE(fileBytes(Paths::libraryFile()), unreadable);
             const QStringList sideFiles = QDir(Paths::prefsDir()).entryList(

@@ -1,9 +1,11 @@
 #include "app/AppLockFixture.h"
 #include "prefs/winPrefs.h"
+#include "scanner/winTest.h"
 #include "store/CloseRequest.h"
 #include "support/SmallDisk.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -70,7 +72,7 @@ private Q_SLOTS:
             },
             [&] { return !w->isLocked() && !winLogin::current(); },
         });
-        QTRY_VERIFY_WITH_TIMEOUT(script.done(), 30000);
+        QVERIFY_STEPS_DONE(script);
         QVERIFY(prefs && prefs->isVisible());
         QTRY_VERIFY(prefs->isActiveWindow());
         // What the window manager (or the server) does with the raise requests is done by now.
@@ -152,8 +154,8 @@ private Q_SLOTS:
         Steps script(steps);
         bool gaveUp = false;
         const int code = runTheProgram(&gaveUp);
-        QVERIFY2(!gaveUp, qPrintable(QStringLiteral("stopped at step %1").arg(script.at())));
-        QVERIFY2(script.at() > stepCount, qPrintable(QStringLiteral("stopped at step %1").arg(script.at())));
+        QVERIFY2(!gaveUp, qPrintable(script.where()));
+        QVERIFY2(script.at() > stepCount, qPrintable(script.where()));
         QCOMPARE(code, quitAnyway ? 0 : CalledOff);
         QVERIFY(lockedBehindIt);
         // The folder read-only, the changes could not be kept beside the library either.
@@ -208,21 +210,26 @@ private Q_SLOTS:
 
         QPointer<winLogin> first;
         QString after; // what came after the refused Quit
+        QString atTheEnd; // what was on the screen as the login was told to end the program
         bool marked = true;
         Steps script({
-            [&] { return OnScreen::boxesShown(title).size() == 1; },
+            {QStringLiteral("the refusal shown"), [&] { return OnScreen::boxesShown(title).size() == 1; }},
             idleLock(w),
-            [&] {
-                if (!loginHasTheKeyboard())
-                    return false;
-                first = winLogin::current();
-                // From a call of its own: the login that comes back waits there, and the steps go on.
-                QTimer::singleShot(0, this, [this, end] { endBy(end); });
-                return true;
-            },
+            {QStringLiteral("the first login with the keyboard"),
+             [&] {
+                 if (!loginTakesKeys())
+                     return false;
+                 first = winLogin::current();
+                 // From a call of its own: the login that comes back waits there, and the steps go on.
+                 QTimer::singleShot(0, this, [this, end, &atTheEnd] {
+                     atTheEnd = OnScreen::scene();
+                     endBy(end);
+                 });
+                 return true;
+             }},
             // Another login, with the keyboard, and no idle time passed meanwhile.
-            [&] {
-                if (!loginHasTheKeyboard() || (end != End::Logout && winLogin::current() == first.data()))
+            {QStringLiteral("another login with the keyboard"), [&] {
+                if (!loginTakesKeys() || (end != End::Logout && first && winLogin::current() == first.data()))
                     return false;
                 after = QStringLiteral("locked %1, shown %2, quitting %3")
                             .arg(w->isLocked())
@@ -232,8 +239,8 @@ private Q_SLOTS:
                 XKeys::type(QStringLiteral("Secret"));
                 XKeys::key(QStringLiteral("Return"));
                 return true;
-            },
-            [&] { return !w->isLocked() && !winLogin::current(); },
+            }},
+            {QStringLiteral("the unlock"), [&] { return !w->isLocked() && !winLogin::current(); }},
             [&] {
                 for (QMessageBox* box : OnScreen::boxesShown(title))
                     box->accept();
@@ -241,8 +248,8 @@ private Q_SLOTS:
             },
         });
         XKeys::closeWindow(prefs);
-        QTRY_VERIFY2_WITH_TIMEOUT(
-            script.done(), qPrintable(QStringLiteral("stopped at step %1").arg(script.at())), 30000);
+        const bool done = script.finish();
+        QVERIFY2(done, qPrintable(script.where() + QStringLiteral("; as the login was told to end: ") + atTheEnd));
         QCOMPARE(after, QStringLiteral("locked 1, shown 1, quitting 0"));
         QVERIFY(!marked);
         QVERIFY(prefs && prefs->isVisible());
@@ -255,6 +262,82 @@ private Q_SLOTS:
         App::instance()->_applePreferences_Action();
         QVERIFY(winPrefs::current());
         // Preferences go with the run at the cleanup.
+    }
+
+    void testScannerQuestionOfTheLoginsQuitTakesItsKeys_data()
+    {
+        QTest::addColumn<QString>("manager"); // empty: no window manager
+        QTest::addColumn<QString>("key");
+        for (const QString& manager : {QString(), QStringLiteral("icewm"), QStringLiteral("openbox")}) {
+            const QString name = manager.isEmpty() ? QStringLiteral("no window manager") : manager;
+            QTest::newRow(qPrintable(name + QStringLiteral(", Escape"))) << manager << QStringLiteral("Escape");
+            QTest::newRow(qPrintable(name + QStringLiteral(", Return"))) << manager << QStringLiteral("Return");
+        }
+    }
+
+    void testScannerQuestionOfTheLoginsQuitTakesItsKeys()
+    {
+        // The interval scanner is on and its window open when the idle lock comes. The login's
+        // Quit asks whether to stop scanning: the question has the keyboard as it shows, and its
+        // keys answer it. Escape keeps scanning (the login is back, and the password opens the
+        // window); Return quits.
+        QFETCH(QString, manager);
+        QFETCH(QString, key);
+        winMain* w = openUnlocked(manager);
+        QVERIFY(w);
+        Globals::autoScan = true;
+        QTimer::singleShot(0, w, [w] { w->scanner()->showWithin(w); });
+        const bool quits = key == QLatin1String("Return");
+
+        QPointer<QMessageBox> question;
+        QString keyboardAt; // where the keyboard was as the key was pressed
+        QElapsedTimer shown;
+        QList<Steps::Step> steps{
+            {QStringLiteral("the scanner window with the keyboard"),
+             [w] { return w->scanner()->isVisible() && w->scanner()->isActiveWindow(); }},
+            idleLock(w),
+            {QStringLiteral("the login with the keyboard"),
+             [this] {
+                 if (!loginHasTheKeyboard())
+                     return false;
+                 // From a call of its own: the question it brings waits there, and the steps go on.
+                 QTimer::singleShot(0, this, [this] { endBy(End::QuitButton); });
+                 return true;
+             }},
+            {QStringLiteral("the scanner's question"),
+             [&] {
+                 const QList<QMessageBox*> boxes = OnScreen::boxesShown(CloseRequest::scannerQuestion());
+                 if (boxes.isEmpty() || !QTest::qWaitForWindowExposed(boxes.first(), 0))
+                     return false;
+                 question = boxes.first();
+                 shown.start();
+                 return true;
+             }},
+            // Read for a moment first, as a user does.
+            {QStringLiteral("a look at the question"),
+             [&] {
+                 if (shown.elapsed() < 500)
+                     return false;
+                 keyboardAt = OnScreen::scene();
+                 XKeys::key(key);
+                 return true;
+             }},
+        };
+        // Quit ends the program's loop, which runs the steps: its exit code tells.
+        if (!quits)
+            steps << Steps::Step(QStringLiteral("the question answered by the key"), [&] { return !question; })
+                  << Steps::Step(QStringLiteral("the login back with the keyboard"), [] {
+                         return loginHasTheKeyboard();
+                     })
+                  << unlockAndEnd(w);
+        Steps script(steps);
+        bool gaveUp = false;
+        const int code = runTheProgram(&gaveUp);
+        QVERIFY2(!gaveUp, qPrintable(script.where() + QStringLiteral("; at the key: ") + keyboardAt));
+        QVERIFY2(script.done(), qPrintable(script.where() + QStringLiteral("; at the key: ") + keyboardAt));
+        QCOMPARE(code, quits ? 0 : CalledOff);
+        if (!quits)
+            QVERIFY(!w->isLocked());
     }
 
     void testLogoutAtTheLockAfterAFailedSave_data()
@@ -317,8 +400,8 @@ private Q_SLOTS:
         Steps script(steps);
         bool gaveUp = false;
         const int code = runTheProgram(&gaveUp);
-        QVERIFY2(!gaveUp, qPrintable(QStringLiteral("stopped at step %1").arg(script.at())));
-        QVERIFY2(script.at() > stepCount, qPrintable(QStringLiteral("stopped at step %1").arg(script.at())));
+        QVERIFY2(!gaveUp, qPrintable(script.where()));
+        QVERIFY2(script.at() > stepCount, qPrintable(script.where()));
         QCOMPARE(code, readOnly ? CalledOff : 0);
         QCOMPARE(agreed, std::optional<bool>(!readOnly));
         if (readOnly) {

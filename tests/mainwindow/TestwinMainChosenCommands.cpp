@@ -106,7 +106,7 @@ void TestwinMainChosenCommands::testAChosenCommandOpensAtOnce()
     } else {
         rightClickTheRow();
     }
-    QTRY_VERIFY_WITH_TIMEOUT(run.done(), 30000);
+    QVERIFY_STEPS_DONE(run);
 
     QVERIFY(chosen);
     QVERIFY2(takesTheKeys, qPrintable(titlesShown().join(QLatin1Char('|'))));

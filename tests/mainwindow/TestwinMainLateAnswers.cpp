@@ -97,7 +97,7 @@ void TestwinMainLateAnswers::testLateNoConnectionLeavesTheKeysWhereTyped()
         closeEveryBox,
     });
     m_commands->releaseHeldPing();
-    QTRY_VERIFY_WITH_TIMEOUT(steps.done(), 30000);
+    QVERIFY_STEPS_DONE(steps);
 
     QVERIFY(!boxUp);
     if (newDomain) {
@@ -148,7 +148,7 @@ void TestwinMainLateAnswers::testNoConnectionWithNothingTypedSinceIsABox()
         QTRY_COMPARE(m_commands->pingRuns().size(), 1);
         m_commands->releaseHeldPing();
     }
-    QTRY_VERIFY_WITH_TIMEOUT(steps.done(), 30000);
+    QVERIFY_STEPS_DONE(steps);
     QVERIFY(closedByReturn);
     QVERIFY(noticesIn(w).isEmpty());
     QCOMPARE(titlesShown(), QStringList{ConnectionTest::noConnectionTitle()});
@@ -216,7 +216,7 @@ void TestwinMainLateAnswers::testLookupFailingWhileTheChooserIsOpenLeavesItsKeys
     } else {
         XKeys::typeAhead([] { XKeys::key(QStringLiteral("ctrl+i")); });
     }
-    QTRY_VERIFY_WITH_TIMEOUT(steps.done(), 30000);
+    QVERIFY_STEPS_DONE(steps);
 
     QVERIFY(!boxUp);
     QCOMPARE(typed, QStringLiteral("typed-file-name while it fails"));
@@ -276,7 +276,7 @@ void TestwinMainLateAnswers::testLookupGoesOnWhenTheQuitIsCalledOff()
         },
     });
     XKeys::typeAhead([] { XKeys::key(QStringLiteral("ctrl+q")); });
-    QTRY_VERIFY_WITH_TIMEOUT(steps.done(), 30000);
+    QVERIFY_STEPS_DONE(steps);
     QVERIFY(answeredDuringTheQuestion.value_or(false));
     QTRY_VERIFY(!app()->isQuitting());
     QVERIFY(w->isVisible());
@@ -331,7 +331,7 @@ void TestwinMainLateAnswers::testALateAnswerUnderTheChosenQuestionIsANotice()
         },
     });
     rightClickTheRow();
-    QTRY_VERIFY_WITH_TIMEOUT(steps.done(), 30000);
+    QVERIFY_STEPS_DONE(steps);
 
     QVERIFY(!failureBox);
     QVERIFY(questionKeptTheKeys);
@@ -428,7 +428,7 @@ void TestwinMainLateAnswers::testAQuestionWhileTheMenuIsOpenWaitsBehindTheChosen
         },
     });
     rightClickTheRow();
-    QTRY_VERIFY_WITH_TIMEOUT(steps.done(), 30000);
+    QVERIFY_STEPS_DONE(steps);
 
     QVERIFY(menuKept);
     QVERIFY(questionOpenedFirst);

@@ -158,8 +158,8 @@ private slots:
             QTimer::singleShot(0, w, [w] { w->scanner()->showWithin(w); });
         else
             XKeys::typeAhead([] { XKeys::key(QStringLiteral("BackSpace")); });
-        QTRY_VERIFY_WITH_TIMEOUT(script.done(), 30000);
-        QVERIFY2(script.at() > 9, qPrintable(QStringLiteral("stopped at step %1").arg(script.at())));
+        QVERIFY_STEPS_DONE(script);
+        QVERIFY2(script.at() > 9, qPrintable(script.where()));
 
         QVERIFY(!loginActiveAtOnce);
         QCOMPARE(typedThere, QStringLiteral("make all\n\x1b"));
@@ -209,8 +209,8 @@ private slots:
             answerAfterAPause(),
             [&] { return !question; },
         });
-        QTRY_VERIFY_WITH_TIMEOUT(script.done(), 30000);
-        QVERIFY2(script.at() > 10, qPrintable(QStringLiteral("stopped at step %1").arg(script.at())));
+        QVERIFY_STEPS_DONE(script);
+        QVERIFY2(script.at() > 10, qPrintable(script.where()));
         QCOMPARE(boxesWhileLocked, 0);
         QVERIFY(loginTookTheClick);
         QCOMPARE(m_terminal->typed(), QStringLiteral("make"));
@@ -267,8 +267,8 @@ private slots:
             answerAfterAPause(),
             [&] { return !question; },
         });
-        QTRY_VERIFY_WITH_TIMEOUT(script.done(), 30000);
-        QVERIFY2(script.at() > 14, qPrintable(QStringLiteral("stopped at step %1").arg(script.at())));
+        QVERIFY_STEPS_DONE(script);
+        QVERIFY2(script.at() > 14, qPrintable(script.where()));
         QVERIFY(tookTheKeysAtFirst);
         QVERIFY(tookTheKeysAgain);
         QVERIFY(inFrontAfterTheUnlock);
@@ -351,9 +351,9 @@ private slots:
             },
             [&] { return !w->isLocked(); },
         });
-        QTRY_VERIFY_WITH_TIMEOUT(script.done(), 30000);
+        QVERIFY_STEPS_DONE(script);
         QCOMPARE(m_terminal->typed(), QStringLiteral("make"));
-        QVERIFY2(script.at() > 11, qPrintable(QStringLiteral("stopped at step %1").arg(script.at())));
+        QVERIFY2(script.at() > 11, qPrintable(script.where()));
         QVERIFY(!loginActiveAtOnce);
         QVERIFY(stillAskingAfterTheCloseBox);
         QVERIFY(menuClosedByEscape);

@@ -485,7 +485,7 @@ private slots:
                                                 {QStringLiteral("&Delete My Old Data"), QStringLiteral("&Keep My Old Data")},
                                                 0,
                                                 1);
-        QVERIFY(steps.done());
+        QVERIFY2(steps.done(), qPrintable(steps.where()));
         QVERIFY(!openTooSoon);
         QVERIFY(!answeredByTheWordAfter);
         QCOMPARE(given, answer);
@@ -583,7 +583,7 @@ private slots:
         });
         typing.start();
         watcher.check();
-        QTRY_VERIFY_WITH_TIMEOUT(steps.done(), 30000);
+        QVERIFY_STEPS_DONE(steps);
 
         QVERIFY(!boxAmidTheTyping);
         const QString all = QStringLiteral("base one two three w0 w1 w2 w3 w4 w5 ");
@@ -808,7 +808,7 @@ private slots:
             },
         });
         XKeys::closeWindow(prefs);
-        QTRY_VERIFY(steps.done());
+        QVERIFY_STEPS_DONE(steps);
         QVERIFY(closedByReturn);
         QVERIFY(prefs->isVisible()); // refused: still open for the fix
     }

@@ -179,9 +179,12 @@ private slots:
     {
         QTest::addColumn<QString>("manager");
         QTest::addColumn<bool>("wordLeft"); // the root says a window manager runs, with none there
+        QTest::addColumn<bool>("slowed");   // the window manager runs a moment now and then
         for (const QString& manager : {QStringLiteral("icewm"), QStringLiteral("openbox"), QString()})
-            QTest::newRow(rowName(manager).constData()) << manager << false;
-        QTest::newRow("no window manager, one's word left on the root") << QString() << true;
+            QTest::newRow(rowName(manager).constData()) << manager << false << false;
+        for (const QString& manager : {QStringLiteral("icewm"), QStringLiteral("openbox")})
+            QTest::addRow("%s, slowed", rowName(manager).constData()) << manager << false << true;
+        QTest::newRow("no window manager, one's word left on the root") << QString() << true << false;
     }
 
     void testWindowStartsOnTheScreen()
@@ -191,19 +194,23 @@ private slots:
         // watching for the frame, there being one or none.
         QFETCH(QString, manager);
         QFETCH(bool, wordLeft);
+        QFETCH(bool, slowed);
         std::optional<ManagersWordLeft> word;
         if (wordLeft)
             word.emplace();
         Paths::ensurePrefsDir();
         QVERIFY(
             WindowFile::write(Paths::windowFile(), {20, 4, winMain::DesignWidth, winMain::MinimumHeight, 170, 129}));
-        winMain* w = open(manager);
-        QVERIFY2(w, "the window manager did not start, or the window did not show");
+        QVERIFY2(m_x->startWindowManager(manager), "the window manager did not start");
+        m_x->slowDownWindowManager(slowed);
+        winMain* w = NoticeStripFixture::open();
+        QVERIFY2(w, "the window did not show");
         // Looked at once the start has done with the frame (on a busy machine the window manager
         // may frame the window after the program has shown it).
         QTRY_VERIFY2_WITH_TIMEOUT(!w->findChild<QObject*>(QStringLiteral("frameWatch")),
                                   "the start still watches for the window's frame",
-                                  10000);
+                                  20000);
+        m_x->slowDownWindowManager(false);
         const QRect area = available(w);
         QRect frame = XWindowRequests::frameOnServer(w);
         // icewm keeps a frame taller than its work area with the title bar above it, whatever place

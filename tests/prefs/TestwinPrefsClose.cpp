@@ -254,7 +254,7 @@ void TestwinPrefsClose::testQuitWhileTheRefusalIsUp()
         },
     });
     XKeys::closeWindow(prefs);
-    QTRY_VERIFY(steps.done());
+    QVERIFY_STEPS_DONE(steps);
     QVERIFY(quitRefused);
     QVERIFY(refusalUp);
     QVERIFY(prefs && prefs == winPrefs::current() && prefs->isVisible());

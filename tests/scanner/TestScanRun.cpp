@@ -133,17 +133,24 @@ private Q_SLOTS:
 
     void testTimedOutPingNeverCountsForTheNextDomain()
     {
-        // The pause runs apart from the ping, so it marks when the ping would have ended even
-        // after the ping was killed.
-        FakePing ping("slow.example) (: > \"$(dirname \"$0\")/slow.start\"; sleep 2; : > \"$(dirname \"$0\")/slow.end\") & "
-                      "wait $!; online 192.0.2.9 ;;\n");
-        Globals::timeOutWait = 0.5;
+        // The slow ping's pause runs apart from it, so it marks when the ping would have ended
+        // even after the ping was killed. It lasts until the next domain's ping has started, past
+        // any time-out, and that ping answers only once the killed one's end has come (if it comes):
+        // the end of the ping that timed out falls inside the next domain's.
+        FakePing ping("slow.example) (: > \"$(dirname \"$0\")/slow.start\"; "
+                      "waitfor up.start; : > \"$(dirname \"$0\")/slow.end\") & wait $!; online 192.0.2.9 ;;\n"
+                      "up.example) : > \"$(dirname \"$0\")/up.start\"; "
+                      "[ -e \"$(dirname \"$0\")/slow.start\" ] && waitfor slow.end; online 127.0.0.1 ;;\n",
+                      "waitfor() { i=0; while [ ! -e \"$(dirname \"$0\")/$1\" ] && [ $i -lt 600 ]; do "
+                      "sleep 0.05; i=$((i + 1)); done; }\n");
+        // Long enough for a ping on a busy machine: only the slow one outlasts it.
+        Globals::timeOutWait = 3;
         Run run({"slow.example", "up.example"});
         QVERIFY(run.scan());
         QCOMPARE(run.rows(), (QStringList{"slow.example Offline", "up.example Online"}));
-        QVERIFY(run.tip(0).contains(QStringLiteral("Timed out after 0.5 seconds")));
+        QVERIFY(run.tip(0).contains(QStringLiteral("Timed out after 3 seconds")));
         QCOMPARE(run.log.size(), 1);
-        QVERIFY(run.log[0].endsWith(QStringLiteral("slow.example Offline: Timed out after 0.5 seconds")));
+        QVERIFY(run.log[0].endsWith(QStringLiteral("slow.example Offline: Timed out after 3 seconds")));
         // The killed ping's end, had it come, changes nothing. (Killed before its pause began, it
         // has no end to wait for.)
         const QDir marks(ping.dir());

@@ -27,6 +27,8 @@ public:
     bool running();
     // True once it has ended; false when even SIGKILL did not end it within a few seconds.
     bool stop(int graceMs = 5000);
+    // Its process id; 0 before it was started.
+    pid_t pid() const { return m_pid; }
 
 private:
     bool waitForEnd(int timeoutMs);

@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QTextStream>
 
-FakePing::FakePing(const QByteArray& caseBody)
+FakePing::FakePing(const QByteArray& caseBody, const QByteArray& functions)
     : m_oldPath(qgetenv("PATH"))
 {
     QFile script(m_dir.filePath(QStringLiteral("ping")));
@@ -18,8 +18,9 @@ FakePing::FakePing(const QByteArray& caseBody)
                  "lost() { echo \"PING $last ($1) 56(84) bytes of data.\"; echo; "
                  "echo \"--- $last ping statistics ---\"; "
                  "echo \"1 packets transmitted, 0 received, 100% packet loss, time 0ms\"; exit 1; }\n"
-                 "unknown() { echo \"ping: $last: Name or service not known\" >&2; exit 2; }\n"
-                 "case \"$last\" in\n");
+                 "unknown() { echo \"ping: $last: Name or service not known\" >&2; exit 2; }\n");
+    script.write(functions);
+    script.write("case \"$last\" in\n");
     script.write(caseBody);
     script.write("\n*) online 127.0.0.1 ;;\nesac\n");
     script.close();

@@ -36,6 +36,12 @@ public:
     // false when it took no charge of the screen.
     bool startWindowManager(const QString& manager);
     bool windowManagerRuns() const { return m_manager && m_manager->running(); }
+    // See WindowManager::slowDown().
+    void slowDownWindowManager(bool on)
+    {
+        if (m_manager)
+            m_manager->slowDown(on);
+    }
     // From here on messages are recorded, not shown: for a cleanup, before the row's windows go.
     static void recordMessages();
 

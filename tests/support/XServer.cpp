@@ -14,9 +14,14 @@
 #include <X11/Xutil.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <poll.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -321,6 +326,50 @@ private:
     QDeadlineTimer m_probeDeadline;
 };
 
+// Stops the manager for a while, lets it run a moment, and so on, until it is dismissed; it runs
+// on as before then.
+class WindowManager::Slowing
+{
+public:
+    explicit Slowing(pid_t pid)
+        : m_thread([this, pid] {
+            using namespace std::chrono_literals;
+            std::unique_lock lock(m_mutex);
+            while (!m_dismissed) {
+                ::kill(pid, SIGSTOP);
+                m_wake.wait_for(lock, 60ms, [this] { return m_dismissed; });
+                ::kill(pid, SIGCONT);
+                m_wake.wait_for(lock, 2ms, [this] { return m_dismissed; });
+            }
+        })
+    {}
+    ~Slowing()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_dismissed = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+    Slowing(const Slowing&) = delete;
+    Slowing& operator=(const Slowing&) = delete;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_dismissed = false;
+    std::thread m_thread;
+};
+
+void WindowManager::slowDown(bool on)
+{
+    if (!on)
+        m_slowing.reset();
+    else if (m_running && !m_slowing)
+        m_slowing = std::make_unique<Slowing>(m_manager.pid());
+}
+
 WindowManager::WindowManager(const QString& program)
 {
     const QString path = QStandardPaths::findExecutable(program);
@@ -354,6 +403,7 @@ WindowManager::WindowManager(const QString& program)
 
 WindowManager::~WindowManager()
 {
+    m_slowing.reset();
     m_watch.reset();
     m_manager.stop();
 }

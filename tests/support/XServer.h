@@ -50,11 +50,16 @@ public:
     // the keyboard or not): it has framed and shown a window mapped after all of that. False
     // when it had not within timeoutMs.
     bool settle(int timeoutMs = 20000);
+    // While on, the manager runs only a moment now and then, as on a machine busy with other work:
+    // what it does for a new window comes in pieces, with the program's own work between them.
+    void slowDown(bool on);
 
 private:
     class Watch;
+    class Slowing;
 
     ChildProcess m_manager;
     bool m_running = false;
     std::unique_ptr<Watch> m_watch;
+    std::unique_ptr<Slowing> m_slowing;
 };

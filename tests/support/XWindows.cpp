@@ -1,5 +1,6 @@
 #include "support/XWindows.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QList>
 #include <QString>
@@ -108,4 +109,22 @@ bool XWindows::shown(const QString& title)
         if (shownAt(dpy, child, name, 1))
             return true;
     return false;
+}
+
+QWidget* XWindows::withInputFocus()
+{
+    Display* dpy = display();
+    if (!dpy)
+        return nullptr;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(dpy, &focus, &revert);
+    if (focus == None || focus == PointerRoot)
+        return nullptr;
+    const Window top = topOf(dpy, focus);
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->testAttribute(Qt::WA_WState_Created) && window->isVisible()
+            && (Window(window->winId()) == focus || topOf(dpy, Window(window->winId())) == top))
+            return window;
+    return nullptr;
 }

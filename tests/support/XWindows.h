@@ -13,4 +13,7 @@ namespace XWindows
 bool isAbove(const QWidget* upper, const QWidget* lower);
 // True when a window titled title is on screen now, framed by a window manager or not.
 bool shown(const QString& title);
+// The program's top-level window that has the X server's input focus (itself, or its frame has
+// it): null when none of them has it, or when there is no X server.
+QWidget* withInputFocus();
 } // namespace XWindows
