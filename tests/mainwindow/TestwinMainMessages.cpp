@@ -710,7 +710,7 @@ private slots:
             },
         });
         watcher.check();
-        QTRY_VERIFY_WITH_TIMEOUT(steps.done(), 30000);
+        QVERIFY_STEPS_DONE(steps);
         QTRY_VERIFY(boxesShown().isEmpty());
 
         QCOMPARE(answeredByThem, answers);
@@ -772,7 +772,7 @@ private slots:
             clickOn(unreadable, QStringLiteral("Keep Working Read-Only")),
         });
         watcher.check();
-        QTRY_VERIFY_WITH_TIMEOUT(steps.done(), 30000);
+        QVERIFY_STEPS_DONE(steps);
         QTRY_VERIFY(boxesShown().isEmpty());
         QTRY_COMPARE(QApplication::activeWindow(), w);
 
