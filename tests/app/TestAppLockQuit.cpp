@@ -84,7 +84,10 @@ private Q_SLOTS:
              }},
             // Another login, with the keyboard, and no idle time passed meanwhile.
             {QStringLiteral("another login with the keyboard"), [&] {
-                if (!loginTakesKeys() || (end != End::Logout && first && winLogin::current() == first.data()))
+                // The first login still up is looked at no further: the next one may come while
+                // a look at the keyboard waits for the window manager, and would run its loop
+                // inside this step.
+                if ((end != End::Logout && first && winLogin::current() == first.data()) || !loginTakesKeys())
                     return false;
                 after = QStringLiteral("locked %1, shown %2, quitting %3")
                             .arg(w->isLocked())
