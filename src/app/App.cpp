@@ -11,6 +11,7 @@
 #include "platform/TerminationSignals.h"
 #include "platform/TextEditPresses.h"
 #include "platform/UserMessages.h"
+#include "platform/WindowClicks.h"
 #include "prefs/winPrefs.h"
 #include "services/winAbout.h"
 #include "services/winFeedback.h"
@@ -44,6 +45,8 @@ App::App(int& argc, char** argv)
     setQuitOnLastWindowClosed(false);
     // Text dragged out of a notes field leaves the field no press it still follows.
     TextEditPresses::watch();
+    // A box closed with no window manager leaves the keyboard with the window under it.
+    WindowClicks::keepTheKeyboardAfterCloses();
 
     Menu::instance();
     CommandRouter::setApplicationTarget(this);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
@@ -46,6 +47,42 @@ xcb_window_t keyboardIsAt(xcb_connection_t* connection)
     return focus;
 }
 
+// Watches the program's windows close, for keepTheKeyboardAfterCloses.
+class KeyboardAfterCloses : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Hide || !watched->isWidgetType())
+            return false;
+        auto* closed = static_cast<QWidget*>(watched);
+        // The one with the keyboard, or one that had it at the X server while Qt counted none.
+        QWidget* active = QApplication::activeWindow();
+        if (!closed->isWindow() || closed->windowType() == Qt::Popup || (active && active != closed))
+            return false;
+        const QPointer<QWidget> under = closed->parentWidget() ? closed->parentWidget()->window() : nullptr;
+        // Once Qt and the window manager, if any, have done with the close.
+        QTimer::singleShot(0, this, [under] {
+            xcb_connection_t* connection = xConnection();
+            if (!connection)
+                return;
+            const xcb_window_t at = keyboardIsAt(connection);
+            const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+            if (at != XCB_NONE && at != XCB_INPUT_FOCUS_POINTER_ROOT && (!screen || at != screen->root))
+                return;
+            QWidget* next = QApplication::activeModalWidget();
+            if (!next || !next->isVisible())
+                next = under;
+            if (next && next->isVisible())
+                WindowClicks::giveKeyboardTo(next);
+        });
+        return false;
+    }
+};
+
 constexpr quint16 InputButtonPress = 4;
 // Buttons 4 to 7 are the wheel: scrolling is no click.
 bool isButton(quint32 detail)
@@ -75,6 +112,15 @@ WindowClicks::~WindowClicks()
 {
     if (QCoreApplication* app = QCoreApplication::instance())
         app->removeNativeEventFilter(this);
+}
+
+void WindowClicks::keepTheKeyboardAfterCloses()
+{
+    static QPointer<KeyboardAfterCloses> watching;
+    if (watching || !qApp)
+        return;
+    watching = new KeyboardAfterCloses(qApp);
+    qApp->installEventFilter(watching);
 }
 
 void WindowClicks::giveKeyboardTo(QWidget* window)

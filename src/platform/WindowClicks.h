@@ -25,6 +25,14 @@ public:
     // server has the keyboard in window already, Qt is told so, whatever window it counts instead.
     static void giveKeyboardTo(QWidget* window);
 
+    // From now on, once: where a window of the program that had the keyboard closes and the X
+    // server is left with the keyboard on no window (with no window manager it falls back to the
+    // screen's root window), it goes back to the window under the closed one (the modal window
+    // still open, else the window the closed one stood over). Keys typed there would otherwise
+    // reach the window under the pointer while no window of the program counts as active, and its
+    // shortcuts (Ctrl+Q) would do nothing. Where another program has the keyboard it stays there.
+    static void keepTheKeyboardAfterCloses();
+
 Q_SIGNALS:
     // A mouse button was pressed in the X window `window` of the program.
     void clicked(WId window);

@@ -1,5 +1,7 @@
 #include "TestwinMainRunFixture.h"
 
+#include "platform/ListBox.h"
+#include "platform/WindowClicks.h"
 #include "prefs/winPrefs.h"
 #include "store/CloseRequest.h"
 #include "store/LibraryWatcher.h"
@@ -8,6 +10,7 @@
 #include "support/OnScreen.h"
 #include "support/RealXFixture.h"
 #include "support/XKeys.h"
+#include "support/XWindows.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -143,6 +146,9 @@ class TestwinMainMessages : public QObject
     }
 
 private slots:
+    // As the application does at its start.
+    void initTestCase() { WindowClicks::keepTheKeyboardAfterCloses(); }
+
     void init()
     {
         if (!XKeys::available())
@@ -288,6 +294,65 @@ private slots:
         QVERIFY(!w->boxDomains()->isEditing());
         QCOMPARE(noticesIn(w).size(), 1); // still there to be read
         QVERIFY(boxesShown().isEmpty());
+    }
+
+    void testKeyboardIsBackInTheWindowAsABoxCloses_data()
+    {
+        windowManagers();
+        QTest::newRow("openbox") << QStringLiteral("openbox");
+    }
+
+    void testKeyboardIsBackInTheWindowAsABoxCloses()
+    {
+        // Delete in the list asks whether to remove the domain; Escape calls it off. The keyboard
+        // is back in the window, at the X server and for Qt, as it is after any box: with no
+        // window manager the server would leave it on the screen's root, where typed letters still
+        // reach the window under the pointer but its shortcuts (Ctrl+Q) do nothing.
+        QFETCH(QString, manager);
+        winMain* w = openOnADomain(manager);
+        QVERIFY2(w, qPrintable(manager));
+        ListBox* list = w->boxDomains();
+        list->setFocus();
+        QTRY_VERIFY(list->hasFocus());
+        XKeys::focusWindow(w);
+        const qsizetype domains = w->library().myDomains.size();
+        const QString question = QStringLiteral("Are you sure you want to delete one.example?");
+        // The keys from calls of their own: the question runs its loop inside the key's.
+        const auto press = [this](const char* key) {
+            QTimer::singleShot(0, this, [key] { XKeys::key(QString::fromLatin1(key)); });
+        };
+        QStringList after; // where the keyboard was after each Escape: the X server's, Qt's
+        QList<Steps::Step> steps;
+        for (int time = 0; time < 2; ++time)
+            steps << Steps::Step{QStringLiteral("the list with the keyboard"),
+                                 [&] {
+                                     if (XWindows::withInputFocus() != w || !list->hasFocus())
+                                         return false;
+                                     press("Delete");
+                                     return true;
+                                 }}
+                  << Steps::Step{QStringLiteral("the question with the keyboard"),
+                                 [&] {
+                                     const QList<QMessageBox*> up = boxesShown(question);
+                                     if (up.size() != 1 || QApplication::activeWindow() != up.first())
+                                         return false;
+                                     press("Escape");
+                                     return true;
+                                 }}
+                  << Steps::Step{QStringLiteral("the question closed"), [&] {
+                                     if (!boxesShown(question).isEmpty())
+                                         return false;
+                                     XKeys::settle();
+                                     QTest::qWait(300); // what the window manager does on its own
+                                     after << QStringLiteral("%1, %2").arg(
+                                         XWindows::withInputFocus() == w ? "window" : "elsewhere",
+                                         QApplication::activeWindow() == w ? "window" : "elsewhere");
+                                     return true;
+                                 }};
+        Steps script(steps);
+        QVERIFY_STEPS_DONE(script);
+        QCOMPARE(after, QStringList(2, QStringLiteral("window, window")));
+        QCOMPARE(w->library().myDomains.size(), domains);
     }
 
     void testNoticeIsClosedByTheKeyboard_data()
