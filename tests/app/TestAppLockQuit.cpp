@@ -2,15 +2,12 @@
 #include "prefs/winPrefs.h"
 #include "scanner/winTest.h"
 #include "store/CloseRequest.h"
-#include "support/SmallDisk.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
-
-#include <optional>
 
 using namespace std::chrono_literals;
 
