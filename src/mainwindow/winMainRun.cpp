@@ -325,14 +325,18 @@ void winMainRun::readLibrary()
     // through: the entry itself is renamed in the library's folder, never opened, and what a link
     // points to stays as it is.
     const InThePlace before = inThePlace(m_lastLoad.path);
-    const QString confirm = UserMessages::ask(&m_window,
-                                              QStringLiteral("Start a new, empty library?"),
-                                              before.renamed() + QStringLiteral(" Quillory then starts with an "
-                                                                                "empty library."),
-                                              {ConfirmNewCaption, CancelCaption},
-                                              1,
-                                              1,
-                                              UserMessages::Kind::Warning);
+    const QString confirm = [&] {
+        // The answer to the user's click or key on the question above, asked at once: it has
+        // the keyboard as it shows, as any box that answers the user.
+        const KeyboardActivity::UserRequest answering;
+        return UserMessages::ask(&m_window,
+                                 QStringLiteral("Start a new, empty library?"),
+                                 before.renamed() + QStringLiteral(" Quillory then starts with an empty library."),
+                                 {ConfirmNewCaption, CancelCaption},
+                                 1,
+                                 1,
+                                 UserMessages::Kind::Warning);
+    }();
     if (confirm != ConfirmNewCaption || readAgainMeanwhile())
         return;
     QString keptMeanwhile;

@@ -64,22 +64,34 @@ protected:
         if (!closed->isWindow() || closed->windowType() == Qt::Popup || (active && active != closed))
             return false;
         const QPointer<QWidget> under = closed->parentWidget() ? closed->parentWidget()->window() : nullptr;
-        // Once Qt and the window manager, if any, have done with the close.
-        QTimer::singleShot(0, this, [under] {
-            xcb_connection_t* connection = xConnection();
-            if (!connection)
-                return;
-            const xcb_window_t at = keyboardIsAt(connection);
-            const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-            if (at != XCB_NONE && at != XCB_INPUT_FOCUS_POINTER_ROOT && (!screen || at != screen->root))
-                return;
-            QWidget* next = QApplication::activeModalWidget();
-            if (!next || !next->isVisible())
-                next = under;
-            if (next && next->isVisible())
-                WindowClicks::giveKeyboardTo(next);
-        });
+        // Once Qt and the window manager, if any, have done with the close; and again once Qt
+        // has given up waiting for the keyboard to come back (it counts no window active a
+        // moment after the closed one lost it, unless told otherwise).
+        for (const int afterMs : {0, 600})
+            QTimer::singleShot(afterMs, this, [under] { keyboardBackTo(under); });
         return false;
+    }
+
+private:
+    static void keyboardBackTo(QWidget* under)
+    {
+        xcb_connection_t* connection = xConnection();
+        if (!connection)
+            return;
+        QWidget* next = QApplication::activeModalWidget();
+        if (!next || !next->isVisible())
+            next = under;
+        // Qt counts a window of the program active: the keyboard is where it should be (a closed
+        // one Qt still counts is left behind).
+        const QWidget* active = QApplication::activeWindow();
+        if (!next || !next->isVisible() || (active && active->isVisible()))
+            return;
+        const xcb_window_t at = keyboardIsAt(connection);
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        const bool nowhere = at == XCB_NONE || at == XCB_INPUT_FOCUS_POINTER_ROOT || (screen && at == screen->root);
+        // Nowhere, or in that window while Qt counts none: another program's keyboard stays there.
+        if (nowhere || at == xcb_window_t(next->winId()))
+            WindowClicks::giveKeyboardTo(next);
     }
 };
 

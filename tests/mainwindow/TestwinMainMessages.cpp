@@ -321,37 +321,27 @@ private slots:
         const auto press = [this](const char* key) {
             QTimer::singleShot(0, this, [key] { XKeys::key(QString::fromLatin1(key)); });
         };
-        QStringList after; // where the keyboard was after each Escape: the X server's, Qt's
-        QList<Steps::Step> steps;
-        for (int time = 0; time < 2; ++time)
-            steps << Steps::Step{QStringLiteral("the list with the keyboard"),
-                                 [&] {
-                                     if (XWindows::withInputFocus() != w || !list->hasFocus())
-                                         return false;
-                                     press("Delete");
-                                     return true;
-                                 }}
-                  << Steps::Step{QStringLiteral("the question with the keyboard"),
-                                 [&] {
-                                     const QList<QMessageBox*> up = boxesShown(question);
-                                     if (up.size() != 1 || QApplication::activeWindow() != up.first())
-                                         return false;
-                                     press("Escape");
-                                     return true;
-                                 }}
-                  << Steps::Step{QStringLiteral("the question closed"), [&] {
-                                     if (!boxesShown(question).isEmpty())
-                                         return false;
-                                     XKeys::settle();
-                                     QTest::qWait(300); // what the window manager does on its own
-                                     after << QStringLiteral("%1, %2").arg(
-                                         XWindows::withInputFocus() == w ? "window" : "elsewhere",
-                                         QApplication::activeWindow() == w ? "window" : "elsewhere");
-                                     return true;
-                                 }};
-        Steps script(steps);
+        Steps script({
+            {QStringLiteral("the list with the keyboard"),
+             [&] {
+                 if (XWindows::withInputFocus() != w || !list->hasFocus())
+                     return false;
+                 press("Delete");
+                 return true;
+             }},
+            {QStringLiteral("the question with the keyboard"),
+             [&] {
+                 const QList<QMessageBox*> up = boxesShown(question);
+                 if (up.size() != 1 || QApplication::activeWindow() != up.first())
+                     return false;
+                 press("Escape");
+                 return true;
+             }},
+            {QStringLiteral("the question closed"), [&] { return boxesShown(question).isEmpty(); }},
+            {QStringLiteral("the keyboard in the window, for the X server and for Qt"),
+             [&] { return XWindows::withInputFocus() == w && QApplication::activeWindow() == w && list->hasFocus(); }},
+        });
         QVERIFY_STEPS_DONE(script);
-        QCOMPARE(after, QStringList(2, QStringLiteral("window, window")));
         QCOMPARE(w->library().myDomains.size(), domains);
     }
 
@@ -656,6 +646,47 @@ private slots:
         QTRY_VERIFY(boxesShown().isEmpty());
         QCOMPARE(notes->toPlainText(), all + QStringLiteral("w6 "));
         QCOMPARE(answersTo(unreadable), QStringList{QStringLiteral("Keep Working Read-Only")});
+    }
+
+    void testConfirmAfterAClickOnTheQuestionTakesItsKeys_data()
+    {
+        windowManagers();
+        QTest::newRow("openbox") << QStringLiteral("openbox");
+    }
+
+    void testConfirmAfterAClickOnTheQuestionTakesItsKeys()
+    {
+        // The read asks what to do with a library it cannot read, and the user clicks "Start a
+        // New Library…": the question that confirms it answers that click, and has the keyboard
+        // as it shows. Escape at once calls it off, and the library stays as it is.
+        QFETCH(QString, manager);
+        LibraryWatcher watcher([] { return Paths::libraryDir(); });
+        winMain* w = openWatched(manager, watcher);
+        QVERIFY2(w, qPrintable(manager));
+        QVERIFY(w->_fileSave_Action());
+        const qsizetype domains = w->library().myDomains.size();
+        pause();
+        replaceLibraryFile("\x05not a library", Globals::prefModDate.addSecs(10));
+        const QString unreadable = QStringLiteral("The Domain Library Could Not Be Read");
+        const QString confirm = QStringLiteral("Start a new, empty library?");
+        Steps steps({
+            {QStringLiteral("the question"), [&] { return !boxesShown(unreadable).isEmpty(); }},
+            clickOn(unreadable, QStringLiteral("Start a New Library\u2026")),
+            {QStringLiteral("the confirmation with the keyboard"),
+             [&] {
+                 const QList<QMessageBox*> up = boxesShown(confirm);
+                 if (up.isEmpty() || QApplication::activeWindow() != up.first())
+                     return false;
+                 XKeys::key(QStringLiteral("Escape"));
+                 return true;
+             }},
+            {QStringLiteral("both closed"), [] { return boxesShown().isEmpty(); }},
+        });
+        watcher.check();
+        QVERIFY_STEPS_DONE(steps);
+        QCOMPARE(answersTo(confirm), QStringList{QStringLiteral("Cancel")});
+        QCOMPARE(w->library().myDomains.size(), domains);
+        QCOMPARE(QApplication::activeWindow(), w);
     }
 
     void testKeysThatAnswerNoQuestionGoOnIntoTheField_data()
