@@ -692,12 +692,15 @@ bool winMainRun::saveLibrary(QString* error)
     return saveLibraryNow(error);
 }
 
-bool winMainRun::libraryOnlyHere() const
+OnlyCopy winMainRun::onlyCopyHere() const
 {
-    return !openPending && !m_store.readReplacesLibrary() && m_store.libraryOnlyInMemory();
+    // A library a read put in memory, or replaced since, holds nothing of the user's.
+    if (openPending || m_store.readReplacesLibrary())
+        return OnlyCopy::No;
+    return m_store.onlyCopy();
 }
 
-QString winMainRun::keepUnsaved(QString* error)
+QString winMainRun::keepUnsaved(bool wholeLibrary, bool orAtHome, QString* error)
 {
     // What could not be saved (another computer's change not read, the library read-only, its
     // folder away, a read under way) is kept beside the library, as a re-read keeps it; so is the
@@ -705,11 +708,13 @@ QString winMainRun::keepUnsaved(QString* error)
     // memory, or replaced since, holds nothing of the user's.
     if (openPending || m_store.readReplacesLibrary())
         return QString();
-    if (!(m_changedBeforeSave && m_window.changed) && !m_store.libraryOnlyInMemory())
+    if (!wholeLibrary && !(m_changedBeforeSave && m_window.changed))
         return QString();
     QString why;
     const QByteArray bytes = m_store.currentLibraryBytes(&why);
-    const QString side = bytes.isEmpty() ? QString() : UnsavedChangesKeeper().keep(bytes, &why);
+    const QString side = bytes.isEmpty() ? QString()
+                         : orAtHome      ? UnsavedChangesKeeper::keepInPrefsOrHome(bytes, &why)
+                                         : UnsavedChangesKeeper().keep(bytes, &why);
     if (side.isEmpty() && error)
         *error = why;
     return side;

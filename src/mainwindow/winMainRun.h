@@ -122,8 +122,8 @@ public:
     bool changedLocal() const override;
     bool saveLibrary(QString* error) override;
     bool saveWindowFile(QString* error) override;
-    bool libraryOnlyHere() const override;
-    QString keepUnsaved(QString* error) override;
+    OnlyCopy onlyCopyHere() const override;
+    QString keepUnsaved(bool wholeLibrary, bool orAtHome, QString* error) override;
     bool clipboardRestorePending() const override;
     void restoreClipboard() override;
     void hideWindow() override;

@@ -57,13 +57,26 @@ QString CloseRequest::cancelCaption()
     return QStringLiteral("Cancel");
 }
 
-QString CloseRequest::keptExplanation(const QString& sideFile, const QString& error)
+QString CloseRequest::keptExplanation(const QString& sideFile, const QString& error, OnlyCopy onlyCopy)
 {
-    if (!sideFile.isEmpty())
-        return QStringLiteral("The library as it is open here, your latest changes with it, was kept in the file "
-                              "“%1”. If you quit now, nothing is lost: that file holds it, and the library file stays "
-                              "as it is.")
-            .arg(QDir::toNativeSeparators(sideFile));
+    // What became of the library file, where the library open here is the only copy.
+    const QString fileOnDisk = onlyCopy == OnlyCopy::NoFile ? QStringLiteral("There is no library file on disk")
+                                                            : QStringLiteral("The library file on disk cannot be read");
+    if (!sideFile.isEmpty()) {
+        const QString kept = QStringLiteral("the library as it is open here, your latest changes with it, was kept in "
+                                            "the file “%1”. If you quit now, nothing is lost: that file holds it")
+                                 .arg(QDir::toNativeSeparators(sideFile));
+        // A file that is there, read or not, is not written over.
+        if (onlyCopy == OnlyCopy::NoFile)
+            return fileOnDisk + QStringLiteral(": ") + kept + QLatin1Char('.');
+        const QString stays = kept + QStringLiteral(", and the library file stays as it is.");
+        return onlyCopy == OnlyCopy::No ? stays.at(0).toUpper() + stays.mid(1)
+                                        : fileOnDisk + QStringLiteral(": ") + stays;
+    }
+    if (!error.isEmpty() && onlyCopy != OnlyCopy::No)
+        return QStringLiteral("%1, and the library as it is open here could not be kept in a side file either: "
+                              "%2\n\nIf you quit now, the whole library is lost.")
+            .arg(fileOnDisk, error);
     if (!error.isEmpty())
         return QStringLiteral("Your latest changes could not be kept in a side file either: %1\n\nIf you quit now, "
                               "they are lost.")
@@ -76,10 +89,23 @@ void CloseRequest::calledOffAtTheLock(const QString& why)
     qWarning("The quit was called off at the lock screen, where nobody can be asked: %s", qPrintable(why));
 }
 
-void CloseRequest::quitCalledOff()
+void CloseRequest::forgetSequence()
 {
     m_lossAccepted = false;
     m_keptAside = false;
+    m_onlyCopy.reset();
+}
+
+OnlyCopy CloseRequest::onlyCopyHere()
+{
+    if (!m_onlyCopy)
+        m_onlyCopy = m_host.onlyCopyHere();
+    return *m_onlyCopy;
+}
+
+void CloseRequest::quitCalledOff()
+{
+    forgetSequence();
     // A quit from the login window that is called off must not leave the window locked without a
     // way in, nor stop every later save (the preferences would discard and refuse to open too).
     m_host.setDontSaveData(false);
@@ -144,12 +170,15 @@ bool CloseRequest::saveAll(bool runEnds, bool* librarySaved)
     const QString title = *librarySaved ? windowFileFailedTitle() : saveFailedTitle();
     if (nobodyToAsk(title))
         return false;
-    // With the library saved, only the window file was not written: all that is lost is its place.
-    // Otherwise what the library holds is kept aside first, and the question says where.
+    // What no file holds (the library not saved, or saved nowhere it can be read) is kept aside
+    // first, and the question says where. With the library saved in a file that can be read, only
+    // the window file was not written: all that is lost is its place.
     QString notKept;
-    const QString lost = *librarySaved
+    OnlyCopy onlyCopy = OnlyCopy::No;
+    const QString side = keepAside(*librarySaved, false, &notKept, &onlyCopy);
+    const QString lost = *librarySaved && onlyCopy == OnlyCopy::No
                              ? windowFileFailedExplanation() + QStringLiteral(" If you quit now, they are lost.")
-                             : keptExplanation(keepAside(false, &notKept), notKept);
+                             : keptExplanation(side, notKept, onlyCopy);
     const QString answer = UserMessages::ask(m_host.dialogParent(), title, error + QStringLiteral("\n\n") + lost,
                                              {quitAnywayCaption(), cancelCaption()}, 1, 1, UserMessages::Kind::Error);
     if (answer != quitAnywayCaption())
@@ -158,16 +187,19 @@ bool CloseRequest::saveAll(bool runEnds, bool* librarySaved)
     return true;
 }
 
-QString CloseRequest::keepAside(bool saved, QString* error)
+QString CloseRequest::keepAside(bool saved, bool unasked, QString* error, OnlyCopy* onlyCopy)
 {
     if (m_keptAside)
         return QString();
-    const bool onlyHere = m_host.libraryOnlyHere();
+    const OnlyCopy only = onlyCopyHere();
+    if (onlyCopy)
+        *onlyCopy = only;
+    const bool onlyHere = only != OnlyCopy::No;
     if (saved && !onlyHere)
         return QString();
     m_keptAside = true;
     QString why;
-    const QString side = m_host.keepUnsaved(&why);
+    const QString side = m_host.keepUnsaved(onlyHere, unasked, &why);
     const QByteArray shown = QDir::toNativeSeparators(side).toLocal8Bit();
     if (!side.isEmpty() && onlyHere)
         qWarning("No library file on disk can be read: the library and any changes not saved in it were kept in the "
@@ -183,6 +215,31 @@ QString CloseRequest::keepAside(bool saved, QString* error)
     if (error)
         *error = why;
     return side;
+}
+
+bool CloseRequest::keepBeforeTheEnd(bool saved)
+{
+    QString notKept;
+    OnlyCopy onlyCopy = OnlyCopy::No;
+    const QString side = keepAside(saved, false, &notKept, &onlyCopy);
+    // Kept, nothing to keep, or the loss accepted already. (What a failed save could not keep, its
+    // question said.)
+    if (!side.isEmpty() || notKept.isEmpty() || m_lossAccepted)
+        return true;
+    const QString title = saveFailedTitle();
+    if (nobodyToAsk(title))
+        return false;
+    const QString answer = UserMessages::ask(m_host.dialogParent(),
+                                             title,
+                                             keptExplanation(side, notKept, onlyCopy),
+                                             {quitAnywayCaption(), cancelCaption()},
+                                             1,
+                                             1,
+                                             UserMessages::Kind::Error);
+    if (answer != quitAnywayCaption())
+        return false;
+    m_lossAccepted = true;
+    return true;
 }
 
 bool CloseRequest::endSession()
@@ -223,7 +280,7 @@ bool CloseRequest::saveFiles(bool runEnds)
             qWarning("%s", qPrintable(LibraryStore::notSavedWhen(error, when)));
     }
     if (runEnds)
-        keepAside(saved);
+        keepAside(saved, true);
     if (!atTheLockScreen && m_host.changedLocal() && !m_host.saveWindowFile(&error)) {
         saved = false;
         qWarning("The window file was not saved %s: %s", qPrintable(when), qPrintable(error));
@@ -244,12 +301,14 @@ bool CloseRequest::handle(bool quitting)
         return cancel();
 
     if (!quitting) {
+        // The run ends: what no file holds is kept, or lost only with the user's word.
+        if (!Globals::autoScan && !keepBeforeTheEnd(librarySaved))
+            return cancel();
         if (m_host.clipboardRestorePending())
             m_host.restoreClipboard();
         if (Globals::autoScan) {
             m_host.hideWindow();
-            m_lossAccepted = false;
-            m_keptAside = false;
+            forgetSequence();
             m_host.closeCancelled(true);
             return true;
         }
@@ -274,8 +333,10 @@ bool CloseRequest::handle(bool quitting)
     if (m_sessionEnds != sessionEnds)
         return false;
     // The quit goes ahead: what no file holds (a save that failed, "Quit Anyway"; a library file that
-    // cannot be read) is kept, unless the failed save's question kept it already.
-    keepAside(librarySaved);
+    // cannot be read) is kept, unless the failed save's question kept it already; where it cannot
+    // be, the user is asked first.
+    if (!keepBeforeTheEnd(librarySaved))
+        return cancel();
     m_finishing = true;
     const auto finished = qScopeGuard([this] { m_finishing = false; });
     // The person at the lock screen has not proved who they are: no calendar export for them.

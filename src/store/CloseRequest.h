@@ -1,8 +1,11 @@
 #pragma once
 
 #include "platform/UserMessages.h"
+#include "store/LibraryStore.h"
 
 #include <QString>
+
+#include <optional>
 
 class QWidget;
 
@@ -30,14 +33,16 @@ public:
         // Each returns false with *error filled when the file could not be written.
         virtual bool saveLibrary(QString* error) = 0;
         virtual bool saveWindowFile(QString* error) = 0;
-        // No library file on disk can be read (it is gone, damaged, or its folder away) and the
-        // library in memory is the user's: it is the only copy there is.
-        virtual bool libraryOnlyHere() const = 0;
-        // The run ends without the library saved, or with the library only here: what the user
-        // changed and did not save, or the whole library when no file holds it, is written to a
-        // side file, as it would be saved (enciphered). Its path; empty when nothing was left to
-        // keep, or (with *error filled) when it could not be written.
-        virtual QString keepUnsaved(QString* error) = 0;
+        // Whether the library in memory is the user's and no library file on disk can be read (it
+        // is gone, damaged, or its folder away): it is then the only copy there is. Asked once in
+        // an end.
+        virtual OnlyCopy onlyCopyHere() const = 0;
+        // The run ends without the library saved, or with the library only here (wholeLibrary):
+        // what the user changed and did not save, or the whole library, is written to a side file,
+        // as it would be saved (enciphered). An end nobody is asked in (orAtHome) puts it in the
+        // home folder where the preferences folder takes none. Its path; empty when nothing was
+        // left to keep, or (with *error filled) when it could not be written.
+        virtual QString keepUnsaved(bool wholeLibrary, bool orAtHome, QString* error) = 0;
         virtual bool clipboardRestorePending() const = 0;
         virtual void restoreClipboard() = 0; // puts the earlier contents back and stops its timer
         virtual void hideWindow() = 0;
@@ -86,8 +91,9 @@ public:
     static QString quitAnywayCaption();
     static QString cancelCaption();
     // Where a failed save's question at the end says the changes went: the side file, why it
-    // could not be written (empty: nothing needed keeping).
-    static QString keptExplanation(const QString& sideFile, const QString& error);
+    // could not be written (empty: nothing needed keeping); with the library only here, the whole
+    // library, and what became of its file.
+    static QString keptExplanation(const QString& sideFile, const QString& error, OnlyCopy onlyCopy = OnlyCopy::No);
     // The log's line for a quit called off behind the lock's login, where nobody sees why.
     static void calledOffAtTheLock(const QString& why);
 
@@ -111,12 +117,23 @@ private:
     // The run ends without the library saved (saved false), or with no library file on disk that
     // can be read: what no file holds goes to a side file, once in a close sequence, and the log
     // names it (or says why not). The side file; empty when nothing was kept (*error says why
-    // when it could not be).
-    QString keepAside(bool saved, QString* error = nullptr);
+    // when it could not be). *onlyCopy gets the one look at the library file this end takes. An
+    // end that asks nobody (unasked) tries the home folder too before it gives up.
+    QString keepAside(bool saved, bool unasked, QString* error = nullptr, OnlyCopy* onlyCopy = nullptr);
+    // Before a run the user ends goes on: what no file holds is kept aside, or, where it could not
+    // be and the library would be lost whole, the user is asked first (Quit Anyway, Cancel).
+    // False when they called the end off.
+    bool keepBeforeTheEnd(bool saved);
+    // Whether the library in memory is the only copy: the host looks once in a close sequence.
+    OnlyCopy onlyCopyHere();
+    // A close sequence ends without ending the run (called off, or the window only hidden).
+    void forgetSequence();
 
     Host& m_host;
     bool m_lossAccepted = false; // "Quit Anyway" already chosen in this close sequence
     bool m_keptAside = false;    // keepAside has run in this close sequence
+    // The look at the library file that decides this close sequence (onlyCopyHere()).
+    std::optional<OnlyCopy> m_onlyCopy;
     bool m_finishing = false;    // the last steps (calendar sync, clipboard) are running
     int m_sessionEnds = 0;       // endSession runs so far, to notice one during a question
 };

@@ -119,24 +119,32 @@ bool LibraryStore::savingBlocked() const
     return !blockReason(Paths::libraryFile()).isEmpty();
 }
 
-bool LibraryStore::libraryOnlyInMemory() const
+OnlyCopy LibraryStore::onlyCopy() const
 {
     // The first-run library nobody changed holds nothing of anyone's.
     if (m_firstRunOnly && !m_firstRunChanged && !m_library.changed)
-        return false;
+        return OnlyCopy::No;
     const QString path = Paths::libraryFile();
     const FileStamp now = FileStamp::of(path);
     if (!now.exists())
-        return true;
+        return OnlyCopy::NoFile;
     // The file our last read or write left: read, or written, unless it could not be read.
     if (!LibraryWatcher::needsReread(path, now))
-        return m_unreadableFiles.contains(path) || Globals::prefFileDigest.isEmpty();
+        return m_unreadableFiles.contains(path) || Globals::prefFileDigest.isEmpty() ? OnlyCopy::UnreadableFile
+                                                                                     : OnlyCopy::No;
     // Another file came since (another computer's save not read yet): whether it can be read.
     QByteArray bytes;
-    if (FileReader::read(path, LibraryFile::MaxFileSize, &bytes) != FileReader::Result::Read)
-        return true;
+    switch (FileReader::read(path, LibraryFile::MaxFileSize, &bytes)) {
+    case FileReader::Result::Missing:
+        return OnlyCopy::NoFile;
+    case FileReader::Result::NotRead:
+        return OnlyCopy::UnreadableFile;
+    case FileReader::Result::Read:
+        break;
+    }
     const BlowfishCipher cipher(AppConfig::libraryKey());
-    return !cipher.isValid() || !LibraryFile::read(std::move(bytes), cipher).has_value();
+    return cipher.isValid() && LibraryFile::read(std::move(bytes), cipher).has_value() ? OnlyCopy::No
+                                                                                       : OnlyCopy::UnreadableFile;
 }
 
 bool LibraryStore::takeLocalFile(QString* kept, QString* error, bool* readFirst)

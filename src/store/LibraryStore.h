@@ -43,6 +43,15 @@ struct LibraryHooks
     std::function<QString()> recordBeingNamed;
 };
 
+// Whether the library in memory is the only copy of itself, and why: nothing on disk can be read
+// in its place.
+enum class OnlyCopy
+{
+    No,             // a library file that can be read holds it, or it holds nothing of the user's
+    UnreadableFile, // the library file there cannot be read
+    NoFile          // no library file is there (gone, its folder away, something else in its place)
+};
+
 enum class LoadStatus
 {
     FirstRun,  // no library file: first-run defaults applied
@@ -129,8 +138,11 @@ public:
     // No library file on disk can be read (none there, one that could not be read, or another that
     // cannot be), and the library in memory is something of the user's: a file was read into it,
     // it was saved from here, or it was changed here. It is then the only copy; one a read under
-    // way put in memory is the caller's to leave out (readReplacesLibrary).
-    bool libraryOnlyInMemory() const;
+    // way put in memory is the caller's to leave out (readReplacesLibrary). One look at the file
+    // (a stat) when it is the one the last read or write here left; another computer's file not
+    // read yet is read and deciphered once.
+    OnlyCopy onlyCopy() const;
+    bool libraryOnlyInMemory() const { return onlyCopy() != OnlyCopy::No; }
     // The user chose to replace the unreadable library: saving is on again.
     void allowSaving();
     // The unlink moves the library back to the preferences folder; its save comes next. The

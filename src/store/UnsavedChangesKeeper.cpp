@@ -45,6 +45,21 @@ QString UnsavedChangesKeeper::keep(const QByteArray& libraryBytes, QString* erro
     return path;
 }
 
+QString UnsavedChangesKeeper::keepInPrefsOrHome(const QByteArray& libraryBytes, QString* error)
+{
+    QString why;
+    QString path = UnsavedChangesKeeper().keep(libraryBytes, &why);
+    const QString home = Paths::homeDir();
+    if (path.isEmpty() && !libraryBytes.isEmpty() && QDir(home) != QDir(Paths::prefsDir())) {
+        QString whyAtHome;
+        path = UnsavedChangesKeeper(home).keep(libraryBytes, &whyAtHome);
+        why += QLatin1Char(' ') + whyAtHome;
+    }
+    if (path.isEmpty() && error)
+        *error = why;
+    return path;
+}
+
 bool UnsavedChangesKeeper::reloadKeepingChanges(bool hasUnsavedChanges,
                                                 const std::function<QByteArray()>& currentLibrary,
                                                 const std::function<bool()>& reread,

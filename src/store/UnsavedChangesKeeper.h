@@ -24,6 +24,11 @@ public:
     // Writes libraryBytes to a new side file (owner-only, written atomically, never over an
     // existing file). Returns its path, or an empty text with *error filled.
     [[nodiscard]] QString keep(const QByteArray& libraryBytes, QString* error = nullptr) const;
+    // The same for the end of a run, where the side file may be the last copy of the library
+    // there is: in the preferences folder, or, when nothing can be written there (read-only, full,
+    // gone), in the home folder, where the user finds it too. Both causes in *error when neither
+    // could be written.
+    [[nodiscard]] static QString keepInPrefsOrHome(const QByteArray& libraryBytes, QString* error = nullptr);
 
     // What the user is told about a read that kept the changes aside: a title, and the
     // explanations when the library was read, when it could not be read, and when the side file

@@ -87,11 +87,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("manager"); // empty: no window manager
         QTest::addColumn<bool>("quitAnyway"); // the answer, else Cancel
+        QTest::addColumn<bool>("onlyHere");   // nothing typed, the library file unreadable, else a domain added
         for (const QString& manager : {QString(), QStringLiteral("icewm"), QStringLiteral("openbox")}) {
             const QString name = manager.isEmpty() ? QStringLiteral("no window manager") : manager;
-            QTest::newRow(qPrintable(name + QStringLiteral(", Quit Anyway"))) << manager << true;
-            QTest::newRow(qPrintable(name + QStringLiteral(", Cancel"))) << manager << false;
+            QTest::newRow(qPrintable(name + QStringLiteral(", Quit Anyway"))) << manager << true << false;
+            QTest::newRow(qPrintable(name + QStringLiteral(", Cancel"))) << manager << false << false;
+            QTest::newRow(qPrintable(name + QStringLiteral(", library only here, Cancel"))) << manager << false << true;
         }
+        QTest::newRow("no window manager, library only here, Quit Anyway") << QString() << true << true;
     }
 
     void testQuitAtTheLockAfterAFailedSaveAsks()
@@ -99,16 +102,32 @@ private Q_SLOTS:
         // The library's folder has turned read-only; a domain is added, and the idle lock's save
         // fails. The login's Quit asks first, as File > Quit does, showing nothing of the library
         // behind the padlock. Quit Anyway ends the program; Cancel brings the login back, and after
-        // the password the new domain is still there.
+        // the password the new domain is still there. So too with nothing typed, where the library
+        // file was replaced by bytes that cannot be read and the user kept working read-only: the
+        // library open, the only copy, would be lost whole.
         QFETCH(QString, manager);
         QFETCH(bool, quitAnyway);
+        QFETCH(bool, onlyHere);
         winMain* w = openUnlocked(manager);
         QVERIFY(w);
+        if (onlyHere) {
+            replaceLibraryFile("not a library", Globals::prefModDate.addSecs(10));
+            UserMessages::setTestMode(true);
+            UserMessages::queueAnswer(QStringLiteral("Keep Working Read-Only"));
+            w->run().libraryChangedOnDisk();
+            UserMessages::setTestMode(false);
+            QCOMPARE(w->run().lastLoad().status, LoadStatus::Unreadable);
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("^No library file on disk can be "
+                                                                   "read, and the library could not")));
+        }
         ReadOnlyFolder readOnly(Paths::libraryDir());
         if (!readOnly.mounted())
             QSKIP(qPrintable(readOnly.error()));
         const QByteArray before = fileBytes(Paths::libraryFile());
-        addDomain(w, QStringLiteral("edited.example"));
+        const QString edited = onlyHere ? QStringLiteral("locked.example") : QStringLiteral("edited.example");
+        if (!onlyHere)
+            addDomain(w, edited);
 
         const auto shownQuestion = []() -> QMessageBox* {
             for (QWidget* window : QApplication::topLevelWidgets())
@@ -160,14 +179,16 @@ private Q_SLOTS:
         QVERIFY(lockedBehindIt);
         // The folder read-only, the changes could not be kept beside the library either.
         QVERIFY2(asked.contains(QStringLiteral("could not be kept in a side file either")), qPrintable(asked));
-        QVERIFY2(asked.endsWith(QStringLiteral("If you quit now, they are lost.")), qPrintable(asked));
+        QVERIFY2(asked.endsWith(onlyHere ? QStringLiteral("If you quit now, the whole library is lost.")
+                                         : QStringLiteral("If you quit now, they are lost.")),
+                 qPrintable(asked));
         for (const QString& name : {QStringLiteral("locked.example"), QStringLiteral("edited.example")})
             QVERIFY2(!asked.contains(name), qPrintable(asked));
         QCOMPARE(fileBytes(Paths::libraryFile()), before);
         if (!quitAnyway) {
             QVERIFY(!w->isLocked());
-            QVERIFY(w->changed);
-            QVERIFY(domainNames(w).contains(QStringLiteral("edited.example")));
+            QCOMPARE(w->changed, !onlyHere);
+            QVERIFY(domainNames(w).contains(edited));
         }
     }
 

@@ -31,6 +31,7 @@
 #include "support/FakeCommands.h"
 #include "support/RaisedSignals.h"
 #include "support/ReadQuestions.h"
+#include "support/SmallDisk.h"
 #include "support/TempHome.h"
 
 #include <QAction>
@@ -54,8 +55,51 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
+
+// Counts the times a file is opened (a read of it), by whichever program, while it lives.
+class OpenCounter
+{
+public:
+    explicit OpenCounter(const QString& path)
+        : m_fd(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK))
+    {
+        // The closes are watched too: the system folds an open into the one before it, not yet
+        // read here, unless something came between.
+        if (m_fd >= 0 && ::inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN | IN_CLOSE) < 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~OpenCounter()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    OpenCounter(const OpenCounter&) = delete;
+    OpenCounter& operator=(const OpenCounter&) = delete;
+
+    bool watching() const { return m_fd >= 0; }
+    // The opens so far, all read now.
+    int opens()
+    {
+        alignas(inotify_event) char buffer[4096];
+        for (qsizetype got; m_fd >= 0 && (got = ::read(m_fd, buffer, sizeof buffer)) > 0;)
+            for (qsizetype at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                m_opens += (event->mask & IN_OPEN) != 0;
+                at += qsizetype(sizeof(inotify_event)) + event->len;
+            }
+        return m_opens;
+    }
+
+private:
+    int m_fd;
+    int m_opens = 0;
+};
 
 // Counts the calendar sync sheets that open: each quit must show exactly one.
 class SheetCounter : public QObject
@@ -156,6 +200,12 @@ private Q_SLOTS:
     void testEveryWayOfEndingEndsTheChildren();
     void testEveryEndKeepsALibraryNoFileHolds_data();
     void testEveryEndKeepsALibraryNoFileHolds();
+    void testEndAskedForThatWouldLoseTheLibraryAsks_data();
+    void testEndAskedForThatWouldLoseTheLibraryAsks();
+    void testEndNobodyIsAskedInKeepsTheLibraryAtHome_data();
+    void testEndNobodyIsAskedInKeepsTheLibraryAtHome();
+    void testEndReadsAFileNotReadYetOnce_data();
+    void testEndReadsAFileNotReadYetOnce();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -184,6 +234,11 @@ private:
     // window holds an edit not saved (mine.example).
     void landTheirSaveOverAnEditOfOurs();
     static void endSessionWithoutSaveRequest();
+    // The side file holds the window's library, with these notes.
+    static void verifyHoldsTheLibrary(const QString& sideFile, const QString& notes);
+    // The notes saved, then the library file replaced by bytes that cannot be read (answered;
+    // empty when the save failed). The re-read that finds them is the caller's, in the loop.
+    QByteArray damageTheSavedLibrary();
     // Preferences open, the lock ticked with a password and a confirmation that differ.
     static winPrefs* openPrefsWithPasswordsDiffering();
     // The library file as the next start reads it.
@@ -401,6 +456,29 @@ void TestQuitSync::endSessionWithoutSaveRequest()
     // before it (an X session's "Shutdown → Immediately"): the application's quit event, at once.
     QEvent quit(QEvent::Quit);
     QCoreApplication::sendEvent(app(), &quit);
+}
+
+void TestQuitSync::verifyHoldsTheLibrary(const QString& sideFile, const QString& notes)
+{
+    const std::optional<LibraryData> kept = libraryOnDisk(sideFile);
+    QVERIFY(kept);
+    QCOMPARE(kept->domains.value(1).notes, notes);
+    QCOMPARE(
+        domainNames(kept->domains),
+        (QStringList{QStringLiteral("one.example"), QStringLiteral("two.example"), QStringLiteral("undated.example")}));
+}
+
+QByteArray TestQuitSync::damageTheSavedLibrary()
+{
+    m_window->library().myDomains[1].notes = QStringLiteral("saved notes");
+    QString error;
+    if (!m_window->run().saveLibraryNow(&error)) {
+        QTest::qFail(qPrintable(error), __FILE__, __LINE__);
+        return {};
+    }
+    const QByteArray unreadable("\x05not a library");
+    replaceLibraryFile(unreadable, Globals::prefModDate.addSecs(1));
+    return unreadable;
 }
 
 winPrefs* TestQuitSync::openPrefsWithPasswordsDiffering()
@@ -978,8 +1056,10 @@ void TestQuitSync::testFailedSaveAtQuitNamesWhatIsLost()
         QVERIFY2(question.explanation.contains(QDir::toNativeSeparators(blocked)), qPrintable(question.explanation));
         const QString side = sideFileIn(Paths::prefsDir());
         QCOMPARE(side.isEmpty(), windowFileOnly);
-        const QString said = lost.isEmpty() ? CloseRequest::keptExplanation(side, {}) : lost;
+        // No library file was ever written: the question says so, and promises nothing of one.
+        const QString said = lost.isEmpty() ? CloseRequest::keptExplanation(side, {}, OnlyCopy::NoFile) : lost;
         QVERIFY2(question.explanation.endsWith(QStringLiteral("\n\n") + said), qPrintable(question.explanation));
+        QCOMPARE(question.explanation.contains(QStringLiteral("library file stays as it is")), false);
         QCOMPARE(savedLibrary().has_value(), windowFileOnly);
         if (!windowFileOnly)
             QCOMPARE(libraryOnDisk(side)->domains.size(), 4);
@@ -1312,11 +1392,8 @@ void TestQuitSync::testEveryEndKeepsALibraryNoFileHolds()
     QFETCH(bool, questionUp);
     QFETCH(bool, typed);
     openWindow(false);
-    m_window->library().myDomains[1].notes = QStringLiteral("saved notes");
-    QString error;
-    QVERIFY2(m_window->run().saveLibraryNow(&error), qPrintable(error));
-    const QByteArray unreadable("\x05not a library");
-    replaceLibraryFile(unreadable, Globals::prefModDate.addSecs(1));
+    const QByteArray unreadable = damageTheSavedLibrary();
+    QVERIFY(!unreadable.isEmpty());
     const QString notes = typed ? QStringLiteral("typed while asked") : QStringLiteral("saved notes");
     if (typed)
         QTest::ignoreMessage(QtWarningMsg, "The library was not saved as Quillory ended: it is still being read.");
@@ -1348,9 +1425,167 @@ void TestQuitSync::testEveryEndKeepsALibraryNoFileHolds()
     const QStringList sideFiles =
         QDir(Paths::prefsDir()).entryList({Paths::LibraryFileName + QStringLiteral(".unsaved-*")}, QDir::Files);
     QCOMPARE(sideFiles.size(), 1);
-    const std::optional<LibraryData> kept = libraryOnDisk(QDir(Paths::prefsDir()).filePath(sideFiles.first()));
-    QVERIFY(kept);
-    QCOMPARE(kept->domains.value(1).notes, notes);
-    QCOMPARE(domainNames(kept->domains),
-             (QStringList{QStringLiteral("one.example"), QStringLiteral("two.example"), QStringLiteral("undated.example")}));
+    verifyHoldsTheLibrary(QDir(Paths::prefsDir()).filePath(sideFiles.first()), notes);
+}
+
+void TestQuitSync::testEndAskedForThatWouldLoseTheLibraryAsks_data()
+{
+    QTest::addColumn<Way>("way");
+    QTest::newRow("Ctrl+Q") << Way::CtrlQ;
+    QTest::newRow("close box") << Way::CloseBox;
+    QTest::newRow("File > Quit") << Way::FileQuit;
+    QTest::newRow("logout") << Way::Logout;
+}
+
+void TestQuitSync::testEndAskedForThatWouldLoseTheLibraryAsks()
+{
+    // The library file is replaced by bytes that cannot be read, the user keeps working read-only
+    // and types nothing, and the preferences folder turns read-only: no side file can be written.
+    // An end the user asks for would leave no copy of the library anywhere: it asks first, and
+    // says that the whole library is lost. Cancel keeps the program running with its library; the
+    // same end again, answered Quit Anyway, ends it.
+    QFETCH(Way, way);
+    openWindow(false);
+    Globals::iCalSync = false;
+    const QByteArray unreadable = damageTheSavedLibrary();
+    QVERIFY(!unreadable.isEmpty());
+    ReadOnlyFolder readOnly(Paths::prefsDir());
+    if (!readOnly.mounted())
+        QSKIP(qPrintable(readOnly.error()));
+    const QRegularExpression notKept(QStringLiteral("^No library file on disk can be read, and the library could not "
+                                                    "be kept in a side file either: .*Read-only file system"));
+    QTest::ignoreMessage(QtWarningMsg, notKept);
+    QTest::ignoreMessage(QtWarningMsg, notKept);
+    UserMessages::queueAnswer(QStringLiteral("Keep Working Read-Only"));
+
+    QString explanation;
+    bool runsOn = false;
+    const int code = runUntilQuit([&] {
+        m_window->run().libraryChangedOnDisk();
+        QCOMPARE(m_window->run().lastLoad().status, LoadStatus::Unreadable);
+        m_window->changedLocal = false;
+        UserMessages::queueAnswer(CloseRequest::cancelCaption());
+        endBy(way);
+        QCOMPARE(questionsShown(CloseRequest::saveFailedTitle()), 1);
+        const UserMessages::Shown question = UserMessages::lastShown();
+        QCOMPARE(question.buttons, (QStringList{CloseRequest::quitAnywayCaption(), CloseRequest::cancelCaption()}));
+        explanation = question.explanation;
+        runsOn = !app()->isQuitting() && m_window->isVisible() && m_window->library().myDomains.size() == 4;
+        UserMessages::queueAnswer(CloseRequest::quitAnywayCaption());
+        endBy(way);
+    });
+    QCOMPARE(code, 0);
+    QVERIFY(runsOn);
+    QCOMPARE(questionsShown(CloseRequest::saveFailedTitle()), 2);
+    QVERIFY2(explanation.startsWith(QStringLiteral("The library file on disk cannot be read, and the library as it is "
+                                                   "open here could not be kept in a side file either: ")),
+             qPrintable(explanation));
+    QVERIFY2(explanation.contains(QDir::toNativeSeparators(Paths::prefsDir())), qPrintable(explanation));
+    QVERIFY2(explanation.endsWith(QStringLiteral("If you quit now, the whole library is lost.")),
+             qPrintable(explanation));
+    QCOMPARE(fileBytes(Paths::libraryFile()), unreadable);
+    QVERIFY(sideFileIn(Paths::prefsDir()).isEmpty());
+    QVERIFY(sideFileIn(Paths::homeDir()).isEmpty());
+}
+
+void TestQuitSync::testEndNobodyIsAskedInKeepsTheLibraryAtHome_data()
+{
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<bool>("homeReadOnly"); // the home folder too, else only the preferences folder
+    QTest::newRow("SIGTERM") << Way::Term << false;
+    QTest::newRow("SIGHUP") << Way::Hup << false;
+    QTest::newRow("logout that may not ask") << Way::LogoutUnasked << false;
+    QTest::newRow("session end without a save request") << Way::SessionDie << false;
+    QTest::newRow("SIGTERM, home read-only too") << Way::Term << true;
+}
+
+void TestQuitSync::testEndNobodyIsAskedInKeepsTheLibraryAtHome()
+{
+    // As above, the library only in memory and the preferences folder read-only; the end asks
+    // nobody. It keeps the library in a side file in the home folder, and the log names it; where
+    // nothing can be written there either, the log names both places and why.
+    QFETCH(Way, way);
+    QFETCH(bool, homeReadOnly);
+    openWindow(false);
+    Globals::iCalSync = false;
+    const QByteArray unreadable = damageTheSavedLibrary();
+    QVERIFY(!unreadable.isEmpty());
+    ReadOnlyFolder readOnly(homeReadOnly ? Paths::homeDir() : Paths::prefsDir());
+    if (!readOnly.mounted())
+        QSKIP(qPrintable(readOnly.error()));
+    const QString home = QRegularExpression::escape(QDir::toNativeSeparators(Paths::homeDir()));
+    const QString prefs = QRegularExpression::escape(QDir::toNativeSeparators(Paths::prefsDir()));
+    if (homeReadOnly)
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^No library file on disk can be read, and the library "
+                                                               "could not be kept in a side file either: .*“%1/.*“%2/")
+                                                    .arg(prefs, home)));
+    else
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^No library file on disk can be read: the library and "
+                                                               "any changes not saved in it were kept in the file "
+                                                               "“%1/%2\\.unsaved-[^/]+”\\.$")
+                                                    .arg(home, QRegularExpression::escape(Paths::LibraryFileName))));
+    UserMessages::queueAnswer(QStringLiteral("Keep Working Read-Only"));
+
+    const int code = runUntilQuit([&] {
+        m_window->run().libraryChangedOnDisk();
+        m_window->changedLocal = false;
+        endBy(way);
+    });
+    QCOMPARE(code, 0);
+    QCOMPARE(fileBytes(Paths::libraryFile()), unreadable);
+    QVERIFY(sideFileIn(Paths::prefsDir()).isEmpty());
+    const QString side = sideFileIn(Paths::homeDir());
+    QCOMPARE(side.isEmpty(), homeReadOnly);
+    if (homeReadOnly)
+        return;
+    QCOMPARE(QFileInfo(side).permissions() & 0x7777,
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    verifyHoldsTheLibrary(side, QStringLiteral("saved notes"));
+}
+
+void TestQuitSync::testEndReadsAFileNotReadYetOnce_data()
+{
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<bool>("readable"); // their save, else bytes that cannot be read
+    QTest::newRow("SIGTERM, their save") << Way::Term << true;
+    QTest::newRow("SIGTERM, bytes that cannot be read") << Way::Term << false;
+    QTest::newRow("session end, their save") << Way::SessionDie << true;
+    QTest::newRow("session end, bytes that cannot be read") << Way::SessionDie << false;
+}
+
+void TestQuitSync::testEndReadsAFileNotReadYetOnce()
+{
+    // The library saved, nothing typed since; another computer's save (or bytes that cannot be
+    // read) lands, and the program ends before it is read, asking nobody. Whether the library in
+    // memory is the only copy is decided on one read of that file; the library is kept aside only
+    // when the file cannot be read, and the file stays as it came.
+    QFETCH(Way, way);
+    QFETCH(bool, readable);
+    openWindow(false);
+    Globals::iCalSync = false;
+    QString error;
+    QVERIFY2(m_window->run().saveLibraryNow(&error), qPrintable(error));
+    LibraryData theirs = LibraryData::fromCurrent(m_window->library());
+    theirs.domains[1].notes = QStringLiteral("their notes");
+    const QByteArray landed = readable ? LibraryFile::write(theirs, BlowfishCipher(AppConfig::libraryKey()))
+                                       : QByteArray("\x05not a library");
+    replaceLibraryFile(landed, Globals::prefModDate.addSecs(1));
+    m_window->changedLocal = false;
+    OpenCounter reads(Paths::libraryFile());
+    QVERIFY(reads.watching());
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^The library was not saved as Quillory "
+                                                           "ended: the file .* was changed on another "
+                                                           "computer since it was last read here\\.")));
+    if (!readable)
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^No library file on disk can be read: .* were kept")));
+
+    const int code = runUntilQuit([&] { endBy(way); });
+    QCOMPARE(code, 0);
+    QCOMPARE(reads.opens(), 1);
+    QCOMPARE(fileBytes(Paths::libraryFile()), landed);
+    QCOMPARE(sideFileIn(Paths::prefsDir()).isEmpty(), readable);
 }

@@ -3,6 +3,7 @@
 #include "store/Globals.h"
 #include "support/TempHome.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 #include <functional>
@@ -21,7 +22,10 @@ public:
     bool saveWorks = true;
     bool quitRefused = false;         // another window refuses the quit
     bool login = false;               // the lock's login window is up
-    bool onlyHere = false;            // no library file on disk can be read
+    OnlyCopy onlyHere = OnlyCopy::No; // no library file on disk can be read
+    bool keepWorks = true;            // a side file can be written
+    bool keptWhole = false;           // what the last keepUnsaved was asked to keep
+    mutable int looks = 0;            // how often the library file was looked at
     std::function<void()> duringSync; // what happens meanwhile
 
     void stopIdleTimer() override { log << QStringLiteral("stop idle"); }
@@ -42,11 +46,20 @@ public:
         log << QStringLiteral("save window file");
         return true;
     }
-    bool libraryOnlyHere() const override { return onlyHere; }
-    QString keepUnsaved(QString*) override
+    OnlyCopy onlyCopyHere() const override
     {
-        log << QStringLiteral("keep unsaved");
-        return QStringLiteral("side file");
+        ++looks;
+        return onlyHere;
+    }
+    QString keepUnsaved(bool wholeLibrary, bool orAtHome, QString* error) override
+    {
+        log << (orAtHome ? QStringLiteral("keep unsaved, or at home") : QStringLiteral("keep unsaved"));
+        keptWhole = wholeLibrary;
+        if (keepWorks)
+            return QStringLiteral("side file");
+        if (error)
+            *error = QStringLiteral("The folder is read-only.");
+        return QString();
     }
     bool clipboardRestorePending() const override { return clipboardPending; }
     void restoreClipboard() override
@@ -72,7 +85,14 @@ public:
     }
     QWidget* dialogParent() const override { return nullptr; }
 };
+// What the fake window logs, as the rows of the ends name it.
+const QString StopIdle = QStringLiteral("stop idle");
+const QString SaveLibrary = QStringLiteral("save library");
+const QString Keep = QStringLiteral("keep unsaved");
+const QString KeepOrAtHome = QStringLiteral("keep unsaved, or at home"); // an end that asks nobody
 } // namespace
+
+Q_DECLARE_METATYPE(OnlyCopy)
 
 // Closing and quitting: what is saved, when the window only hides, when the user is asked,
 // and that the login window's Quit neither saves nor exports.
@@ -252,17 +272,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("answer"); // to the failed save's question
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<bool>("cancelled");
-        const QString idle = QStringLiteral("stop idle");
-        const QString save = QStringLiteral("save library");
-        const QString keep = QStringLiteral("keep unsaved");
-        QTest::newRow("quit, the save works now") << false << true << QString() << QStringList{idle, save} << false;
+        QTest::newRow("quit, the save works now")
+            << false << true << QString() << QStringList{StopIdle, SaveLibrary} << false;
         // Kept before the question, which says where.
-        QTest::newRow("quit, save fails, Cancel")
-            << false << false << CloseRequest::cancelCaption() << QStringList{idle, save, keep, "cancelled"} << true;
+        QTest::newRow("quit, save fails, Cancel") << false << false << CloseRequest::cancelCaption()
+                                                  << QStringList{StopIdle, SaveLibrary, Keep, "cancelled"} << true;
         QTest::newRow("quit, save fails, Quit Anyway")
-            << false << false << CloseRequest::quitAnywayCaption() << QStringList{idle, save, keep} << false;
+            << false << false << CloseRequest::quitAnywayCaption() << QStringList{StopIdle, SaveLibrary, Keep} << false;
         QTest::newRow("session end, save fails")
-            << true << false << QString() << QStringList{idle, save, keep} << false;
+            << true << false << QString() << QStringList{StopIdle, SaveLibrary, KeepOrAtHome} << false;
     }
 
     void testLoginQuitKeepsWhatTheLockCouldNotSave()
@@ -334,15 +352,15 @@ private Q_SLOTS:
         // aside all the same; a close that only hides the window, or a save for the session, not.
         QTest::addColumn<QString>("how");
         QTest::addColumn<QStringList>("expected");
-        const QString idle = QStringLiteral("stop idle");
-        const QString save = QStringLiteral("save library");
-        const QString keep = QStringLiteral("keep unsaved");
-        QTest::newRow("quit") << "quit" << QStringList{idle, save, keep};
-        QTest::newRow("the login's Quit") << "login quit" << QStringList{idle, keep};
-        QTest::newRow("session end") << "session end" << QStringList{idle, save, keep};
-        QTest::newRow("session end after the login's Quit") << "login session end" << QStringList{idle, keep};
-        QTest::newRow("close that hides the window") << "hide" << QStringList{idle, save, "hide", "cancelled, hidden"};
-        QTest::newRow("save request of the session") << "save request" << QStringList{save};
+        QTest::newRow("quit") << "quit" << QStringList{StopIdle, SaveLibrary, Keep};
+        QTest::newRow("the login's Quit") << "login quit" << QStringList{StopIdle, Keep};
+        // Nobody is asked: the home folder is tried too.
+        QTest::newRow("session end") << "session end" << QStringList{StopIdle, SaveLibrary, KeepOrAtHome};
+        QTest::newRow("session end after the login's Quit")
+            << "login session end" << QStringList{StopIdle, KeepOrAtHome};
+        QTest::newRow("close that hides the window")
+            << "hide" << QStringList{StopIdle, SaveLibrary, "hide", "cancelled, hidden"};
+        QTest::newRow("save request of the session") << "save request" << QStringList{SaveLibrary};
     }
 
     void testEveryEndKeepsALibraryNoFileHolds()
@@ -352,7 +370,7 @@ private Q_SLOTS:
         UserMessages::clearShown();
         Globals::autoScan = how == QLatin1String("hide");
         FakeWindow window;
-        window.onlyHere = true;
+        window.onlyHere = OnlyCopy::UnreadableFile;
         window.dontSave = how.startsWith(QLatin1String("login"));
         CloseRequest request(window);
         if (how.endsWith(QLatin1String("session end")))
@@ -363,6 +381,90 @@ private Q_SLOTS:
             QCOMPARE(request.handle(how != QLatin1String("hide")), how == QLatin1String("hide"));
         QCOMPARE(window.log, expected);
         QVERIFY(UserMessages::shown().isEmpty());
+        // Each end decides on one look at the library file.
+        QCOMPARE(window.looks, expected.filter(QStringLiteral("keep unsaved")).size());
+    }
+
+    void testEndThatWouldLoseTheWholeLibraryAsks_data()
+    {
+        // No library file on disk can be read, nothing is unsaved, and no side file can be written:
+        // an end the user asks for would leave no copy of the library anywhere. It asks first; an
+        // end nobody may be asked in goes on, and the log says what was lost.
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<OnlyCopy>("onlyCopy");
+        QTest::addColumn<QString>("answer"); // empty: nobody is asked
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<bool>("cancelled");
+        const QString cancel = CloseRequest::cancelCaption();
+        const QString quitAnyway = CloseRequest::quitAnywayCaption();
+        const OnlyCopy unreadable = OnlyCopy::UnreadableFile;
+        QTest::newRow("quit, Cancel") << "quit" << unreadable << cancel
+                                      << QStringList{StopIdle, SaveLibrary, Keep, "cancelled"} << true;
+        QTest::newRow("quit, Quit Anyway")
+            << "quit" << unreadable << quitAnyway << QStringList{StopIdle, SaveLibrary, Keep} << false;
+        QTest::newRow("quit, no library file, Quit Anyway")
+            << "quit" << OnlyCopy::NoFile << quitAnyway << QStringList{StopIdle, SaveLibrary, Keep} << false;
+        QTest::newRow("close box, Cancel")
+            << "close" << unreadable << cancel << QStringList{StopIdle, SaveLibrary, Keep, "cancelled"} << true;
+        QTest::newRow("close box, Quit Anyway")
+            << "close" << unreadable << quitAnyway << QStringList{StopIdle, SaveLibrary, Keep, "quit"} << false;
+        QTest::newRow("the login's Quit, Cancel")
+            << "login quit" << unreadable << cancel << QStringList{StopIdle, Keep, "cancelled"} << true;
+        QTest::newRow("session end") << "session end" << unreadable << QString()
+                                     << QStringList{StopIdle, SaveLibrary, KeepOrAtHome} << false;
+    }
+
+    void testEndThatWouldLoseTheWholeLibraryAsks()
+    {
+        QFETCH(QString, how);
+        QFETCH(OnlyCopy, onlyCopy);
+        QFETCH(QString, answer);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, cancelled);
+        const QString quitAnyway = CloseRequest::quitAnywayCaption();
+        UserMessages::clearShown();
+        Globals::autoScan = false;
+        FakeWindow window;
+        window.onlyHere = onlyCopy;
+        window.keepWorks = false;
+        window.dontSave = how == QLatin1String("login quit");
+        CloseRequest request(window);
+        if (!answer.isEmpty())
+            UserMessages::queueAnswer(answer);
+        QTest::ignoreMessage(QtWarningMsg,
+                             "No library file on disk can be read, and the library could not be kept in a side file "
+                             "either: The folder is read-only.");
+        if (how == QLatin1String("session end"))
+            QVERIFY(request.endSession());
+        else
+            QCOMPARE(request.handle(how != QLatin1String("close")), cancelled);
+        QCOMPARE(window.log, expected);
+        QVERIFY(window.keptWhole);
+        // One look at the library file decides the end.
+        QCOMPARE(window.looks, 1);
+        QCOMPARE(UserMessages::shown().size(), answer.isEmpty() ? 0 : 1);
+        if (answer.isEmpty())
+            return;
+        const UserMessages::Shown question = UserMessages::lastShown();
+        QCOMPARE(question.title, CloseRequest::saveFailedTitle());
+        QCOMPARE(question.buttons, (QStringList{quitAnyway, CloseRequest::cancelCaption()}));
+        QVERIFY2(question.explanation.contains(QStringLiteral("The folder is read-only.")),
+                 qPrintable(question.explanation));
+        QVERIFY2(question.explanation.endsWith(QStringLiteral("If you quit now, the whole library is lost.")),
+                 qPrintable(question.explanation));
+        QVERIFY(!question.explanation.contains(QStringLiteral("changes")));
+        QCOMPARE(question.explanation.contains(QStringLiteral("no library file")), onlyCopy == OnlyCopy::NoFile);
+        window.log.clear();
+        UserMessages::clearShown();
+        if (cancelled) {
+            // Called off, the next end looks and asks again.
+            UserMessages::queueAnswer(quitAnyway);
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("^No library file on disk can be read, and")));
+        }
+        // A loss accepted is not asked about again (a close's Quit Anyway, then its quit).
+        QCOMPARE(request.handle(true), false);
+        QCOMPARE(UserMessages::shown().size(), cancelled ? 1 : 0);
     }
 
     void testSessionEndSavesWithoutAsking_data()
@@ -376,7 +478,11 @@ private Q_SLOTS:
             << QStringList{idle, "save library", "save window file", "calendar sync", "restore clipboard"};
         QTest::newRow("a failed save keeps the changes aside, still writes the window file")
             << false << false
-            << QStringList{idle, "save library", "keep unsaved", "save window file", "calendar sync",
+            << QStringList{idle,
+                           "save library",
+                           "keep unsaved, or at home",
+                           "save window file",
+                           "calendar sync",
                            "restore clipboard"};
         QTest::newRow("after the login window's Quit nothing is saved")
             << true << true << QStringList{idle, "restore clipboard"};
