@@ -66,7 +66,7 @@ QString CloseRequest::keptExplanation(const QString& sideFile, const QString& er
         const QString kept = QStringLiteral("the library as it is open here, your latest changes with it, was kept in "
                                             "the file “%1”. If you quit now, nothing is lost: that file holds it")
                                  .arg(QDir::toNativeSeparators(sideFile));
-        // A file that is there, read or not, is not written over.
+        // Only a library file that is there stays as it is.
         if (onlyCopy == OnlyCopy::NoFile)
             return fileOnDisk + QStringLiteral(": ") + kept + QLatin1Char('.');
         const QString stays = kept + QStringLiteral(", and the library file stays as it is.");

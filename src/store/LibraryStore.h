@@ -142,6 +142,7 @@ public:
     // (a stat) when it is the one the last read or write here left; another computer's file not
     // read yet is read and deciphered once.
     OnlyCopy onlyCopy() const;
+    // The same, yes or no.
     bool libraryOnlyInMemory() const { return onlyCopy() != OnlyCopy::No; }
     // The user chose to replace the unreadable library: saving is on again.
     void allowSaving();
