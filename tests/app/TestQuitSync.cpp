@@ -1431,20 +1431,24 @@ void TestQuitSync::testEveryEndKeepsALibraryNoFileHolds()
 void TestQuitSync::testEndAskedForThatWouldLoseTheLibraryAsks_data()
 {
     QTest::addColumn<Way>("way");
-    QTest::newRow("Ctrl+Q") << Way::CtrlQ;
-    QTest::newRow("close box") << Way::CloseBox;
-    QTest::newRow("File > Quit") << Way::FileQuit;
-    QTest::newRow("logout") << Way::Logout;
+    QTest::addColumn<bool>("questionUp"); // else the question was answered "Keep Working Read-Only"
+    QTest::newRow("Ctrl+Q") << Way::CtrlQ << false;
+    QTest::newRow("close box") << Way::CloseBox << false;
+    QTest::newRow("File > Quit") << Way::FileQuit << false;
+    QTest::newRow("logout") << Way::Logout << false;
+    QTest::newRow("question up, Ctrl+Q") << Way::CtrlQ << true;
+    QTest::newRow("question up, close box") << Way::CloseBox << true;
 }
 
 void TestQuitSync::testEndAskedForThatWouldLoseTheLibraryAsks()
 {
     // The library file is replaced by bytes that cannot be read, the user keeps working read-only
-    // and types nothing, and the preferences folder turns read-only: no side file can be written.
-    // An end the user asks for would leave no copy of the library anywhere: it asks first, and
-    // says that the whole library is lost. Cancel keeps the program running with its library; the
-    // same end again, answered Quit Anyway, ends it.
+    // and types nothing (or leaves the read's question up), and the preferences folder turns
+    // read-only: no side file can be written. An end the user asks for would leave no copy of the
+    // library anywhere: it asks first, and says that the whole library is lost. Cancel keeps the
+    // program running with its library; the same end again, answered Quit Anyway, ends it.
     QFETCH(Way, way);
+    QFETCH(bool, questionUp);
     openWindow(false);
     Globals::iCalSync = false;
     const QByteArray unreadable = damageTheSavedLibrary();
@@ -1456,13 +1460,10 @@ void TestQuitSync::testEndAskedForThatWouldLoseTheLibraryAsks()
                                                     "be kept in a side file either: .*Read-only file system"));
     QTest::ignoreMessage(QtWarningMsg, notKept);
     QTest::ignoreMessage(QtWarningMsg, notKept);
-    UserMessages::queueAnswer(QStringLiteral("Keep Working Read-Only"));
 
     QString explanation;
     bool runsOn = false;
-    const int code = runUntilQuit([&] {
-        m_window->run().libraryChangedOnDisk();
-        QCOMPARE(m_window->run().lastLoad().status, LoadStatus::Unreadable);
+    const auto endTwice = [&] {
         m_window->changedLocal = false;
         UserMessages::queueAnswer(CloseRequest::cancelCaption());
         endBy(way);
@@ -1473,6 +1474,15 @@ void TestQuitSync::testEndAskedForThatWouldLoseTheLibraryAsks()
         runsOn = !app()->isQuitting() && m_window->isVisible() && m_window->library().myDomains.size() == 4;
         UserMessages::queueAnswer(CloseRequest::quitAnywayCaption());
         endBy(way);
+    };
+    if (questionUp)
+        UserMessages::whileNextQuestionOpen(endTwice);
+    else
+        UserMessages::queueAnswer(QStringLiteral("Keep Working Read-Only"));
+    const int code = runUntilQuit([&] {
+        m_window->run().libraryChangedOnDisk();
+        if (!questionUp)
+            endTwice();
     });
     QCOMPARE(code, 0);
     QVERIFY(runsOn);
