@@ -134,8 +134,8 @@ public:
     bool paintBackground(ListBoxGraphics& g, int row, int column) const;
     bool paintText(ListBoxGraphics& g, int row, int column) const;
 
-    // Marks a drag as coming from this program's domain list; the sidebar checks it.
-    static QString dragMarker() { return QStringLiteral("qvryDOMAIN"); }
+    // The format of a drag of domains out of this program's domain list: the only one such a drag
+    // carries, and the only one the sidebar takes.
     static QString dragFormat() { return QStringLiteral("application/x-quillory-domain-drag"); }
     static bool isOwnDomainDrag(const QMimeData* data);
     // The IDs of the domains such a drag carries.

@@ -31,9 +31,7 @@ const QByteArray& processToken()
 
 bool DomainListController::isOwnDomainDrag(const QMimeData* data)
 {
-    if (!data || data->text().compare(dragMarker(), Qt::CaseInsensitive) != 0)
-        return false;
-    return data->data(dragFormat()).split('\n').value(0) == processToken();
+    return data && data->hasFormat(dragFormat()) && data->data(dragFormat()).split('\n').value(0) == processToken();
 }
 
 QStringList DomainListController::draggedIds(const QMimeData* data)
@@ -51,8 +49,8 @@ bool DomainListController::dragRow(QMimeData* data, int)
 {
     if (!m_library.showGroupSidebar)
         return false;
-    // The marker and the domain IDs only: never a cell, so no password leaves the program.
-    data->setText(dragMarker());
+    // The domain IDs only, in our own format: never a cell, so no password leaves the program, and
+    // no text, which every text field (ours or another program's) would take as typed.
     QByteArray ids = processToken();
     for (int row : selectedRows())
         ids += '\n' + DomainRow::id(*m_list, row).toUtf8();

@@ -419,13 +419,9 @@ void TestwinMainDomainList::testDragDomainsOntoGroup()
     selectOnly({QStringLiteral("site01.org"), QStringLiteral("site21.org")}); // Clients, no group
     QMimeData data;
     QVERIFY(m_window->boxDomains_DragRow(&data, rowOf(QStringLiteral("site01.org"))));
-    QCOMPARE(data.text(), QStringLiteral("qvryDOMAIN"));
-    // Only the marker and the program's own format; no cell, so no password.
-    for (const QString& format : data.formats()) {
-        QVERIFY2(format == QStringLiteral("text/plain") || format == DomainListController::dragFormat(),
-                 qPrintable(format));
-        QVERIFY(!data.data(format).contains("secret"));
-    }
+    // Only the program's own format: no text a field would take, no cell, so no password.
+    QCOMPARE(data.formats(), QStringList{DomainListController::dragFormat()});
+    QVERIFY(!data.data(DomainListController::dragFormat()).contains("secret"));
 
     dropOnRow(m_window->boxGroups(), 2, &data); // Servers
     QCOMPARE(m_window->library().myDomains.at(1).group, QStringLiteral("300"));

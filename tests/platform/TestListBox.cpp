@@ -811,7 +811,10 @@ void TestListBox::testDragOverRefuses()
 {
     m_list->AddRow(QStringList{"x"});
     m_list->AcceptTextDrop();
-    m_list->DragOver = [](int, int, const QMimeData* data, Qt::DropAction) { return !data->hasText(); };
+    // Text over the row only.
+    m_list->DragOver = [this](int x, int y, const QMimeData* data, Qt::DropAction) {
+        return !data->hasText() || m_list->rowAtViewportY(m_list->viewport()->mapFrom(m_list, QPoint(x, y)).y()) < 0;
+    };
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
     QMimeData data;
@@ -824,6 +827,17 @@ void TestListBox::testDragOverRefuses()
     QDragEnterEvent enter2(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, {});
     QCoreApplication::sendEvent(m_list->viewport(), &enter2);
     QVERIFY(enter2.isAccepted());
+
+    // The drop is asked too: one where the hook refuses is not taken and reaches no host.
+    QSignalSpy dropped(m_list, &ListBox::DropObject);
+    QDropEvent below(QPointF(10, 50), Qt::MoveAction, &text, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(m_list->viewport(), &below);
+    QVERIFY(!below.isAccepted());
+    QCOMPARE(dropped.count(), 0);
+    QDropEvent over(QPointF(10, 10), Qt::MoveAction, &text, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(m_list->viewport(), &over);
+    QVERIFY(over.isAccepted());
+    QCOMPARE(dropped.count(), 1);
 }
 
 void TestListBox::testDragReorderMovesRows()
