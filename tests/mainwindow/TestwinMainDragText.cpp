@@ -76,9 +76,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        const QString place = QString::fromLatin1(watched->metaObject()->className()) + QLatin1Char(' ')
-                              + (watched->objectName().isEmpty() && watched->parent() ? watched->parent()->objectName()
-                                                                                      : watched->objectName());
+        QString place = QString::fromLatin1(watched->metaObject()->className()) + QLatin1Char(' ') + watched->objectName();
+        if (watched->parent())
+            place += QStringLiteral(" in ") + watched->parent()->objectName();
         if (event->type() == QEvent::DragEnter)
             entered.append(place);
         else if (event->type() == QEvent::Drop)
@@ -307,7 +307,8 @@ void TestwinMainDragText::testADomainDroppedOnAFieldChangesNothing()
     DragEvents drags;
     ListBox* list = w->boxDomains();
     const QPoint row = list->visualRect(list->model()->index(rowOf(QStringLiteral("alpha.example")), 0)).center();
-    XKeys::drag(list->viewport(), row, list->viewport()->mapFromGlobal(field->mapToGlobal(field->rect().center())));
+    // Step by step: a list starts its drag at the second move.
+    XKeys::drag(list->viewport(), row, list->viewport()->mapFromGlobal(field->mapToGlobal(field->rect().center())), true);
     QTRY_VERIFY(!aDragRuns());
     QVERIFY2(!drags.entered.isEmpty(), "no drag started");
     QVERIFY2(drags.dropped.isEmpty(), qPrintable(QStringLiteral("dropped on ") + drags.dropped.join(QLatin1String(", "))));

@@ -830,13 +830,16 @@ void TestListBox::testDragOverRefuses()
 
     // The drop is asked too: one where the hook refuses is not taken and reaches no host.
     QSignalSpy dropped(m_list, &ListBox::DropObject);
-    QDropEvent below(QPointF(10, 50), Qt::MoveAction, &text, Qt::LeftButton, {});
-    QCoreApplication::sendEvent(m_list->viewport(), &below);
-    QVERIFY(!below.isAccepted());
-    QCOMPARE(dropped.count(), 0);
-    QDropEvent over(QPointF(10, 10), Qt::MoveAction, &text, Qt::LeftButton, {});
-    QCoreApplication::sendEvent(m_list->viewport(), &over);
-    QVERIFY(over.isAccepted());
+    const auto dropAt = [this, &text](QPoint pos) {
+        QDragMoveEvent move(pos, Qt::MoveAction, &text, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(m_list->viewport(), &move);
+        QDropEvent drop(pos, Qt::MoveAction, &text, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(m_list->viewport(), &drop);
+        return drop.isAccepted();
+    };
+    QVERIFY(dropAt(QPoint(10, 10)));
+    QCOMPARE(dropped.count(), 1);
+    QVERIFY(!dropAt(QPoint(10, 50))); // below the row
     QCOMPARE(dropped.count(), 1);
 }
 
