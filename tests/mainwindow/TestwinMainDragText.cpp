@@ -256,7 +256,7 @@ void TestwinMainDragText::testAWordDroppedWhereNothingTakesItStaysInNotes()
     const QPoint word = notes->cursorRect(inWord).center();
     XKeys::click(notes->viewport(), word, Qt::LeftButton, 2);
     QTRY_COMPARE(notes->textCursor().selectedText(), QStringLiteral("world"));
-    XKeys::drag(notes->viewport(), word, notes->viewport()->mapFromGlobal(sidebar->viewport()->mapToGlobal(onSidebar)));
+    XKeys::drag(notes->viewport(), word, notes->viewport()->mapFromGlobal(sidebar->viewport()->mapToGlobal(onSidebar)), true);
     QTRY_VERIFY(!aDragRuns());
     QVERIFY2(!drags.entered.isEmpty(), "no drag started");
     QVERIFY2(drags.dropped.isEmpty(), qPrintable(QStringLiteral("dropped on ") + drags.dropped.join(QLatin1String(", "))));
@@ -307,7 +307,7 @@ void TestwinMainDragText::testADomainDroppedOnAFieldChangesNothing()
     DragEvents drags;
     ListBox* list = w->boxDomains();
     const QPoint row = list->visualRect(list->model()->index(rowOf(QStringLiteral("alpha.example")), 0)).center();
-    // Step by step: a list starts its drag at the second move.
+    // Step by step: a list starts its drag at its second move.
     XKeys::drag(list->viewport(), row, list->viewport()->mapFromGlobal(field->mapToGlobal(field->rect().center())), true);
     QTRY_VERIFY(!aDragRuns());
     QVERIFY2(!drags.entered.isEmpty(), "no drag started");

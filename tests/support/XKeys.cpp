@@ -267,8 +267,9 @@ void XKeys::drag(QWidget* widget, QPoint from, QPoint to, bool stepByStep)
         return;
     }
     // Once the drag begins, its own event loop runs until the release: a timer, which runs in that
-    // loop too, sends the later steps and the release.
+    // loop too, sends the steps and, the pointer held still at the end for 180 ms, the release.
     int step = 0;
+    int held = 0; // ticks at the end, the pointer still: the place under it has answered the drag
     bool released = false;
     QTimer steps30ms;
     QObject::connect(&steps30ms, &QTimer::timeout, [&] {
@@ -276,6 +277,8 @@ void XKeys::drag(QWidget* widget, QPoint from, QPoint to, bool stepByStep)
             moveTo(++step);
             return;
         }
+        if (++held < 6)
+            return;
         XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
         XFlush(dpy);
         released = true;
