@@ -43,6 +43,10 @@ private:
     void openAlphaAndBeta(const QString& manager, bool sidebar);
     // The row of the domain list that shows name, or -1.
     int rowOf(const QString& name) const;
+    // "world" of alpha's Notes chosen with a double click; its middle, in Notes' viewport.
+    QPoint chooseTheWordWorld();
+    // A click on beta's row, and beta shown.
+    void clickBetasRow();
     // Saves with Ctrl+S and gives the record of name as the next start reads it (empty if none).
     qvryDomain savedRecord(const QString& name);
 
@@ -140,6 +144,26 @@ qvryDomain TestwinMainDragText::savedRecord(const QString& name)
     return {};
 }
 
+QPoint TestwinMainDragText::chooseTheWordWorld()
+{
+    QTextEdit* notes = m_window->fldNotes();
+    QTextCursor inWord(notes->document());
+    inWord.setPosition(8); // wo|rld
+    const QPoint word = notes->cursorRect(inWord).center();
+    XKeys::click(notes->viewport(), word, Qt::LeftButton, 2);
+    static_cast<void>(QTest::qWaitFor([notes] { return notes->textCursor().selectedText() == QLatin1String("world"); }));
+    return word;
+}
+
+void TestwinMainDragText::clickBetasRow()
+{
+    ListBox* list = m_window->boxDomains();
+    const int beta = rowOf(QStringLiteral("beta.example"));
+    XKeys::click(list->viewport(), list->visualRect(list->model()->index(beta, 0)).center());
+    QTRY_VERIFY(m_window->detailPane()->record()
+                && m_window->detailPane()->record()->name == QLatin1String("beta.example"));
+}
+
 int TestwinMainDragText::rowOf(const QString& name) const
 {
     const ListBox* list = m_window->boxDomains();
@@ -195,24 +219,18 @@ void TestwinMainDragText::testTheWindowTakesClicksAndKeysAfterADropFromNotes()
     });
     probe.start(100);
 
-    QTextCursor inWord(notes->document());
-    inWord.setPosition(8); // wo|rld
-    const QPoint word = notes->cursorRect(inWord).center();
-    XKeys::click(notes->viewport(), word, Qt::LeftButton, 2);
-    QTRY_COMPARE(notes->textCursor().selectedText(), QStringLiteral("world"));
+    const QPoint word = chooseTheWordWorld();
+    QCOMPARE(notes->textCursor().selectedText(), QStringLiteral("world"));
     const QPoint drop = notes->viewport()->mapFromGlobal(field->mapToGlobal(field->rect().center()));
     XKeys::drag(notes->viewport(), word, drop);
     dropped = true;
     QTRY_VERIFY2(field->text().contains(QLatin1String("world")), qPrintable(field->text()));
     QTRY_COMPARE(notes->toPlainText(), QStringLiteral("hello  foo"));
 
-    ListBox* list = w->boxDomains();
     QTRY_VERIFY(rowOf(QStringLiteral("beta.example")) >= 0);
     if (target == QLatin1String("search")) // the search applied: alpha's row goes
         QTRY_COMPARE(rowOf(QStringLiteral("alpha.example")), -1);
-    const int beta = rowOf(QStringLiteral("beta.example"));
-    XKeys::click(list->viewport(), list->visualRect(list->model()->index(beta, 0)).center());
-    QTRY_VERIFY(w->detailPane()->record() && w->detailPane()->record()->name == QLatin1String("beta.example"));
+    clickBetasRow();
     XKeys::click(w->fldUsername(), w->fldUsername()->rect().center());
     QTRY_VERIFY(w->fldUsername()->hasFocus());
     XKeys::type(QStringLiteral("kept"));
@@ -251,11 +269,8 @@ void TestwinMainDragText::testAWordDroppedWhereNothingTakesItStaysInNotes()
     QVERIFY2(row >= 0 || sidebar->rowAtViewportY(onSidebar.y()) < 0, "no empty area under the rows");
 
     DragEvents drags;
-    QTextCursor inWord(notes->document());
-    inWord.setPosition(8); // wo|rld
-    const QPoint word = notes->cursorRect(inWord).center();
-    XKeys::click(notes->viewport(), word, Qt::LeftButton, 2);
-    QTRY_COMPARE(notes->textCursor().selectedText(), QStringLiteral("world"));
+    const QPoint word = chooseTheWordWorld();
+    QCOMPARE(notes->textCursor().selectedText(), QStringLiteral("world"));
     XKeys::drag(notes->viewport(), word, notes->viewport()->mapFromGlobal(sidebar->viewport()->mapToGlobal(onSidebar)), true);
     QTRY_VERIFY(!aDragRuns());
     QVERIFY2(!drags.entered.isEmpty(), "no drag started");
@@ -263,9 +278,7 @@ void TestwinMainDragText::testAWordDroppedWhereNothingTakesItStaysInNotes()
     QCOMPARE(notes->toPlainText(), QStringLiteral("hello world foo"));
     QCOMPARE(w->groupsSidebar()->countForRow(1), 0);
 
-    const int beta = rowOf(QStringLiteral("beta.example"));
-    XKeys::click(w->boxDomains()->viewport(), w->boxDomains()->visualRect(w->boxDomains()->model()->index(beta, 0)).center());
-    QTRY_VERIFY(w->detailPane()->record() && w->detailPane()->record()->name == QLatin1String("beta.example"));
+    clickBetasRow();
     QCOMPARE(w->library().myDomains.at(1).notes, QStringLiteral("hello world foo"));
     QCOMPARE(savedRecord(QStringLiteral("alpha.example")).notes, QStringLiteral("hello world foo"));
 }
