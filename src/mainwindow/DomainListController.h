@@ -134,8 +134,9 @@ public:
     bool paintBackground(ListBoxGraphics& g, int row, int column) const;
     bool paintText(ListBoxGraphics& g, int row, int column) const;
 
-    // The format of a drag of domains out of this program's domain list: the only one such a drag
-    // carries, and the only one the sidebar takes.
+    // The text a drag of domains out of the list gives another program, and the format that carries
+    // its domains, the only one the sidebar takes; only a list of ours takes such a drag.
+    static QString dragMarker() { return QStringLiteral("qvryDOMAIN"); }
     static QString dragFormat() { return QStringLiteral("application/x-quillory-domain-drag"); }
     static bool isOwnDomainDrag(const QMimeData* data);
     // The IDs of the domains such a drag carries.

@@ -49,8 +49,9 @@ bool DomainListController::dragRow(QMimeData* data, int)
 {
     if (!m_library.showGroupSidebar)
         return false;
-    // The domain IDs only, in our own format: never a cell, so no password leaves the program, and
-    // no text, which every text field (ours or another program's) would take as typed.
+    // The domain IDs in our own format, and the marker as the text another program is given: never
+    // a cell, so no password leaves the program. No field of ours takes the marker (ListOnlyDrags).
+    data->setText(dragMarker());
     QByteArray ids = processToken();
     for (int row : selectedRows())
         ids += '\n' + DomainRow::id(*m_list, row).toUtf8();

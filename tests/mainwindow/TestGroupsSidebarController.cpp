@@ -138,10 +138,11 @@ private Q_SLOTS:
         f.selectOnly({"Beta.org", "eta.com"});
         auto* drag = new QMimeData;
         QVERIFY(f.domains->DragRow(drag, f.domains->ListIndex()));
-        // The drag carries the IDs in our own format only: never a password or other cell, and
-        // no text that a text field would take.
-        QCOMPARE(drag->formats(), QStringList{DomainListController::dragFormat()});
-        QVERIFY(!drag->data(DomainListController::dragFormat()).contains("secret"));
+        // The drag carries the IDs in our own format and the marker for other programs: never a
+        // password or other cell.
+        QCOMPARE(drag->text(), QStringLiteral("qvryDOMAIN"));
+        for (const QString& format : drag->formats())
+            QVERIFY2(!drag->data(format).contains("secret"), qPrintable(format));
 
         QVERIFY(DomainListController::isOwnDomainDrag(drag));
         QSignalSpy dropped(f.groups, &ListBox::DropObject);
