@@ -5,6 +5,7 @@
 #include "mainwindow/DomainSort.h"
 #include "platform/Clock.h"
 #include "platform/ListBox.h"
+#include "platform/ListOnlyDrags.h"
 #include "store/DomainLibrary.h"
 
 #include <vector>
@@ -42,6 +43,7 @@ void DomainListController::setUpList()
     box->setColumnTextOffset(DomainRow::Name, 30); // room for the row icon
     box->setDragReorderRows(true);
     box->setDragOut(true);
+    ListOnlyDrags::keep(dragFormat());
     box->AcceptFileDrop(QStringLiteral("csv"));
     box->DragPicture = [this](int row) { return dragPicture(row); };
 }

@@ -134,7 +134,8 @@ public:
     bool paintBackground(ListBoxGraphics& g, int row, int column) const;
     bool paintText(ListBoxGraphics& g, int row, int column) const;
 
-    // Marks a drag as coming from this program's domain list; the sidebar checks it.
+    // The text a drag of domains out of the list gives another program, and the format that carries
+    // its domains, the only one the sidebar takes; only a list of ours takes such a drag.
     static QString dragMarker() { return QStringLiteral("qvryDOMAIN"); }
     static QString dragFormat() { return QStringLiteral("application/x-quillory-domain-drag"); }
     static bool isOwnDomainDrag(const QMimeData* data);

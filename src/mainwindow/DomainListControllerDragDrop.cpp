@@ -31,9 +31,7 @@ const QByteArray& processToken()
 
 bool DomainListController::isOwnDomainDrag(const QMimeData* data)
 {
-    if (!data || data->text().compare(dragMarker(), Qt::CaseInsensitive) != 0)
-        return false;
-    return data->data(dragFormat()).split('\n').value(0) == processToken();
+    return data && data->hasFormat(dragFormat()) && data->data(dragFormat()).split('\n').value(0) == processToken();
 }
 
 QStringList DomainListController::draggedIds(const QMimeData* data)
@@ -51,7 +49,8 @@ bool DomainListController::dragRow(QMimeData* data, int)
 {
     if (!m_library.showGroupSidebar)
         return false;
-    // The marker and the domain IDs only: never a cell, so no password leaves the program.
+    // The domain IDs in our own format, and the marker as the text another program is given: never
+    // a cell, so no password leaves the program. No field of ours takes the marker (ListOnlyDrags).
     data->setText(dragMarker());
     QByteArray ids = processToken();
     for (int row : selectedRows())

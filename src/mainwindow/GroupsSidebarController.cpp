@@ -44,7 +44,7 @@ void GroupsSidebarController::setUpList()
     box->setColumnEditable(0, true);
     box->setDragReorderRows(true);
     box->setDragOut(false);
-    box->AcceptTextDrop();
+    box->AcceptDropFormat(DomainListController::dragFormat());
     connect(box->listModel(), &QAbstractItemModel::modelReset, this, &GroupsSidebarController::syncArraysToRows);
     if (m_domains)
         m_domains->groupSelection = [this] { return selection(); };
@@ -258,16 +258,16 @@ void GroupsSidebarController::syncArraysToRows()
 
 bool GroupsSidebarController::dragOver(int x, int y, const QMimeData* data)
 {
-    if (!data || !data->hasText())
-        return false;
+    // Domains go onto a row (a group, or the whole library), never onto the empty area below.
     const QPoint inView = m_list->viewport()->mapFrom(m_list.data(), QPoint(x, y));
-    const int under = m_list->rowAtViewportY(inView.y());
+    const int pointed = m_list->rowAtViewportY(inView.y());
+    const int under = m_domains && DomainListController::isOwnDomainDrag(data) ? pointed : -1;
     for (int row = 0; row < m_list->ListCount(); ++row)
         m_list->setCellTag(row, markTag, row == under ? QVariant(dropMark) : QVariant());
     if (under >= 0)
         m_groupRow = under;
     m_list->InvalidateRow();
-    return false;
+    return under < 0;
 }
 
 void GroupsSidebarController::clearDropMarks()

@@ -76,7 +76,8 @@ public:
     // The list's events, which the host binds.
     bool keyDown(const QString& key);
     bool dragReorder(int newPosition, int parentRow);
-    // True refuses the drop (never: any text may be dropped); marks the row under (x, y).
+    // Marks the row under (x, y) for a drag of our own domains; true refuses anything else, and
+    // such a drag anywhere but over a row.
     bool dragOver(int x, int y, const QMimeData* data);
     void clearDropMarks();
     void drop(const QMimeData* data);

@@ -169,11 +169,13 @@ public:
 
     // Drag and drop: enableDragReorder lets the user move rows inside the list; enableDragOut
     // lets DragRow put rows on a drag. Drags from elsewhere are taken only when they carry a
-    // registered drop kind (text, or a local file of a registered type such as "csv"); then
-    // DragOver may still refuse them and DropObject receives them.
+    // registered drop kind (a format such as text, or a local file of a registered type such as
+    // "csv"); then DragOver may still refuse them, at every move and at the drop, and DropObject
+    // receives the drops taken. Anything else is refused, so its source keeps what it carried.
     void setDragReorderRows(bool on);
     void setDragOut(bool on);
     void AcceptTextDrop();
+    void AcceptDropFormat(const QString& mimeType);
     void AcceptFileDrop(const QString& fileType);
     bool acceptsDropKind(const QMimeData* data) const;
 
@@ -336,7 +338,7 @@ private:
     bool m_headingSortable = true;
     bool m_dragReorder = false;
     bool m_dragOut = false;
-    bool m_acceptText = false;
+    QStringList m_acceptFormats;
     QStringList m_acceptFileTypes;
     int m_dropRow = -1;
     // This list's own drag while it is under way, and the records it carries.

@@ -28,7 +28,13 @@ void ListBox::setDragOut(bool on)
 
 void ListBox::AcceptTextDrop()
 {
-    m_acceptText = true;
+    AcceptDropFormat(QStringLiteral("text/plain"));
+}
+
+void ListBox::AcceptDropFormat(const QString& mimeType)
+{
+    if (!m_acceptFormats.contains(mimeType, Qt::CaseInsensitive))
+        m_acceptFormats.append(mimeType);
     setAcceptDrops(true);
 }
 
@@ -43,8 +49,9 @@ bool ListBox::acceptsDropKind(const QMimeData* data) const
 {
     if (!data)
         return false;
-    if (m_acceptText && data->hasText())
-        return true;
+    for (const QString& format : m_acceptFormats)
+        if (data->hasFormat(format))
+            return true;
     if (m_acceptFileTypes.isEmpty() || !data->hasUrls())
         return false;
     // The first file decides: it is the one a drop hands on.
@@ -110,8 +117,9 @@ bool ListBox::isInternalMove(const QDropEvent* event) const
 namespace {
 
 // A drag from elsewhere, at pos in the list's coordinates: taken when it carries a drop kind the
-// list registered, unless the DragOver hook refuses it (returns true).
-bool takeOutsideDrag(ListBox& box, QDragMoveEvent* event, const QPoint& pos)
+// list registered, unless the DragOver hook refuses it (returns true). The drop itself is asked the
+// same: a drop the list does not take is refused, so that a move from a text field keeps its text.
+bool takeOutsideDrag(ListBox& box, QDropEvent* event, const QPoint& pos)
 {
     if (!box.acceptDrops() || !box.acceptsDropKind(event->mimeData())
         || (box.DragOver && box.DragOver(pos.x(), pos.y(), event->mimeData(), event->dropAction())))
@@ -170,14 +178,12 @@ void ListBox::dropEvent(QDropEvent* event)
         viewport()->update();
         return;
     }
-    if (!acceptsDropKind(event->mimeData()))
+    if (!takeOutsideDrag(*this, event, toControl(event->position().toPoint())))
     {
-        event->ignore();
         m_dropRow = -1;
         return;
     }
     emit DropObject(event->mimeData(), event->dropAction());
-    event->acceptProposedAction();
     m_dropRow = -1;
 }
 

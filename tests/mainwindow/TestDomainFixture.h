@@ -132,8 +132,9 @@ struct DomainFixture
             domains->setSelected(rowOf(name), true);
     }
 
-    // Delivers a drop to a list's viewport at the middle of `row`.
-    static void dropOn(ListBox* list, int row, QMimeData* data)
+    // Delivers a drop to a list's viewport at the middle of `row` (below the rows when there is
+    // none): its enter, a move and the drop. Gives whether the list accepted each of the three.
+    static QList<bool> dropOn(ListBox* list, int row, QMimeData* data)
     {
         const QRect rect = list->visualRect(list->listModel()->index(row, 0));
         const QPointF pos = rect.isValid() ? QPointF(rect.center()) : QPointF(5, list->viewport()->height() - 2);
@@ -145,5 +146,6 @@ struct DomainFixture
         QCoreApplication::sendEvent(list->viewport(), &move);
         QDropEvent event(pos, actions, data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(list->viewport(), &event);
+        return {enter.isAccepted(), move.isAccepted(), event.isAccepted()};
     }
 };

@@ -138,14 +138,15 @@ private Q_SLOTS:
         f.selectOnly({"Beta.org", "eta.com"});
         auto* drag = new QMimeData;
         QVERIFY(f.domains->DragRow(drag, f.domains->ListIndex()));
-        // The drag carries the marker and IDs, never a password or other cell.
+        // The drag carries the IDs in our own format and the marker for other programs: never a
+        // password or other cell.
         QCOMPARE(drag->text(), QStringLiteral("qvryDOMAIN"));
         for (const QString& format : drag->formats())
             QVERIFY2(!drag->data(format).contains("secret"), qPrintable(format));
 
         QVERIFY(DomainListController::isOwnDomainDrag(drag));
         QSignalSpy dropped(f.groups, &ListBox::DropObject);
-        DomainFixture::dropOn(f.groups, 2, drag); // onto Servers
+        QCOMPARE(DomainFixture::dropOn(f.groups, 2, drag), (QList<bool>{true, true, true})); // onto Servers
         QCOMPARE(dropped.count(), 1);
         QCOMPARE(f.lib.myDomains.at(2).group, QStringLiteral("300"));
         QCOMPARE(f.lib.myDomains.at(6).group, QStringLiteral("300"));
@@ -172,12 +173,13 @@ private Q_SLOTS:
     void testHoverMarksTheRowUnderThePointer()
     {
         DomainFixture f;
-        QMimeData text;
-        text.setText("anything");
+        f.selectOnly({"Beta.org"});
+        QMimeData domains;
+        QVERIFY(f.domains->DragRow(&domains, f.domains->ListIndex()));
         const QPoint over = f.groups->visualRect(f.groups->listModel()->index(1, 0)).center();
-        QDragEnterEvent enter(over, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(over, Qt::CopyAction, &domains, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(f.groups->viewport(), &enter);
-        QDragMoveEvent move(over, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QDragMoveEvent move(over, Qt::CopyAction, &domains, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(f.groups->viewport(), &move);
         QCOMPARE(f.groups->CellTag(1, 1).toString(), QStringLiteral("dragover!"));
         QVERIFY(!f.groups->CellTag(0, 1).isValid());
@@ -186,23 +188,45 @@ private Q_SLOTS:
         QVERIFY(!f.groups->CellTag(1, 1).isValid());
     }
 
-    void testForeignDropsChangeNothing()
+    void testForeignDropsAreRefused_data()
     {
+        QTest::addColumn<QString>("carried"); // what the drag carries
+        QTest::addColumn<int>("row");         // the sidebar row it is dropped on; 99: below the rows
+        QTest::newRow("a word of Notes, on a group") << "notes" << 1;
+        QTest::newRow("a word of Notes, below the rows") << "notes" << 99;
+        QTest::newRow("text that reads like a domain drag") << "look-alike" << 1;
+        QTest::newRow("another program's domains") << "other program" << 1;
+        QTest::newRow("our own domains, below the rows") << "domains" << 99;
+    }
+
+    void testForeignDropsAreRefused()
+    {
+        // What the sidebar cannot use, it refuses at the enter, every move and the drop, so that
+        // the source of a move keeps what it carried (a text field its text); it changes nothing.
+        QFETCH(QString, carried);
+        QFETCH(int, row);
         DomainFixture f;
         f.selectOnly({"Beta.org"});
-        auto* foreign = new QMimeData;
-        foreign->setText("QVRYDOMAIN"); // the marker without our private part
-        DomainFixture::dropOn(f.groups, 1, foreign);
+        QMimeData data;
+        if (carried == "notes") { // as a text field's drag carries a word
+            data.setText("world");
+            data.setHtml("<p>world</p>");
+        } else if (carried == "look-alike") {
+            data.setText("qvryDOMAIN");
+        } else if (carried == "other program") { // our format, from another run of the program
+            data.setText("qvryDOMAIN");
+            data.setData(DomainListController::dragFormat(), "not-our-token\n" + f.lib.myDomains.at(2).id.toUtf8());
+        } else {
+            QVERIFY(f.domains->DragRow(&data, f.domains->ListIndex()));
+        }
+        QSignalSpy dropped(f.groups, &ListBox::DropObject);
+        QCOMPARE(DomainFixture::dropOn(f.groups, row, &data), (QList<bool>{false, false, false}));
+        QCOMPARE(dropped.count(), 0);
         QVERIFY(f.lib.myDomains.at(2).group.isEmpty());
+        QCOMPARE(f.lib.domainGroupsCount, (QList<int>{3, 1}));
         QCOMPARE(f.changedCount, 0);
-        delete foreign;
-
-        // Our own drag dropped below the last row has no target.
-        auto* drag = new QMimeData;
-        f.domains->DragRow(drag, 0);
-        DomainFixture::dropOn(f.groups, 99, drag);
-        QVERIFY(f.lib.myDomains.at(2).group.isEmpty());
-        delete drag;
+        for (int r = 0; r < f.groups->ListCount(); ++r)
+            QVERIFY(!f.groups->CellTag(r, 1).isValid()); // no row marked as the drop's target
     }
 
     void testNoDragWhileSidebarHidden()

@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -54,6 +55,7 @@ private slots:
     void testGroupsCreateRenameDelete();
     void testDragDomainsOntoGroup();
     void testForeignDropChangesNothing();
+    void testADomainDragGoesToNoField();
     void testListTakesOnlyCsvFiles_data();
     void testListTakesOnlyCsvFiles();
     void testSortMenuItems_data();
@@ -419,7 +421,7 @@ void TestwinMainDomainList::testDragDomainsOntoGroup()
     selectOnly({QStringLiteral("site01.org"), QStringLiteral("site21.org")}); // Clients, no group
     QMimeData data;
     QVERIFY(m_window->boxDomains_DragRow(&data, rowOf(QStringLiteral("site01.org"))));
-    QCOMPARE(data.text(), QStringLiteral("qvryDOMAIN"));
+    QCOMPARE(data.text(), QStringLiteral("qvryDOMAIN")); // what another program is given
     // Only the marker and the program's own format; no cell, so no password.
     for (const QString& format : data.formats()) {
         QVERIFY2(format == QStringLiteral("text/plain") || format == DomainListController::dragFormat(),
@@ -457,6 +459,37 @@ void TestwinMainDomainList::testForeignDropChangesNothing()
     dropOnRow(m_window->boxGroups(), 1, &foreign);
     QVERIFY(m_window->library().myDomains.at(21).group.isEmpty());
     QCOMPARE(countFor(QStringLiteral("20")), 8);
+    QVERIFY(!m_window->changed);
+}
+
+void TestwinMainDomainList::testADomainDragGoesToNoField()
+{
+    // The drag gives other programs its marker as text; no field of ours takes it, while each
+    // still takes a text dragged to it.
+    selectOnly({QStringLiteral("site01.org")});
+    QMimeData domains;
+    QVERIFY(m_window->boxDomains_DragRow(&domains, rowOf(QStringLiteral("site01.org"))));
+    QMimeData text;
+    text.setText(QStringLiteral("qvryDOMAIN"));
+    const QList<QWidget*> fields{static_cast<QWidget*>(m_window->fldServer()), m_window->fldUsername(), m_window->fldPassword(),
+                                 m_window->fldRegistrar(), m_window->fldExpires(), m_window->fldNotes()->viewport(),
+                                 m_window->fldSearch()};
+    for (QWidget* field : fields) {
+        QVERIFY(field);
+        const QString name = field->objectName().isEmpty() ? field->parent()->objectName() : field->objectName();
+        const QPoint middle = field->rect().center();
+        QDragEnterEvent enter(middle, Qt::CopyAction | Qt::MoveAction, &domains, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(field, &enter);
+        QVERIFY2(!enter.isAccepted(), qPrintable(name + QStringLiteral(" took the domains")));
+        QDropEvent drop(QPointF(middle), Qt::CopyAction | Qt::MoveAction, &domains, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(field, &drop);
+        QVERIFY2(!drop.isAccepted(), qPrintable(name + QStringLiteral(" took the drop of domains")));
+        QDragEnterEvent plain(middle, Qt::CopyAction | Qt::MoveAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(field, &plain);
+        QVERIFY2(plain.isAccepted(), qPrintable(name + QStringLiteral(" refused a text")));
+    }
+    QCOMPARE(m_window->fldPassword()->text(), m_window->library().myDomains.at(1).ftpPass);
+    QVERIFY(!m_window->fldNotes()->toPlainText().contains(QStringLiteral("qvryDOMAIN")));
     QVERIFY(!m_window->changed);
 }
 

@@ -811,7 +811,10 @@ void TestListBox::testDragOverRefuses()
 {
     m_list->AddRow(QStringList{"x"});
     m_list->AcceptTextDrop();
-    m_list->DragOver = [](int, int, const QMimeData* data, Qt::DropAction) { return !data->hasText(); };
+    // Text over the row only.
+    m_list->DragOver = [this](int x, int y, const QMimeData* data, Qt::DropAction) {
+        return !data->hasText() || m_list->rowAtViewportY(m_list->viewport()->mapFrom(m_list, QPoint(x, y)).y()) < 0;
+    };
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
     QMimeData data;
@@ -824,6 +827,20 @@ void TestListBox::testDragOverRefuses()
     QDragEnterEvent enter2(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, {});
     QCoreApplication::sendEvent(m_list->viewport(), &enter2);
     QVERIFY(enter2.isAccepted());
+
+    // The drop is asked too: one where the hook refuses is not taken and reaches no host.
+    QSignalSpy dropped(m_list, &ListBox::DropObject);
+    const auto dropAt = [this, &text](QPoint pos) {
+        QDragMoveEvent move(pos, Qt::MoveAction, &text, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(m_list->viewport(), &move);
+        QDropEvent drop(pos, Qt::MoveAction, &text, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(m_list->viewport(), &drop);
+        return drop.isAccepted();
+    };
+    QVERIFY(dropAt(QPoint(10, 10)));
+    QCOMPARE(dropped.count(), 1);
+    QVERIFY(!dropAt(QPoint(10, 50))); // below the row
+    QCOMPARE(dropped.count(), 1);
 }
 
 void TestListBox::testDragReorderMovesRows()

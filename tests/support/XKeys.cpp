@@ -7,6 +7,7 @@
 #include <QList>
 #include <QStyleHints>
 #include <QThread>
+#include <QTimer>
 #include <QtGui/qguiapplication_platform.h>
 #include <QTest>
 #include <QWidget>
@@ -239,7 +240,7 @@ void XKeys::click(QWidget* widget, QPoint pos, Qt::MouseButton button, int count
         settle();
 }
 
-void XKeys::drag(QWidget* widget, QPoint from, QPoint to)
+void XKeys::drag(QWidget* widget, QPoint from, QPoint to, bool stepByStep)
 {
     Display* dpy = display();
     if (!dpy || !widget)
@@ -251,14 +252,41 @@ void XKeys::drag(QWidget* widget, QPoint from, QPoint to)
     XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
     notePress(start, 1);
     const int steps = 4;
-    for (int i = 1; i <= steps; ++i) {
-        const QPoint at = start + (end - start) * i / steps;
+    const auto moveTo = [&](int step) {
+        const QPoint at = start + (end - start) * step / steps;
         XTestFakeMotionEvent(dpy, -1, at.x(), at.y(), CurrentTime);
+        XFlush(dpy);
+    };
+    if (!stepByStep || typingAhead) {
+        for (int step = 1; step <= steps; ++step)
+            moveTo(step);
+        XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+        XFlush(dpy);
+        if (!typingAhead)
+            settle();
+        return;
     }
-    XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
-    XFlush(dpy);
-    if (!typingAhead)
-        settle();
+    // Once the drag begins, its own event loop runs until the release: a timer, which runs in that
+    // loop too, sends the steps and, the pointer held still at the end for 180 ms, the release.
+    int step = 0;
+    int held = 0; // ticks at the end, the pointer still: the place under it has answered the drag
+    bool released = false;
+    QTimer steps30ms;
+    QObject::connect(&steps30ms, &QTimer::timeout, [&] {
+        if (step < steps) {
+            moveTo(++step);
+            return;
+        }
+        if (++held < 6)
+            return;
+        XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+        XFlush(dpy);
+        released = true;
+        steps30ms.stop();
+    });
+    steps30ms.start(30);
+    static_cast<void>(QTest::qWaitFor([&released] { return released; }, 5000));
+    settle();
 }
 
 namespace {

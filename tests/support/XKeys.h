@@ -38,8 +38,10 @@ void click(QWidget* widget,
            int count = 1,
            Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // The left button pressed at from in widget's coordinates, the mouse moved to to in a few steps
-// with it held, and released there.
-void drag(QWidget* widget, QPoint from, QPoint to);
+// with it held, and released there. Step by step: each step 30 ms after the one before, as a
+// slower hand moves (Qt sees every move; sent at once, it may see only the last), and the release
+// after a moment's stillness at the end, also once a drag the moves began runs a loop of its own.
+void drag(QWidget* widget, QPoint from, QPoint to, bool stepByStep = false);
 // Asks the window to close as a window manager's close box does (WM_DELETE_WINDOW); the program
 // has handled the request when this returns.
 void closeWindow(QWidget* window);
