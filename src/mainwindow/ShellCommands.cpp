@@ -4,10 +4,10 @@
 #include "platform/FileDialogs.h"
 #include "platform/OpenUrl.h"
 #include "platform/Paths.h"
+#include "platform/SafeFileWriter.h"
 #include "platform/UserMessages.h"
 #include "scanner/winTest.h"
 #include "services/winFeedback.h"
-#include "platform/SafeFileWriter.h"
 #include "store/LibraryStore.h"
 
 #include <QCoreApplication>
@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QWidget>
-
 
 QString ShellCommands::backupDialogTitle()
 {
@@ -63,16 +62,17 @@ bool ShellCommands::backupDomainLibrary(QWidget* parent,
     if (!fromFile) {
         QString memoryError;
         bytes = libraryInMemory ? libraryInMemory(&memoryError) : QByteArray();
-        const QString why = fileThere ? QStringLiteral("The library file “%1” could not be read: %2.").arg(sourceShown, unreadable)
-                                      : QStringLiteral("There is no library file “%1”.").arg(sourceShown);
+        const QString why =
+            fileThere ? QStringLiteral("The library file “%1” could not be read: %2.").arg(sourceShown, unreadable)
+                      : QStringLiteral("There is no library file “%1”.").arg(sourceShown);
         if (bytes.isEmpty()) {
-            QString text = why + QLatin1Char(' ')
-                           + (memoryError.isEmpty()
-                                  ? QStringLiteral("No library was opened or changed here either, so nothing was backed "
-                                                   "up.")
-                                  : QStringLiteral("The library open here could not be written out either, so nothing "
-                                                   "was backed up: %1")
-                                        .arg(memoryError));
+            QString text = why + QLatin1Char(' ') +
+                           (memoryError.isEmpty()
+                                ? QStringLiteral("No library was opened or changed here either, so nothing was backed "
+                                                 "up.")
+                                : QStringLiteral("The library open here could not be written out either, so nothing "
+                                                 "was backed up: %1")
+                                      .arg(memoryError));
             if (!saved)
                 text += QStringLiteral("\n\n") + saveError;
             UserMessages::show(parent,
@@ -81,10 +81,10 @@ bool ShellCommands::backupDomainLibrary(QWidget* parent,
                                fileThere || !saved ? UserMessages::Kind::Error : UserMessages::Kind::Information);
             return false;
         }
-        told = why
-               + (hasUnsavedChanges ? QStringLiteral(" So the backup holds the library as it is open here, with the "
-                                                     "changes not saved.")
-                                    : QStringLiteral(" So the backup holds the library as it is open here."));
+        told =
+            why + (hasUnsavedChanges ? QStringLiteral(" So the backup holds the library as it is open here, with the "
+                                                      "changes not saved.")
+                                     : QStringLiteral(" So the backup holds the library as it is open here."));
     }
 
     const QString folder =
@@ -136,12 +136,13 @@ bool ShellCommands::backupDomainLibrary(QWidget* parent,
                            told + QStringLiteral(" It is in \"%1\".").arg(QDir::toNativeSeparators(folder)),
                            UserMessages::Kind::Information);
     else if (!saved)
-        UserMessages::show(parent,
-                           backupLacksChangesTitle(),
-                           QStringLiteral("The backup in \"%1\" holds the domain library as its file “%2” holds it now. "
-                                          "Your latest changes could not be saved first, so they are not in it.\n\n%3")
-                               .arg(QDir::toNativeSeparators(folder), sourceShown, saveError),
-                           UserMessages::Kind::Warning);
+        UserMessages::show(
+            parent,
+            backupLacksChangesTitle(),
+            QStringLiteral("The backup in \"%1\" holds the domain library as its file “%2” holds it now. "
+                           "Your latest changes could not be saved first, so they are not in it.\n\n%3")
+                .arg(QDir::toNativeSeparators(folder), sourceShown, saveError),
+            UserMessages::Kind::Warning);
     return true;
 }
 

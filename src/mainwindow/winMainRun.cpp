@@ -293,7 +293,8 @@ void winMainRun::readLibrary()
     }
     preferencesFollowRead();
     if (const QString kept = keptWhileConverting(); !kept.isEmpty())
-        UserMessages::show(&m_window, LegacyConverter::QuestionMessage, kept.trimmed(), UserMessages::Kind::Information);
+        UserMessages::show(
+            &m_window, LegacyConverter::QuestionMessage, kept.trimmed(), UserMessages::Kind::Information);
     if (!m_lastLoad.warning.isEmpty())
         UserMessages::show(&m_window, PartlyReadTitle, m_lastLoad.warning, UserMessages::Kind::Warning);
     if (m_lastLoad.status != LoadStatus::Unreadable)
@@ -321,13 +322,13 @@ void winMainRun::readLibrary()
     const QString answer = UserMessages::ask(
         &m_window,
         UnreadableTitle,
-        m_lastLoad.error
-            + (LegacyConverter::hasLegacyData()
-                   ? QStringLiteral("\n\nYou can keep working read-only (nothing is saved until you quit), or start a "
-                                    "new library from your data of an older version; the unreadable file is then kept "
-                                    "beside it under a new name.")
-                   : QStringLiteral("\n\nYou can keep working read-only (nothing is saved until you quit), or start a "
-                                    "new, empty library; the unreadable file is then kept beside it under a new name.")),
+        m_lastLoad.error +
+            (LegacyConverter::hasLegacyData()
+                 ? QStringLiteral("\n\nYou can keep working read-only (nothing is saved until you quit), or start a "
+                                  "new library from your data of an older version; the unreadable file is then kept "
+                                  "beside it under a new name.")
+                 : QStringLiteral("\n\nYou can keep working read-only (nothing is saved until you quit), or start a "
+                                  "new, empty library; the unreadable file is then kept beside it under a new name.")),
         {KeepReadOnlyCaption, StartNewCaption},
         0,
         0,
@@ -382,7 +383,8 @@ void winMainRun::readLibrary()
     QString keptMeanwhile;
     QString error;
     if (!keepChangesMadeWhileAsking(beforeAsking, onlyCopy, QStringLiteral("while deciding"), &keptMeanwhile, &error)) {
-        UserMessages::show(&m_window, UnreadableTitle,
+        UserMessages::show(&m_window,
+                           UnreadableTitle,
                            (onlyCopy ? QStringLiteral("The library open here, which no file that can be read holds, "
                                                       "could not be kept aside, so nothing was changed: %1")
                                      : QStringLiteral("What you changed while deciding could not be kept aside, so "
@@ -434,8 +436,8 @@ void winMainRun::readLibrary()
                              : QString();
     UserMessages::show(&m_window,
                        QStringLiteral("A New Library Was Started"),
-                       kept + keptMeanwhile + converted + keptWhileConverting()
-                           + (saved ? QString() : QStringLiteral("\n\n") + error),
+                       kept + keptMeanwhile + converted + keptWhileConverting() +
+                           (saved ? QString() : QStringLiteral("\n\n") + error),
                        UserMessages::Kind::Information);
 }
 

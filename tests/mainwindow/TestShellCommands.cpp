@@ -120,17 +120,21 @@ private Q_SLOTS:
         const QString folder = home.filePath("Backups");
         QDir().mkpath(folder);
         FileDialogs::queueAnswer(folder);
-        const auto memory = [&](QString*) { return inMemory; };
+        const auto memory = [&](QString*) {
+            return inMemory;
+        };
         QCOMPARE(ShellCommands::backupDomainLibrary(nullptr, false, {}, memory), !inMemory.isEmpty());
         QCOMPARE(readAll(folder + "/com.fernwick.qvry.db"), inMemory);
         QCOMPARE(FileDialogs::asked(), inMemory.isEmpty() ? 0 : 1);
         QCOMPARE(UserMessages::shown().size(), 1);
         QCOMPARE(UserMessages::lastShown().title,
-                 inMemory.isEmpty() ? QStringLiteral("Backup Failed") : ShellCommands::backupOfTheLibraryOpenHereTitle());
+                 inMemory.isEmpty() ? QStringLiteral("Backup Failed")
+                                    : ShellCommands::backupOfTheLibraryOpenHereTitle());
         const QString said = UserMessages::lastShown().explanation;
         QVERIFY2(said.contains(QDir::toNativeSeparators(Paths::libraryFile())), qPrintable(said));
-        QVERIFY2(said.contains(file.isEmpty() ? QStringLiteral("no library file") : QStringLiteral("could not be read")),
-                 qPrintable(said));
+        QVERIFY2(
+            said.contains(file.isEmpty() ? QStringLiteral("no library file") : QStringLiteral("could not be read")),
+            qPrintable(said));
     }
 
     void testCancelCopiesNothing()

@@ -1,7 +1,8 @@
 #include "TestGridFixture.h"
 #include "TestwinMainRunFixture.h"
-
 #include "mainwindow/DetailGrids.h"
+#include "mainwindow/MainWindowLink.h"
+#include "mainwindow/ShellCommands.h"
 #include "mainwindow/winMain.h"
 #include "mainwindow/winMainRun.h"
 #include "platform/ALCalendarKit.h"
@@ -10,9 +11,11 @@
 #include "platform/BlowfishCipher.h"
 #include "platform/Clock.h"
 #include "platform/CommandRouter.h"
+#include "platform/FileDialogs.h"
 #include "platform/KeyboardActivity.h"
 #include "platform/PasswordHash.h"
 #include "platform/Paths.h"
+#include "platform/SafeFileWriter.h"
 #include "platform/UserMessages.h"
 #include "prefs/DropboxLink.h"
 #include "prefs/winPrefs.h"
@@ -20,17 +23,13 @@
 #include "shortcuts/winEditShortcuts.h"
 #include "store/CloseRequest.h"
 #include "store/Globals.h"
+#include "store/LegacyConverter.h"
 #include "store/LibraryData.h"
 #include "store/LibraryFile.h"
 #include "store/LibraryStore.h"
 #include "store/LibraryWatcher.h"
 #include "store/ReLoginInterval.h"
 #include "store/UnsavedChangesKeeper.h"
-#include "platform/SafeFileWriter.h"
-#include "mainwindow/MainWindowLink.h"
-#include "mainwindow/ShellCommands.h"
-#include "platform/FileDialogs.h"
-#include "store/LegacyConverter.h"
 #include "support/FakeClock.h"
 #include "support/OffscreenScreen.h"
 #include "support/RenumberedFile.h"
@@ -1678,7 +1677,8 @@ void TestwinMainSharedLibrary::testWhatReplacesALibraryNoFileHoldsKeepsItFirst()
     const QByteArray unreadable("\x05not a library");
     replaceLibraryFile(unreadable, Globals::prefModDate.addSecs(1));
     const bool newLibrary = path.startsWith(QLatin1String("new"));
-    UserMessages::queueAnswer(newLibrary ? QStringLiteral("Start a New Library…") : QStringLiteral("Keep Working Read-Only"));
+    UserMessages::queueAnswer(newLibrary ? QStringLiteral("Start a New Library…")
+                                         : QStringLiteral("Keep Working Read-Only"));
     UserMessages::queueAnswer(QStringLiteral("Start New Library"));
     if (path == QLatin1String("new, removed"))
         UserMessages::whileNextQuestionOpen([] { QVERIFY(QFile::remove(Paths::libraryFile())); });
@@ -1706,7 +1706,8 @@ void TestwinMainSharedLibrary::testWhatReplacesALibraryNoFileHoldsKeepsItFirst()
     }
     const QString kept = sideFile();
     QVERIFY(!kept.isEmpty());
-    QCOMPARE(QFileInfo(kept).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+    QCOMPARE(QFileInfo(kept).permissions() &
+                 ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
              QFileDevice::Permissions());
     const auto data = libraryOnDisk(kept);
     QVERIFY(data);
@@ -1738,25 +1739,24 @@ void TestwinMainSharedLibrary::testNewLibraryFromOlderDataKeepsWhatIsTyped()
     UserMessages::queueAnswer(LegacyConverter::KeepButton);
     const QString typed = QStringLiteral("typed while converting");
     UserMessages::whileNextQuestionOpen([&] {
-        UserMessages::whileNextQuestionOpen([&] {
-            UserMessages::whileNextQuestionOpen([&] {
-                typeNotes(w, typed);
-            });
-        });
+        UserMessages::whileNextQuestionOpen([&] { UserMessages::whileNextQuestionOpen([&] { typeNotes(w, typed); }); });
     });
     m_watcher->check();
 
     const QStringList titles = titlesShown();
     QCOMPARE(titles.mid(titles.size() - 4),
-             (QStringList{"The Domain Library Could Not Be Read", "Start a new library from your older data?",
-                          LegacyConverter::QuestionMessage, "A New Library Was Started"}));
+             (QStringList{"The Domain Library Could Not Be Read",
+                          "Start a new library from your older data?",
+                          LegacyConverter::QuestionMessage,
+                          "A New Library Was Started"}));
     const QString confirm = UserMessages::shown().at(titles.size() - 3).explanation;
     QVERIFY2(confirm.contains(QDir::toNativeSeparators(Paths::legacyDataDir())), qPrintable(confirm));
     QVERIFY2(!confirm.contains(QStringLiteral("empty library")), qPrintable(confirm));
     QCOMPARE(domainNames(w), QStringList{QStringLiteral("old.example")});
 
-    const QStringList sideFiles = QDir(Paths::prefsDir()).entryList({Paths::LibraryFileName + QStringLiteral(".unsaved-*")},
-                                                                   QDir::Files, QDir::Name);
+    const QStringList sideFiles =
+        QDir(Paths::prefsDir())
+            .entryList({Paths::LibraryFileName + QStringLiteral(".unsaved-*")}, QDir::Files, QDir::Name);
     QCOMPARE(sideFiles.size(), 2);
     const auto before = libraryOnDisk(QDir(Paths::prefsDir()).filePath(sideFiles.first()));
     const auto meanwhile = libraryOnDisk(QDir(Paths::prefsDir()).filePath(sideFiles.last()));
@@ -1798,7 +1798,8 @@ void TestwinMainSharedLibrary::testSaveWhileTheReadAsksSaysTheQuestionWaits()
     m_watcher->check();
     QString told;
     for (const UserMessages::Shown& shown : UserMessages::shown())
-        if (shown.title == CloseRequest::saveFailedTitle() || shown.title == QStringLiteral("The Preferences Could Not Be Saved"))
+        if (shown.title == CloseRequest::saveFailedTitle() ||
+            shown.title == QStringLiteral("The Preferences Could Not Be Saved"))
             told = shown.explanation;
     QVERIFY2(told.contains(QStringLiteral("“The Domain Library Could Not Be Read” waits for your answer")),
              qPrintable(told));
@@ -1841,8 +1842,8 @@ void TestwinMainSharedLibrary::testBackupHoldsALibraryThatCanBeRead()
     // As the application's command does it.
     MainWindowLink link = mainWindowAppLink();
     link.window = w;
-    QVERIFY(ShellCommands::backupDomainLibrary(link.window, link.hasUnsavedChanges(), link.saveLibrary,
-                                               link.libraryInMemory));
+    QVERIFY(ShellCommands::backupDomainLibrary(
+        link.window, link.hasUnsavedChanges(), link.saveLibrary, link.libraryInMemory));
     const auto backup = libraryOnDisk(QDir(folder).filePath(Paths::LibraryFileName));
     QVERIFY(backup);
     QCOMPARE(notesOf(backup->domains, Charlie), notes);

@@ -1,14 +1,13 @@
-#include "store/Globals.h"
 #include "platform/AppConfig.h"
 #include "platform/BlowfishCipher.h"
 #include "platform/PasswordHash.h"
 #include "platform/Paths.h"
 #include "platform/SafeFileWriter.h"
 #include "store/DomainLibrary.h"
+#include "store/Globals.h"
 #include "store/LibraryData.h"
 #include "store/LibraryFile.h"
 #include "store/LibraryStore.h"
-
 #include "support/RenumberedFile.h"
 #include "support/TempHome.h"
 
@@ -20,8 +19,8 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -786,7 +785,9 @@ void TestLibraryStore::testConversionIntoALinkSaysSo()
     QVERIFY(QFile::link(pointsTo, Paths::libraryFile()));
     DomainLibrary lib;
     LibraryStore store(lib);
-    store.hooks.askDeleteOldData = [] { return true; };
+    store.hooks.askDeleteOldData = [] {
+        return true;
+    };
     const LoadResult result = store.readPrefs();
     QCOMPARE(result.status, LoadStatus::Unreadable);
     QVERIFY2(result.error.contains(QStringLiteral("a link to “%1”").arg(QDir::toNativeSeparators(pointsTo))),
