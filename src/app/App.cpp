@@ -145,7 +145,7 @@ bool App::_FileBackupDomainLibrary_Action()
     if (m_main.isLocked && m_main.isLocked())
         return false;
     const bool changed = m_main.hasUnsavedChanges && m_main.hasUnsavedChanges();
-    ShellCommands::backupDomainLibrary(m_main.window, changed, m_main.saveLibrary);
+    ShellCommands::backupDomainLibrary(m_main.window, changed, m_main.saveLibrary, m_main.libraryInMemory);
     return false;
 }
 

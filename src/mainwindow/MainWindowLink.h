@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QPointer>
 #include <QWidget>
 
@@ -12,6 +13,9 @@ struct MainWindowLink
     std::function<bool()> hasUnsavedChanges; // winMain.changed
     // winMain.writePrefs without its message: false and why when the library could not be saved.
     std::function<bool(QString* error)> saveLibrary;
+    // The library open here as a save writes it, for a backup where its file cannot be read: empty
+    // when it holds nothing of the user's (or, with why in error, when it cannot be written out).
+    std::function<QByteArray(QString* error)> libraryInMemory;
     std::function<bool()> isLocked;          // the access lock is showing
     // winMain.Event_CancelClose: the close request (true answers "cancel"). Run here for a
     // window that has closed already, which Qt sends no second close event.

@@ -4,18 +4,17 @@
 #include "platform/FileDialogs.h"
 #include "platform/OpenUrl.h"
 #include "platform/Paths.h"
-#include "platform/PrivateFiles.h"
+#include "platform/SafeFileWriter.h"
 #include "platform/UserMessages.h"
 #include "scanner/winTest.h"
 #include "services/winFeedback.h"
-#include "store/LibraryFile.h"
+#include "store/LibraryStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QWidget>
-
 
 QString ShellCommands::backupDialogTitle()
 {
@@ -32,25 +31,60 @@ QString ShellCommands::backupLacksChangesTitle()
     return QStringLiteral("The Backup Lacks Your Latest Changes");
 }
 
+QString ShellCommands::backupOfTheLibraryOpenHereTitle()
+{
+    return QStringLiteral("The Backup Holds the Library Open Here");
+}
+
+QString ShellCommands::nothingToBackUpTitle()
+{
+    return QStringLiteral("There Is Nothing to Back Up");
+}
+
 bool ShellCommands::backupDomainLibrary(QWidget* parent,
                                         bool hasUnsavedChanges,
-                                        const std::function<bool(QString* error)>& saveLibrary)
+                                        const std::function<bool(QString* error)>& saveLibrary,
+                                        const std::function<QByteArray(QString* error)>& libraryInMemory)
 {
     // The save's own message may have been shown already by the autosave, and is then not shown
     // again: the backup says itself what a failed save means for it.
     QString saveError;
     const bool saved = !hasUnsavedChanges || !saveLibrary || saveLibrary(&saveError);
 
+    // What is backed up is read as a library first: a file that cannot be read as one is no backup.
     const QString source = Paths::libraryFile();
-    if (!QFileInfo::exists(source)) {
-        if (!saved)
+    const QString sourceShown = QDir::toNativeSeparators(source);
+    QString unreadable;
+    QByteArray bytes;
+    const bool fileThere = QFileInfo::exists(source);
+    const bool fromFile = fileThere && LibraryStore::fileHoldsALibrary(source, &bytes, &unreadable);
+    QString told; // what the user is told once the backup is written
+    if (!fromFile) {
+        QString memoryError;
+        bytes = libraryInMemory ? libraryInMemory(&memoryError) : QByteArray();
+        const QString why =
+            fileThere ? QStringLiteral("The library file “%1” could not be read: %2.").arg(sourceShown, unreadable)
+                      : QStringLiteral("There is no library file “%1”.").arg(sourceShown);
+        if (bytes.isEmpty()) {
+            QString text = why + QLatin1Char(' ') +
+                           (memoryError.isEmpty()
+                                ? QStringLiteral("No library was opened or changed here either, so nothing was backed "
+                                                 "up.")
+                                : QStringLiteral("The library open here could not be written out either, so nothing "
+                                                 "was backed up: %1")
+                                      .arg(memoryError));
+            if (!saved)
+                text += QStringLiteral("\n\n") + saveError;
             UserMessages::show(parent,
-                               QStringLiteral("Backup Failed"),
-                               QStringLiteral("The domain library could not be saved, so there is no file to back "
-                                              "up.\n\n%1")
-                                   .arg(saveError),
-                               UserMessages::Kind::Error);
-        return false;
+                               fileThere || !saved ? QStringLiteral("Backup Failed") : nothingToBackUpTitle(),
+                               text,
+                               fileThere || !saved ? UserMessages::Kind::Error : UserMessages::Kind::Information);
+            return false;
+        }
+        told =
+            why + (hasUnsavedChanges ? QStringLiteral(" So the backup holds the library as it is open here, with the "
+                                                      "changes not saved.")
+                                     : QStringLiteral(" So the backup holds the library as it is open here."));
     }
 
     const QString folder =
@@ -63,7 +97,8 @@ bool ShellCommands::backupDomainLibrary(QWidget* parent,
         return false;
 
     const QString target = QDir(folder).filePath(Paths::LibraryFileName);
-    if (QFileInfo(target).canonicalFilePath() == QFileInfo(source).canonicalFilePath()) {
+    // The folder, not the file: where the file is gone, a backup there would be the library file.
+    if (QFileInfo(folder).canonicalFilePath() == QFileInfo(QFileInfo(source).absolutePath()).canonicalFilePath()) {
         UserMessages::show(parent,
                            QStringLiteral("Choose Another Folder"),
                            QStringLiteral("This folder holds the domain library itself. Please choose another "
@@ -84,24 +119,30 @@ bool ShellCommands::backupDomainLibrary(QWidget* parent,
             return false;
     }
 
-    // An older backup survives a failed copy.
-    QString why;
-    if (!PrivateFiles::copyOver(source, target, LibraryFile::MaxFileSize, &why)) {
+    // An older backup survives a failed copy: made beside it, and given its name only when whole.
+    SafeFileWriter out(target, SafeFileWriter::Rights::OwnerOnly, SafeFileWriter::Existing::Replace);
+    if (!out.writeAll(bytes)) {
         UserMessages::show(parent,
                            QStringLiteral("Backup Failed"),
                            QStringLiteral("The domain library could not be copied to \"%1\" (%2). Please check that "
                                           "the folder can be written to and has space left.")
-                               .arg(QDir::toNativeSeparators(folder), why),
+                               .arg(QDir::toNativeSeparators(folder), out.cause()),
                            UserMessages::Kind::Error);
         return false;
     }
-    if (!saved)
+    if (!fromFile)
         UserMessages::show(parent,
-                           backupLacksChangesTitle(),
-                           QStringLiteral("The backup in \"%1\" holds the domain library as it was last saved. "
-                                          "Your latest changes could not be saved first, so they are not in it.\n\n%2")
-                               .arg(QDir::toNativeSeparators(folder), saveError),
-                           UserMessages::Kind::Warning);
+                           backupOfTheLibraryOpenHereTitle(),
+                           told + QStringLiteral(" It is in \"%1\".").arg(QDir::toNativeSeparators(folder)),
+                           UserMessages::Kind::Information);
+    else if (!saved)
+        UserMessages::show(
+            parent,
+            backupLacksChangesTitle(),
+            QStringLiteral("The backup in \"%1\" holds the domain library as its file “%2” holds it now. "
+                           "Your latest changes could not be saved first, so they are not in it.\n\n%3")
+                .arg(QDir::toNativeSeparators(folder), sourceShown, saveError),
+            UserMessages::Kind::Warning);
     return true;
 }
 

@@ -22,13 +22,19 @@ public:
 
     // Backup Domain Library: saves first when there are unsaved changes, then copies the library
     // file (from the folder the Dropbox marker decides now) into a folder the user chooses,
-    // under its own name. No library file: nothing happens. Cancel: nothing happens. A copy that
-    // would replace another file asks first; a failed copy is reported. A save that fails
-    // leaves the copy to be made from the file as last saved, and the user is told the backup
-    // lacks the latest changes. Returns true when a backup was written.
+    // under its own name. Cancel: nothing happens. A copy that would replace another file asks
+    // first; a failed copy is reported. A save that fails leaves the copy to be made from the file
+    // as last saved, and the user is told the backup lacks the latest changes. A backup holds a
+    // library that can be read: where the file cannot be read as one (or is gone), the library
+    // open here is written instead (libraryInMemory: as a save writes it, enciphered; empty when it
+    // holds nothing of the user's), and the user is told so; with neither, nothing is written and
+    // the user is told why. Returns true when a backup was written.
     static bool backupDomainLibrary(QWidget* parent,
                                     bool hasUnsavedChanges,
-                                    const std::function<bool(QString* error)>& saveLibrary);
+                                    const std::function<bool(QString* error)>& saveLibrary,
+                                    const std::function<QByteArray(QString* error)>& libraryInMemory = {});
+    static QString backupOfTheLibraryOpenHereTitle(); // "The Backup Holds the Library Open Here"
+    static QString nothingToBackUpTitle();            // "There Is Nothing to Back Up"
     static QString backupLacksChangesTitle(); // "The Backup Lacks Your Latest Changes"
     static QString backupDialogTitle();  // "QVRY Data Backup"
     static QString backupDialogPrompt(); // "Please choose a location to create your QVRY Data Backup."

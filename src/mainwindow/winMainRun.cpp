@@ -41,6 +41,7 @@
 #include <QTimer>
 
 #include <optional>
+#include <utility>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -53,6 +54,8 @@ const QString KeepReadOnlyCaption = QStringLiteral("Keep Working Read-Only");
 const QString StartNewCaption = QStringLiteral("Start a New Library…");
 const QString ConfirmNewCaption = QStringLiteral("Start New Library");
 const QString CancelCaption = QStringLiteral("Cancel");
+const QString ConfirmNewTitle = QStringLiteral("Start a new, empty library?");
+const QString ConfirmFromOlderDataTitle = QStringLiteral("Start a new library from your older data?");
 // A library file another program writes in place reads short until it is whole: looked at this
 // many times, this far apart, before it counts as unreadable.
 constexpr int LooksAtAChangedFile = 5;
@@ -248,7 +251,21 @@ void winMainRun::installHooks()
         return m_window.boxDomains()->isEditing() ? m_window.domainList()->newDomainBeingNamed() : QString();
     };
     h.askDeleteOldData = [this] {
+        // Asked in the middle of a read, it holds nothing: what the user changes while it is up is
+        // in the library that the read replaces with the converted one next, and goes into a side
+        // file first, as with the read's own questions.
+        const LibraryData beforeAsking = LibraryData::fromCurrent(m_window.library());
+        const auto keep = qScopeGuard([this, beforeAsking] {
+            const QString when = QStringLiteral("while “%1” was asked").arg(LegacyConverter::QuestionMessage);
+            QString error;
+            if (!keepChangesMadeWhileAsking(beforeAsking, false, when, &m_keptWhileConverting, &error))
+                m_keptWhileConverting =
+                    QStringLiteral(" What you changed %1 could not be kept aside, and is not in the library read "
+                                   "now: %2")
+                        .arg(when, error);
+        });
         UserMessages::beep();
+        const LibraryStore::Asking asking(m_store, LegacyConverter::QuestionMessage);
         const QString answer = UserMessages::ask(&m_window,
                                                  LegacyConverter::QuestionMessage,
                                                  LegacyConverter::questionExplanation(),
@@ -275,6 +292,9 @@ void winMainRun::readLibrary()
         m_lastLoad = m_store.readPrefs();
     }
     preferencesFollowRead();
+    if (const QString kept = keptWhileConverting(); !kept.isEmpty())
+        UserMessages::show(
+            &m_window, LegacyConverter::QuestionMessage, kept.trimmed(), UserMessages::Kind::Information);
     if (!m_lastLoad.warning.isEmpty())
         UserMessages::show(&m_window, PartlyReadTitle, m_lastLoad.warning, UserMessages::Kind::Warning);
     if (m_lastLoad.status != LoadStatus::Unreadable)
@@ -295,16 +315,25 @@ void winMainRun::readLibrary()
     // they change meanwhile is no part of what was kept aside before the read, and goes into a side
     // file of its own before another library takes this one's place.
     const LibraryData beforeAsking = LibraryData::fromCurrent(m_window.library());
+    // A library of the user's in memory that the file no longer holds (another computer's save
+    // found unreadable) is the only copy: it is kept whole before a new library takes its place.
+    const bool onlyCopy = m_store.holdsUsersLibrary();
+    std::optional<LibraryStore::Asking> asking(std::in_place, m_store, UnreadableTitle);
     const QString answer = UserMessages::ask(
         &m_window,
         UnreadableTitle,
-        m_lastLoad.error
-            + QStringLiteral("\n\nYou can keep working read-only (nothing is saved until you quit), or start a new, "
-                             "empty library; the unreadable file is then kept beside it under a new name."),
+        m_lastLoad.error +
+            (LegacyConverter::hasLegacyData()
+                 ? QStringLiteral("\n\nYou can keep working read-only (nothing is saved until you quit), or start a "
+                                  "new library from your data of an older version; the unreadable file is then kept "
+                                  "beside it under a new name.")
+                 : QStringLiteral("\n\nYou can keep working read-only (nothing is saved until you quit), or start a "
+                                  "new, empty library; the unreadable file is then kept beside it under a new name.")),
         {KeepReadOnlyCaption, StartNewCaption},
         0,
         0,
         UserMessages::Kind::Error);
+    asking.reset();
     // The user may have read the library another way while the question was up (Preferences'
     // unlink from Dropbox reads the library on this computer): that read found what it found and
     // asked its own questions, and what this one asked about may be no longer in the window.
@@ -329,9 +358,21 @@ void winMainRun::readLibrary()
         // The answer to the user's click or key on the question above, asked at once: it has
         // the keyboard as it shows, as any box that answers the user.
         const KeyboardActivity::UserRequest answering;
+        const LibraryStore::Asking confirming(m_store, ConfirmNewTitle);
+        // With no library file the reader converts older data where there is any, as at a first start.
+        const bool olderData = LegacyConverter::hasLegacyData();
+        QString text = before.renamed();
+        if (onlyCopy)
+            text += QStringLiteral(" The library open here, which no file that can be read holds, is first kept in a "
+                                   "side file in “%1”.")
+                        .arg(QDir::toNativeSeparators(Paths::prefsDir()));
+        text += olderData ? QStringLiteral(" Quillory then makes the new library from your data of an older version "
+                                           "in “%1”, as at a first start, and asks whether to delete that older data.")
+                                .arg(QDir::toNativeSeparators(Paths::legacyDataDir()))
+                          : QStringLiteral(" Quillory then starts with an empty library.");
         return UserMessages::ask(&m_window,
-                                 QStringLiteral("Start a new, empty library?"),
-                                 before.renamed() + QStringLiteral(" Quillory then starts with an empty library."),
+                                 olderData ? ConfirmFromOlderDataTitle : ConfirmNewTitle,
+                                 text,
                                  {ConfirmNewCaption, CancelCaption},
                                  1,
                                  1,
@@ -341,10 +382,13 @@ void winMainRun::readLibrary()
         return;
     QString keptMeanwhile;
     QString error;
-    if (!keepChangesMadeWhileAsking(beforeAsking, &keptMeanwhile, &error)) {
-        UserMessages::show(&m_window, UnreadableTitle,
-                           QStringLiteral("What you changed while deciding could not be kept aside, so nothing was "
-                                          "changed: %1")
+    if (!keepChangesMadeWhileAsking(beforeAsking, onlyCopy, QStringLiteral("while deciding"), &keptMeanwhile, &error)) {
+        UserMessages::show(&m_window,
+                           UnreadableTitle,
+                           (onlyCopy ? QStringLiteral("The library open here, which no file that can be read holds, "
+                                                      "could not be kept aside, so nothing was changed: %1")
+                                     : QStringLiteral("What you changed while deciding could not be kept aside, so "
+                                                      "nothing was changed: %1"))
                                .arg(error),
                            UserMessages::Kind::Error);
         return;
@@ -378,7 +422,7 @@ void winMainRun::readLibrary()
                            UserMessages::Kind::Error);
         return;
     }
-    m_lastLoad = m_store.readPrefs(); // no library file now: a new one
+    m_lastLoad = m_store.readPrefs(); // no library file now: a new one, or older data converted
     preferencesFollowRead();
     reading.reset(); // started afresh by the user's choice: this library is the one to save
     const bool saved = saveLibraryNow(&error);
@@ -386,25 +430,48 @@ void winMainRun::readLibrary()
         there.present() ? there.kept()
                         : QStringLiteral("The unreadable library file was removed while you were deciding, so there "
                                          "was nothing to set aside.");
+    const QString converted =
+        m_lastLoad.converted ? QStringLiteral(" The new library was made from your data of an older version in “%1”.")
+                                   .arg(QDir::toNativeSeparators(Paths::legacyDataDir()))
+                             : QString();
     UserMessages::show(&m_window,
                        QStringLiteral("A New Library Was Started"),
-                       kept + keptMeanwhile + (saved ? QString() : QStringLiteral("\n\n") + error),
+                       kept + keptMeanwhile + converted + keptWhileConverting() +
+                           (saved ? QString() : QStringLiteral("\n\n") + error),
                        UserMessages::Kind::Information);
 }
 
-bool winMainRun::keepChangesMadeWhileAsking(const LibraryData& beforeAsking, QString* kept, QString* error)
+bool winMainRun::keepChangesMadeWhileAsking(
+    const LibraryData& beforeAsking, bool wholeLibrary, const QString& when, QString* kept, QString* error)
 {
-    if (!m_window.library().changed)
-        return true;
-    const LibraryData now = LibraryData::fromCurrent(m_window.library());
-    if (!LibraryDifferences::of(now, beforeAsking).any() && !LibraryDifferences::of(beforeAsking, now).any())
+    bool changedMeanwhile = false;
+    if (m_window.library().changed) {
+        const LibraryData now = LibraryData::fromCurrent(m_window.library());
+        changedMeanwhile =
+            LibraryDifferences::of(now, beforeAsking).any() || LibraryDifferences::of(beforeAsking, now).any();
+    }
+    if (!changedMeanwhile && !wholeLibrary)
         return true;
     const QString sideFile = UnsavedChangesKeeper().keep(m_store.currentLibraryBytes(error), error);
     if (sideFile.isEmpty())
         return false;
-    *kept = QStringLiteral(" What you changed while deciding was kept in the file “%1”.")
-                .arg(QDir::toNativeSeparators(sideFile));
+    const QString shown = QDir::toNativeSeparators(sideFile);
+    if (!wholeLibrary)
+        *kept = QStringLiteral(" What you changed %1 was kept in the file “%2”.").arg(when, shown);
+    else if (changedMeanwhile)
+        *kept = QStringLiteral(" The library that was open here, which no file that can be read held, was kept in the "
+                               "file “%1”, with what you changed %2.")
+                    .arg(shown, when);
+    else
+        *kept = QStringLiteral(" The library that was open here, which no file that can be read held, was kept in the "
+                               "file “%1”.")
+                    .arg(shown);
     return true;
+}
+
+QString winMainRun::keptWhileConverting()
+{
+    return std::exchange(m_keptWhileConverting, QString());
 }
 
 void winMainRun::preferencesFollowRead()
@@ -504,7 +571,9 @@ void winMainRun::watcherFoundChange()
 
 void winMainRun::libraryChangedOnDisk()
 {
-    if (!readKeepingChanges(UnsavedChangesKeeper::anotherComputersSave())) {
+    const auto wording = m_store.libraryHeldByNoFile() ? UnsavedChangesKeeper::anotherComputersSaveOverTheOnlyCopy()
+                                                       : UnsavedChangesKeeper::anotherComputersSave();
+    if (!readKeepingChanges(wording)) {
         // The changes here could not be kept aside, so the file was not read: as the user was told,
         // the next save writes them over the file there now.
         LibraryWatcher::knowFileAt(Paths::libraryFile());
@@ -520,7 +589,8 @@ bool winMainRun::readKeepingChanges(const UnsavedChangesKeeper::Wording& wording
     m_window.endOpenEdits(true);
     // The list selects this domain again once the re-read has refilled it.
     m_window.domainList()->selectAgainAfterRefill();
-    const bool unsaved = m_window.library().changed;
+    // A library that no file holds is the only copy, changed here or not.
+    const bool unsaved = m_window.library().changed || m_store.libraryHeldByNoFile();
     auto currentLibrary = [this] { return m_store.currentLibraryBytes(); };
     auto reread = [this] {
         m_readingChangedFile = true;
@@ -565,10 +635,14 @@ bool winMainRun::readChangedLibrary(QString* error)
         return refuse(LibraryStore::notSaved(
             QStringLiteral("the file “%1” was changed on another computer since it was last read here.").arg(file)));
     }
-    if (m_watcher && m_watcher->isHeld())
+    if (m_watcher && m_watcher->isHeld()) {
+        // Held by a read whose question waits for an answer, or by one still reading.
+        if (m_store.readAsks())
+            return refuse(LibraryStore::notSaved(m_store.readStillRunning()));
         return refuse(LibraryStore::notSaved(QStringLiteral("the file “%1” was changed on another computer, and that "
                                                             "change is still being read. Save again in a moment.")
                                                  .arg(file)));
+    }
     // The autosave, and the session manager's save request, leave the read for when the user is
     // not typing: the read would end the edit as the watcher's would. Saves the user asks for end
     // the edits themselves and read now.

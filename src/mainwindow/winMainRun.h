@@ -148,7 +148,13 @@ private:
     // Before another library takes the place of the one in memory after the read's questions: what
     // the user changed while they were up, kept in a side file (*kept then holds a sentence naming
     // it). False (error filled) when it could not be kept; nothing may replace the library then.
-    bool keepChangesMadeWhileAsking(const LibraryData& beforeAsking, QString* kept, QString* error);
+    // wholeLibrary: the library in memory is the only copy, kept whether the user changed anything
+    // or not; when: the words for the time the changes were made in ("while deciding").
+    bool keepChangesMadeWhileAsking(
+        const LibraryData& beforeAsking, bool wholeLibrary, const QString& when, QString* kept, QString* error);
+    // The sentence of what the conversion of older data kept aside while its question was up (or
+    // could not keep); empty when nothing was changed meanwhile. Taken once.
+    QString keptWhileConverting();
     void installHooks();
     // After a read: Preferences left open show the settings in effect.
     void preferencesFollowRead();
@@ -173,6 +179,8 @@ private:
     // Counts the reads begun: a read's answers are out of date once another has begun while its
     // question was up.
     quint64 m_readsBegun = 0;
+    // Set by the conversion's question, for the notice after the read.
+    QString m_keptWhileConverting;
     bool m_endingSession = false;
     bool m_autosaving = false;
     // Looks for the pause that an autosave held back by typing waits for.

@@ -29,6 +29,16 @@ MainWindowLink mainWindowAppLink()
         winMain* window = winMain::existing();
         return !window || window->run().saveLibraryNow(error);
     };
+    link.libraryInMemory = [](QString* error) {
+        winMain* window = winMain::existing();
+        if (!window)
+            return QByteArray();
+        LibraryStore& store = window->run().store();
+        // One a read under way put in memory is not the user's yet.
+        if (!store.holdsUsersLibrary() || store.readReplacesLibrary())
+            return QByteArray();
+        return store.currentLibraryBytes(error);
+    };
     link.isLocked = [] {
         winMain* window = winMain::existing();
         return winLogin::current() != nullptr || (window && window->cnvLock() && !window->cnvLock()->isHidden());

@@ -170,8 +170,17 @@ bool SafeFileWriter::open(QString* error)
     // the commit does not follow one that comes meanwhile either.
     if (m_existing == Existing::Refuse) {
         struct stat entry{};
-        if (::lstat(encoded(m_target).constData(), &entry) == 0)
+        if (::lstat(encoded(m_target).constData(), &entry) == 0) {
+            if (S_ISLNK(entry.st_mode)) {
+                fail(QStringLiteral("exists"), EEXIST);
+                const QString pointsTo = QFileInfo(m_target).symLinkTarget();
+                m_cause = QStringLiteral("a link to “%1”%2 is in its place, and a new file is never written through "
+                                         "a link")
+                              .arg(native(pointsTo),
+                                   QFileInfo::exists(m_target) ? QString() : QStringLiteral(", which is not there,"));
+            }
             return refuse(QStringLiteral("exists"), EEXIST);
+        }
     }
     // A file that is replaced may be a link, which is followed and stays a link: the file it
     // points to is written, through a temporary file beside that one, so the rename stays on one

@@ -119,10 +119,25 @@ bool LibraryStore::savingBlocked() const
     return !blockReason(Paths::libraryFile()).isEmpty();
 }
 
+bool LibraryStore::holdsUsersLibrary() const
+{
+    return !(m_firstRunOnly && !m_firstRunChanged && !m_library.changed);
+}
+
+bool LibraryStore::libraryHeldByNoFile() const
+{
+    if (!holdsUsersLibrary())
+        return false;
+    // The last read of the file there found it unreadable (whatever came since), or the file known
+    // last could not be read at all, or there was none; or it is gone now.
+    const QString path = Paths::libraryFile();
+    return m_unreadableFiles.contains(path) || Globals::prefFileDigest.isEmpty() || !FileStamp::of(path).exists();
+}
+
 OnlyCopy LibraryStore::onlyCopy() const
 {
     // The first-run library nobody changed holds nothing of anyone's.
-    if (m_firstRunOnly && !m_firstRunChanged && !m_library.changed)
+    if (!holdsUsersLibrary())
         return OnlyCopy::No;
     const QString path = Paths::libraryFile();
     const FileStamp now = FileStamp::of(path);
@@ -145,6 +160,18 @@ OnlyCopy LibraryStore::onlyCopy() const
     const BlowfishCipher cipher(AppConfig::libraryKey());
     return cipher.isValid() && LibraryFile::read(std::move(bytes), cipher).has_value() ? OnlyCopy::No
                                                                                        : OnlyCopy::UnreadableFile;
+}
+
+bool LibraryStore::fileHoldsALibrary(const QString& path, QByteArray* bytes, QString* why)
+{
+    if (FileReader::read(path, LibraryFile::MaxFileSize, bytes, why) != FileReader::Result::Read)
+        return false;
+    const BlowfishCipher cipher(AppConfig::libraryKey());
+    if (!cipher.isValid()) {
+        *why = QStringLiteral("the library key in quillory.conf is not usable (it needs 8 to 56 characters)");
+        return false;
+    }
+    return LibraryFile::read(*bytes, cipher, why).has_value();
 }
 
 bool LibraryStore::takeLocalFile(QString* kept, QString* error, bool* readFirst)
@@ -394,6 +421,13 @@ LoadResult LibraryStore::readPrefs()
     return result;
 }
 
+QString LibraryStore::readStillRunning() const
+{
+    if (!m_asking.isEmpty())
+        return QStringLiteral("the question “%1” waits for your answer.").arg(m_asking);
+    return QStringLiteral("it is still being read.");
+}
+
 QString LibraryStore::notSaved(const QString& why)
 {
     return NotSavedHead + QStringLiteral(": ") + why;
@@ -551,7 +585,7 @@ bool LibraryStore::save(QString* error, bool* notRead)
 {
     if (readInProgress()) {
         if (error)
-            *error = notSaved(QStringLiteral("it is still being read."));
+            *error = notSaved(readStillRunning());
         return false;
     }
     const quint64 replacements = m_replacementsAtSave = m_replacements;

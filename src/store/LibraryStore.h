@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class DomainLibrary;
 
@@ -128,6 +129,26 @@ public:
         LibraryStore& m_store;
     };
     bool readInProgress() const { return m_reads > 0; }
+    // While a read waits for the user's answer to one of its questions (titled question), a save
+    // refused meanwhile says that the question waits, not that the library is being read.
+    class Asking
+    {
+    public:
+        Asking(LibraryStore& store, const QString& question)
+            : m_store(store)
+            , m_before(std::exchange(store.m_asking, question))
+        {}
+        ~Asking() { m_store.m_asking = m_before; }
+        Q_DISABLE_COPY_MOVE(Asking)
+
+    private:
+        LibraryStore& m_store;
+        QString m_before;
+    };
+    // Why a save waits while a read runs, from a small letter: the library is still being read, or
+    // the read's question waits for an answer.
+    QString readStillRunning() const;
+    bool readAsks() const { return !m_asking.isEmpty(); }
     // A read runs, and the library in memory is not the user's: it is the program's first, or it
     // has put another library in memory. (A read of another computer's save that has not, or that
     // found the file unreadable, leaves the user's library there, changes and all.)
@@ -144,6 +165,15 @@ public:
     OnlyCopy onlyCopy() const;
     // The same, yes or no.
     bool libraryOnlyInMemory() const { return onlyCopy() != OnlyCopy::No; }
+    // The library in memory is something of the user's: a file was read into it, it was saved from
+    // here, or it was changed here. The first-run library nobody changed holds nothing of anyone's.
+    bool holdsUsersLibrary() const;
+    // The library in memory is something of the user's that no file holds as far as this program
+    // knows: the last read of the file there could not read it, or none was there, or it is gone
+    // now. Whatever puts another library in its place (a new library, older data converted, another
+    // computer's save read, the library on this computer read at the unlink) keeps it in a side
+    // file first. One stat, no read: another computer's save that came since is not looked into.
+    bool libraryHeldByNoFile() const;
     // The user chose to replace the unreadable library: saving is on again.
     void allowSaving();
     // The unlink moves the library back to the preferences folder; its save comes next. The
@@ -165,6 +195,9 @@ public:
     static QString unreadableAsideName(const QString& path, const QDateTime& now);
     // The same with another word for why it is kept ("com.fernwick.qvry kept 2026-12-13 11.55.07.db").
     static QString asideName(const QString& path, const QString& why, const QDateTime& now);
+    // The file at path reads as a library with the library key: true with its bytes, else false with
+    // why, from a small letter.
+    static bool fileHoldsALibrary(const QString& path, QByteArray* bytes, QString* why);
     // Renames the file to target, never over an existing file. False with a sentence in error.
     static bool setAside(const QString& path, const QString& target, QString* error = nullptr);
 
@@ -250,6 +283,7 @@ private:
     DomainLibrary& m_library;
     bool m_programEnding = false;
     int m_reads = 0;
+    QString m_asking; // the title of the read's question up now, or nothing
     // The library files that could not be read, each with the sentence why: no save goes over one
     // of them, and saves elsewhere go on. Once one is gone nothing is left to keep there.
     QHash<QString, QString> m_unreadableFiles;

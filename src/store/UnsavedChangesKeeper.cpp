@@ -94,6 +94,17 @@ UnsavedChangesKeeper::Wording UnsavedChangesKeeper::anotherComputersSave()
             notKeptExplanation(QStringLiteral("%1"))};
 }
 
+UnsavedChangesKeeper::Wording UnsavedChangesKeeper::anotherComputersSaveOverTheOnlyCopy()
+{
+    return {noticeTitle(),
+            QStringLiteral("The library has been read again. The library that was open here, which no file that "
+                           "can be read held, was kept in the file “%1”, with any changes you had not saved."),
+            QStringLiteral("The library file could not be read again, so nothing of the other computer's was taken "
+                           "over. The library open here stays as it is, and a copy of it was kept in the file “%1”."),
+            QStringLiteral("The library open here, which no file that can be read holds, could not be kept aside, "
+                           "so the other computer's save was not read: the library open here stays as it is.\n\n%1")};
+}
+
 QString UnsavedChangesKeeper::noticeTitle()
 {
     return QStringLiteral("The Domain Library Was Changed on Another Computer");

@@ -42,6 +42,9 @@ public:
         QString notKept; // empty: nothing is shown, the caller says it (notKeptError)
     };
     static Wording anotherComputersSave();
+    // The same when the library open here was in no file that could be read (the file last read
+    // here was replaced by bytes that cannot be read, or is gone): the whole library is kept.
+    static Wording anotherComputersSaveOverTheOnlyCopy();
 
     // The watcher's re-read with the policy applied. Without unsaved changes it just calls
     // reread. With them, it keeps currentLibrary() in a side file, calls reread and tells the

@@ -1396,7 +1396,9 @@ void TestQuitSync::testEveryEndKeepsALibraryNoFileHolds()
     QVERIFY(!unreadable.isEmpty());
     const QString notes = typed ? QStringLiteral("typed while asked") : QStringLiteral("saved notes");
     if (typed)
-        QTest::ignoreMessage(QtWarningMsg, "The library was not saved as Quillory ended: it is still being read.");
+        QTest::ignoreMessage(QtWarningMsg,
+                             "The library was not saved as Quillory ended: the question “The Domain "
+                             "Library Could Not Be Read” waits for your answer.");
     QTest::ignoreMessage(QtWarningMsg,
                          QRegularExpression(QStringLiteral("^No library file on disk can be read: the library and any "
                                                            "changes not saved in it were kept in the file “.+”\\.$")));

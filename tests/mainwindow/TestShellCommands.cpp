@@ -1,16 +1,19 @@
 #include "mainwindow/ShellCommands.h"
+#include "platform/AppConfig.h"
 #include "platform/FileDialogs.h"
 #include "platform/OpenUrl.h"
 #include "platform/Paths.h"
 #include "platform/SafeFileWriter.h"
 #include "platform/UserMessages.h"
 #include "scanner/winTest.h"
+#include "support/ReadQuestions.h"
 #include "support/SmallDisk.h"
 #include "support/TempHome.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -24,6 +27,18 @@ QByteArray readAll(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A library file holding one domain of this name: what a backup copies. The same bytes each time
+// in a test program's run.
+QByteArray lib(const QString& key)
+{
+    // The key in place in this HOME, as on a computer that saved before: the backup reads it.
+    AppConfig::libraryKey();
+    static QHash<QString, QByteArray> made;
+    if (!made.contains(key))
+        made.insert(key, libraryWith(key, false));
+    return made.value(key);
 }
 } // namespace
 
@@ -44,19 +59,19 @@ private Q_SLOTS:
     {
         QFETCH(bool, changed);
         TempHome home;
-        home.writeFile(".config/Quillory/com.fernwick.qvry.db", "before");
+        home.writeFile(".config/Quillory/com.fernwick.qvry.db", lib("before"));
         const QString folder = home.filePath("Backups");
         QDir().mkpath(folder);
         FileDialogs::queueAnswer(folder);
         int saves = 0;
         const auto save = [&](QString*) {
             ++saves;
-            home.writeFile(".config/Quillory/com.fernwick.qvry.db", "after");
+            home.writeFile(".config/Quillory/com.fernwick.qvry.db", lib("after"));
             return true;
         };
         QVERIFY(ShellCommands::backupDomainLibrary(nullptr, changed, save));
         QCOMPARE(saves, changed ? 1 : 0);
-        QCOMPARE(readAll(folder + "/com.fernwick.qvry.db"), changed ? QByteArray("after") : QByteArray("before"));
+        QCOMPARE(readAll(folder + "/com.fernwick.qvry.db"), changed ? lib("after") : lib("before"));
         QVERIFY(!QFile::exists(folder + "/com.fernwick.qvry.db.tmp"));
         QVERIFY(UserMessages::shown().isEmpty());
     }
@@ -64,14 +79,14 @@ private Q_SLOTS:
     void testBackupTakesTheDropboxLibrary()
     {
         TempHome home;
-        home.writeFile(".config/Quillory/com.fernwick.qvry.db", "local");
+        home.writeFile(".config/Quillory/com.fernwick.qvry.db", lib("local"));
         home.writeFile(".config/Quillory/com.fernwick.qvry.netreg", "True");
-        home.writeFile("Dropbox/Quillory Library/com.fernwick.qvry.db", "synced");
+        home.writeFile("Dropbox/Quillory Library/com.fernwick.qvry.db", lib("synced"));
         const QString folder = home.filePath("Backups");
         QDir().mkpath(folder);
         FileDialogs::queueAnswer(folder);
         QVERIFY(ShellCommands::backupDomainLibrary(nullptr, false, {}));
-        QCOMPARE(readAll(folder + "/com.fernwick.qvry.db"), QByteArray("synced"));
+        QCOMPARE(readAll(folder + "/com.fernwick.qvry.db"), lib("synced"));
     }
 
     void testNoLibraryNoDialog()
@@ -79,13 +94,53 @@ private Q_SLOTS:
         TempHome home;
         QVERIFY(!ShellCommands::backupDomainLibrary(nullptr, false, {}));
         QCOMPARE(FileDialogs::asked(), 0);
-        QVERIFY(UserMessages::shown().isEmpty());
+        QCOMPARE(UserMessages::shown().size(), 1);
+        QCOMPARE(UserMessages::lastShown().title, ShellCommands::nothingToBackUpTitle());
+    }
+
+    void testBackupWhereTheFileCannotBeRead_data()
+    {
+        QTest::addColumn<QByteArray>("file"); // in the library's place; empty: none there
+        QTest::addColumn<bool>("openHere");   // a library of the user's is open here
+        QTest::newRow("unreadable bytes, a library open here") << QByteArray(3000, '\x05') << true;
+        QTest::newRow("unreadable bytes, nothing open here") << QByteArray(3000, '\x05') << false;
+        QTest::newRow("no file, a library open here") << QByteArray() << true;
+    }
+
+    void testBackupWhereTheFileCannotBeRead()
+    {
+        // A backup holds a library that can be read: the library open here when the file cannot be
+        // read or is gone, and the user is told; nothing, and the user is told why, with neither.
+        QFETCH(QByteArray, file);
+        QFETCH(bool, openHere);
+        TempHome home;
+        const QByteArray inMemory = openHere ? lib("open here") : QByteArray();
+        if (!file.isEmpty())
+            home.writeFile(".config/Quillory/com.fernwick.qvry.db", file);
+        const QString folder = home.filePath("Backups");
+        QDir().mkpath(folder);
+        FileDialogs::queueAnswer(folder);
+        const auto memory = [&](QString*) {
+            return inMemory;
+        };
+        QCOMPARE(ShellCommands::backupDomainLibrary(nullptr, false, {}, memory), !inMemory.isEmpty());
+        QCOMPARE(readAll(folder + "/com.fernwick.qvry.db"), inMemory);
+        QCOMPARE(FileDialogs::asked(), inMemory.isEmpty() ? 0 : 1);
+        QCOMPARE(UserMessages::shown().size(), 1);
+        QCOMPARE(UserMessages::lastShown().title,
+                 inMemory.isEmpty() ? QStringLiteral("Backup Failed")
+                                    : ShellCommands::backupOfTheLibraryOpenHereTitle());
+        const QString said = UserMessages::lastShown().explanation;
+        QVERIFY2(said.contains(QDir::toNativeSeparators(Paths::libraryFile())), qPrintable(said));
+        QVERIFY2(
+            said.contains(file.isEmpty() ? QStringLiteral("no library file") : QStringLiteral("could not be read")),
+            qPrintable(said));
     }
 
     void testCancelCopiesNothing()
     {
         TempHome home;
-        home.writeFile(".config/Quillory/com.fernwick.qvry.db", "library");
+        home.writeFile(".config/Quillory/com.fernwick.qvry.db", lib("library"));
         FileDialogs::queueAnswer(QString());
         QVERIFY(!ShellCommands::backupDomainLibrary(nullptr, false, {}));
         QCOMPARE(FileDialogs::asked(), 1);
@@ -98,39 +153,39 @@ private Q_SLOTS:
     void testAnOlderBackupIsReplacedOnlyWhenConfirmed_data()
     {
         QTest::addColumn<QString>("answer");
-        QTest::addColumn<QByteArray>("left");
-        QTest::newRow("replace") << "&Replace" << QByteArray("library");
-        QTest::newRow("cancel") << "Cancel" << QByteArray("older backup");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("replace") << "&Replace" << true;
+        QTest::newRow("cancel") << "Cancel" << false;
     }
 
     void testAnOlderBackupIsReplacedOnlyWhenConfirmed()
     {
         QFETCH(QString, answer);
-        QFETCH(QByteArray, left);
+        QFETCH(bool, replaced);
         TempHome home;
-        home.writeFile(".config/Quillory/com.fernwick.qvry.db", "library");
+        home.writeFile(".config/Quillory/com.fernwick.qvry.db", lib("library"));
         const QString older = home.writeFile("Backups/com.fernwick.qvry.db", "older backup");
         FileDialogs::queueAnswer(home.filePath("Backups"));
         UserMessages::queueAnswer(answer);
         ShellCommands::backupDomainLibrary(nullptr, false, {});
         QCOMPARE(UserMessages::lastShown().title, QStringLiteral("A Backup Already Exists"));
-        QCOMPARE(readAll(older), left);
+        QCOMPARE(readAll(older), replaced ? lib("library") : QByteArray("older backup"));
     }
 
     void testTheLibraryFolderItselfIsRefused()
     {
         TempHome home;
-        const QString library = home.writeFile(".config/Quillory/com.fernwick.qvry.db", "library");
+        const QString library = home.writeFile(".config/Quillory/com.fernwick.qvry.db", lib("library"));
         FileDialogs::queueAnswer(Paths::prefsDir());
         QVERIFY(!ShellCommands::backupDomainLibrary(nullptr, false, {}));
-        QCOMPARE(readAll(library), QByteArray("library"));
+        QCOMPARE(readAll(library), lib("library"));
         QCOMPARE(UserMessages::lastShown().title, QStringLiteral("Choose Another Folder"));
     }
 
     void testFailedCopyIsReported()
     {
         TempHome home;
-        home.writeFile(".config/Quillory/com.fernwick.qvry.db", "library");
+        home.writeFile(".config/Quillory/com.fernwick.qvry.db", lib("library"));
         FileDialogs::queueAnswer(home.filePath("does/not/exist"));
         QVERIFY(!ShellCommands::backupDomainLibrary(nullptr, false, {}));
         QCOMPARE(UserMessages::lastShown().title, QStringLiteral("Backup Failed"));
@@ -155,7 +210,7 @@ private Q_SLOTS:
         QFETCH(QString, title);
         TempHome home;
         if (libraryThere)
-            home.writeFile(".config/Quillory/com.fernwick.qvry.db", "as last saved");
+            home.writeFile(".config/Quillory/com.fernwick.qvry.db", lib("as last saved"));
         const QString folder = home.filePath("Backups");
         QDir().mkpath(folder);
         FileDialogs::queueAnswer(folder);
@@ -165,7 +220,7 @@ private Q_SLOTS:
             return false;
         };
         QCOMPARE(ShellCommands::backupDomainLibrary(nullptr, true, save), backedUp);
-        QCOMPARE(readAll(folder + "/com.fernwick.qvry.db"), backedUp ? QByteArray("as last saved") : QByteArray());
+        QCOMPARE(readAll(folder + "/com.fernwick.qvry.db"), backedUp ? lib("as last saved") : QByteArray());
         QCOMPARE(UserMessages::shown().size(), 1);
         QCOMPARE(UserMessages::lastShown().title, title);
         QVERIFY2(UserMessages::lastShown().explanation.contains(saveError),
@@ -186,7 +241,7 @@ private Q_SLOTS:
     {
         QFETCH(int, step);
         TempHome home;
-        home.writeFile(".config/Quillory/com.fernwick.qvry.db", QByteArray(20000, 'n'));
+        home.writeFile(".config/Quillory/com.fernwick.qvry.db", lib(QString(20000, QLatin1Char('n'))));
         const QString folder = home.filePath("Backups");
         QDir().mkpath(folder);
         std::unique_ptr<SmallDisk> disk;

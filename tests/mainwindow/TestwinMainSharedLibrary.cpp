@@ -1,7 +1,8 @@
 #include "TestGridFixture.h"
 #include "TestwinMainRunFixture.h"
-
 #include "mainwindow/DetailGrids.h"
+#include "mainwindow/MainWindowLink.h"
+#include "mainwindow/ShellCommands.h"
 #include "mainwindow/winMain.h"
 #include "mainwindow/winMainRun.h"
 #include "platform/ALCalendarKit.h"
@@ -10,9 +11,11 @@
 #include "platform/BlowfishCipher.h"
 #include "platform/Clock.h"
 #include "platform/CommandRouter.h"
+#include "platform/FileDialogs.h"
 #include "platform/KeyboardActivity.h"
 #include "platform/PasswordHash.h"
 #include "platform/Paths.h"
+#include "platform/SafeFileWriter.h"
 #include "platform/UserMessages.h"
 #include "prefs/DropboxLink.h"
 #include "prefs/winPrefs.h"
@@ -20,6 +23,7 @@
 #include "shortcuts/winEditShortcuts.h"
 #include "store/CloseRequest.h"
 #include "store/Globals.h"
+#include "store/LegacyConverter.h"
 #include "store/LibraryData.h"
 #include "store/LibraryFile.h"
 #include "store/LibraryStore.h"
@@ -44,6 +48,8 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -142,6 +148,13 @@ private slots:
     void testWhatIsDoneWhileTheReadAsksStands();
     void testAnswerAfterAnotherReadChangesNothing_data();
     void testAnswerAfterAnotherReadChangesNothing();
+    void testWhatReplacesALibraryNoFileHoldsKeepsItFirst_data();
+    void testWhatReplacesALibraryNoFileHoldsKeepsItFirst();
+    void testNewLibraryFromOlderDataKeepsWhatIsTyped();
+    void testSaveWhileTheReadAsksSaysTheQuestionWaits_data();
+    void testSaveWhileTheReadAsksSaysTheQuestionWaits();
+    void testBackupHoldsALibraryThatCanBeRead_data();
+    void testBackupHoldsALibraryThatCanBeRead();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -207,6 +220,14 @@ private:
         winMain* w = m_start.open();
         m_windows << w;
         return w;
+    }
+    // Data of the older version, with one domain and no lock, that a read finding no library
+    // file converts.
+    void writeOlderData()
+    {
+        const QString base = QDir(m_home->path()).relativeFilePath(Paths::legacyDataDir());
+        m_home->writeFile(base + QStringLiteral("/.data"), QByteArray(13, '\n'));
+        m_home->writeFile(base + QStringLiteral("/.vxdma"), "header\nold.example\n\n\n\n\n\n\nnote\n");
     }
     // Another computer's save, read by the watcher's next look.
     void readTheirSave(winMain* w, const std::function<void(LibraryData&)>& change)
@@ -1628,6 +1649,208 @@ void TestwinMainSharedLibrary::testWhatIsDoneWhileTheReadAsksStands()
     } else {
         QCOMPARE(domainNames(w), QStringList{});
     }
+}
+
+void TestwinMainSharedLibrary::testWhatReplacesALibraryNoFileHoldsKeepsItFirst_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("keepFails"); // no side file can be written
+    QTest::newRow("a new library") << "new" << false;
+    QTest::newRow("a new library, the file removed while deciding") << "new, removed" << false;
+    QTest::newRow("a new library, no side file can be written") << "new" << true;
+    QTest::newRow("another computer's save after Keep Working Read-Only") << "their save" << false;
+    QTest::newRow("another computer's save, no side file can be written") << "their save" << true;
+}
+
+void TestwinMainSharedLibrary::testWhatReplacesALibraryNoFileHoldsKeepsItFirst()
+{
+    // The library file is replaced by bytes that cannot be read, with nothing unsaved here: the
+    // library open in the window is the only good copy, changed here or not. Before another library
+    // takes its place (a new library started over the unreadable file, or another computer's save
+    // read after "Keep Working Read-Only") it is kept whole in a side file that the notice names.
+    // When no side file can be written nothing is replaced, and the notice says so.
+    QFETCH(QString, path);
+    QFETCH(bool, keepFails);
+    const QString theirNotes = QStringLiteral("their notes");
+    winMain* w = openSaved();
+    QVERIFY(!w->changed);
+    const QByteArray unreadable("\x05not a library");
+    replaceLibraryFile(unreadable, Globals::prefModDate.addSecs(1));
+    const bool newLibrary = path.startsWith(QLatin1String("new"));
+    UserMessages::queueAnswer(newLibrary ? QStringLiteral("Start a New Library…")
+                                         : QStringLiteral("Keep Working Read-Only"));
+    UserMessages::queueAnswer(QStringLiteral("Start New Library"));
+    if (path == QLatin1String("new, removed"))
+        UserMessages::whileNextQuestionOpen([] { QVERIFY(QFile::remove(Paths::libraryFile())); });
+    if (keepFails && newLibrary)
+        SafeFileWriter::failNextForTests(SafeFileWriter::Step::Write, ENOSPC);
+    m_watcher->check();
+    if (!newLibrary) {
+        if (keepFails)
+            SafeFileWriter::failNextForTests(SafeFileWriter::Step::Write, ENOSPC);
+        replaceLibraryFile(theirSave(w, theirNotes), Globals::prefModDate.addSecs(2));
+        m_watcher->check();
+    }
+    SafeFileWriter::failNextForTests(SafeFileWriter::Step::Write, 0);
+
+    const QString said = UserMessages::lastShown().explanation;
+    if (keepFails) {
+        QVERIFY(sideFile().isEmpty());
+        QCOMPARE(domainNames(w), QStringList{Charlie});
+        QCOMPARE(notesOf(w->library().myDomains, Charlie), OurNotes);
+        QVERIFY2(said.contains(QStringLiteral("could not be kept aside")), qPrintable(said));
+        QVERIFY2(said.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(said));
+        if (newLibrary)
+            QCOMPARE(fileBytes(Paths::libraryFile()), unreadable); // not set aside either
+        return;
+    }
+    const QString kept = sideFile();
+    QVERIFY(!kept.isEmpty());
+    QCOMPARE(QFileInfo(kept).permissions() &
+                 ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+             QFileDevice::Permissions());
+    const auto data = libraryOnDisk(kept);
+    QVERIFY(data);
+    QCOMPARE(domainNames(data->domains), QStringList{Charlie});
+    QCOMPARE(notesOf(data->domains, Charlie), OurNotes);
+    QVERIFY2(said.contains(QDir::toNativeSeparators(kept)), qPrintable(said));
+    if (newLibrary) {
+        QCOMPARE(domainNames(w), QStringList{});
+        QCOMPARE(UserMessages::lastShown().title, QStringLiteral("A New Library Was Started"));
+    } else {
+        QCOMPARE(notesOf(w->library().myDomains, Charlie), theirNotes);
+    }
+}
+
+void TestwinMainSharedLibrary::testNewLibraryFromOlderDataKeepsWhatIsTyped()
+{
+    // Older data is there, the library file is replaced by bytes that cannot be read, and the user
+    // starts a new library: the confirmation says the older data is made into it. While the
+    // conversion's question is up the user types into the notes still shown. The library that was
+    // open is kept first, what was typed during the conversion's question next, each in a side file
+    // the notice names; the notice claims nothing more.
+    winMain* w = openSaved();
+    writeOlderData();
+    w->domainList()->refilter();
+    w->boxDomains()->setListIndex(0);
+    replaceLibraryFile("\x05not a library", Globals::prefModDate.addSecs(1));
+    UserMessages::queueAnswer(QStringLiteral("Start a New Library…"));
+    UserMessages::queueAnswer(QStringLiteral("Start New Library"));
+    UserMessages::queueAnswer(LegacyConverter::KeepButton);
+    const QString typed = QStringLiteral("typed while converting");
+    UserMessages::whileNextQuestionOpen([&] {
+        UserMessages::whileNextQuestionOpen([&] { UserMessages::whileNextQuestionOpen([&] { typeNotes(w, typed); }); });
+    });
+    m_watcher->check();
+
+    const QStringList titles = titlesShown();
+    QCOMPARE(titles.mid(titles.size() - 4),
+             (QStringList{"The Domain Library Could Not Be Read",
+                          "Start a new library from your older data?",
+                          LegacyConverter::QuestionMessage,
+                          "A New Library Was Started"}));
+    const QString confirm = UserMessages::shown().at(titles.size() - 3).explanation;
+    QVERIFY2(confirm.contains(QDir::toNativeSeparators(Paths::legacyDataDir())), qPrintable(confirm));
+    QVERIFY2(!confirm.contains(QStringLiteral("empty library")), qPrintable(confirm));
+    QCOMPARE(domainNames(w), QStringList{QStringLiteral("old.example")});
+
+    const QStringList sideFiles =
+        QDir(Paths::prefsDir())
+            .entryList({Paths::LibraryFileName + QStringLiteral(".unsaved-*")}, QDir::Files, QDir::Name);
+    QCOMPARE(sideFiles.size(), 2);
+    const auto before = libraryOnDisk(QDir(Paths::prefsDir()).filePath(sideFiles.first()));
+    const auto meanwhile = libraryOnDisk(QDir(Paths::prefsDir()).filePath(sideFiles.last()));
+    QVERIFY(before && meanwhile);
+    QCOMPARE(notesOf(before->domains, Charlie), OurNotes);
+    QCOMPARE(notesOf(meanwhile->domains, Charlie), typed);
+    const QString said = UserMessages::lastShown().explanation;
+    for (const QString& name : sideFiles)
+        QVERIFY2(said.contains(name), qPrintable(said));
+    QVERIFY2(!said.contains(QStringLiteral("while deciding")), qPrintable(said));
+    QVERIFY2(said.contains(QDir::toNativeSeparators(Paths::legacyDataDir())), qPrintable(said));
+}
+
+void TestwinMainSharedLibrary::testSaveWhileTheReadAsksSaysTheQuestionWaits_data()
+{
+    QTest::addColumn<QString>("save");
+    QTest::newRow("Save command") << "Save command";
+    QTest::newRow("Preferences closed") << "Preferences closed";
+}
+
+void TestwinMainSharedLibrary::testSaveWhileTheReadAsksSaysTheQuestionWaits()
+{
+    // The read's question is up and the user saves (Ctrl+S, or closing Preferences): nothing is
+    // saved, and what they are told is that the question waits for their answer.
+    QFETCH(QString, save);
+    winMain* w = openSaved();
+    replaceLibraryFile("\x05not a library", Globals::prefModDate.addSecs(1));
+    UserMessages::queueAnswer(QStringLiteral("Keep Working Read-Only"));
+    UserMessages::whileNextQuestionOpen([&] {
+        typeNotes(w, QStringLiteral("typed while asked"));
+        if (save == QLatin1String("Save command")) {
+            w->_fileSave_Action();
+        } else {
+            winPrefs::showWindow();
+            QVERIFY(winPrefs::current());
+            winPrefs::current()->close();
+        }
+    });
+    m_watcher->check();
+    QString told;
+    for (const UserMessages::Shown& shown : UserMessages::shown())
+        if (shown.title == CloseRequest::saveFailedTitle() ||
+            shown.title == QStringLiteral("The Preferences Could Not Be Saved"))
+            told = shown.explanation;
+    QVERIFY2(told.contains(QStringLiteral("“The Domain Library Could Not Be Read” waits for your answer")),
+             qPrintable(told));
+    QVERIFY2(!told.contains(QStringLiteral("still being read")), qPrintable(told));
+}
+
+void TestwinMainSharedLibrary::testBackupHoldsALibraryThatCanBeRead_data()
+{
+    QTest::addColumn<QString>("file"); // what is in the library's place
+    QTest::addColumn<bool>("typed");   // notes typed and not saved
+    QTest::newRow("unreadable bytes") << "unreadable" << false;
+    QTest::newRow("unreadable bytes, changes not saved") << "unreadable" << true;
+    QTest::newRow("no file") << "none" << false;
+}
+
+void TestwinMainSharedLibrary::testBackupHoldsALibraryThatCanBeRead()
+{
+    // The library file replaced by bytes that cannot be read ("Keep Working Read-Only"), or
+    // removed: Backup Domain Library writes the library open here, enciphered as a save writes it,
+    // changes and all, and says so; never the bytes that cannot be read, never nothing silently.
+    QFETCH(QString, file);
+    QFETCH(bool, typed);
+    winMain* w = openSaved();
+    w->domainList()->refilter();
+    w->boxDomains()->setListIndex(0);
+    if (file == QLatin1String("unreadable")) {
+        replaceLibraryFile(QByteArray(3000, '\x05'), Globals::prefModDate.addSecs(1));
+        UserMessages::queueAnswer(QStringLiteral("Keep Working Read-Only"));
+        m_watcher->check();
+    } else {
+        QVERIFY(QFile::remove(Paths::libraryFile()));
+    }
+    const QString notes = typed ? QStringLiteral("typed, not saved") : OurNotes;
+    if (typed)
+        typeNotes(w, notes);
+    UserMessages::clearShown();
+    const QString folder = m_home->filePath(QStringLiteral("Backups"));
+    QVERIFY(QDir().mkpath(folder));
+    FileDialogs::queueAnswer(folder);
+    // As the application's command does it.
+    MainWindowLink link = mainWindowAppLink();
+    link.window = w;
+    QVERIFY(ShellCommands::backupDomainLibrary(
+        link.window, link.hasUnsavedChanges(), link.saveLibrary, link.libraryInMemory));
+    const auto backup = libraryOnDisk(QDir(folder).filePath(Paths::LibraryFileName));
+    QVERIFY(backup);
+    QCOMPARE(notesOf(backup->domains, Charlie), notes);
+    const QString said = UserMessages::lastShown().explanation;
+    QCOMPARE(UserMessages::lastShown().title, ShellCommands::backupOfTheLibraryOpenHereTitle());
+    QVERIFY2(said.contains(QDir::toNativeSeparators(Paths::libraryFile())), qPrintable(said));
+    QVERIFY2(!said.contains(QStringLiteral("last saved")), qPrintable(said));
 }
 
 #include "TestwinMainSharedLibrary.moc"

@@ -340,7 +340,11 @@ void TestFullDisk::testNeverOverAnotherFile()
     QString error;
     QVERIFY(!SafeFileWriter::writeFile(path, "ours", &error, SafeFileWriter::Rights::OwnerOnly,
                                        SafeFileWriter::Existing::Refuse));
-    QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(EEXIST))), qPrintable(error));
+    // A link there is named as one, with where it leads.
+    QVERIFY2(error.contains(there == QLatin1String("file")
+                                ? QString::fromLocal8Bit(std::strerror(EEXIST))
+                                : QStringLiteral("a link to “%1”").arg(QDir::toNativeSeparators(elsewhere))),
+             qPrintable(error));
     QCOMPARE(contents(path), there == QLatin1String("link to nothing") ? QByteArray() : QByteArray("someone else's"));
     QCOMPARE(QFileInfo(path).isSymLink(), there != QLatin1String("file"));
     QCOMPARE(QDir(home.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"kept"});

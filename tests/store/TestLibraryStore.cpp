@@ -1,14 +1,13 @@
-#include "store/Globals.h"
 #include "platform/AppConfig.h"
 #include "platform/BlowfishCipher.h"
 #include "platform/PasswordHash.h"
 #include "platform/Paths.h"
 #include "platform/SafeFileWriter.h"
 #include "store/DomainLibrary.h"
+#include "store/Globals.h"
 #include "store/LibraryData.h"
 #include "store/LibraryFile.h"
 #include "store/LibraryStore.h"
-
 #include "support/RenumberedFile.h"
 #include "support/TempHome.h"
 
@@ -18,8 +17,10 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -126,6 +127,7 @@ private slots:
     void testConversionOnFirstStart();
     void testConversionNeverMakesTheDropboxFolder_data();
     void testConversionNeverMakesTheDropboxFolder();
+    void testConversionIntoALinkSaysSo();
     void testPlainPasswordIsUpgraded();
     void testSortAndSidebarTables();
 };
@@ -765,6 +767,34 @@ void TestLibraryStore::testConversionOnFirstStart()
     asked = 0;
     QCOMPARE(store.readPrefs().converted, false);
     QCOMPARE(asked, 0);
+}
+
+void TestLibraryStore::testConversionIntoALinkSaysSo()
+{
+    // Older data and, in the library file's place, a link to a file that is not there: the
+    // conversion writes nothing through the link, and the sentence says that a link is there, and
+    // where it leads.
+    TempHome home;
+    for (const char* name : {".data", ".vxdma"}) {
+        QFile in(QStringLiteral(QUILLORY_FIXTURES "/store/legacy/") + QLatin1String(name));
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        home.writeFile(QStringLiteral(".config/Quillory/Quillory Data/") + QLatin1String(name), in.readAll());
+    }
+    Paths::ensurePrefsDir();
+    const QString pointsTo = home.filePath(QStringLiteral("Elsewhere/library.db"));
+    QVERIFY(QFile::link(pointsTo, Paths::libraryFile()));
+    DomainLibrary lib;
+    LibraryStore store(lib);
+    store.hooks.askDeleteOldData = [] {
+        return true;
+    };
+    const LoadResult result = store.readPrefs();
+    QCOMPARE(result.status, LoadStatus::Unreadable);
+    QVERIFY2(result.error.contains(QStringLiteral("a link to “%1”").arg(QDir::toNativeSeparators(pointsTo))),
+             qPrintable(result.error));
+    QVERIFY2(!result.error.contains(QString::fromLocal8Bit(std::strerror(EEXIST))), qPrintable(result.error));
+    QVERIFY(!QFileInfo::exists(pointsTo));
+    QVERIFY(QFile::exists(Paths::legacyDomainsFile()));
 }
 
 void TestLibraryStore::testConversionNeverMakesTheDropboxFolder_data()
