@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 
 #include <memory>
 #include <utility>
@@ -71,6 +72,25 @@ QWidget* shownWindowOf(QWidget* parent)
         if (w->isVisible())
             return w;
     return nullptr;
+}
+
+// A window a question can stand over: the main window, a window or box of ours, a sheet; not a
+// menu, a tooltip, nor a popover that closes as it loses the keyboard.
+bool canStandOver(const QWidget* window)
+{
+    const Qt::WindowType type = window->windowType();
+    return window->isVisible() && (type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet);
+}
+
+// The window of ours the user works in now: the modal one in front (a question under it would be
+// blocked by it), else the one with the keyboard, else the asker's.
+QWidget* windowInFront(QWidget* parent)
+{
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow(); active && canStandOver(active))
+        return active;
+    return shownWindowOf(parent);
 }
 
 // An in-place editor of a list is open (a name, a group name, a grid cell being typed).
@@ -259,23 +279,29 @@ private:
     bool m_shown = false;
 };
 
-// A question that came on its own opens in a pause, and the user may still be typing on without
-// having seen it. Until they turn to it, it takes no keys and no clicks: each key goes on into the
-// field it was typed in, as it is typed, and a click beside it is a click in the window under it.
-// They turn to it with a click on it, or with a key that answers a box, pressed a while after it
+// A question that came on its own opens in a pause, over the window of ours the user works in, and
+// the user may still be typing on without having seen it. Until they turn to it, it takes no keys
+// and no clicks: each key goes on into the field it was typed in, in whichever window of ours, as
+// it is typed, and a click beside it is a click in the window under it. They turn to it with a
+// click on it, or with a key that answers a box, pressed in any window of ours a while after it
 // showed and after a pause in their typing: Return or Enter where it makes no new line, Escape, or
 // Alt and a button's letter. That key and the ones after it are the box's. From then on it is an
 // ordinary box over its window, which takes no clicks until it is answered.
+//
+// Until then it goes with the user: it stands over the window they bring in front (it could not be
+// answered under a sheet they open, and would answer unseen behind a window they raise), and over
+// the one in front next when the window under it closes (it never closes with that one).
 class BoxToTurnTo : public QObject
 {
 public:
     // Shown well this long before a key can be meant for it: time to see it and read its title.
     static constexpr qint64 SeenAfterMs = 1000;
 
-    BoxToTurnTo(QMessageBox* box, QWidget* over)
+    BoxToTurnTo(QMessageBox* box, QWidget* asker)
         : m_box(box)
-        , m_over(over)
-        , m_typedIn(QApplication::activeWindow() ? QApplication::activeWindow() : over)
+        , m_over(box->parentWidget())
+        , m_asker(asker)
+        , m_typedIn(QApplication::activeWindow() ? QApplication::activeWindow() : box->parentWidget())
         , m_shownMs(KeyboardActivity::nowMs())
     {
         qApp->installEventFilter(this);
@@ -285,14 +311,36 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget || !m_box || !m_over)
+        if (!widget || !m_box)
             return false;
-        // A modal window came over both (the login, a chooser of the user's): its input is its own.
-        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != m_box)
+        QWidget* window = widget->window();
+        const bool inBox = window == m_box;
+        switch (event->type()) {
+        case QEvent::Hide:
+            if (widget == m_over && !m_over->isVisible())
+                moveOver(nextInFront());
             return false;
-        const bool inBox = widget->window() == m_box;
-        if (!inBox && widget->window() != m_over)
-            return false; // another window's (the login over both, a window of the user's)
+        case QEvent::WindowActivate:
+            // A window manager that hands every new window the keyboard: it goes back at once.
+            if (inBox && !m_turned && m_typedIn && m_typedIn != m_box && m_typedIn->isVisible())
+                m_typedIn->activateWindow();
+            else if (!inBox && widget == window && !m_turned && window != m_over && mayStandOver(window))
+                QTimer::singleShot(0, this, [this, to = QPointer<QWidget>(window)] {
+                    if (to && to->isActiveWindow() && !m_turned && mayStandOver(to))
+                        moveOver(to);
+                });
+            return false;
+        default:
+            break;
+        }
+        // While the program is locked the box waits under its cover: the login's input is its own.
+        if (!m_over || s_holding)
+            return false;
+        // A modal window came over both that the box did not go with: its input is its own.
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != m_box && !standsOver(modal))
+            return false;
+        if (!inBox && !followsTheBox(window))
+            return false; // a menu's, or a window beside the one under a box turned to
         switch (event->type()) {
         case QEvent::ShortcutOverride:
         case QEvent::KeyPress:
@@ -308,7 +356,7 @@ protected:
             if (!m_turned) {
                 // Beside a box the user has not turned to: a click in the window, which puts the
                 // keyboard where it puts it.
-                m_typedIn = m_over;
+                m_typedIn = window;
                 return false;
             }
             // The window under a box turned to takes no clicks while it is up, as under any box;
@@ -318,17 +366,71 @@ protected:
         case QEvent::MouseButtonRelease:
         case QEvent::Wheel:
             return !inBox && m_turned;
-        case QEvent::WindowActivate:
-            // A window manager that hands every new window the keyboard: it goes back at once.
-            if (inBox && !m_turned && m_typedIn && m_typedIn != m_box && m_typedIn->isVisible())
-                m_typedIn->activateWindow();
-            return false;
         default:
             return false;
         }
     }
 
 private:
+    // Whether the box stands over window, right over it or over a window that stands on it.
+    bool standsOver(const QWidget* window) const
+    {
+        for (const QWidget* w = m_over; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+            if (w == window)
+                return true;
+        return false;
+    }
+
+    // The windows whose keys and clicks the box decides on: before the user turns to it, every
+    // window of ours but a menu (a popover too: Return in its field answers as in any other);
+    // after, the ones it stands over, as any box's.
+    bool followsTheBox(const QWidget* window) const
+    {
+        if (m_turned)
+            return standsOver(window);
+        const Qt::WindowType type = window->windowType();
+        return type != Qt::Popup && type != Qt::ToolTip;
+    }
+
+    // A window the user brought in front that the box goes over: not while the program is locked
+    // (the login is the lock's).
+    static bool mayStandOver(const QWidget* window) { return !s_holding && canStandOver(window); }
+
+    // The window in front once the one under the box has closed.
+    QWidget* nextInFront() const
+    {
+        const auto other = [this](QWidget* w) { return w && w != m_over && w != m_box && canStandOver(w); };
+        if (QWidget* modal = QApplication::activeModalWidget(); other(modal))
+            return modal;
+        for (QWidget* w = m_over->parentWidget() ? m_over->parentWidget()->window() : nullptr; w;
+             w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+            if (other(w))
+                return w;
+        if (QWidget* active = QApplication::activeWindow(); other(active))
+            return active;
+        QWidget* asker = shownWindowOf(m_asker);
+        return other(asker) ? asker : nullptr;
+    }
+
+    // Over window, shown again there as it was; none: on a window of its own.
+    void moveOver(QWidget* window)
+    {
+        if (!m_box || window == m_over)
+            return;
+        m_over = window;
+        m_typedIn = window;
+        m_box->setParent(window, m_box->windowFlags()); // hides it
+        if (!m_turned)
+            m_shownMs = KeyboardActivity::nowMs(); // to be seen anew where it stands now
+        QTimer::singleShot(0, this, [this] {
+            if (!m_box || m_box->isVisible())
+                return;
+            m_box->show();
+            if (m_turned)
+                WindowClicks::giveKeyboardTo(m_box);
+        });
+    }
+
     // The window a key that came to the box (inBox) or to the window under it goes on to, or
     // none when it is where it belongs: before the user turned to the box, the window they were
     // typing in; after, the box.
@@ -341,6 +443,12 @@ private:
 
     bool keyCame(QKeyEvent* key, QWidget* widget, bool inBox)
     {
+        // The shortcuts' look at a key going on to the box: a shortcut of the window the key came
+        // from (Escape closes the Preferences) is not the box's.
+        if (m_goingOnToTheBox && inBox && key->type() == QEvent::ShortcutOverride) {
+            key->accept();
+            return true;
+        }
         // Decided as a press first comes, whichever window it came to: at the shortcuts' look at
         // it (every press has one), or at the press itself, by the key and the field it goes to.
         // The keys before it count wherever they went (the login's password too); this one is not
@@ -372,6 +480,7 @@ private:
         // Typed into one window while the X server had the keyboard in the other one: it goes on
         // now, as it came, to where it was meant for.
         const std::unique_ptr<QKeyEvent> copy(key->clone());
+        const QScopedValueRollback toTheBox(m_goingOnToTheBox, m_turned);
         QCoreApplication::sendEvent(to, copy.get());
         return true;
     }
@@ -433,10 +542,14 @@ private:
     }
 
     // Shift, Control or Alt pressed alone decides nothing, nor ends a pause: the key pressed
-    // with them comes after a pause when they did.
+    // with them, or after them, comes after a pause when they did, or when no other key came for
+    // a pause since the first of them (the last other key came before it).
     bool afterAPause() const
     {
-        return m_modifiersHeld ? m_pauseBeforeModifiers : !KeyboardActivity::keysStillComing();
+        if (!m_modifiersHeld)
+            return !KeyboardActivity::keysStillComing();
+        return m_pauseBeforeModifiers
+               || KeyboardActivity::nowMs() - m_modifiersSinceMs >= KeyboardActivity::TypingPauseMs;
     }
 
     void notePress(const QKeyEvent* key)
@@ -446,6 +559,7 @@ private:
         } else if (!m_modifiersHeld) {
             m_modifiersHeld = true;
             m_pauseBeforeModifiers = !KeyboardActivity::keysStillComing();
+            m_modifiersSinceMs = KeyboardActivity::nowMs();
         }
     }
 
@@ -465,15 +579,21 @@ private:
     }
 
     QPointer<QMessageBox> m_box;
+    // The window it stands over.
     QPointer<QWidget> m_over;
+    // The one the question was asked for, whose window it goes over when no other is in front.
+    QPointer<QWidget> m_asker;
     // The window the keys were going to as the box opened, or the one under it.
     QPointer<QWidget> m_typedIn;
     qint64 m_shownMs = 0;
     bool m_turned = false;
     // Only Shift, Control, Alt and the like were pressed since the last other key or click; and
-    // whether the first of them came after a pause.
+    // whether the first of them came after a pause, and when.
     bool m_modifiersHeld = false;
     bool m_pauseBeforeModifiers = false;
+    qint64 m_modifiersSinceMs = 0;
+    // A key is going on to the box now.
+    bool m_goingOnToTheBox = false;
 };
 
 } // namespace
@@ -555,39 +675,44 @@ QString UserMessages::ask(QWidget* parent,
         s_shown.append({message, explanation, buttons, plain(answer), {}});
         return answer;
     }
-    QWidget* over = shownWindowOf(parent);
-    QMessageBox box(over);
-    box.setIcon(kind == Kind::Information ? QMessageBox::Question : QMessageBox::Warning);
-    setPlainTexts(box, message, explanation);
+    // One that came on its own goes over the window the user works in, whichever of ours.
+    QWidget* over = onItsOwn ? windowInFront(parent) : shownWindowOf(parent);
+    // Made here and ended here; a window under it that is deleted while it is up takes it along
+    // only if it could not move on.
+    const QPointer<QMessageBox> box = new QMessageBox(over);
+    const auto ended = qScopeGuard([&box] { delete box.data(); });
+    box->setIcon(kind == Kind::Information ? QMessageBox::Question : QMessageBox::Warning);
+    setPlainTexts(*box, message, explanation);
     QList<QAbstractButton*> made;
     for (int i = 0; i < buttons.size(); ++i) {
         auto role = i == cancelIndex ? QMessageBox::RejectRole
                                      : (i == defaultIndex ? QMessageBox::AcceptRole : QMessageBox::DestructiveRole);
-        QPushButton* button = box.addButton(buttons.at(i), role);
+        QPushButton* button = box->addButton(buttons.at(i), role);
         made.append(button);
         if (i == defaultIndex)
-            box.setDefaultButton(button);
+            box->setDefaultButton(button);
         if (i == cancelIndex)
-            box.setEscapeButton(button);
+            box->setEscapeButton(button);
     }
     if (!onItsOwn || !over) {
         if (over)
-            box.setWindowModality(Qt::WindowModal);
-        const KeyboardOnceShown keys(&box);
-        box.exec();
+            box->setWindowModality(Qt::WindowModal);
+        const KeyboardOnceShown keys(box);
+        box->exec();
     } else {
         // Neither Qt nor a window manager gives it the keyboard as it shows, nor later, until the
         // user turns to it.
-        box.setWindowModality(Qt::NonModal); // a message box is made modal: keys to the window go on
-        box.setAttribute(Qt::WA_ShowWithoutActivating);
-        box.setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+        box->setWindowModality(Qt::NonModal); // a message box is made modal: keys to the window go on
+        box->setAttribute(Qt::WA_ShowWithoutActivating);
+        box->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
         QEventLoop loop;
-        QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
-        BoxToTurnTo turn(&box, over);
-        box.show();
+        QObject::connect(box, &QDialog::finished, &loop, &QEventLoop::quit);
+        QObject::connect(box, &QObject::destroyed, &loop, &QEventLoop::quit);
+        BoxToTurnTo turn(box, parent);
+        box->show();
         loop.exec(QEventLoop::DialogExec);
     }
-    const int chosen = made.indexOf(box.clickedButton());
+    const int chosen = box ? made.indexOf(box->clickedButton()) : -1;
     if (chosen >= 0)
         answer = buttons.at(chosen);
     else if (cancelIndex >= 0 && cancelIndex < buttons.size())

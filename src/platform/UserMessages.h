@@ -14,10 +14,11 @@ class QWidget;
 // a lookup's answer) is no window: it goes into the main window's notices (NoticeArea), which take
 // no keys and cover nothing, and stays there until the user closes it. A question that comes on
 // its own waits until the user's keys and clicks, those the program has yet to take in as well,
-// have paused, no name is open in place and no menu is open, then is a box over its window that
-// must be answered. It takes the keyboard only once the user turns to it (a click on it, or a key
-// pressed a while after it showed and after a pause): keys typed before that go on into the field
-// they were typed in.
+// have paused, no name is open in place and no menu is open, then is a box that must be answered,
+// over the window of ours the user works in (the main window, the Preferences, a sheet). It takes
+// the keyboard only once the user turns to it (a click on it, or a key that answers a box, pressed
+// in any window of ours a while after it showed and after a pause): keys typed before that go on
+// into the field they were typed in.
 class UserMessages
 {
 public:

@@ -138,15 +138,20 @@ void WindowClicks::keepTheKeyboardAfterCloses()
 void WindowClicks::giveKeyboardTo(QWidget* window)
 {
     window->raise();
-    // A window manager keeps a window's boxes in front of it as it raises it; with none, the
-    // window would cover them (a question still waiting for the user to turn to it), so they are
-    // raised after it. That takes no keyboard.
-    for (QWidget* other : QApplication::topLevelWidgets()) {
-        const Qt::WindowType type = other->windowType();
-        if (other != window && other->isVisible() && (type == Qt::Dialog || type == Qt::Sheet)
-            && other->parentWidget() && other->parentWidget()->window() == window)
-            other->raise();
-    }
+    // A window manager keeps a window's boxes and sheets in front of it as it raises it, and
+    // theirs in front of them; with none, the window would cover them (a question still waiting
+    // for the user to turn to it, over a sheet or over the window), so they are raised after it,
+    // each after the one it stands on. That takes no keyboard.
+    QList<const QWidget*> raised{window};
+    for (qsizetype i = 0; i < raised.size(); ++i)
+        for (QWidget* other : QApplication::topLevelWidgets()) {
+            const Qt::WindowType type = other->windowType();
+            if (other->isVisible() && (type == Qt::Dialog || type == Qt::Sheet) && !raised.contains(other)
+                && other->parentWidget() && other->parentWidget()->window() == raised.at(i)) {
+                other->raise();
+                raised.append(other);
+            }
+        }
     window->activateWindow();
     xcb_connection_t* connection = xConnection();
     if (!connection || !window->isVisible())

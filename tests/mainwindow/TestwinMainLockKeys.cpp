@@ -1,6 +1,7 @@
 #include "TestwinMainRunFixture.h"
 #include "platform/Canvas.h"
 #include "platform/editFieldSelector.h"
+#include "prefs/winPrefs.h"
 #include "scanner/winTest.h"
 #include "store/IdleTimer.h"
 #include "store/LibraryWatcher.h"
@@ -17,6 +18,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <chrono>
@@ -274,6 +276,67 @@ private slots:
         QVERIFY(inFrontAfterTheUnlock);
         QVERIFY(!tookTheKeysByItself);
         verifyKeptWorkingReadOnly();
+    }
+
+    void testQuestionOverAWindowIsInFrontAfterTheUnlock_data() { windowManagers(true); }
+
+    void testQuestionOverAWindowIsInFrontAfterTheUnlock()
+    {
+        // The user works in the Preferences over the main window as another computer's save
+        // cannot be read: the question comes over the Preferences, and is left open; the idle
+        // lock comes over all three. After the password they are stacked as they were, the
+        // question in front, and Return after a pause answers a question the user can see.
+        QFETCH(QString, manager);
+        winMain* w = openWatched(manager);
+        QVERIFY(w);
+        LibraryWatcher& watcher = *m_watcher;
+        const QPointer<QWidget> opened = winPrefs::instance();
+        const auto gone = qScopeGuard([&opened] { delete opened.data(); });
+        opened->show();
+        QVERIFY(XKeys::activate(opened));
+
+        bool tookTheKeys = false;
+        bool questionOverItBefore = false;
+        bool questionOverIt = false;
+        bool itOverTheWindow = false;
+        QPointer<QMessageBox> question;
+        Steps script({
+            damageTheLibrary(watcher),
+            [] { return UserMessages::questionsWaiting() > 0 || shownWindow<QMessageBox>(); },
+            [&] {
+                m_clock->advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs));
+                return true;
+            },
+            questionShown(question),
+            [&] {
+                m_x->settle();
+                questionOverItBefore = XWindows::isAbove(question, opened);
+                // Left open, unanswered, for a minute.
+                m_clock->advance(61s);
+                return true;
+            },
+            [&] { return w->isLocked() && loginShown(); },
+            typePasswordOnceItHasTheKeyboard(&tookTheKeys),
+            [&] {
+                return !w->isLocked() && question && question->isVisible() && uncovered(question) && opened
+                       && uncovered(opened);
+            },
+            [&] {
+                m_x->settle();
+                questionOverIt = XWindows::isAbove(question, opened);
+                itOverTheWindow = XWindows::isAbove(opened, w);
+                return true;
+            },
+            answerAfterAPause(),
+            [&] { return !question; },
+        });
+        QVERIFY_STEPS_DONE(script);
+        QVERIFY(tookTheKeys);
+        QVERIFY(questionOverItBefore);
+        QVERIFY(questionOverIt);
+        QVERIFY(itOverTheWindow);
+        verifyKeptWorkingReadOnly();
+        QVERIFY(opened && opened->isVisible());
     }
 
     void testClickGivesTheLoginTheKeyboard_data()
