@@ -37,6 +37,9 @@ void click(QWidget* widget,
            Qt::MouseButton button = Qt::LeftButton,
            int count = 1,
            Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// A left click at pos in widget's coordinates with the button held holdMs before its release, as
+// a hand holds it: what the press set going (a window given the keyboard) is handled meanwhile.
+void clickHeld(QWidget* widget, QPoint pos, int holdMs);
 // The left button pressed at from in widget's coordinates, the mouse moved to to in a few steps
 // with it held, and released there.
 void drag(QWidget* widget, QPoint from, QPoint to);
