@@ -5,6 +5,7 @@
 #include "platform/ApplicationQuit.h"
 #include "platform/BlowfishCipher.h"
 #include "platform/ListBox.h"
+#include "platform/NoticeArea.h"
 #include "platform/Paths.h"
 #include "platform/UserMessages.h"
 #include "store/Globals.h"
@@ -84,13 +85,16 @@ void winMain::keepingTheKeyboard(const std::function<void()>& refill)
     // the cursor was, or after the text when the text is another now. The place is the one just
     // before the refill: a question the read asked before it does not hold the window, and what
     // the user did with the keyboard while it was up stands. The login a read brings holds it.
+    // With the keyboard in the notices, the field it goes back to keeps its cursor the same way.
     const QPointer<QWidget> typingIn = focusWidget();
-    const std::optional<TextPlace> place = TextPlace::of(typingIn);
+    const bool inNotices = typingIn && m_notices->isAncestorOf(typingIn);
+    const QPointer<QWidget> textIn = inNotices ? m_notices->placeLeft() : typingIn.data();
+    const std::optional<TextPlace> place = TextPlace::of(textIn);
     refill();
     if (typingIn && typingIn != focusWidget() && !isLocked() && typingIn->isEnabled() && typingIn->isVisible())
         typingIn->setFocus(Qt::OtherFocusReason);
-    if (place && typingIn && typingIn == focusWidget())
-        place->restoreIn(typingIn);
+    if (place && textIn && textIn == (inNotices ? m_notices->placeLeft() : focusWidget()))
+        place->restoreIn(textIn);
 }
 
 void winMain::writePrefs()

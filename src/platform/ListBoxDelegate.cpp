@@ -173,6 +173,15 @@ bool ListBoxDelegate::eventFilter(QObject* object, QEvent* event)
 {
     auto* editor = qobject_cast<QLineEdit*>(object);
     if (editor && event->type() == QEvent::FocusOut && editor == m_list->ActiveCell()
+        && static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason
+        && editor->window()->focusWidget() == editor)
+    {
+        // Only the window lost the keyboard (to a box over it, another window, another program,
+        // or with no window manager the screen's root as a box closed): the edit stays open with
+        // its text, cursor and selection, and has the keyboard again with the window.
+        return false;
+    }
+    if (editor && event->type() == QEvent::FocusOut && editor == m_list->ActiveCell()
         && inNotices(QApplication::focusWidget()))
     {
         // F6 to the notices comes back to this edit (F6 again, Escape, a close button): it stays

@@ -327,14 +327,19 @@ bool NoticeArea::takesKeyboard(const QWidget* widget) const
            (widget->focusPolicy() & Qt::TabFocus) && !inside(this, widget);
 }
 
+QWidget* NoticeArea::placeLeft() const
+{
+    for (QWidget* control : m_returnTo ? m_returnTo() : QList<QWidget*>())
+        if (takesKeyboard(control))
+            return control;
+    return nullptr;
+}
+
 void NoticeArea::giveKeyboardBack()
 {
     // A key typed next never lands on nothing: with the place gone, the window's first control.
     // Covered (the window locks), the place or nothing: the login takes the keys.
-    QWidget* back = nullptr;
-    for (QWidget* control : m_returnTo ? m_returnTo() : QList<QWidget*>())
-        if (!back && takesKeyboard(control))
-            back = control;
+    QWidget* back = placeLeft();
     for (QWidget* control = window()->nextInFocusChain(); !back && !m_covered && control != window();
          control = control->nextInFocusChain())
         if (takesKeyboard(control))

@@ -65,6 +65,8 @@ public:
     // its own (a record and its field) rather than the control.
     using Place = std::function<QList<QWidget*>()>;
     std::function<Place(QWidget* leaving)> rememberPlace;
+    // The control the keyboard goes back to from the strip as things are now, if any.
+    QWidget* placeLeft() const;
 
     // The notices are covered (the window is locked): the strip keeps its place, shows nothing
     // and the keyboard cannot reach it.

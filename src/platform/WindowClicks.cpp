@@ -59,9 +59,13 @@ protected:
         if (event->type() != QEvent::Hide || !watched->isWidgetType())
             return false;
         auto* closed = static_cast<QWidget*>(watched);
-        // The one with the keyboard, or one that had it at the X server while Qt counted none.
+        if (!closed->isWindow() || closed->windowType() == Qt::Popup)
+            return false;
+        // The one with the keyboard, or one that had it at the X server while Qt counted none; or
+        // one given it so lately that Qt still counts the window under it (a box that came on its
+        // own, turned to by the key or click that also closed it): the server has it nowhere now.
         QWidget* active = QApplication::activeWindow();
-        if (!closed->isWindow() || closed->windowType() == Qt::Popup || (active && active != closed))
+        if (active && active != closed && !keyboardIsNowhere())
             return false;
         const QPointer<QWidget> under = closed->parentWidget() ? closed->parentWidget()->window() : nullptr;
         // Once Qt and the window manager, if any, have done with the close; and again once Qt
@@ -73,24 +77,34 @@ protected:
     }
 
 private:
+    // The X server has the keyboard on no window: with no window manager it falls back to the
+    // screen's root as the window that had it closes.
+    static bool keyboardIsNowhere()
+    {
+        xcb_connection_t* connection = xConnection();
+        if (!connection)
+            return false;
+        const xcb_window_t at = keyboardIsAt(connection);
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        return at == XCB_NONE || at == XCB_INPUT_FOCUS_POINTER_ROOT || (screen && at == screen->root);
+    }
+
     static void keyboardBackTo(QWidget* under)
     {
         xcb_connection_t* connection = xConnection();
         if (!connection)
             return;
+        // Qt may still count a window of the program active, as the server has the keyboard
+        // nowhere: the keys go there then (a closed one Qt still counts is left behind).
+        QWidget* active = QApplication::activeWindow();
+        const bool activeShown = active && active->isVisible();
         QWidget* next = QApplication::activeModalWidget();
         if (!next || !next->isVisible())
-            next = under;
-        // Qt counts a window of the program active: the keyboard is where it should be (a closed
-        // one Qt still counts is left behind).
-        const QWidget* active = QApplication::activeWindow();
-        if (!next || !next->isVisible() || (active && active->isVisible()))
+            next = activeShown ? active : under;
+        if (!next || !next->isVisible())
             return;
-        const xcb_window_t at = keyboardIsAt(connection);
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-        const bool nowhere = at == XCB_NONE || at == XCB_INPUT_FOCUS_POINTER_ROOT || (screen && at == screen->root);
         // Nowhere, or in that window while Qt counts none: another program's keyboard stays there.
-        if (nowhere || at == xcb_window_t(next->winId()))
+        if (keyboardIsNowhere() || (!activeShown && keyboardIsAt(connection) == xcb_window_t(next->winId())))
             WindowClicks::giveKeyboardTo(next);
     }
 };

@@ -73,15 +73,6 @@ class TestwinMainMessages : public QObject
         w->boxDomains()->setListIndex(0);
         return w;
     }
-    // The answers given to the questions with this title so far.
-    static QStringList answersTo(const QString& title)
-    {
-        QStringList answers;
-        for (const UserMessages::Shown& shown : UserMessages::shown())
-            if (shown.title == title)
-                answers << shown.answer;
-        return answers;
-    }
     // The keyboard and the mouse rest long enough for what waits for a pause.
     void pause() { m_clock->advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs)); }
     // Gives a box that waits for a pause every chance to open (its look comes every 100 ms).

@@ -496,26 +496,35 @@ private slots:
         QTest::addColumn<QString>("theirs");   // its text in their save; empty: as mine, their change elsewhere
         QTest::addColumn<QString>("typed");    // after their save was read
         QTest::addColumn<QString>("expected"); // the field in the end
+        // The keyboard in the notices (F6) as their save is read, and back in the field (F6) after.
+        QTest::addColumn<bool>("inNotices");
         const QString none;
         QTest::newRow("Notes, their text") << none << true << "mine" << "Home" << "OTHER chg" << " afterword"
-                                           << "OTHER chg afterword";
+                                           << "OTHER chg afterword" << false;
         QTest::newRow("Notes, their text, icewm")
-            << "icewm" << true << "mine" << "Home" << "OTHER chg" << " afterword" << "OTHER chg afterword";
+            << "icewm" << true << "mine" << "Home" << "OTHER chg" << " afterword" << "OTHER chg afterword" << false;
         QTest::newRow("Notes, the same text, a word selected")
-            << none << true << "alpha beta" << "ctrl+shift+Left" << "" << "gamma" << "alpha gamma";
+            << none << true << "alpha beta" << "ctrl+shift+Left" << "" << "gamma" << "alpha gamma" << false;
         QTest::newRow("Notes, the same text, the cursor moved, openbox")
-            << "openbox" << true << "alpha beta" << "ctrl+Left" << "" << "new " << "alpha new beta";
+            << "openbox" << true << "alpha beta" << "ctrl+Left" << "" << "new " << "alpha new beta" << false;
         QTest::newRow("Registrar, the same text, the cursor at its start")
-            << none << false << "Reg One" << "Home" << "" << "X" << "XReg One";
+            << none << false << "Reg One" << "Home" << "" << "X" << "XReg One" << false;
         QTest::newRow("Registrar, the same text, a word selected backwards, icewm")
-            << "icewm" << false << "Reg One" << "ctrl+shift+Left" << "" << "Two" << "Reg Two";
+            << "icewm" << false << "Reg One" << "ctrl+shift+Left" << "" << "Two" << "Reg Two" << false;
+        QTest::newRow("Notes, the same text, the cursor moved, from the notices")
+            << none << true << "alpha beta" << "ctrl+Left" << "" << "new " << "alpha new beta" << true;
+        QTest::newRow("Notes, their text, from the notices, openbox")
+            << "openbox" << true << "mine" << "Home" << "OTHER chg" << " afterword" << "OTHER chg afterword" << true;
+        QTest::newRow("Registrar, the same text, the cursor at its start, from the notices, icewm")
+            << "icewm" << false << "Reg One" << "Home" << "" << "X" << "XReg One" << true;
     }
 
     void testTheCursorStaysAsTheirSaveIsRead()
     {
         // Text typed into a field of the domain shown and saved, then the cursor moved or a word
-        // selected; another computer's save is read, the pane filled again. What is typed next
-        // goes where the cursor was when the field shows the same text, after the text otherwise.
+        // selected; another computer's save is read, the pane filled again, with the keyboard in
+        // the field or visiting the notices. What is typed next in the field goes where the cursor
+        // was when the field shows the same text, after the text otherwise.
         QFETCH(QString, manager);
         QFETCH(bool, notes);
         QFETCH(QString, mine);
@@ -523,6 +532,9 @@ private slots:
         QFETCH(QString, theirs);
         QFETCH(QString, typed);
         QFETCH(QString, expected);
+        QFETCH(bool, inNotices);
+        if (inNotices)
+            m_x.emplace(RealXFixture::Messages::Shown); // the notices in the strip, as the user meets them
         if (!m_x->startWindowManager(manager))
             QSKIP(qPrintable(manager + QStringLiteral(" is not installed or did not start")));
         LibraryWatcher watcher([] { return Paths::libraryDir(); });
@@ -538,6 +550,16 @@ private slots:
         XKeys::key(QStringLiteral("ctrl+s"));
         QTRY_VERIFY(!w->changed);
         XKeys::key(keys);
+        QAbstractButton* close = nullptr;
+        if (inNotices) {
+            m_clock->advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs));
+            UserMessages::show(w, QStringLiteral("WhoIs Lookup Failed"), QStringLiteral("Text"),
+                               UserMessages::Kind::Warning, QStringLiteral("fail.example"));
+            QTRY_COMPARE(w->noticeArea()->notices().size(), 1);
+            XKeys::key(QStringLiteral("F6"));
+            close = w->noticeArea()->closeButtons().value(0);
+            QTRY_COMPARE(QApplication::focusWidget(), close);
+        }
 
         std::optional<LibraryData> onDisk = libraryOnDisk();
         QVERIFY(onDisk && onDisk->domains.size() == 2);
@@ -549,6 +571,10 @@ private slots:
         readTheirSave(watcher, *onDisk);
         QTRY_COMPARE(w->fldServer()->text(), theirs.isEmpty() ? QStringLiteral("ftp.their.example") : domain.ftpServer);
         QCOMPARE(text(), theirs.isEmpty() ? mine : theirs);
+        if (inNotices) {
+            QTRY_COMPARE(QApplication::focusWidget(), close);
+            XKeys::key(QStringLiteral("F6"));
+        }
         QTRY_VERIFY(field->hasFocus());
 
         XKeys::type(typed);

@@ -154,6 +154,16 @@ inline QStringList titlesShown()
     return titles;
 }
 
+// The answers given to the questions with this title so far, in order.
+inline QStringList answersTo(const QString& title)
+{
+    QStringList answers;
+    for (const UserMessages::Shown& shown : UserMessages::shown())
+        if (shown.title == title)
+            answers << shown.answer;
+    return answers;
+}
+
 // Types a name in place and leaves its editor open, as a user still typing does: a new group's
 // name in the sidebar (group), else a new name for the first domain listed. Returns the list
 // being edited, null when no editor opened.

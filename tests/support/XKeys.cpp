@@ -240,6 +240,24 @@ void XKeys::click(QWidget* widget, QPoint pos, Qt::MouseButton button, int count
         settle();
 }
 
+void XKeys::clickHeld(QWidget* widget, QPoint pos, int holdMs)
+{
+    Display* dpy = display();
+    if (!dpy || !widget)
+        return;
+    const QPoint global = widget->mapToGlobal(pos);
+    startNewClick(global, 1);
+    XTestFakeMotionEvent(dpy, -1, global.x(), global.y(), CurrentTime);
+    XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
+    notePress(global, 1);
+    XFlush(dpy);
+    settle();
+    QTest::qWait(holdMs);
+    XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+    XFlush(dpy);
+    settle();
+}
+
 void XKeys::drag(QWidget* widget, QPoint from, QPoint to, bool stepByStep)
 {
     Display* dpy = display();

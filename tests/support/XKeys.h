@@ -37,6 +37,9 @@ void click(QWidget* widget,
            Qt::MouseButton button = Qt::LeftButton,
            int count = 1,
            Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// A left click at pos in widget's coordinates with the button held holdMs before its release, as
+// a hand holds it: what the press set going (a window given the keyboard) is handled meanwhile.
+void clickHeld(QWidget* widget, QPoint pos, int holdMs);
 // The left button pressed at from in widget's coordinates, the mouse moved to to in a few steps
 // with it held, and released there. Step by step: each step 30 ms after the one before, as a
 // slower hand moves (Qt sees every move; sent at once, it may see only the last), and the release
