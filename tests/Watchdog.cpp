@@ -75,15 +75,27 @@ void printStacks()
     }
     // Where only a program's ancestors may trace it, gdb (a child) is let in.
     prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY);
+    const pid_t self = getpid();
     const pid_t child = fork();
     if (child == 0) {
-        dup2(STDERR_FILENO, STDOUT_FILENO);
-        const char* argv[] = {prepared.timeout, "-k", "3", prepared.gdbSeconds, prepared.gdb,
-                              "-p", prepared.pid, "-batch", "-nx", "-iex", "set debuginfod enabled off",
-                              "-ex", "set pagination off", "-ex", "echo *** The main thread:\\n", "-ex", "bt",
-                              "-ex", "echo *** Every thread:\\n", "-ex", "thread apply all -ascending bt", nullptr};
-        execv(argv[0], const_cast<char**>(argv));
-        _exit(127);
+        // gdb stops the program while it reads it, and one cut short by its bound may leave it
+        // stopped for good (holding CTest's output until CTest's own end): once gdb has ended,
+        // however it ended, the program is let go on.
+        const pid_t gdb = fork();
+        if (gdb == 0) {
+            dup2(STDERR_FILENO, STDOUT_FILENO);
+            const char* argv[] = {prepared.timeout, "-k", "3", prepared.gdbSeconds, prepared.gdb,
+                                  "-p", prepared.pid, "-batch", "-nx", "-iex", "set debuginfod enabled off",
+                                  "-ex", "set pagination off", "-ex", "echo *** The main thread:\\n", "-ex", "bt",
+                                  "-ex", "echo *** Every thread:\\n", "-ex", "thread apply all -ascending bt", nullptr};
+            execv(argv[0], const_cast<char**>(argv));
+            _exit(127);
+        }
+        if (gdb > 0)
+            while (waitpid(gdb, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        kill(self, SIGCONT);
+        _exit(0);
     }
     if (child > 0)
         while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {

@@ -78,8 +78,7 @@ private:
 inline bool loginHasTheKeyboard()
 {
     winLogin* login = winLogin::current();
-    return login && login->isActiveWindow() && login->fldPassword()->hasFocus()
-           && XWindows::withInputFocus() == login;
+    return login && XWindows::keysGoTo(login->fldPassword());
 }
 
 Q_DECLARE_METATYPE(End)
@@ -110,12 +109,8 @@ protected:
     // moves the keyboard, may go to the window it leaves.)
     bool loginTakesKeys()
     {
-        if (!loginHasTheKeyboard())
-            return false;
-        if (m_manager)
-            m_manager->settle(5000);
-        XKeys::settle();
-        return loginHasTheKeyboard();
+        winLogin* login = winLogin::current();
+        return login && XWindows::keysStayWith(login->fldPassword(), m_manager.get());
     }
 
     // The last steps of a quit called off at the lock: the password typed at the login, and the

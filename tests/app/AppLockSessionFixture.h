@@ -2,6 +2,7 @@
 
 #include "app/LockedLibrary.h"
 #include "platform/Paths.h"
+#include "support/ChildProcess.h"
 #include "support/SessionManagerPeer.h"
 #include "support/TempHome.h"
 #include "support/XKeys.h"
@@ -103,6 +104,7 @@ protected:
         env.insert(QStringLiteral("SESSION_MANAGER"), QString::fromLatin1(m_peer->address()));
         app.setProcessEnvironment(env);
         app.setProcessChannelMode(QProcess::ForwardedChannels);
+        endWithTheTest(app);
         app.start(QStringLiteral(QT_TESTCASE_BUILDDIR "/../quillory"), {});
         return app.waitForStarted() && m_peer->waitForClient();
     }

@@ -1,3 +1,5 @@
+#include "support/ChildProcess.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +23,7 @@ private Q_SLOTS:
         QVERIFY(prefix.isValid());
         const QString buildDir = QDir::cleanPath(QStringLiteral(QT_TESTCASE_BUILDDIR "/.."));
         QProcess install;
+        endWithTheTest(install);
         install.start(QStringLiteral("cmake"),
                       {QStringLiteral("--install"), buildDir, QStringLiteral("--prefix"), prefix.path()});
         QVERIFY(install.waitForFinished(120000));
@@ -42,6 +45,7 @@ private Q_SLOTS:
 
         // The type as the system's MIME database reads it, from the installed package file alone.
         QProcess update;
+        endWithTheTest(update);
         update.start(QStringLiteral("update-mime-database"), {root.filePath(QStringLiteral("share/mime"))});
         QVERIFY(update.waitForFinished(60000));
         QCOMPARE(update.exitCode(), 0);

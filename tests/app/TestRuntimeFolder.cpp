@@ -1,3 +1,4 @@
+#include "support/ChildProcess.h"
 #include "support/EndlessDevice.h"
 #include "support/FileShape.h"
 #include "support/NamedPipe.h"
@@ -63,16 +64,17 @@ void TestRuntimeFolder::prepare(QProcess& app, const QString& runtime)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     app.setProcessEnvironment(env);
     app.setProgram(QStringLiteral(QT_TESTCASE_BUILDDIR "/../quillory"));
+    endWithTheTest(app);
 }
 
 TestRuntimeFolder::Start TestRuntimeFolder::start(QProcess& app, const QString& runtime)
 {
-    prepare(app, runtime);
     // A start that reads a device without end grows until this limit ends it, not the machine.
     app.setChildProcessModifier([] {
         const rlimit limit{rlim_t(4) << 30, rlim_t(4) << 30};
         ::setrlimit(RLIMIT_AS, &limit);
     });
+    prepare(app, runtime);
     app.start();
     Start start;
     if (!app.waitForStarted())

@@ -7,6 +7,7 @@
 #include "platform/Paths.h"
 #include "store/LegacyConverter.h"
 #include "store/LibraryFile.h"
+#include "support/ChildProcess.h"
 #include "support/FakeCommands.h"
 #include "support/FakePing.h"
 #include "support/ReadQuestions.h"
@@ -65,6 +66,7 @@ bool TestSessionEnd::start(QProcess& app, const TempHome& home, const QList<int>
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(QProcess::ForwardedChannels);
+    endWithTheTest(app);
     app.start(QStringLiteral(QT_TESTCASE_BUILDDIR "/../quillory"), {});
     if (!app.waitForStarted())
         return false;

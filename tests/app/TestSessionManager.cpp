@@ -3,6 +3,7 @@
 #include "platform/FileStamp.h"
 #include "platform/Paths.h"
 #include "store/LibraryFile.h"
+#include "support/ChildProcess.h"
 #include "support/FakeCommands.h"
 #include "support/FakePing.h"
 #include "support/ReadQuestions.h"
@@ -88,6 +89,7 @@ bool TestSessionManager::start(QProcess& app, const TempHome& home, const QByteA
     app.setProcessEnvironment(env);
     if (app.processChannelMode() == QProcess::SeparateChannels) // not chosen by the test
         app.setProcessChannelMode(QProcess::ForwardedChannels);
+    endWithTheTest(app);
     app.start(QStringLiteral(QT_TESTCASE_BUILDDIR "/../quillory"), {});
     return app.waitForStarted() && m_peer->waitForClient();
 }

@@ -6,6 +6,7 @@
 #include "scanner/winLog.h"
 #include "services/winAbout.h"
 #include "store/Globals.h"
+#include "support/ChildProcess.h"
 #include "support/TempHome.h"
 #include "support/XServer.h"
 
@@ -22,6 +23,7 @@ QString shownTitle(QWidget* window)
 {
     QGuiApplication::sync();
     QProcess xprop;
+    endWithTheTest(xprop);
     xprop.start(QStringLiteral("xprop"),
                 {QStringLiteral("-id"),
                  QString::number(window->winId()),

@@ -10,6 +10,7 @@
 #include "platform/Paths.h"
 #include "platform/UserMessages.h"
 #include "store/Globals.h"
+#include "support/ChildProcess.h"
 #include "support/TempHome.h"
 #include "support/TestPython.h"
 
@@ -278,6 +279,7 @@ void TestCalendarSync::testFilesReadByAnotherReader()
     const QString interpreter = TestPython::find({QStringLiteral("icalendar")});
     QVERIFY2(!interpreter.isEmpty(), "no python3 on PATH has icalendar (python3-icalendar)");
     QProcess python;
+    endWithTheTest(python);
     python.start(interpreter, {QStringLiteral("-c"), script, calendarDir()});
     QVERIFY(python.waitForFinished(30000));
     QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());

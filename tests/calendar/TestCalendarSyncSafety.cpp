@@ -5,6 +5,7 @@
 #include "platform/ALLocalCalendarStore.h"
 #include "platform/Paths.h"
 #include "platform/SafeFileWriter.h"
+#include "support/ChildProcess.h"
 #include "support/EndlessDevice.h"
 #include "support/FileModesHold.h"
 #include "support/NamedPipe.h"
@@ -290,6 +291,7 @@ void TestCalendarSyncSafety::testForeignFileKeepsItsOtherItems()
         "print('%s|%s|%s|%s' % (ev.get('SUMMARY'), ev.decoded('DTSTART').isoformat(),\n"
         "      ev.decoded('DTSTART').tzinfo is not None, ev.get('RRULE').to_ical().decode()))\n");
     QProcess reader;
+    endWithTheTest(reader);
     reader.start(python, {QStringLiteral("-c"), script, path});
     QVERIFY(reader.waitForFinished(30000));
     QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());

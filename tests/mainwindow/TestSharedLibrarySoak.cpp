@@ -7,6 +7,7 @@
 #include "store/LibraryData.h"
 #include "store/LibraryFile.h"
 #include "store/LibraryWatcher.h"
+#include "support/ChildProcess.h"
 
 #include <QApplication>
 #include <QDir>
@@ -177,6 +178,7 @@ void TestSharedLibrarySoak::testEveryEditOfTwoProgramsIsKept()
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         p.process->setProcessEnvironment(env);
         p.process->setProcessChannelMode(QProcess::ForwardedChannels);
+        endWithTheTest(*p.process);
         p.process->start(QCoreApplication::applicationFilePath(),
                          {QStringLiteral("--program"), p.side, QString::number(seed + quint32(i)),
                           QString::number(steps), p.tokens()});

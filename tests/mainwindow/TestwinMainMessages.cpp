@@ -330,7 +330,7 @@ private slots:
              }},
             {QStringLiteral("the question closed"), [&] { return boxesShown(question).isEmpty(); }},
             {QStringLiteral("the keyboard in the window, for the X server and for Qt"),
-             [&] { return XWindows::withInputFocus() == w && QApplication::activeWindow() == w && list->hasFocus(); }},
+             [&] { return XWindows::keysGoTo(list); }},
         });
         QVERIFY_STEPS_DONE(script);
         QCOMPARE(w->library().myDomains.size(), domains);

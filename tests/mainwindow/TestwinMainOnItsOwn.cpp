@@ -360,6 +360,9 @@ private slots:
                 activeOnReturn = true;
                 QTRY_VERIFY(login->fldPassword()->hasFocus());
                 passwordFocused = true;
+                // As the login shows, the window manager may still be moving the X server's
+                // keyboard (from a window of ours or of the other program) while Qt counts it here.
+                QTRY_VERIFY2_WITH_TIMEOUT(m_x->keysStayWith(login->fldPassword()), qPrintable(OnScreen::scene()), 20000);
                 XKeys::type(QStringLiteral("Secret"));
                 XKeys::key(QStringLiteral("Return"));
             },

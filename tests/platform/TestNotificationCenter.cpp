@@ -1,5 +1,6 @@
 #include "platform/NotificationCenter.h"
 #include "platform/SystemInfo.h"
+#include "support/ChildProcess.h"
 #include "support/FakeNotificationServer.h"
 
 #include <QDBusConnection>
@@ -24,6 +25,7 @@ private Q_SLOTS:
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
         if (daemon.isEmpty())
             QSKIP("dbus-daemon is not installed");
+        endWithTheTest(m_daemon);
         m_daemon.start(daemon, {"--session", "--nofork", "--nopidfile", "--print-address"});
         QVERIFY(m_daemon.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(m_daemon.canReadLine(), 10000);

@@ -107,6 +107,7 @@ for s in servers:
     m_tlsPort = freePort();
     m_plainPort = freePort();
     m_sink.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    endWithTheTest(m_sink);
     m_sink.start(m_python,
                  {path("sink.py"),
                   QString::number(m_tlsPort),

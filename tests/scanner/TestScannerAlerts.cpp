@@ -39,6 +39,7 @@ private Q_SLOTS:
         m_python = TestPython::find({QStringLiteral("aiosmtpd")});
         if (m_python.isEmpty())
             QSKIP("no python3 on PATH has aiosmtpd (python3-aiosmtpd)");
+        endWithTheTest(m_bus);
         m_bus.start(daemon, {"--session", "--nofork", "--nopidfile", "--print-address"});
         QVERIFY(m_bus.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(m_bus.canReadLine(), 10000);
@@ -82,6 +83,7 @@ c.stop()
         script.close();
         m_port = freePort();
         m_sink.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        endWithTheTest(m_sink);
         m_sink.start(m_python,
                      {path("sink.py"), QString::number(m_port), path("cert.pem"), path("key.pem"), "alerts@example.com",
                       "right horse", path("mail.jsonl")});

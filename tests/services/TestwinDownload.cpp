@@ -255,28 +255,59 @@ private Q_SLOTS:
     {
         QFETCH(bool, sizeKnown);
         const QByteArray archive = archiveBytes(4000);
+        // What the window showed at each step of the download: the bytes come, the bar's range and
+        // the header line.
+        struct Shown
+        {
+            QList<qint64> received;
+            QStringList labels;
+            QList<int> maxima;
+        };
+        const auto shown = std::make_shared<Shown>();
         server().byPath[DigestPath] = {200, sha256Line(archive)};
-        server().byPath[ArchivePath] = {200, archive, 4, 150, false, sizeKnown};
+        // Each piece goes once the window has shown what came before it, and a while after that
+        // (the network layer tells no more often than every 100 ms): no two pieces arrive in one
+        // read, however busy the machine.
+        server().byPath[ArchivePath] = {200, archive, 4, 150, false, sizeKnown, [shown](int partsSent) {
+                                            return partsSent == 0
+                                                   || (!shown->received.isEmpty()
+                                                       && shown->received.last() >= partsSent * 1000);
+                                        }};
 
         QPointer<winDownload> window = startDownload();
-        QStringList labels;
-        QList<int> maxima;
-        connect(window->download(), &UpdateDownload::progress, this, [&] {
-            labels << window->fldHeader->text();
-            maxima << window->pBar->maximum();
+        connect(window->download(), &UpdateDownload::progress, this, [window, shown](qint64 received) {
+            shown->received << received;
+            shown->labels << window->fldHeader->text();
+            shown->maxima << window->pBar->maximum();
         });
-        QTRY_VERIFY_WITH_TIMEOUT(!window, 5000);
-        QVERIFY2(labels.size() >= 3, qPrintable(labels.join(" | "))); // about one per piece
+        QTRY_VERIFY_WITH_TIMEOUT(!window, 10000);
+        // The header lines one after another, each once; and, for a failure's message, each with
+        // the bytes that had come as it was shown.
+        QStringList steps;
+        QStringList seen;
+        for (qsizetype i = 0; i < shown->labels.size(); ++i) {
+            const QString& label = shown->labels.at(i);
+            if (steps.isEmpty() || steps.last() != label)
+                steps << label;
+            seen << QStringLiteral("%1 bytes: \"%2\" (bar up to %3)")
+                        .arg(shown->received.at(i))
+                        .arg(label)
+                        .arg(shown->maxima.at(i));
+        }
+        const QString what = seen.join(QStringLiteral(" | "));
         if (sizeKnown) {
-            QVERIFY2(labels.contains(QStringLiteral("Downloading. . . 50%")), qPrintable(labels.join(" | ")));
-            QVERIFY(labels.contains(QStringLiteral("Downloading. . . 75%")));
-            QVERIFY(maxima.count(4000) == maxima.size());
+            QVERIFY2(steps == QStringList({QStringLiteral("Downloading. . . 25%"), QStringLiteral("Downloading. . . 50%"),
+                                           QStringLiteral("Downloading. . . 75%"),
+                                           QStringLiteral("Downloading. . . 100%")}),
+                     qPrintable(what));
+            QVERIFY2(shown->maxima.count(4000) == shown->maxima.size(), qPrintable(what));
         } else {
             // Until the end shows how big it was, the bar runs and no share is shown.
-            QCOMPARE(labels.first(), QStringLiteral("Downloading. . . "));
-            QCOMPARE(maxima.first(), 0);
+            QVERIFY2(shown->received.size() >= 4, qPrintable(what)); // one for each piece
+            QVERIFY2(steps == QStringList({QStringLiteral("Downloading. . . "), QStringLiteral("Downloading. . . 100%")}),
+                     qPrintable(what));
+            QCOMPARE(shown->maxima.first(), 0);
         }
-        QCOMPARE(labels.last(), QStringLiteral("Downloading. . . 100%"));
         QCOMPARE(UserMessages::lastShown().title, QStringLiteral("Download Complete!"));
         QCOMPARE(fileBytes(target()), archive);
     }

@@ -69,6 +69,7 @@ bool ChildProcess::stop(int graceMs)
         return true;
     const pid_t pid = m_pid;
     kill(pid, SIGTERM);
+    kill(pid, SIGCONT); // a stopped program holds the SIGTERM until it runs again
     if (waitForEnd(graceMs))
         return true;
     qWarning("Process %d did not end within %d ms of SIGTERM: killed", int(pid), graceMs);
@@ -80,9 +81,23 @@ bool ChildProcess::stop(int graceMs)
     return false;
 }
 
+void endWithTheTest(QProcess& process)
+{
+    const std::function<void()> before = process.childProcessModifier();
+    const pid_t parent = getpid();
+    process.setChildProcessModifier([before, parent] {
+        if (before)
+            before();
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) // the test program ended meanwhile
+            _exit(127);
+    });
+}
+
 int runToEnd(const QString& program, const QStringList& arguments, int timeoutMs)
 {
     QProcess process;
+    endWithTheTest(process);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start(program, arguments);
     if (!process.waitForFinished(timeoutMs)) {

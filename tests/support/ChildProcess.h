@@ -8,10 +8,14 @@
 #include <csignal>
 #include <sys/types.h>
 
+class QProcess;
+
 // A program the harness runs beside a test for a while (an X server, a window manager). It cannot
 // outlive the test program: the kernel sends it deathSignal once the thread that started it ends,
-// however that ends. No wait for it is without bound: stop() sends SIGTERM, and SIGKILL to one
-// that has not ended a few seconds later.
+// however that ends (an exit, an abort, a crash, a signal, SIGKILL); SIGKILL for a program that
+// may be stopped then (a window manager slowed down), which would hold a pending SIGTERM, and
+// CTest's output with it, for good. No wait for it is without bound: stop() sends SIGTERM (and
+// SIGCONT, should it be stopped), and SIGKILL to one that has not ended a few seconds later.
 class ChildProcess
 {
 public:
@@ -35,6 +39,12 @@ private:
 
     pid_t m_pid = 0;
 };
+
+// Ties the program process starts to the test program as ChildProcess does its own: the kernel
+// kills it (SIGKILL) once the thread that starts it ends, however the test program ends, so that
+// no server, bus or program under test lives on holding its port, its files or CTest's output. Call
+// it before process.start(), after any child process modifier of the test's own, which it keeps.
+void endWithTheTest(QProcess& process);
 
 // Runs a program to its end, waiting timeoutMs at most (then it is killed): its exit code, or -1
 // when it did not start, crashed or took too long.

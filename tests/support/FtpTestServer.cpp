@@ -1,5 +1,6 @@
 #include "support/FtpTestServer.h"
 
+#include "support/ChildProcess.h"
 #include "support/TestPython.h"
 
 #include <QDeadlineTimer>
@@ -29,6 +30,7 @@ bool FtpTestServer::makeCertificate(const QString& pem, const QString& cert)
 {
     const QString key = pem + QStringLiteral(".key");
     QProcess openssl;
+    endWithTheTest(openssl);
     openssl.start(QStringLiteral("openssl"),
                   {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-days", "2",
                    "-subj", "/CN=localhost", "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1"});
@@ -98,6 +100,7 @@ bool FtpTestServer::run(const QString& certificate, QString* why)
     }
     const QString root = m_dir.filePath(QStringLiteral("root"));
     QDir().mkpath(root);
+    endWithTheTest(m_process);
     m_process.start(python, {script, root, m_dir.filePath(QStringLiteral("received.txt")), certificate});
     if (!m_process.waitForStarted(5000)) {
         *why = QStringLiteral("python3 is not available");

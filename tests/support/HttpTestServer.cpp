@@ -69,22 +69,27 @@ void HttpTestServer::serve(QTcpSocket* socket)
     if (answer.sendLength)
         reply += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
     socket->write(reply + "\r\n");
+    sendPart(socket, answer, 0);
+}
+
+void HttpTestServer::sendPart(const QPointer<QTcpSocket>& socket, const Answer& answer, int part, bool let)
+{
+    if (!socket)
+        return;
+    if (answer.sendWhen && !let) {
+        if (answer.sendWhen(part))
+            QTimer::singleShot(answer.pauseMs, this, [this, socket, answer, part] { sendPart(socket, answer, part, true); });
+        else
+            QTimer::singleShot(5, this, [this, socket, answer, part] { sendPart(socket, answer, part); });
+        return;
+    }
     const int pieces = qMax(1, answer.pieces);
     const qsizetype size = (answer.body.size() + pieces - 1) / pieces;
-    QPointer<QTcpSocket> guarded(socket);
-    for (int i = 0; i < pieces; ++i) {
-        const QByteArray part = answer.body.mid(i * size, size);
-        const bool last = i == pieces - 1;
-        const auto send = [guarded, part, last] {
-            if (!guarded)
-                return;
-            guarded->write(part);
-            if (last)
-                guarded->disconnectFromHost();
-        };
-        if (i == 0)
-            send();
-        else
-            QTimer::singleShot(answer.pauseMs * i, this, send);
-    }
+    socket->write(answer.body.mid(part * size, size));
+    if (part == pieces - 1)
+        socket->disconnectFromHost();
+    else if (answer.sendWhen)
+        sendPart(socket, answer, part + 1);
+    else
+        QTimer::singleShot(answer.pauseMs, this, [this, socket, answer, part] { sendPart(socket, answer, part + 1); });
 }

@@ -3,6 +3,7 @@
 #include "mainwindow/winMain.h"
 #include "platform/UserMessages.h"
 #include "support/XKeys.h"
+#include "support/XWindows.h"
 
 #include <QTest>
 
@@ -39,6 +40,11 @@ bool RealXFixture::settle()
     const bool settled = !m_manager || m_manager->settle();
     XKeys::settle();
     return settled;
+}
+
+bool RealXFixture::keysStayWith(const QWidget* field)
+{
+    return XWindows::keysStayWith(field, m_manager ? &*m_manager : nullptr);
 }
 
 bool RealXFixture::waitForTheLookups(const winMain* window, int timeoutMs)

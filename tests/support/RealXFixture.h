@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class QWidget;
 class winMain;
 
 // What each row of a test on its own X server (runOnXServer) stands on: a temporary HOME, the
@@ -48,6 +49,9 @@ public:
     // The window manager, when one runs, has done what was asked of it so far (a window shown has
     // been given the keyboard or not), and the program has handled what the server sent it.
     bool settle();
+    // Keys typed now go to field, and the window manager has done what it was asked so far: see
+    // XWindows::keysStayWith().
+    bool keysStayWith(const QWidget* field);
     // Every lookup held answers; true once none runs any more (a lookup starts the next one
     // waiting as it ends) and what their answers set off has been handled.
     bool waitForTheLookups(const winMain* window, int timeoutMs = 20000);

@@ -1,5 +1,7 @@
 #include "support/TestPython.h"
 
+#include "support/ChildProcess.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -26,6 +28,7 @@ QString search(const QStringList& modules)
             continue;
         QProcess probe;
         probe.setProcessChannelMode(QProcess::MergedChannels); // a missing module's complaint stays out of the log
+        endWithTheTest(probe);
         probe.start(python, {QStringLiteral("-c"), import});
         if (probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
             return python;

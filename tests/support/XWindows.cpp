@@ -1,5 +1,8 @@
 #include "support/XWindows.h"
 
+#include "support/XKeys.h"
+#include "support/XServer.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QList>
@@ -127,4 +130,19 @@ QWidget* XWindows::withInputFocus()
             && (Window(window->winId()) == focus || topOf(dpy, Window(window->winId())) == top))
             return window;
     return nullptr;
+}
+
+bool XWindows::keysGoTo(const QWidget* field)
+{
+    return field && field->hasFocus() && field->window()->isActiveWindow() && withInputFocus() == field->window();
+}
+
+bool XWindows::keysStayWith(const QWidget* field, WindowManager* manager)
+{
+    if (!keysGoTo(field))
+        return false;
+    if (manager)
+        manager->settle(5000);
+    XKeys::settle();
+    return keysGoTo(field);
 }

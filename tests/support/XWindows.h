@@ -2,6 +2,7 @@
 
 class QString;
 class QWidget;
+class WindowManager;
 
 // The top-level windows on the X server as the server itself sees them, whichever program shows
 // them (the program under test started as a process of its own, too).
@@ -16,4 +17,11 @@ bool shown(const QString& title);
 // The program's top-level window that has the X server's input focus (itself, or its frame has
 // it): null when none of them has it, or when there is no X server.
 QWidget* withInputFocus();
+// Keys typed now go to field: it has the focus in its window, which Qt counts active and which has
+// the X server's input focus.
+bool keysGoTo(const QWidget* field);
+// The same, and still so once the window manager (when one runs) has done what it was asked so far
+// and the program has handled what the server sent it: a busy manager may still be moving the
+// keyboard as a window shows, while Qt already counts it there.
+bool keysStayWith(const QWidget* field, WindowManager* manager);
 } // namespace XWindows
