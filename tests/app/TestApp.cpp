@@ -181,7 +181,7 @@ private Q_SLOTS:
     {
         bool locked = false;
         QMainWindow window;
-        app()->setMainWindow({&window, {}, {}, [&] { return locked; }, {}, {}, {}});
+        app()->setMainWindow({&window, {}, {}, {}, [&] { return locked; }, {}, {}, {}});
         CommandRouter::updateMenus();
         for (QAction* item : {AppleAboutQuillory(), ApplePreferences(), FileBackupDomainLibrary(),
                               HelpCheckForUpdate(), WindowMainWindow()})

@@ -81,6 +81,7 @@ void TestwinMainToolbar::init()
     App::instance()->setMainWindow({m_window,
                                     [] { return false; },
                                     [](QString*) { return true; },
+                                    {},
                                     [this] { return m_window->isLocked(); },
                                     {},
                                     {},
