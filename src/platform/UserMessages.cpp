@@ -449,15 +449,28 @@ private:
             key->accept();
             return true;
         }
+        // The press of a key that turned to the box at its shortcuts' look went on to the box
+        // then: the press itself, if it still comes, is that key's, and goes nowhere else.
+        if (m_pressWentOn && key->key() == m_pressWentOn) {
+            if (key->type() != QEvent::ShortcutOverride)
+                m_pressWentOn = 0;
+            if (key->type() != QEvent::KeyRelease) {
+                key->accept();
+                return true;
+            }
+        }
         // Decided as a press first comes, whichever window it came to: at the shortcuts' look at
         // it (every press has one), or at the press itself, by the key and the field it goes to.
         // The keys before it count wherever they went (the login's password too); this one is not
         // counted yet.
+        bool turnedNow = false;
         if (key->type() != QEvent::KeyRelease && !m_turned) {
             QWidget* window = inBox ? m_typedIn.data() : widget->window();
             if (answersTheBox(key, window ? window->focusWidget() : nullptr) && afterAPause()
-                && KeyboardActivity::nowMs() - m_shownMs >= SeenAfterMs)
+                && KeyboardActivity::nowMs() - m_shownMs >= SeenAfterMs) {
                 turnToTheBox();
+                turnedNow = true;
+            }
         }
         if (key->type() == QEvent::KeyPress)
             notePress(key);
@@ -465,10 +478,32 @@ private:
         if (!to)
             return false;
         if (key->type() == QEvent::ShortcutOverride) {
-            // No shortcut of the window the key came to: it comes on as a press, which goes on.
             key->accept();
+            if (!m_turned || !turnedNow)
+                return true; // no shortcut of the window the key came to: its press goes on
+            // The key that turned to the box, pressed in another window of ours: its press goes on
+            // to the box now. The window it was pressed in may no longer take it as the box takes
+            // the keyboard (a popover closes, a window the box blocks drops it): it would be lost.
+            const QKeyEvent press(QEvent::KeyPress,
+                                  key->key(),
+                                  key->modifiers(),
+                                  key->nativeScanCode(),
+                                  key->nativeVirtualKey(),
+                                  key->nativeModifiers(),
+                                  key->text(),
+                                  key->isAutoRepeat(),
+                                  key->count());
+            goOn(&press, to);
+            m_pressWentOn = key->key();
             return true;
         }
+        return goOn(key, to);
+    }
+
+    // Typed into one window while the X server had the keyboard in the other one: the key goes on
+    // now, as it came, to where it was meant for.
+    bool goOn(const QKeyEvent* key, QWidget* to)
+    {
         if (QWidget* focus = to->focusWidget())
             to = focus;
         // A button's Alt+letter is a shortcut of the box's window, which it does not reach this way.
@@ -477,8 +512,6 @@ private:
                 button->animateClick();
                 return true;
             }
-        // Typed into one window while the X server had the keyboard in the other one: it goes on
-        // now, as it came, to where it was meant for.
         const std::unique_ptr<QKeyEvent> copy(key->clone());
         const QScopedValueRollback toTheBox(m_goingOnToTheBox, m_turned);
         QCoreApplication::sendEvent(to, copy.get());
@@ -594,6 +627,8 @@ private:
     qint64 m_modifiersSinceMs = 0;
     // A key is going on to the box now.
     bool m_goingOnToTheBox = false;
+    // The key whose press went on to the box at its shortcuts' look, until its press or release.
+    int m_pressWentOn = 0;
 };
 
 } // namespace

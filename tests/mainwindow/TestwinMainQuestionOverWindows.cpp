@@ -9,6 +9,7 @@
 #include "support/RealXFixture.h"
 #include "support/XKeys.h"
 #include "support/XWindows.h"
+#include "whois/winWhoIs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -87,6 +88,10 @@ class TestwinMainQuestionOverWindows : public QObject
         if (window == QLatin1String("preferences")) {
             opened = winPrefs::instance();
             opened->show();
+        } else if (window == QLatin1String("WhoIs")) {
+            w->showWhoIsResults();
+            const QList<winWhoIs*> popovers = w->findChildren<winWhoIs*>();
+            opened = popovers.isEmpty() ? nullptr : popovers.last();
         } else if (window == QLatin1String("feedback")) {
             opened = winFeedback::instance();
             winFeedback::instance()->showWithin(w);
@@ -148,6 +153,9 @@ private slots:
             QTest::addRow("%s, the Feedback sheet, a click on the button", m.constData())
                 << manager << "feedback" << "" << "button";
         }
+        // The press that turns to the question is no longer the popover's as the question takes the
+        // keyboard: it must go on to the question, not be lost.
+        QTest::newRow("no window manager, WhoIs Results, Return") << "" << "WhoIs" << "" << "Return";
         QTest::newRow("icewm, the shortcut editor, Escape") << "icewm" << "shortcut editor" << "" << "Escape";
         QTest::newRow("icewm, Bulk Change DNS, Return") << "icewm" << "bulk DNS" << "" << "Return";
     }
