@@ -187,12 +187,20 @@ private slots:
         damageTheLibrary();
 
         Steps steps({
-            {QStringLiteral("the question"), [] { return !boxesShown(Unreadable).isEmpty(); }},
+            // On screen over the window, as the user sees it: Qt counts it shown as it asks the
+            // server to map it, a busy window manager frames it a while later, and a click before
+            // then lands on the window under it.
+            {QStringLiteral("the question on screen over the window"),
+             [&] {
+                 QMessageBox* box = boxesShown(Unreadable).value(0);
+                 return box && XWindows::isViewable(box) && XWindows::isAbove(box, opened);
+             }},
             {QStringLiteral("typed on, paused, answered"),
              [&] {
                  XKeys::type(typed);
                  pause();
                  pause();
+                 m_x->settle(); // where the window manager put the question, as Qt knows it
                  QMessageBox* box = boxesShown(Unreadable).value(0);
                  if (!box)
                      return true;

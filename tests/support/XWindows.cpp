@@ -101,6 +101,15 @@ bool XWindows::isAbove(const QWidget* upper, const QWidget* lower)
     return up >= 0 && down >= 0 && up > down;
 }
 
+bool XWindows::isViewable(const QWidget* window)
+{
+    Display* dpy = display();
+    if (!dpy || !window || !window->testAttribute(Qt::WA_WState_Created))
+        return false;
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(dpy, Window(window->winId()), &attributes) && attributes.map_state == IsViewable;
+}
+
 bool XWindows::shown(const QString& title)
 {
     Display* dpy = display();

@@ -12,6 +12,9 @@ namespace XWindows
 // (XQueryTree lists the root's children bottom first): under a window manager each window counts
 // where its frame stands.
 bool isAbove(const QWidget* upper, const QWidget* lower);
+// True when window is mapped on the server and all it stands in too (a window manager's frame):
+// a click at its place lands on it, where Qt may count it shown while the server has yet to map it.
+bool isViewable(const QWidget* window);
 // True when a window titled title is on screen now, framed by a window manager or not.
 bool shown(const QString& title);
 // The program's top-level window that has the X server's input focus (itself, or its frame has
