@@ -43,6 +43,11 @@ bool ListOnlyDrags::eventFilter(QObject* watched, QEvent* event)
     default:
         return false;
     }
+    // Qt hands a drag first to the window object under the pointer (a QWindow, no widget), which
+    // passes it on to the widget there that takes drops: the decision is that widget's. Refused at
+    // the window, the drag would reach no list at all.
+    if (!watched || !watched->isWidgetType())
+        return false;
     const QMimeData* data = static_cast<QDropEvent*>(event)->mimeData();
     if (!data || goesToAList(watched))
         return false;

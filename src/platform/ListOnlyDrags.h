@@ -7,7 +7,8 @@
 // format, a text for other programs. Every text field of ours would take that text as typed: a
 // password would grow by it, unseen behind its dots. A drag that carries a format kept here is
 // therefore taken only by a list (ListBox), which decides by the kinds it registered; every other
-// widget of the program refuses it, and its source keeps what it carried.
+// widget of the program refuses it, and its source keeps what it carried. Only widgets are asked:
+// the window object a drag reaches first hands it on to the widget under the pointer.
 class ListOnlyDrags : public QObject
 {
 public:
