@@ -1,4 +1,4 @@
-#include "app/AppRunFixture.h"
+#include "RealDragFixture.h"
 
 #include "controls/AKCore.h"
 #include "mainwindow/DetailPane.h"
@@ -47,51 +47,14 @@ private:
     QPoint chooseTheWordWorld();
     // A click on beta's row, and beta shown.
     void clickBetasRow();
-    // Saves with Ctrl+S and gives the record of name as the next start reads it (empty if none).
-    qvryDomain savedRecord(const QString& name);
+    qvryDomain savedRecord(const QString& name) { return RealDrag::savedRecord(m_window, name); }
 
     std::optional<RealXFixture> m_x;
     QPointer<winMain> m_window;
 };
 
-namespace {
-
-// The small window under the pointer that a drag of Qt's own carries along, while one runs.
-bool aDragRuns()
-{
-    for (const QWindow* window : QGuiApplication::allWindows())
-        if (window->isVisible() && window->inherits("QShapedPixmapWindow"))
-            return true;
-    return false;
-}
-
-// The places the program's drags entered and were dropped on while it lives, named by their
-// class and object names. A place that refuses a drag is sent no drop: the drag ends with nothing
-// taken, and its source keeps what it carried.
-class DragEvents : public QObject
-{
-public:
-    DragEvents() { qApp->installEventFilter(this); }
-    ~DragEvents() override { qApp->removeEventFilter(this); }
-
-    QStringList entered;
-    QStringList dropped;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        QString place = QString::fromLatin1(watched->metaObject()->className()) + QLatin1Char(' ') + watched->objectName();
-        if (watched->parent())
-            place += QStringLiteral(" in ") + watched->parent()->objectName();
-        if (event->type() == QEvent::DragEnter)
-            entered.append(place);
-        else if (event->type() == QEvent::Drop)
-            dropped.append(place);
-        return false;
-    }
-};
-
-} // namespace
+using RealDrag::aDragRuns;
+using RealDrag::DragEvents;
 
 void TestwinMainDragText::init()
 {
@@ -132,18 +95,6 @@ void TestwinMainDragText::openAlphaAndBeta(const QString& manager, bool sidebar)
     QTRY_COMPARE(w->fldNotes()->toPlainText(), QStringLiteral("hello world foo"));
 }
 
-qvryDomain TestwinMainDragText::savedRecord(const QString& name)
-{
-    XKeys::key(QStringLiteral("ctrl+s"));
-    if (!QTest::qWaitFor([this] { return !m_window->changed; }))
-        return {};
-    const std::optional<LibraryData> saved = AppRun::savedLibrary();
-    for (const qvryDomain& d : saved ? saved->domains : QList<qvryDomain>{})
-        if (d.name == name)
-            return d;
-    return {};
-}
-
 QPoint TestwinMainDragText::chooseTheWordWorld()
 {
     QTextEdit* notes = m_window->fldNotes();
@@ -166,12 +117,7 @@ void TestwinMainDragText::clickBetasRow()
 
 int TestwinMainDragText::rowOf(const QString& name) const
 {
-    const ListBox* list = m_window->boxDomains();
-    for (int row = 0; row < list->ListCount(); ++row)
-        for (int column = 0; column < 3; ++column)
-            if (list->Cell(row, column) == name)
-                return row;
-    return -1;
+    return RealDrag::rowOf(m_window, name);
 }
 
 void TestwinMainDragText::testTheWindowTakesClicksAndKeysAfterADropFromNotes_data()
@@ -222,7 +168,8 @@ void TestwinMainDragText::testTheWindowTakesClicksAndKeysAfterADropFromNotes()
     const QPoint word = chooseTheWordWorld();
     QCOMPARE(notes->textCursor().selectedText(), QStringLiteral("world"));
     const QPoint drop = notes->viewport()->mapFromGlobal(field->mapToGlobal(field->rect().center()));
-    XKeys::drag(notes->viewport(), word, drop);
+    // Step by step, as a hand moves: sent in one burst, the release may come before the drag runs.
+    XKeys::drag(notes->viewport(), word, drop, true);
     dropped = true;
     QTRY_VERIFY2(field->text().contains(QLatin1String("world")), qPrintable(field->text()));
     QTRY_COMPARE(notes->toPlainText(), QStringLiteral("hello  foo"));
@@ -290,6 +237,7 @@ void TestwinMainDragText::testADomainDroppedOnAFieldChangesNothing_data()
     QTest::newRow("FTP Password") << QString() << "Password";
     QTest::newRow("Registrar, icewm") << "icewm" << "Registrar";
     QTest::newRow("Notes, openbox") << "openbox" << "Notes";
+    QTest::newRow("the search field, openbox") << "openbox" << "search";
 }
 
 void TestwinMainDragText::testADomainDroppedOnAFieldChangesNothing()
@@ -305,12 +253,14 @@ void TestwinMainDragText::testADomainDroppedOnAFieldChangesNothing()
     winMain* w = m_window;
     QWidget* field = target == QLatin1String("Password")    ? static_cast<QWidget*>(w->fldPassword())
                      : target == QLatin1String("Registrar") ? static_cast<QWidget*>(w->fldRegistrar())
+                     : target == QLatin1String("search")    ? static_cast<QWidget*>(w->fldSearch())
                                                             : w->fldNotes()->viewport();
     const auto shown = [w] {
-        return QStringList{w->fldPassword()->text(), w->fldRegistrar()->text(), w->fldNotes()->toPlainText()};
+        return QStringList{w->fldPassword()->text(), w->fldRegistrar()->text(), w->fldNotes()->toPlainText(),
+                           w->fldSearch()->text()};
     };
     const QStringList before = shown();
-    QCOMPARE(before, (QStringList{"pw", "Reg", "hello world foo"}));
+    QCOMPARE(before, (QStringList{"pw", "Reg", "hello world foo", ""}));
     // What a drop could write into: the texts of the record.
     const auto texts = [](const qvryDomain& d) {
         return QStringList{d.name, d.ftpServer, d.ftpLogin, d.ftpPass, d.registrar, d.expiration, d.notes, d.group};
