@@ -43,7 +43,7 @@ private slots:
 
 private:
     // The window under manager (empty: none) with alpha, beta and gamma in that custom order and
-    // two groups, Clients (ID 20) and Friends (ID 21); the groups sidebar shown when asked. Skips
+    // two groups, Clients (ID 20) and Friends (ID 21); the groups sidebar shown or hidden. Skips
     // the row when the window manager did not start.
     void open(const QString& manager, bool sidebar);
     // The names the domain list shows, top to bottom.
@@ -92,11 +92,11 @@ void TestwinMainDrops::open(const QString& manager, bool sidebar)
     w->library().appendGroup(QStringLiteral("Clients"), QStringLiteral("20"));
     w->library().appendGroup(QStringLiteral("Friends"), QStringLiteral("21"));
     w->groupsSidebar()->fillFromLibrary();
-    if (sidebar) {
-        w->showGroupSidebar = true;
-        w->animateSidebar(0.1, 0);
-        QTRY_VERIFY(AKCore::Tasks().isEmpty());
-    }
+    w->showGroupSidebar = sidebar; // what the drag of a domain carries follows it
+    w->animateSidebar(0.1, 0);
+    QTRY_VERIFY(AKCore::Tasks().isEmpty());
+    const QRect sidebarIn(w->boxGroups()->mapTo(w, QPoint(0, 0)), w->boxGroups()->size());
+    QCOMPARE(w->boxGroups()->isVisible() && sidebarIn.intersects(w->rect()), sidebar);
     w->groupsSidebar()->selectStoredGroup(sidebar); // "Domain Library": refills the list
     w->domainList()->sortDomainsBy(QStringLiteral("Custom"));
     QTRY_COMPARE(listed(), names);
