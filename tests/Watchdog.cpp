@@ -13,13 +13,14 @@
 #include <chrono>
 #include <climits>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -103,33 +104,51 @@ void printStacks()
 }
 
 // The programs this one started (a server, a window manager, another program under test) would
-// live on without it, holding CTest's output open.
+// live on without it, holding CTest's output open: each is killed outright, as one that is stopped
+// (an X server or a window manager stopped to slow it down) takes no other signal. /proc is read
+// with the system's own calls, as opendir() allocates.
 void endChildren()
 {
     const pid_t self = getpid();
-    DIR* processes = opendir("/proc");
-    if (!processes)
+    const int processes = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (processes < 0)
         return;
-    while (const dirent* entry = readdir(processes)) {
-        char path[64];
-        std::snprintf(path, sizeof path, "/proc/%s/stat", entry->d_name);
-        const int fd = open(path, O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        char stat[512];
-        const ssize_t n = read(fd, stat, sizeof stat - 1);
-        close(fd);
+    alignas(8) char entries[8192];
+    for (;;) {
+        const long n = syscall(SYS_getdents64, processes, entries, sizeof entries);
         if (n <= 0)
-            continue;
-        stat[n] = '\0';
-        // pid (name) state ppid ...: the name may hold anything but the last ')'.
-        const char* afterName = std::strrchr(stat, ')');
-        int parent = 0;
-        char state = 0;
-        if (afterName && std::sscanf(afterName + 1, " %c %d", &state, &parent) == 2 && parent == self)
-            kill(pid_t(std::atoi(entry->d_name)), SIGKILL);
+            break;
+        for (long at = 0; at < n;) {
+            struct Entry
+            {
+                std::uint64_t inode;
+                std::int64_t next;
+                unsigned short length;
+                unsigned char type;
+                char name[1];
+            };
+            const auto* entry = reinterpret_cast<const Entry*>(entries + at);
+            at += entry->length;
+            char path[64];
+            std::snprintf(path, sizeof path, "/proc/%s/stat", entry->name);
+            const int fd = open(path, O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            char stat[512];
+            const ssize_t got = read(fd, stat, sizeof stat - 1);
+            close(fd);
+            if (got <= 0)
+                continue;
+            stat[got] = '\0';
+            // pid (name) state ppid ...: the name may hold anything but the last ')'.
+            const char* afterName = std::strrchr(stat, ')');
+            int parent = 0;
+            char state = 0;
+            if (afterName && std::sscanf(afterName + 1, " %c %d", &state, &parent) == 2 && parent == self)
+                kill(pid_t(std::atoi(entry->name)), SIGKILL);
+        }
     }
-    closedir(processes);
+    close(processes);
 }
 
 [[noreturn]] void fire()

@@ -47,8 +47,13 @@ xcb_window_t keyboardIsAt(xcb_connection_t* connection)
     return focus;
 }
 
-// Watches the program's windows close, for keepTheKeyboardAfterCloses.
-class KeyboardAfterCloses : public QObject
+// A window of the program had the keyboard at the X server as it last heard: given to it, and not
+// gone from it since but to the screen's root, as the window closed.
+bool s_keyboardInOurs = false;
+
+// Watches the program's windows close, for keepTheKeyboardAfterCloses, and where the X server
+// last said the keyboard went from them.
+class KeyboardAfterCloses : public QObject, public QAbstractNativeEventFilter
 {
 public:
     using QObject::QObject;
@@ -65,7 +70,7 @@ protected:
         // one given it so lately that Qt still counts the window under it (a box that came on its
         // own, turned to by the key or click that also closed it): the server has it nowhere now.
         QWidget* active = QApplication::activeWindow();
-        if (active && active != closed && !keyboardIsNowhere())
+        if (active && active != closed && !keyboardLeftOurs())
             return false;
         const QPointer<QWidget> under = closed->parentWidget() ? closed->parentWidget()->window() : nullptr;
         // Once Qt and the window manager, if any, have done with the close; and again once Qt
@@ -76,17 +81,49 @@ protected:
         return false;
     }
 
+    // The X server tells a window of the program where the keyboard goes as it comes and leaves.
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        const quint8 type = event->response_type & 0x7f;
+        if (type != XCB_FOCUS_IN && type != XCB_FOCUS_OUT)
+            return false;
+        // Focus events share their layout.
+        const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(event);
+        // A grab moves no keyboard (a window manager's Alt+Tab).
+        if (focus->mode != XCB_NOTIFY_MODE_NORMAL && focus->mode != XCB_NOTIFY_MODE_WHILE_GRABBED)
+            return false;
+        if (type == XCB_FOCUS_IN) {
+            // Given to the window itself; not only passed on to where the pointer is, as the server
+            // does while no window has the keyboard.
+            if (focus->detail != XCB_NOTIFY_DETAIL_POINTER && focus->detail != XCB_NOTIFY_DETAIL_POINTER_ROOT
+                && focus->detail != XCB_NOTIFY_DETAIL_NONE)
+                s_keyboardInOurs = true;
+        } else if (focus->detail == XCB_NOTIFY_DETAIL_NONLINEAR
+                   || focus->detail == XCB_NOTIFY_DETAIL_NONLINEAR_VIRTUAL) {
+            // Gone to a window that is not the screen's root: another program's, or to where the
+            // pointer is (PointerRoot), or to no window at all; to another window of the program,
+            // which says so next. A window that closes with the keyboard leaves it to the root.
+            s_keyboardInOurs = false;
+        }
+        return false;
+    }
+
 private:
-    // The X server has the keyboard on no window: with no window manager it falls back to the
-    // screen's root as the window that had it closes.
-    static bool keyboardIsNowhere()
+    // The X server has the keyboard on no window, and the last a window of the program heard of it,
+    // it had it: with no window manager it falls back to the screen's root as the window that had
+    // it closes. Not so where another program had it and let it go, nor where it follows the
+    // pointer (PointerRoot): keys reach the window under the pointer then, another program's too.
+    static bool keyboardLeftOurs()
     {
         xcb_connection_t* connection = xConnection();
-        if (!connection)
+        if (!connection || !s_keyboardInOurs)
             return false;
         const xcb_window_t at = keyboardIsAt(connection);
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-        return at == XCB_NONE || at == XCB_INPUT_FOCUS_POINTER_ROOT || (screen && at == screen->root);
+        return at == XCB_NONE || (screen && at == screen->root);
     }
 
     static void keyboardBackTo(QWidget* under)
@@ -103,8 +140,9 @@ private:
             next = activeShown ? active : under;
         if (!next || !next->isVisible())
             return;
-        // Nowhere, or in that window while Qt counts none: another program's keyboard stays there.
-        if (keyboardIsNowhere() || (!activeShown && keyboardIsAt(connection) == xcb_window_t(next->winId())))
+        // Left by the program, or in that window while Qt counts none: another program's keyboard
+        // stays there.
+        if (keyboardLeftOurs() || (!activeShown && keyboardIsAt(connection) == xcb_window_t(next->winId())))
             WindowClicks::giveKeyboardTo(next);
     }
 };
@@ -147,6 +185,7 @@ void WindowClicks::keepTheKeyboardAfterCloses()
         return;
     watching = new KeyboardAfterCloses(qApp);
     qApp->installEventFilter(watching);
+    qApp->installNativeEventFilter(watching);
 }
 
 void WindowClicks::giveKeyboardTo(QWidget* window)

@@ -984,9 +984,11 @@ void TestwinMainRun::testWatcherWaitsForTheQuestionsOfARead()
     QCOMPARE(namesAfter, namesBefore);
     QCOMPARE(knownAfter, knownBefore);
 
-    // The watcher's next tick reads the newer file unless the read already took it.
+    // The watcher's next tick reads the newer file unless the read already took it; the newer
+    // file's login, where one is due, may come after the tick: no login up is true before it too.
     watcher->check();
-    QTRY_VERIFY(!winLogin::current());
+    QTRY_COMPARE_WITH_TIMEOUT(driver->loginsSeen, logins, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!winLogin::current(), 30000);
     QCOMPARE(driver->loginsSeen, logins);
     QVERIFY(!w->isLocked());
     QCOMPARE(domainNames(w), QStringList{QStringLiteral("theirs.example")});

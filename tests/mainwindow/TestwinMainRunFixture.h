@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QObject>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -239,7 +240,9 @@ private:
 
     QList<Step> m_steps;
     QTimer m_timer;
-    winLogin* m_last = nullptr;
+    // Followed, not only its address kept: a login that closed may be gone before the next one
+    // opens, which may then take its address.
+    QPointer<winLogin> m_last;
     bool m_running = false;
     int m_idleTicks = 0;
 };

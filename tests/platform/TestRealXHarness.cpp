@@ -108,40 +108,54 @@ void tellChildren(QList<pid_t>* told)
 
 // The helper: a test program with what the tests start beside them (a private X server, a window
 // manager slowed down, so that it is stopped most of the time, a python FTP server, a program
-// that writes to the same output), each told on the output as it is up; then it ends as how says:
-// "exit" (no destructor runs), "abort", "crash", or it waits for a signal or its watchdog.
-int peersThenEnd(int argc, char** argv, const QByteArray& how)
+// that writes to the same output), each told on the output as it is up; then, its X server
+// stopped when stopped says so, it ends as how says: "exit" (no destructor runs), "abort",
+// "crash", "return" (every destructor runs: the X server is stopped only once nothing of the
+// helper's talks to it any more), or it waits for a signal or its watchdog.
+int peersThenEnd(int argc, char** argv, const QByteArray& how, bool stopped)
 {
     QList<pid_t> told;
     XServer x;
     if (x.display().isEmpty())
         return 2;
     XKeys::useServer(x);
-    QApplication app(argc, argv);
-    tellChildren(&told);
-    WindowManager manager(QStringLiteral("icewm"));
-    manager.slowDown(true);
-    tellChildren(&told);
-    FtpTestServer ftp;
-    QString why;
-    ftp.start(&why);
-    tellChildren(&told);
-    QProcess beside;
-    endWithTheTest(beside);
-    beside.setProcessChannelMode(QProcess::ForwardedChannels);
-    beside.start(QStringLiteral("sleep"), {QStringLiteral("600")});
-    beside.waitForStarted();
-    tellChildren(&told);
-    std::printf("ready\n");
-    std::fflush(stdout);
-    if (how == "exit")
-        std::exit(0);
-    if (how == "abort")
-        std::abort();
-    if (how == "crash")
-        std::raise(SIGSEGV);
-    sleep(120); // a signal or the watchdog ends it
-    return 3;
+    const pid_t server = childRunning("Xvfb");
+    const auto ready = [&] {
+        if (stopped)
+            ::kill(server, SIGSTOP);
+        std::printf("ready\n");
+        std::fflush(stdout);
+    };
+    {
+        QApplication app(argc, argv);
+        tellChildren(&told);
+        WindowManager manager(QStringLiteral("icewm"));
+        manager.slowDown(true);
+        tellChildren(&told);
+        FtpTestServer ftp;
+        QString why;
+        ftp.start(&why);
+        tellChildren(&told);
+        QProcess beside;
+        endWithTheTest(beside);
+        beside.setProcessChannelMode(QProcess::ForwardedChannels);
+        beside.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+        beside.waitForStarted();
+        tellChildren(&told);
+        if (how != "return") {
+            ready();
+            if (how == "exit")
+                std::exit(0);
+            if (how == "abort")
+                std::abort();
+            if (how == "crash")
+                std::raise(SIGSEGV);
+            sleep(120); // a signal or the watchdog ends it
+            return 3;
+        }
+    }
+    ready();
+    return 0;
 }
 
 // The window withdrawn, as a program that hides it says so (ICCCM's synthetic UnmapNotify).
@@ -196,22 +210,29 @@ private slots:
     void testNothingStartedOutlivesTheTest_data()
     {
         QTest::addColumn<QByteArray>("how");
-        QTest::addColumn<int>("signal"); // sent by the test once the helper is ready; 0 for none
-        QTest::newRow("exit") << QByteArray("exit") << 0;
-        QTest::newRow("abort") << QByteArray("abort") << 0;
-        QTest::newRow("crash") << QByteArray("crash") << 0;
-        QTest::newRow("SIGTERM") << QByteArray("wait") << int(SIGTERM);
-        QTest::newRow("SIGKILL") << QByteArray("wait") << int(SIGKILL);
-        QTest::newRow("watchdog") << QByteArray("wait") << 0;
+        QTest::addColumn<int>("signal");   // sent by the test once the helper is ready; 0 for none
+        QTest::addColumn<bool>("stopped"); // the helper's X server stopped as it ends
+        for (const bool stopped : {false, true}) {
+            const char* x = stopped ? ", X server stopped" : "";
+            QTest::addRow("exit%s", x) << QByteArray("exit") << 0 << stopped;
+            QTest::addRow("abort%s", x) << QByteArray("abort") << 0 << stopped;
+            QTest::addRow("crash%s", x) << QByteArray("crash") << 0 << stopped;
+            QTest::addRow("SIGTERM%s", x) << QByteArray("wait") << int(SIGTERM) << stopped;
+            QTest::addRow("SIGKILL%s", x) << QByteArray("wait") << int(SIGKILL) << stopped;
+            QTest::addRow("watchdog%s", x) << QByteArray("wait") << 0 << stopped;
+        }
+        QTest::newRow("return, X server stopped") << QByteArray("return") << 0 << true;
     }
 
     void testNothingStartedOutlivesTheTest()
     {
-        // A test program that has started what the tests start beside them ends without stopping
-        // them: what it started ends with it, and the output it shares with them (CTest's, here a
-        // pipe this test reads) comes to its end as promptly.
+        // A test program that has started what the tests start beside them ends, mostly without
+        // stopping them, its X server stopped (as a slowed window manager is) or not: what it
+        // started ends with it, and the output it shares with them (CTest's, here a pipe this test
+        // reads) comes to its end as promptly.
         QFETCH(QByteArray, how);
         QFETCH(int, signal);
+        QFETCH(bool, stopped);
         int output[2];
         QVERIFY(pipe2(output, O_CLOEXEC) == 0);
         QProcess helper;
@@ -226,7 +247,9 @@ private slots:
         if (!signal && how == "wait")
             env.insert(QStringLiteral("QUILLORY_TEST_TIMEOUT"), QStringLiteral("20")); // it fires after 15 s
         helper.setProcessEnvironment(env);
-        helper.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(PeersThenEnd), QString::fromLatin1(how)});
+        helper.start(QCoreApplication::applicationFilePath(),
+                     {QString::fromLatin1(PeersThenEnd), QString::fromLatin1(how),
+                      stopped ? QStringLiteral("stopped") : QStringLiteral("running")});
         ::close(output[1]);
         const bool started = helper.waitForStarted(20000);
 
@@ -316,8 +339,8 @@ private:
 
 int main(int argc, char* argv[])
 {
-    if (argc == 3 && qstrcmp(argv[1], PeersThenEnd) == 0)
-        return peersThenEnd(argc, argv, argv[2]);
+    if (argc == 4 && qstrcmp(argv[1], PeersThenEnd) == 0)
+        return peersThenEnd(argc, argv, argv[2], qstrcmp(argv[3], "stopped") == 0);
     return runOnXServer<TestRealXHarness, QApplication>(argc, argv);
 }
 

@@ -16,7 +16,7 @@ ChildProcess::~ChildProcess()
     stop();
 }
 
-bool ChildProcess::start(const QByteArray& program, const QList<QByteArray>& arguments, int deathSignal)
+bool ChildProcess::start(const QByteArray& program, const QList<QByteArray>& arguments)
 {
     stop();
     QList<QByteArray> words{program};
@@ -32,7 +32,7 @@ bool ChildProcess::start(const QByteArray& program, const QList<QByteArray>& arg
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
-        prctl(PR_SET_PDEATHSIG, deathSignal);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent) // the test program ended meanwhile
             _exit(127);
         execve(argv[0], argv.data(), environ);

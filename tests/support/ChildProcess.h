@@ -11,11 +11,12 @@
 class QProcess;
 
 // A program the harness runs beside a test for a while (an X server, a window manager). It cannot
-// outlive the test program: the kernel sends it deathSignal once the thread that started it ends,
-// however that ends (an exit, an abort, a crash, a signal, SIGKILL); SIGKILL for a program that
-// may be stopped then (a window manager slowed down), which would hold a pending SIGTERM, and
-// CTest's output with it, for good. No wait for it is without bound: stop() sends SIGTERM (and
-// SIGCONT, should it be stopped), and SIGKILL to one that has not ended a few seconds later.
+// outlive the test program: the kernel kills it (SIGKILL) once the thread that started it ends,
+// however that ends (an exit, an abort, a crash, a signal, SIGKILL). Killed outright, as a program
+// may be stopped then (an X server or a window manager stopped to slow it down, or by hand), and a
+// stopped program holds any other signal, and CTest's output with it, for good. No wait for it is
+// without bound: stop() sends SIGTERM (and SIGCONT, should it be stopped), so that it ends as it
+// would (an X server removes its socket), and SIGKILL to one that has not ended a few seconds later.
 class ChildProcess
 {
 public:
@@ -26,7 +27,7 @@ public:
 
     // Starts program (a path) with the arguments; it keeps the descriptors not marked
     // close-on-exec. False when it could not be started.
-    bool start(const QByteArray& program, const QList<QByteArray>& arguments, int deathSignal = SIGTERM);
+    bool start(const QByteArray& program, const QList<QByteArray>& arguments);
     // Started, and not known to have ended.
     bool running();
     // True once it has ended; false when even SIGKILL did not end it within a few seconds.

@@ -6,6 +6,24 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+namespace {
+
+// Maps the window and waits until it is on screen (a manager maps it later, on a busy machine a
+// good while later): false when it was not within 20 s.
+bool mapAndWait(Display* display, Window window)
+{
+    XMapRaised(display, window);
+    XSync(display, False);
+    const QDeadlineTimer deadline(20000);
+    XWindowAttributes attributes{};
+    while (XGetWindowAttributes(display, window, &attributes) && attributes.map_state != IsViewable
+           && !deadline.hasExpired())
+        QThread::msleep(10);
+    return attributes.map_state == IsViewable;
+}
+
+} // namespace
+
 OtherXClient::OtherXClient(const QRect& place)
 {
     m_display = XOpenDisplay(nullptr);
@@ -17,16 +35,8 @@ OtherXClient::OtherXClient(const QRect& place)
                                               BlackPixel(m_display, screen), WhitePixel(m_display, screen));
     XSelectInput(m_display, window, KeyPressMask | FocusChangeMask | StructureNotifyMask);
     XStoreName(m_display, window, "terminal");
-    XMapRaised(m_display, window);
-    XSync(m_display, False);
-    // The keyboard can be given to a window only once it is on screen (a manager maps it later,
-    // on a busy machine a good while later).
-    const QDeadlineTimer deadline(20000);
-    XWindowAttributes attributes{};
-    while (XGetWindowAttributes(m_display, window, &attributes) && attributes.map_state != IsViewable
-           && !deadline.hasExpired())
-        QThread::msleep(10);
-    if (attributes.map_state == IsViewable)
+    // The keyboard can be given to a window only once it is on screen.
+    if (mapAndWait(m_display, window))
         m_window = window;
 }
 
@@ -52,6 +62,42 @@ void OtherXClient::takeFocus()
                &event);
     XRaiseWindow(m_display, m_window);
     XSetInputFocus(m_display, m_window, RevertToParent, CurrentTime);
+    XSync(m_display, False);
+}
+
+void OtherXClient::movePointerIn()
+{
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(m_display, m_window, &attributes);
+    XWarpPointer(m_display, None, m_window, 0, 0, 0, 0, attributes.width / 2, attributes.height / 2);
+}
+
+void OtherXClient::takeKeyboardUnderThePointer()
+{
+    if (!m_window)
+        return;
+    movePointerIn();
+    XSetInputFocus(m_display, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(m_display, False);
+}
+
+void OtherXClient::closeABoxWithTheKeyboard()
+{
+    if (!m_window)
+        return;
+    movePointerIn();
+    const int screen = DefaultScreen(m_display);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(m_display, m_window, &attributes);
+    // Beside the window, so that the pointer stays in the window.
+    const Window box = XCreateSimpleWindow(m_display, RootWindow(m_display, screen), attributes.x + attributes.width + 20,
+                                           attributes.y, 120, 60, 1, BlackPixel(m_display, screen),
+                                           WhitePixel(m_display, screen));
+    XSetTransientForHint(m_display, box, m_window);
+    mapAndWait(m_display, box);
+    XSetInputFocus(m_display, box, RevertToParent, CurrentTime);
+    XSync(m_display, False);
+    XDestroyWindow(m_display, box);
     XSync(m_display, False);
 }
 

@@ -20,6 +20,14 @@ public:
     bool isOpen() const { return m_window != 0; }
     // Gives the window the keyboard, through the window manager when one runs, as a click on it would.
     void takeFocus();
+    // Moves the pointer into the window and lets the keyboard follow the pointer (the server's
+    // focus is PointerRoot): the keys reach the window under the pointer, this one, as they reach
+    // a terminal under a "focus follows the mouse" setting.
+    void takeKeyboardUnderThePointer();
+    // Moves the pointer into the window, gives the keyboard to a box of its own and closes the box:
+    // the server has the keyboard on the screen's root then, and the keys reach the window under
+    // the pointer, this one.
+    void closeABoxWithTheKeyboard();
     // The server's input focus is on this window.
     bool hasFocus();
     // The text of the keys this window was given so far (Return as a line break).
@@ -27,6 +35,7 @@ public:
 
 private:
     void readEvents();
+    void movePointerIn();
 
     Display* m_display = nullptr;
     unsigned long m_window = 0;

@@ -384,8 +384,7 @@ WindowManager::WindowManager(const QString& program)
     // Not tied to a session manager the test may have around it.
     const QList<QByteArray> arguments =
         program == QLatin1String("openbox") ? QList<QByteArray>{"--sm-disable"} : QList<QByteArray>{};
-    // Killed outright should the test program end without stopping it: it may be stopped then.
-    if (m_manager.start(path.toLocal8Bit(), arguments, SIGKILL)) {
+    if (m_manager.start(path.toLocal8Bit(), arguments)) {
         // The program's own windows go on being served meanwhile.
         const QDeadlineTimer deadline(StartMs);
         const bool named =
