@@ -250,6 +250,13 @@ void winMainRun::installHooks()
     h.recordBeingNamed = [this] {
         return m_window.boxDomains()->isEditing() ? m_window.domainList()->newDomainBeingNamed() : QString();
     };
+    h.openEditsInto = [this](LibraryData& data) {
+        // A grid stores its cell as it is typed; the lists hold a name in their editor until it ends.
+        if (m_window.domainList())
+            m_window.domainList()->writeOpenNameInto(data);
+        if (m_window.groupsSidebar())
+            m_window.groupsSidebar()->writeOpenNameInto(data);
+    };
     h.askDeleteOldData = [this] {
         // Asked in the middle of a read, it holds nothing: what the user changes while it is up is
         // in the library that the read replaces with the converted one next, and goes into a side
@@ -444,9 +451,11 @@ void winMainRun::readLibrary()
 bool winMainRun::keepChangesMadeWhileAsking(
     const LibraryData& beforeAsking, bool wholeLibrary, const QString& when, QString* kept, QString* error)
 {
+    // What is kept is what the side file holds: the names still being typed in their editors go
+    // into it, as the library that takes this one's place closes those editors.
     bool changedMeanwhile = false;
-    if (m_window.library().changed) {
-        const LibraryData now = LibraryData::fromCurrent(m_window.library());
+    if (m_window.library().changed || m_window.hasOpenEdit()) {
+        const LibraryData now = m_store.libraryToKeep();
         changedMeanwhile =
             LibraryDifferences::of(now, beforeAsking).any() || LibraryDifferences::of(beforeAsking, now).any();
     }
