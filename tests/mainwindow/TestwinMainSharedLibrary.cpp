@@ -1134,10 +1134,10 @@ void TestwinMainSharedLibrary::testRenumberedAfterTheLinkChangedKeepsTheEditsHer
     QVERIFY(UserMessages::shown().isEmpty());
     if (last == QLatin1String("failed unlink")) {
         w->_fileSave_Action();
-        // A folder where the library on this computer goes: the unlink's save cannot write it.
-        const QString local = Paths::libraryFileIn(Paths::prefsDir());
-        QVERIFY(QFile::remove(local));
-        QVERIFY(QDir().mkpath(local));
+        // A folder where the save's temporary file on this computer goes: the unlink's save cannot
+        // write the library there. (A folder in the library's own place is read first, and asked
+        // about, as bytes that cannot be read are.)
+        QVERIFY(QDir().mkpath(Paths::libraryTmpFileIn(Paths::prefsDir())));
         setLinked(false);
         QCOMPARE(UserMessages::lastShown().title, DropboxLink::failureTitle());
         QVERIFY(w->useDropbox);
