@@ -13,6 +13,8 @@
 #include <vector>
 #include <memory>
 
+struct LibraryData;
+
 class DomainLibrary;
 class DomainRowCache;
 class ListBox;
@@ -119,6 +121,9 @@ public:
     // The ID of a new domain whose first name is still being typed in place, empty when there is
     // none: it is no one's record until that name is ended.
     QString newDomainBeingNamed() const;
+    // The name typed in the open rename, written into that record of data as ending the rename
+    // would write it; the rename stays open. Nothing when no name is being typed.
+    void writeOpenNameInto(LibraryData& data) const;
 
     // The list's events, which the host binds.
     bool keyDown(const QString& key);

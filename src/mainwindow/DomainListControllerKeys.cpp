@@ -9,6 +9,7 @@
 #include "platform/UserMessages.h"
 #include "store/DomainLibrary.h"
 #include "store/Globals.h"
+#include "store/LibraryData.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -121,10 +122,15 @@ void DomainListController::cellLostFocus(int row, int column)
     m_newDomainId.clear();
     if (column != DomainRow::Name || row < 0 || row >= m_list->ListCount())
         return;
+    const int index = DomainRow::recordIndex(*m_list, row);
+    // Another library took the place of the one the row was filled from (a new library, older data
+    // converted) and the refill closes the editor: the row names none of the records there now.
+    if (index > 0 && index < m_library.myDomains.size()
+        && m_library.myDomains.at(index).id != DomainRow::id(*m_list, row))
+        return;
     const QString typed = m_list->Cell(row, DomainRow::Name);
     const QString cleaned = DomainOperations::stripWww(typed);
     m_list->setCell(row, DomainRow::Name, cleaned);
-    const int index = DomainRow::recordIndex(*m_list, row);
     const bool renamed =
         index > 0 && index < m_library.myDomains.size() && m_library.myDomains.at(index).name != cleaned;
     DomainOperations(m_library).setName(index, cleaned);
@@ -160,6 +166,21 @@ void DomainListController::endRename(bool mayLookUp)
 QString DomainListController::newDomainBeingNamed() const
 {
     return m_list && m_list->isEditing() ? m_newDomainId : QString();
+}
+
+void DomainListController::writeOpenNameInto(LibraryData& data) const
+{
+    if (!m_list || !m_list->ActiveCell() || m_list->editColumn() != DomainRow::Name)
+        return;
+    const int row = m_list->editRow();
+    if (row < 0 || row >= m_list->ListCount())
+        return;
+    const QString id = DomainRow::id(*m_list, row);
+    for (qvryDomain& record : data.domains)
+        if (!id.isEmpty() && record.id == id) {
+            record.name = DomainOperations::stripWww(m_list->ActiveCell()->text());
+            return;
+        }
 }
 
 bool DomainListController::tryStartWhois(int row)

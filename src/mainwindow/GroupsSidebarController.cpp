@@ -7,6 +7,7 @@
 #include "platform/UserMessages.h"
 #include "store/DomainLibrary.h"
 #include "store/Globals.h"
+#include "store/LibraryData.h"
 
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -75,6 +76,18 @@ void GroupsSidebarController::cellLostFocus(int row, int column)
         m_list->setCell(row, 0, m_library.domainGroups.at(k)); // a blank name is refused
 
     emit groupLabelChanged(groupLabel());
+}
+
+void GroupsSidebarController::writeOpenNameInto(LibraryData& data) const
+{
+    const QLineEdit* editor = m_list->ActiveCell();
+    const int row = m_list->editRow();
+    if (!editor || m_list->editColumn() != 0 || row <= 0 || row >= m_list->ListCount()
+        || editor->text().trimmed().isEmpty())
+        return;
+    const qsizetype k = data.groupIDs.indexOf(m_list->CellTag(row, idTag).toString());
+    if (k >= 0 && k < data.groupNames.size())
+        data.groupNames[k] = editor->text();
 }
 
 void GroupsSidebarController::addRow(const QString& name, const QString& id)

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+struct LibraryData;
+
 class DomainLibrary;
 class DomainListController;
 class ListBox;
@@ -52,6 +54,9 @@ public:
     void makeNewGroup();
     void deleteGroup();
     void renameSelected();
+    // The name typed in a group's open editor, written into data as ending the edit would write
+    // it (a blank name changes nothing); the editor stays open.
+    void writeOpenNameInto(LibraryData& data) const;
 
     // The count a row's badge shows: its group's count, or the library's size.
     int countForRow(int row) const;

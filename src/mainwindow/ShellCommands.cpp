@@ -124,7 +124,7 @@ bool ShellCommands::backupDomainLibrary(QWidget* parent,
     if (!out.writeAll(bytes)) {
         UserMessages::show(parent,
                            QStringLiteral("Backup Failed"),
-                           QStringLiteral("The domain library could not be copied to \"%1\" (%2). Please check that "
+                           QStringLiteral("The domain library could not be copied to “%1” (%2). Please check that "
                                           "the folder can be written to and has space left.")
                                .arg(QDir::toNativeSeparators(folder), out.cause()),
                            UserMessages::Kind::Error);
@@ -133,13 +133,13 @@ bool ShellCommands::backupDomainLibrary(QWidget* parent,
     if (!fromFile)
         UserMessages::show(parent,
                            backupOfTheLibraryOpenHereTitle(),
-                           told + QStringLiteral(" It is in \"%1\".").arg(QDir::toNativeSeparators(folder)),
+                           told + QStringLiteral(" It is in “%1”.").arg(QDir::toNativeSeparators(folder)),
                            UserMessages::Kind::Information);
     else if (!saved)
         UserMessages::show(
             parent,
             backupLacksChangesTitle(),
-            QStringLiteral("The backup in \"%1\" holds the domain library as its file “%2” holds it now. "
+            QStringLiteral("The backup in “%1” holds the domain library as its file “%2” holds it now. "
                            "Your latest changes could not be saved first, so they are not in it.\n\n%3")
                 .arg(QDir::toNativeSeparators(folder), sourceShown, saveError),
             UserMessages::Kind::Warning);

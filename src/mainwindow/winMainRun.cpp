@@ -250,6 +250,13 @@ void winMainRun::installHooks()
     h.recordBeingNamed = [this] {
         return m_window.boxDomains()->isEditing() ? m_window.domainList()->newDomainBeingNamed() : QString();
     };
+    h.openEditsInto = [this](LibraryData& data) {
+        // A grid stores its cell as it is typed; the lists hold a name in their editor until it ends.
+        if (m_window.domainList())
+            m_window.domainList()->writeOpenNameInto(data);
+        if (m_window.groupsSidebar())
+            m_window.groupsSidebar()->writeOpenNameInto(data);
+    };
     h.askDeleteOldData = [this] {
         // Asked in the middle of a read, it holds nothing: what the user changes while it is up is
         // in the library that the read replaces with the converted one next, and goes into a side
@@ -434,9 +441,16 @@ void winMainRun::readLibrary()
         m_lastLoad.converted ? QStringLiteral(" The new library was made from your data of an older version in “%1”.")
                                    .arg(QDir::toNativeSeparators(Paths::legacyDataDir()))
                              : QString();
+    // What was not saved here when the file was found changed was kept before it was read: said
+    // here, where nothing of another computer's was read.
+    const QString keptBefore = m_keptBeforeRead.isEmpty()
+                                   ? QString()
+                                   : QStringLiteral(" The library as it was open here before, with the changes you had "
+                                                    "not saved, was kept in the file “%1”.")
+                                         .arg(QDir::toNativeSeparators(std::exchange(m_keptBeforeRead, QString())));
     UserMessages::show(&m_window,
                        QStringLiteral("A New Library Was Started"),
-                       kept + keptMeanwhile + converted + keptWhileConverting() +
+                       kept + keptBefore + keptMeanwhile + converted + keptWhileConverting() +
                            (saved ? QString() : QStringLiteral("\n\n") + error),
                        UserMessages::Kind::Information);
 }
@@ -444,9 +458,11 @@ void winMainRun::readLibrary()
 bool winMainRun::keepChangesMadeWhileAsking(
     const LibraryData& beforeAsking, bool wholeLibrary, const QString& when, QString* kept, QString* error)
 {
+    // What is kept is what the side file holds: the names still being typed in their editors go
+    // into it, as the library that takes this one's place closes those editors.
     bool changedMeanwhile = false;
-    if (m_window.library().changed) {
-        const LibraryData now = LibraryData::fromCurrent(m_window.library());
+    if (m_window.library().changed || m_window.hasOpenEdit()) {
+        const LibraryData now = m_store.libraryToKeep();
         changedMeanwhile =
             LibraryDifferences::of(now, beforeAsking).any() || LibraryDifferences::of(beforeAsking, now).any();
     }
@@ -592,11 +608,16 @@ bool winMainRun::readKeepingChanges(const UnsavedChangesKeeper::Wording& wording
     // A library that no file holds is the only copy, changed here or not.
     const bool unsaved = m_window.library().changed || m_store.libraryHeldByNoFile();
     auto currentLibrary = [this] { return m_store.currentLibraryBytes(); };
-    auto reread = [this] {
+    auto reread = [this](const QString& sideFile) {
+        // A new library started in the place of a file found unreadable says where this went.
+        m_keptBeforeRead = sideFile;
         m_readingChangedFile = true;
         m_window.readPrefs();
         m_readingChangedFile = false;
-        return m_lastLoad.status != LoadStatus::Unreadable;
+        const bool told = !sideFile.isEmpty() && m_keptBeforeRead.isEmpty();
+        m_keptBeforeRead.clear();
+        using Reread = UnsavedChangesKeeper::Reread;
+        return told ? Reread::Told : m_lastLoad.status != LoadStatus::Unreadable ? Reread::Read : Reread::NotRead;
     };
     const bool kept = UnsavedChangesKeeper().reloadKeepingChanges(unsaved, currentLibrary, reread, &m_window,
                                                                   wording, notKeptError);

@@ -181,6 +181,9 @@ private:
     quint64 m_readsBegun = 0;
     // Set by the conversion's question, for the notice after the read.
     QString m_keptWhileConverting;
+    // The side file a re-read of another computer's save kept what was not saved here in, until a
+    // new library started in the file's place names it (and empties this).
+    QString m_keptBeforeRead;
     bool m_endingSession = false;
     bool m_autosaving = false;
     // Looks for the pause that an autosave held back by typing waits for.

@@ -6,12 +6,12 @@
 
 FileStamp FileStamp::fromStat(const struct stat& info)
 {
-    if (!S_ISREG(info.st_mode))
-        return absent();
     FileStamp stamp;
-    stamp.state = State::Present;
+    stamp.state = S_ISREG(info.st_mode) ? State::Present : State::NotAFile;
     stamp.device = quint64(info.st_dev);
     stamp.inode = quint64(info.st_ino);
+    if (stamp.state == State::NotAFile)
+        return stamp;
     stamp.size = qint64(info.st_size);
     stamp.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     return stamp;

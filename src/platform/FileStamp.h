@@ -15,7 +15,8 @@ struct FileStamp
     enum class State
     {
         Unknown, // nothing looked at yet
-        Absent,  // looked: no file there (or a folder in its place)
+        Absent,   // looked: nothing there (or a link that leads nowhere)
+        NotAFile, // something that is no regular file in its place: a folder, a named pipe, a device
         Present
     };
 
@@ -25,7 +26,8 @@ struct FileStamp
     qint64 size = 0;
     qint64 modifiedNs = 0;
 
-    // The file at path, a symbolic link followed; Absent when there is no regular file there.
+    // The file at path, a symbolic link followed; Absent when nothing is there, NotAFile (with its
+    // device and inode) when something else is.
     static FileStamp of(const QString& path);
     // The file an open descriptor reads or writes.
     static FileStamp ofDescriptor(int fd);
@@ -41,6 +43,8 @@ struct FileStamp
     {
         if (a.state != b.state)
             return false;
+        if (a.state == State::NotAFile)
+            return a.device == b.device && a.inode == b.inode;
         return a.state != State::Present
                || (a.device == b.device && a.inode == b.inode && a.size == b.size && a.modifiedNs == b.modifiedNs);
     }

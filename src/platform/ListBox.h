@@ -152,6 +152,9 @@ public:
     void EditCell(int row, int column);
     QLineEdit* ActiveCell() const;
     bool isEditing() const;
+    // The cell whose editor is open (-1: none).
+    int editRow() const { return m_editRow; }
+    int editColumn() const { return m_editColumn; }
     void setPasswordColumn(int column, bool on); // editor echoes as a password
     bool isPasswordColumn(int column) const;
     // Closes an open cell editor, keeping (commit) or dropping its text.
@@ -273,8 +276,6 @@ protected:
     void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
 
     bool hasOpenEditor() const { return m_editRow >= 0; }
-    int editRow() const { return m_editRow; }
-    int editColumn() const { return m_editColumn; }
 
 private:
     void runWaitingWork();

@@ -6,6 +6,7 @@
 #include "platform/SafeFileWriter.h"
 #include "store/Globals.h"
 #include "store/LibraryFile.h"
+#include "store/LibraryStore.h"
 #include "store/LibraryWatcher.h"
 
 #include <QDir>
@@ -203,11 +204,29 @@ DropboxLink::Result DropboxLink::unlink(const Hooks& hooks)
     // changed since the start is in the side file the read wrote).
     if (replaced && linked)
         hooks.readPrefs();
+    // Nothing in Dropbox may hold the library either: its file gone, or one that cannot be read.
+    QString dropboxFile, unreadable;
+    const auto heldInDropbox = [](QString* file, QString* why) {
+        *file = Paths::libraryFileIn(Paths::dropboxLibraryDir());
+        QByteArray bytes;
+        QString cause;
+        if (LibraryStore::fileHoldsALibrary(*file, &bytes, &cause))
+            return true;
+        *why = QFileInfo::exists(*file) ? QStringLiteral("cannot be read (%1)").arg(cause)
+                                        : QStringLiteral("is not there");
+        return false;
+    };
     QString text;
     if (markerStays)
         text = notRemoved + QStringLiteral(" The library stays in Dropbox; it was saved on this computer as well.");
     else if (linked)
-        text = QStringLiteral("The library could not be saved on this computer, so it stays in Dropbox. %1").arg(error);
+        text = heldInDropbox(&dropboxFile, &unreadable)
+                   ? QStringLiteral("The library could not be saved on this computer, so it stays in Dropbox. %1")
+                         .arg(error)
+                   : QStringLiteral("The library could not be saved on this computer, and the library file in "
+                                    "Dropbox “%1” %2: the library is only open here, in memory, and stays linked to "
+                                    "Dropbox. %3")
+                         .arg(QDir::toNativeSeparators(dropboxFile), unreadable, error);
     else
         text = QStringLiteral("The library could not be saved on this computer, and it is no longer linked to "
                               "Dropbox either: it is saved in “%1” once that folder can be written again. %2 %3")

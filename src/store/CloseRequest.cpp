@@ -57,8 +57,15 @@ QString CloseRequest::cancelCaption()
     return QStringLiteral("Cancel");
 }
 
-QString CloseRequest::keptExplanation(const QString& sideFile, const QString& error, OnlyCopy onlyCopy)
+QString CloseRequest::keptExplanation(const QString& sideFile,
+                                      const QString& error,
+                                      OnlyCopy onlyCopy,
+                                      const QString& said)
 {
+    // The side file goes to the folder the save went to: a folder that could not be made for the
+    // one is told once for both.
+    const QString why = !error.isEmpty() && said.contains(error.trimmed()) ? QStringLiteral(", for the same reason.")
+                                                                           : QStringLiteral(": ") + error;
     // What became of the library file, where the library open here is the only copy.
     const QString fileOnDisk = onlyCopy == OnlyCopy::NoFile ? QStringLiteral("There is no library file on disk")
                                                             : QStringLiteral("The library file on disk cannot be read");
@@ -74,13 +81,13 @@ QString CloseRequest::keptExplanation(const QString& sideFile, const QString& er
                                         : fileOnDisk + QStringLiteral(": ") + stays;
     }
     if (!error.isEmpty() && onlyCopy != OnlyCopy::No)
-        return QStringLiteral("%1, and the library as it is open here could not be kept in a side file either: "
-                              "%2\n\nIf you quit now, the whole library is lost.")
-            .arg(fileOnDisk, error);
+        return QStringLiteral("%1, and the library as it is open here could not be kept in a side file either%2"
+                              "\n\nIf you quit now, the whole library is lost.")
+            .arg(fileOnDisk, why);
     if (!error.isEmpty())
-        return QStringLiteral("Your latest changes could not be kept in a side file either: %1\n\nIf you quit now, "
+        return QStringLiteral("Your latest changes could not be kept in a side file either%1\n\nIf you quit now, "
                               "they are lost.")
-            .arg(error);
+            .arg(why);
     return QStringLiteral("If you quit now, nothing you changed is lost.");
 }
 
@@ -178,7 +185,7 @@ bool CloseRequest::saveAll(bool runEnds, bool* librarySaved)
     const QString side = keepAside(*librarySaved, false, &notKept, &onlyCopy);
     const QString lost = *librarySaved && onlyCopy == OnlyCopy::No
                              ? windowFileFailedExplanation() + QStringLiteral(" If you quit now, they are lost.")
-                             : keptExplanation(side, notKept, onlyCopy);
+                             : keptExplanation(side, notKept, onlyCopy, error);
     const QString answer = UserMessages::ask(m_host.dialogParent(), title, error + QStringLiteral("\n\n") + lost,
                                              {quitAnywayCaption(), cancelCaption()}, 1, 1, UserMessages::Kind::Error);
     if (answer != quitAnywayCaption())

@@ -92,8 +92,12 @@ public:
     static QString cancelCaption();
     // Where a failed save's question at the end says the changes went: the side file, why it
     // could not be written (empty: nothing needed keeping); with the library only here, the whole
-    // library, and what became of its file.
-    static QString keptExplanation(const QString& sideFile, const QString& error, OnlyCopy onlyCopy = OnlyCopy::No);
+    // library, and what became of its file. said: what the question says above it (the save's
+    // error); a cause it holds already is not told again.
+    static QString keptExplanation(const QString& sideFile,
+                                   const QString& error,
+                                   OnlyCopy onlyCopy = OnlyCopy::No,
+                                   const QString& said = QString());
     // The log's line for a quit called off behind the lock's login, where nobody sees why.
     static void calledOffAtTheLock(const QString& why);
 

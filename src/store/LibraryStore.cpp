@@ -679,10 +679,22 @@ bool LibraryStore::keepPartlyReadFile(const QString& target, QString* error)
     return true;
 }
 
+LibraryData LibraryStore::libraryToKeep() const
+{
+    LibraryData data = LibraryData::fromCurrent(m_library);
+    if (hooks.openEditsInto)
+        hooks.openEditsInto(data);
+    return data;
+}
+
 QByteArray LibraryStore::currentLibraryBytes(QString* error)
 {
+    // What is kept aside is taken as the library is replaced or the program ends: a name still
+    // being typed goes with it, though no save writes it before it is ended.
     QByteArray bytes;
-    buildLibraryBytes(bytes, error);
+    if (!readyToEncipher(error))
+        return bytes;
+    LibraryFile::write(libraryToKeep(), BlowfishCipher(AppConfig::libraryKey()), bytes);
     return bytes;
 }
 
@@ -701,19 +713,25 @@ LibraryData LibraryStore::libraryToSave(const QString& naming) const
     return data;
 }
 
-bool LibraryStore::buildLibraryBytes(QByteArray& bytes, QString* error, SavedLibrary* saved)
+bool LibraryStore::readyToEncipher(QString* error)
 {
-    const BlowfishCipher cipher(AppConfig::libraryKey());
-    if (!cipher.isValid()) {
+    if (!BlowfishCipher(AppConfig::libraryKey()).isValid()) {
         if (error)
             *error = notSaved(
                 QStringLiteral("the library key in quillory.conf is not usable (it needs 8 to 56 characters)."));
         return false;
     }
     Globals::restrictPassword = PasswordHash::upgraded(Globals::restrictPassword);
+    return true;
+}
+
+bool LibraryStore::buildLibraryBytes(QByteArray& bytes, QString* error, SavedLibrary* saved)
+{
+    if (!readyToEncipher(error))
+        return false;
     const QString naming = recordBeingNamed();
     LibraryData data = libraryToSave(naming);
-    LibraryFile::write(data, cipher, bytes);
+    LibraryFile::write(data, BlowfishCipher(AppConfig::libraryKey()), bytes);
     if (saved) {
         saved->leftOut = data.domains.size() != m_library.myDomains.size() ? naming : QString();
         saved->data = std::move(data);

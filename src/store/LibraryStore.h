@@ -42,6 +42,9 @@ struct LibraryHooks
     // save writes it before that name is ended: a save writes the library without it and leaves
     // the library marked unsaved, and the autosave writes nothing more until something else changes.
     std::function<QString()> recordBeingNamed;
+    // Writes what the editors open in place hold (a name typed for a new record or over a domain's
+    // name, a group's name) into a copy of the library, as ending them would; the editors stay open.
+    std::function<void(LibraryData& data)> openEditsInto;
 };
 
 // Whether the library in memory is the only copy of itself, and why: nothing on disk can be read
@@ -88,8 +91,11 @@ public:
     // The one save routine. False (with a sentence in error) when saving is off or the file
     // could not be written; the library file is then unchanged and library.changed stays set.
     [[nodiscard]] bool writePrefs(QString* error = nullptr);
-    // The library as the save would write it; empty (with a sentence in error) when the library
-    // key is not usable. Stores a plain access-lock password hashed from here on.
+    // The library as it is kept aside (a side file, the copy taken into Dropbox): every record, and
+    // what the editors open in place hold, as ending them would write it, while they stay open.
+    LibraryData libraryToKeep() const;
+    // Its bytes; empty (with a sentence in error) when the library key is not usable. Stores a
+    // plain access-lock password hashed from here on.
     QByteArray currentLibraryBytes(QString* error = nullptr);
     // The autosave tick: saves when there are unsaved changes, then writes the window file
     // when the frame changed. False when either failed; windowFileOnly is then set when the
@@ -269,6 +275,9 @@ private:
     // The library's bytes into bytes, reusing its memory, without the record being named (saved,
     // when given, gets what was written); false when the library key is unusable.
     bool buildLibraryBytes(QByteArray& bytes, QString* error, SavedLibrary* saved = nullptr);
+    // Before the library is enciphered: false (with a sentence in error) when the library key is
+    // not usable; else a plain access-lock password is stored hashed from here on.
+    static bool readyToEncipher(QString* error);
     QString recordBeingNamed() const;
     // The last save left out the record that is still being named, and nothing else has changed
     // since: the file holds all there is to save now.

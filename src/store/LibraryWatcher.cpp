@@ -84,8 +84,11 @@ bool holdsKnownContents(const QString& path, const FileStamp& now)
 
 bool LibraryWatcher::needsReread(const QString& path, const FileStamp& now)
 {
+    // A file that is gone leaves the library in memory as it is, and the next save writes it there.
+    // Anything else there that is not what was known (another file, or a folder, a named pipe or a
+    // device in its place) is read, and what cannot be read is asked about.
     const FileStamp& known = Globals::prefFileStamp;
-    return known.isKnown() && now.exists() && now != known && !holdsKnownContents(path, now);
+    return known.isKnown() && now.state != FileStamp::State::Absent && now != known && !holdsKnownContents(path, now);
 }
 
 void LibraryWatcher::knowUnreadableFile(const FileStamp& stamp)

@@ -62,13 +62,13 @@ QString UnsavedChangesKeeper::keepInPrefsOrHome(const QByteArray& libraryBytes, 
 
 bool UnsavedChangesKeeper::reloadKeepingChanges(bool hasUnsavedChanges,
                                                 const std::function<QByteArray()>& currentLibrary,
-                                                const std::function<bool()>& reread,
+                                                const std::function<Reread(const QString& sideFile)>& reread,
                                                 QWidget* parent,
                                                 const Wording& wording,
                                                 QString* notKeptError) const
 {
     if (!hasUnsavedChanges) {
-        reread();
+        reread(QString());
         return true;
     }
     QString error;
@@ -80,9 +80,11 @@ bool UnsavedChangesKeeper::reloadKeepingChanges(bool hasUnsavedChanges,
             UserMessages::show(parent, wording.title, wording.notKept.arg(error), UserMessages::Kind::Warning);
         return false;
     }
-    const bool read = reread();
+    const Reread read = reread(sideFile);
     const QString shown = QDir::toNativeSeparators(sideFile);
-    UserMessages::show(parent, wording.title, read ? wording.kept.arg(shown) : wording.keptNotRead.arg(shown));
+    if (read != Reread::Told)
+        UserMessages::show(
+            parent, wording.title, read == Reread::Read ? wording.kept.arg(shown) : wording.keptNotRead.arg(shown));
     return true;
 }
 

@@ -46,15 +46,24 @@ public:
     // here was replaced by bytes that cannot be read, or is gone): the whole library is kept.
     static Wording anotherComputersSaveOverTheOnlyCopy();
 
+    // What the re-read did: read the file, left the library in memory as it was (the file could
+    // not be read), or told the user itself what became of the library and of the side file (a
+    // new library started in its place).
+    enum class Reread
+    {
+        Read,
+        NotRead,
+        Told
+    };
     // The watcher's re-read with the policy applied. Without unsaved changes it just calls
-    // reread. With them, it keeps currentLibrary() in a side file, calls reread and tells the
-    // user the side file's name, and whether the library was read (reread returns false when
-    // the file could not be read and the library in memory stayed as it was). When the side file
-    // cannot be written nothing is read and the user is told (or *notKeptError says why), so the
-    // local changes survive. Returns true when reread was called.
+    // reread (with no side file). With them, it keeps currentLibrary() in a side file, calls
+    // reread with its path and tells the user the side file's name, and whether the library was
+    // read, unless the read told them. When the side file cannot be written nothing is read and
+    // the user is told (or *notKeptError says why), so the local changes survive. Returns true
+    // when reread was called.
     bool reloadKeepingChanges(bool hasUnsavedChanges,
                               const std::function<QByteArray()>& currentLibrary,
-                              const std::function<bool()>& reread,
+                              const std::function<Reread(const QString& sideFile)>& reread,
                               QWidget* parent,
                               const Wording& wording = anotherComputersSave(),
                               QString* notKeptError = nullptr) const;

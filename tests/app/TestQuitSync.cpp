@@ -1043,6 +1043,9 @@ void TestQuitSync::testFailedSaveAtQuitNamesWhatIsLost()
     m_window->changedLocal = true;
     const QString blocked = windowFileOnly ? Paths::windowFile() : Paths::libraryFile();
     QVERIFY(QDir().mkpath(blocked));
+    // Known as it is, as a read that found it leaves it: the quit's save does not read it first.
+    if (!windowFileOnly)
+        QVERIFY(!LibraryWatcher::knowFileAt(blocked));
     UserMessages::queueAnswer(CloseRequest::cancelCaption());
     app()->installEventFilter(&m_sheets);
 

@@ -135,6 +135,10 @@ private Q_SLOTS:
         QVERIFY2(
             said.contains(file.isEmpty() ? QStringLiteral("no library file") : QStringLiteral("could not be read")),
             qPrintable(said));
+        // Names quoted as every other text of the program quotes them.
+        QVERIFY2(!said.contains(QLatin1Char('"')), qPrintable(said));
+        if (!inMemory.isEmpty())
+            QVERIFY2(said.contains(QStringLiteral("“%1”").arg(QDir::toNativeSeparators(folder))), qPrintable(said));
     }
 
     void testCancelCopiesNothing()
@@ -190,6 +194,9 @@ private Q_SLOTS:
         QVERIFY(!ShellCommands::backupDomainLibrary(nullptr, false, {}));
         QCOMPARE(UserMessages::lastShown().title, QStringLiteral("Backup Failed"));
         QCOMPARE(UserMessages::beepCount(), 1);
+        const QString said = UserMessages::lastShown().explanation;
+        QVERIFY2(said.contains(QStringLiteral("“%1”").arg(QDir::toNativeSeparators(home.filePath("does/not/exist")))),
+                 qPrintable(said));
     }
 
     void testBackupAfterAFailedSave_data()
@@ -225,8 +232,11 @@ private Q_SLOTS:
         QCOMPARE(UserMessages::lastShown().title, title);
         QVERIFY2(UserMessages::lastShown().explanation.contains(saveError),
                  qPrintable(UserMessages::lastShown().explanation));
-        if (backedUp)
+        if (backedUp) {
             QVERIFY(UserMessages::lastShown().explanation.contains("latest changes"));
+            QVERIFY(UserMessages::lastShown().explanation.contains(
+                QStringLiteral("“%1”").arg(QDir::toNativeSeparators(folder))));
+        }
     }
 
     void testBackupOnAFullDiskKeepsTheOlderBackup_data()

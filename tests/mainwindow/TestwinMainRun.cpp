@@ -276,8 +276,11 @@ void TestwinMainRun::testFailedSaveNamesTheFileNotWritten()
     winMain* w = open();
     addDomain(w, QStringLiteral("one.example"));
     w->changedLocal = true;
-    if (libraryBlocked)
+    if (libraryBlocked) {
+        // Known as it is, as a read that found it leaves it: the save does not read it again first.
         QVERIFY(QDir().mkpath(Paths::libraryFile()));
+        QVERIFY(!LibraryWatcher::knowFileAt(Paths::libraryFile()));
+    }
     if (windowFileBlocked)
         QVERIFY(QDir().mkpath(Paths::windowFile()));
     UserMessages::clearShown();

@@ -31,6 +31,7 @@
 #include "store/ReLoginInterval.h"
 #include "store/UnsavedChangesKeeper.h"
 #include "support/FakeClock.h"
+#include "support/NamedPipe.h"
 #include "support/OffscreenScreen.h"
 #include "support/RenumberedFile.h"
 #include "support/SmallDisk.h"
@@ -153,6 +154,10 @@ private slots:
     void testNewLibraryFromOlderDataKeepsWhatIsTyped();
     void testSaveWhileTheReadAsksSaysTheQuestionWaits_data();
     void testSaveWhileTheReadAsksSaysTheQuestionWaits();
+    void testWhatCannotBeReadInTheFilesPlaceIsAsked_data();
+    void testWhatCannotBeReadInTheFilesPlaceIsAsked();
+    void testNewLibraryAfterAChangeFoundSaysWhatHappened_data();
+    void testNewLibraryAfterAChangeFoundSaysWhatHappened();
     void testBackupHoldsALibraryThatCanBeRead_data();
     void testBackupHoldsALibraryThatCanBeRead();
 
@@ -1134,10 +1139,10 @@ void TestwinMainSharedLibrary::testRenumberedAfterTheLinkChangedKeepsTheEditsHer
     QVERIFY(UserMessages::shown().isEmpty());
     if (last == QLatin1String("failed unlink")) {
         w->_fileSave_Action();
-        // A folder where the library on this computer goes: the unlink's save cannot write it.
-        const QString local = Paths::libraryFileIn(Paths::prefsDir());
-        QVERIFY(QFile::remove(local));
-        QVERIFY(QDir().mkpath(local));
+        // A folder where the save's temporary file on this computer goes: the unlink's save cannot
+        // write the library there. (A folder in the library's own place is read first, and asked
+        // about, as bytes that cannot be read are.)
+        QVERIFY(QDir().mkpath(Paths::libraryTmpFileIn(Paths::prefsDir())));
         setLinked(false);
         QCOMPARE(UserMessages::lastShown().title, DropboxLink::failureTitle());
         QVERIFY(w->useDropbox);
@@ -1543,6 +1548,108 @@ void TestwinMainSharedLibrary::testQuitThatCannotKeepTheChangesSaysSo()
     QVERIFY2(said.endsWith(QStringLiteral("If you quit now, they are lost.")), qPrintable(said));
     QCOMPARE(fileBytes(Paths::libraryFile()), before);
     QVERIFY(sideFile().isEmpty());
+}
+
+void TestwinMainSharedLibrary::testWhatCannotBeReadInTheFilesPlaceIsAsked_data()
+{
+    QTest::addColumn<QString>("place"); // what is put in the library file's place while it runs
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("bytes that cannot be read") << "bytes" << "Keep Working Read-Only";
+    QTest::newRow("a folder") << "folder" << "Keep Working Read-Only";
+    QTest::newRow("a folder, a new library started") << "folder" << "Start a New Library…";
+    QTest::newRow("a named pipe") << "pipe" << "Keep Working Read-Only";
+}
+
+void TestwinMainSharedLibrary::testWhatCannotBeReadInTheFilesPlaceIsAsked()
+{
+    // Whatever takes the library file's place while the program runs and cannot be read is asked
+    // about at the watcher's next look, as at the start, and once: kept working read-only, the
+    // library open here stays, and nothing is saved over what is there; a new library sets it aside.
+    QFETCH(QString, place);
+    QFETCH(QString, answer);
+    winMain* w = openSaved();
+    const QString file = Paths::libraryFile();
+    std::unique_ptr<NamedPipe> pipe;
+    if (place == QLatin1String("bytes")) {
+        replaceLibraryFile("\x05not a library", Globals::prefModDate.addSecs(1));
+    } else {
+        QVERIFY(QFile::remove(file));
+        if (place == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(file));
+        } else {
+            pipe = std::make_unique<NamedPipe>(file);
+            QVERIFY(pipe->made());
+        }
+    }
+    UserMessages::queueAnswer(answer);
+    UserMessages::queueAnswer(QStringLiteral("Start New Library"));
+    m_watcher->check();
+    m_watcher->check();
+
+    const QString unreadable = QStringLiteral("The Domain Library Could Not Be Read");
+    QCOMPARE(answersTo(unreadable), QStringList{answer});
+    if (pipe)
+        QVERIFY(!pipe->stuck());
+    const QStringList aside = QDir(Paths::prefsDir()).entryList({QStringLiteral("*unreadable*")}, QDir::AllEntries);
+    if (answer == QLatin1String("Keep Working Read-Only")) {
+        QCOMPARE(domainNames(w), QStringList{Charlie});
+        QCOMPARE(notesOf(w->library().myDomains, Charlie), OurNotes);
+        QCOMPARE(aside, QStringList());
+        addDomain(w, QStringLiteral("more.example"));
+        w->tmrWrite_Action();
+        QCOMPARE(QFileInfo(file).isFile(), place == QLatin1String("bytes"));
+        QCOMPARE(answersTo(unreadable).size(), 1);
+        return;
+    }
+    QCOMPARE(aside.size(), 1);
+    QVERIFY(QFileInfo(QDir(Paths::prefsDir()).filePath(aside.first())).isDir());
+    QCOMPARE(domainNames(w), QStringList());
+    QVERIFY(libraryOnDisk());
+}
+
+void TestwinMainSharedLibrary::testNewLibraryAfterAChangeFoundSaysWhatHappened_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("a new library started") << "Start a New Library…";
+    QTest::newRow("kept working read-only") << "Keep Working Read-Only";
+}
+
+void TestwinMainSharedLibrary::testNewLibraryAfterAChangeFoundSaysWhatHappened()
+{
+    // Changes not saved yet, and the library file replaced by bytes that cannot be read: the read
+    // keeps them in a side file first. Started anew, the new library's notice says where they went,
+    // and no notice says that another computer's library was read. Kept working read-only, the
+    // read's own notice says it could not read the file, and where the changes are.
+    QFETCH(QString, answer);
+    const QString typed = QStringLiteral("not saved yet");
+    winMain* w = openSaved();
+    w->domainList()->refilter();
+    w->boxDomains()->setListIndex(0);
+    typeNotes(w, typed);
+    QVERIFY(w->changed);
+    m_clock->advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs)); // the typing paused
+    replaceLibraryFile("\x05not a library", Globals::prefModDate.addSecs(1));
+    UserMessages::queueAnswer(answer);
+    UserMessages::queueAnswer(QStringLiteral("Start New Library"));
+    m_watcher->check();
+
+    const QString kept = sideFile();
+    QVERIFY(!kept.isEmpty());
+    const auto data = libraryOnDisk(kept);
+    QVERIFY(data);
+    QCOMPARE(notesOf(data->domains, Charlie), typed);
+    const UserMessages::Shown last = UserMessages::lastShown();
+    QVERIFY2(last.explanation.contains(QDir::toNativeSeparators(kept)), qPrintable(last.explanation));
+    if (answer == QLatin1String("Keep Working Read-Only")) {
+        QCOMPARE(last.title, UnsavedChangesKeeper::noticeTitle());
+        QVERIFY2(last.explanation.contains(QStringLiteral("could not be read again")), qPrintable(last.explanation));
+        return;
+    }
+    QCOMPARE(last.title, QStringLiteral("A New Library Was Started"));
+    QVERIFY2(!titlesShown().contains(UnsavedChangesKeeper::noticeTitle()), qPrintable(titlesShown().join(u'|')));
+    QVERIFY2(!last.explanation.contains(QStringLiteral("another computer"), Qt::CaseInsensitive),
+             qPrintable(last.explanation));
+    QCOMPARE(domainNames(w), QStringList());
 }
 
 int main(int argc, char** argv)

@@ -271,6 +271,11 @@ void TestDropboxUnlink::testUnlinkSaysWhatHappened_data()
         << QStringList{"so it stays in Dropbox", "A copy of it is kept as",
                        "The library file on this computer was not changed."}
         << QStringList{"took its place", "saved in its place"};
+    QTest::newRow("the save at home failed, the file in Dropbox unreadable")
+        << "notes typed at home, save fails, Dropbox file unreadable" << DropboxLink::failureTitle()
+        << QStringList{"cannot be read", "the library is only open here, in memory, and stays linked to Dropbox",
+                       "A copy of it is kept as", "The library file on this computer was not changed."}
+        << QStringList{"stays in Dropbox", "saved in its place"};
     QTest::newRow("kept: a domain more, and one other")
         << "a domain more at home, notes typed at home" << DropboxLink::keptTitle()
         << QStringList{"held a domain that the library from Dropbox does not have (d-charlie.com), and a domain "
@@ -309,9 +314,15 @@ void TestDropboxUnlink::testUnlinkSaysWhatHappened()
         QCOMPARE(domainNames(libraryOnDisk(dropboxFile())->domains), QStringList{"made-there.com"});
     }
     // A folder where the save's temporary file goes: the save at home fails after the copy is kept.
-    const bool saveFails = setUp.endsWith(QLatin1String("save fails"));
+    const bool saveFails = setUp.contains(QLatin1String("save fails"));
     if (saveFails)
         QVERIFY(QDir().mkpath(Paths::libraryTmpFileIn(Paths::prefsDir())));
+    // The library in Dropbox broken meanwhile: only the window holds the library.
+    if (setUp.endsWith(QLatin1String("Dropbox file unreadable"))) {
+        QFile broken(dropboxFile());
+        QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(broken.write("\x05not a library") > 0);
+    }
     UserMessages::clearShown();
 
     closePrefsLinked(false);

@@ -27,6 +27,8 @@ public:
     bool keptWhole = false;           // what the last keepUnsaved was asked to keep
     mutable int looks = 0;            // how often the library file was looked at
     std::function<void()> duringSync; // what happens meanwhile
+    QString saveError = QStringLiteral("The disk is full.");      // why a save fails
+    QString keepError = QStringLiteral("The folder is read-only."); // why a side file cannot be written
 
     void stopIdleTimer() override { log << QStringLiteral("stop idle"); }
     bool dontSaveData() const override { return dontSave; }
@@ -38,7 +40,7 @@ public:
     {
         log << QStringLiteral("save library");
         if (!saveWorks && error)
-            *error = QStringLiteral("The disk is full.");
+            *error = saveError;
         return saveWorks;
     }
     bool saveWindowFile(QString*) override
@@ -58,7 +60,7 @@ public:
         if (keepWorks)
             return QStringLiteral("side file");
         if (error)
-            *error = QStringLiteral("The folder is read-only.");
+            *error = keepError;
         return QString();
     }
     bool clipboardRestorePending() const override { return clipboardPending; }
@@ -577,6 +579,44 @@ private Q_SLOTS:
         QVERIFY(!secondRan);
         QVERIFY(quitGoesOn);
         QCOMPARE(window.log, (QStringList{"stop idle", "save library", "calendar sync"}));
+    }
+
+    void testCauseOfTheSaveAndOfTheSideFileIsToldOnce_data()
+    {
+        QTest::addColumn<OnlyCopy>("onlyHere");
+        QTest::addColumn<QString>("keepError");
+        const QString folder = QStringLiteral("The folder “/home/u/.config/Quillory” could not be created.");
+        QTest::newRow("changes, the same folder") << OnlyCopy::No << folder;
+        QTest::newRow("the whole library, the same folder") << OnlyCopy::NoFile << folder;
+        QTest::newRow("changes, another cause") << OnlyCopy::No << QStringLiteral("The folder is read-only.");
+    }
+
+    void testCauseOfTheSaveAndOfTheSideFileIsToldOnce()
+    {
+        // The side file goes to the folder the save could not make: the question says why once, and
+        // says that the side file failed for that reason. Another cause is told as it is.
+        QFETCH(OnlyCopy, onlyHere);
+        QFETCH(QString, keepError);
+        Globals::autoScan = false;
+        FakeWindow window;
+        window.saveWorks = false;
+        window.keepWorks = false;
+        window.onlyHere = onlyHere;
+        window.saveError = QStringLiteral("The folder “/home/u/.config/Quillory” could not be created.");
+        window.keepError = keepError;
+        CloseRequest request(window);
+        UserMessages::queueAnswer(CloseRequest::cancelCaption());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not be kept in a side file")));
+        QVERIFY(request.handle(true));
+        const QString said = UserMessages::lastShown().explanation;
+        QCOMPARE(said.count(window.saveError), 1);
+        QCOMPARE(said.count(keepError), 1);
+        QVERIFY2(said.contains(keepError == window.saveError ? QStringLiteral("side file either, for the same reason.")
+                                                             : QStringLiteral("side file either: ") + keepError),
+                 qPrintable(said));
+        QVERIFY2(said.endsWith(onlyHere == OnlyCopy::No ? QStringLiteral("If you quit now, they are lost.")
+                                                        : QStringLiteral("If you quit now, the whole library is lost.")),
+                 qPrintable(said));
     }
 
     void testFailedSaveWhileHidingAsksNothing()

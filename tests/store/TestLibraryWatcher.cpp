@@ -223,7 +223,8 @@ private Q_SLOTS:
         }
     }
 
-    // Where the start found no library, a file that turns up later is read, however old.
+    // Where the start found no library, a file that turns up later is read, however old; so is a
+    // folder in its place, once, for the read to say that it cannot be read.
     void testFileFoundLateIsReported()
     {
         LibraryWatcher watcher;
@@ -231,13 +232,20 @@ private Q_SLOTS:
         LibraryWatcher::knowNoFile();
         watcher.check();
         QCOMPARE(changed.count(), 0);
-        QDir().mkpath(QDir(prefsDir()).filePath(QStringLiteral("com.fernwick.qvry.db"))); // a folder is no library
-        watcher.check();
-        QCOMPARE(changed.count(), 0);
-        QVERIFY(QDir().rmdir(QDir(prefsDir()).filePath(QStringLiteral("com.fernwick.qvry.db"))));
-        replaceFromOutside(prefsDir(), "found late", m_base.addSecs(-3600));
+        const QString folder = QDir(prefsDir()).filePath(QStringLiteral("com.fernwick.qvry.db"));
+        QDir().mkpath(folder);
         watcher.check();
         QCOMPARE(changed.count(), 1);
+        // The read found it unreadable, and knows it so: not reported again.
+        QVERIFY(!LibraryWatcher::knowFileAt(folder));
+        watcher.check();
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(QDir().rmdir(folder));
+        watcher.check(); // gone: nothing to read
+        QCOMPARE(changed.count(), 1);
+        replaceFromOutside(prefsDir(), "found late", m_base.addSecs(-3600));
+        watcher.check();
+        QCOMPARE(changed.count(), 2);
     }
 
     void testUnknownKnownDateReadsNothing()

@@ -100,9 +100,9 @@ private Q_SLOTS:
                 ++serialised;
                 return QByteArray("x");
             },
-            [&] {
+            [&](const QString&) {
                 ++reads;
-                return true;
+                return UnsavedChangesKeeper::Reread::Read;
             },
             nullptr));
         QCOMPARE(reads, 1);
@@ -120,9 +120,9 @@ private Q_SLOTS:
         const QString side =
             QDir(home.configDir()).filePath(QStringLiteral("com.fernwick.qvry.db.unsaved-20260615-080000"));
         QVERIFY(keeper.reloadKeepingChanges(
-            true, [] { return QByteArray("local edits"); }, [&] {
-                keptBeforeRead = QFile::exists(side);
-                return true;
+            true, [] { return QByteArray("local edits"); }, [&](const QString& kept) {
+                keptBeforeRead = QFile::exists(side) && kept == side;
+                return UnsavedChangesKeeper::Reread::Read;
             }, nullptr));
         QVERIFY(keptBeforeRead);
         QCOMPARE(readAll(side), QByteArray("local edits"));
@@ -148,9 +148,9 @@ private Q_SLOTS:
         const UnsavedChangesKeeper keeper(folder);
         int reads = 0;
         QVERIFY(!keeper.reloadKeepingChanges(
-            true, [&] { return bytes; }, [&] {
+            true, [&] { return bytes; }, [&](const QString&) {
                 ++reads;
-                return true;
+                return UnsavedChangesKeeper::Reread::Read;
             }, nullptr));
         QCOMPARE(reads, 0);
         QCOMPARE(UserMessages::shown().size(), 1);
