@@ -190,6 +190,7 @@ private slots:
         QString typedThen;
         bool inFrontThen = false;
         QStringList answeredByTheKey{QStringLiteral("not looked")};
+        bool keyHandled = false;
         Steps steps({
             {QStringLiteral("the question in the main window's notices"),
              [&] {
@@ -207,14 +208,19 @@ private slots:
                  pause();
                  // From a call of its own: a box the key opens in that window runs its loop inside
                  // the key's.
-                 QTimer::singleShot(0, w, [key] { XKeys::key(key); });
+                 QTimer::singleShot(0, w, [key, &keyHandled] {
+                     XKeys::key(key);
+                     keyHandled = true;
+                 });
                  return true;
              }},
-            [&] {
-                m_x->settle();
-                answeredByTheKey = answersToTheQuestion();
-                return true;
-            },
+            {QStringLiteral("the key handled, or a box it opened up"),
+             [&] {
+                 if (!keyHandled && !qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                     return false;
+                 answeredByTheKey = answersToTheQuestion();
+                 return true;
+             }},
             {QStringLiteral("the main window free to click"),
              [&] {
                  // A window that blocks the main window, or a refusal of its close, is closed.
