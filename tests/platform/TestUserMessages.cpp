@@ -312,6 +312,7 @@ private Q_SLOTS:
         QStringList titlesSeen;
         QString secondAnswer;
         bool waitedUnshown = false;
+        bool askedThere = false;
         int step = 0;
         QTimer ticks;
         QObject::connect(&ticks, &QTimer::timeout, [&] {
@@ -350,8 +351,11 @@ private Q_SLOTS:
             }
             if (meanwhile == QLatin1String("second") && titlesSeen.isEmpty())
                 return;
-            if (titles.contains(QStringLiteral("First")))
+            if (titles.contains(QStringLiteral("First"))) {
+                // A refused save says where it waits.
+                askedThere = UserMessages::askedInTheNotices(QStringLiteral("First"));
                 press(int(titles.indexOf(QStringLiteral("First"))), QStringLiteral("Keep"));
+            }
         });
         if (meanwhile == QLatin1String("locked") || meanwhile == QLatin1String("end locked"))
             UserMessages::holdMessages();
@@ -371,6 +375,8 @@ private Q_SLOTS:
         }
         if (meanwhile == QLatin1String("locked") || meanwhile == QLatin1String("hidden"))
             QVERIFY(waitedUnshown);
+        QCOMPARE(askedThere, answer == QLatin1String("Keep"));
+        QVERIFY(!UserMessages::askedInTheNotices(QStringLiteral("First")));
         QCOMPARE(UserMessages::lastShown().title, QStringLiteral("First"));
         QCOMPARE(UserMessages::lastShown().answer, QString(given).remove(QLatin1Char('&')));
     }
