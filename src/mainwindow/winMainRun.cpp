@@ -66,7 +66,7 @@ constexpr int LookForAPauseMs = 100;
 // Waits without taking the user's input; timers and repaints go on. A key typed meanwhile waits
 // for the read to end as one typed during the read itself does: a look that reads the file whole
 // replaces the rows, which would take with it what was typed into them in between. Taken in after
-// the read, it goes where it was typed; a question the read asks then waits for the user's pause.
+// the read, it goes where it was typed; a question the read asks then waits in the notices.
 void pauseBriefly(int ms)
 {
     QEventLoop loop;

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -12,6 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -87,8 +89,8 @@ NoticeArea::~NoticeArea()
 {
     s_areas.removeAll(this);
     // The window goes (the program ends) with notices nobody closed: the log keeps them.
-    for (qsizetype i = m_shown.size() - 1; i >= 0; --i)
-        qWarning("%s", qPrintable(logLine(m_shown.at(i).notice)));
+    for (const Notice& notice : takeNotices())
+        qWarning("%s", qPrintable(logLine(notice)));
 }
 
 NoticeArea* NoticeArea::of(QWidget* widget)
@@ -113,12 +115,12 @@ QString NoticeArea::logLine(const Notice& notice)
     return head + QStringLiteral(": ") + notice.explanation;
 }
 
-QWidget* NoticeArea::makeNotice(const Notice& notice, QAbstractButton** closeButton) const
+QWidget* NoticeArea::makeNotice(const Notice& notice, QAbstractButton** closeButton, const QStringList& buttons) const
 {
     // A screen reader tells the notices apart by what each is and what it is about.
     const QString named = headLine(notice);
     auto* frame = new QFrame;
-    frame->setObjectName(QStringLiteral("notice"));
+    frame->setObjectName(buttons.isEmpty() ? QStringLiteral("notice") : QStringLiteral("question"));
     frame->setAccessibleName(named);
     frame->setAccessibleDescription(notice.explanation);
     frame->setFrameShape(QFrame::StyledPanel);
@@ -156,6 +158,24 @@ QWidget* NoticeArea::makeNotice(const Notice& notice, QAbstractButton** closeBut
     texts->addWidget(body);
     row->addLayout(texts, 1);
 
+    if (!buttons.isEmpty()) {
+        // A question's answers, under its text at the right, as a box's. Their captions carry no
+        // mnemonic: Alt and a letter typed in the window is the window's, never an answer.
+        auto* answers = new QHBoxLayout;
+        answers->addStretch(1);
+        for (QString caption : buttons) {
+            auto* button = new QPushButton(caption.remove(QLatin1Char('&')), frame);
+            button->setObjectName(QStringLiteral("questionButton"));
+            button->setAutoDefault(false);
+            // Tab reaches it; a click answers and leaves the keyboard where it is.
+            button->setFocusPolicy(Qt::TabFocus);
+            button->setAccessibleName(caption + QStringLiteral(": ") + named);
+            answers->addWidget(button);
+        }
+        texts->addLayout(answers);
+        return frame;
+    }
+
     auto* close = new QToolButton(frame);
     close->setObjectName(QStringLiteral("noticeClose"));
     close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
@@ -174,21 +194,73 @@ void NoticeArea::add(const Notice& notice)
 {
     QAbstractButton* close = nullptr;
     QWidget* frame = makeNotice(notice, &close);
-    close->installEventFilter(this);
     connect(close, &QAbstractButton::clicked, this, [this, frame] { closeShown(frame); });
+    insert({notice, frame, close, {}, -1, {}});
+}
+
+QWidget* NoticeArea::ask(const Notice& notice,
+                         const QStringList& buttons,
+                         int defaultIndex,
+                         int cancelIndex,
+                         std::function<void(int)> answered)
+{
+    QWidget* frame = makeNotice(notice, nullptr, buttons);
+    Shown shown{notice, frame, nullptr, {}, cancelIndex, std::move(answered)};
+    const QList<QPushButton*> made = frame->findChildren<QPushButton*>(QStringLiteral("questionButton"));
+    for (int i = 0; i < made.size(); ++i) {
+        connect(made.at(i), &QAbstractButton::clicked, this, [this, frame, i] { answer(frame, i); });
+        shown.buttons << made.at(i);
+    }
+    shown.close = made.value(defaultIndex >= 0 && defaultIndex < made.size() ? defaultIndex : 0);
+    insert(std::move(shown));
+    return frame;
+}
+
+void NoticeArea::takeBack(QWidget* question)
+{
+    closeShown(question);
+}
+
+void NoticeArea::insert(Shown shown)
+{
+    QWidget* frame = shown.frame;
+    QList<QAbstractButton*> controls;
+    if (shown.buttons.isEmpty())
+        controls << shown.close.data();
+    for (const QPointer<QAbstractButton>& button : std::as_const(shown.buttons))
+        controls << button.data();
+    for (QAbstractButton* control : std::as_const(controls))
+        control->installEventFilter(this);
     m_listLayout->insertWidget(0, frame);
     // Shown now, not when the event loop comes round, so that the strip is measured with it.
     frame->show();
-    m_shown.prepend({notice, frame, close});
-    // Tab goes down the strip as it reads, newest to oldest, and Shift+Tab up: the new close
-    // button comes last in the window's order, and the older ones follow it.
-    for (qsizetype i = 1; i < m_shown.size(); ++i)
-        if (m_shown.at(i - 1).close && m_shown.at(i).close)
-            QWidget::setTabOrder(m_shown.at(i - 1).close, m_shown.at(i).close);
+    m_shown.prepend(std::move(shown));
+    // Tab goes down the strip as it reads, newest to oldest, and Shift+Tab up: the new notice's
+    // controls come last in the window's order, and the older ones follow them.
+    QList<QWidget*> chain;
+    for (const Shown& s : std::as_const(m_shown)) {
+        if (s.buttons.isEmpty() && s.close)
+            chain << s.close.data();
+        for (const QPointer<QAbstractButton>& button : s.buttons)
+            if (button)
+                chain << button.data();
+    }
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
     if (m_covered)
         m_scroll->hide();
     fitHeight();
     m_scroll->verticalScrollBar()->setValue(0);
+}
+
+void NoticeArea::answer(QWidget* frame, int index)
+{
+    const auto at = std::find_if(m_shown.begin(), m_shown.end(), [frame](const Shown& s) { return s.frame == frame; });
+    if (at == m_shown.end() || !at->answered)
+        return;
+    const std::function<void(int)> answered = std::exchange(at->answered, {});
+    closeShown(frame);
+    answered(index);
 }
 
 QList<NoticeArea::Notice> NoticeArea::notices() const
@@ -216,9 +288,17 @@ void NoticeArea::closeNotice(int index)
 QList<NoticeArea::Notice> NoticeArea::takeNotices()
 {
     QList<Notice> taken;
-    for (qsizetype i = m_shown.size() - 1; i >= 0; --i)
-        taken << m_shown.at(i).notice;
+    QList<std::function<void(int)>> unanswered;
+    for (qsizetype i = m_shown.size() - 1; i >= 0; --i) {
+        if (m_shown.at(i).buttons.isEmpty())
+            taken << m_shown.at(i).notice;
+        else if (m_shown.at(i).answered)
+            unanswered << m_shown.at(i).answered;
+    }
     m_shown.clear();
+    // A question nobody answered: its asker is told so, and it is no notice for the log.
+    for (const std::function<void(int)>& answered : std::as_const(unanswered))
+        answered(-1);
     return taken;
 }
 
@@ -244,11 +324,14 @@ void NoticeArea::closeShown(QWidget* frame)
         else
             giveKeyboardBack();
     }
+    const std::function<void(int)> unanswered = std::exchange(at->answered, {});
     m_shown.erase(at);
     m_listLayout->removeWidget(frame);
     frame->hide();
     frame->deleteLater();
     fitHeight();
+    if (unanswered)
+        unanswered(-1);
 }
 
 void NoticeArea::resizeEvent(QResizeEvent* event)
@@ -287,18 +370,18 @@ void NoticeArea::fitHeight()
     scrollOnlyWhenShort();
 }
 
-int NoticeArea::growthFor(const Notice& notice) const
+int NoticeArea::growthFor(const Notice& notice, const QStringList& buttons) const
 {
-    const std::unique_ptr<QWidget> probe(makeNotice(notice, nullptr));
+    const std::unique_ptr<QWidget> probe(makeNotice(notice, nullptr, buttons));
     const QWidget* host = parentWidget() ? parentWidget() : this;
     const int more = probe->heightForWidth(qMax(1, host->width() - 2 * Margin));
     const int contents = m_shown.isEmpty() ? more + 2 * Margin : contentsHeight() + Spacing + qMax(more, 0);
     return heightFor(contents) - m_height;
 }
 
-bool NoticeArea::takesWithoutMoving(const Notice& notice) const
+bool NoticeArea::takesWithoutMoving(const Notice& notice, const QStringList& buttons) const
 {
-    const int growth = growthFor(notice);
+    const int growth = growthFor(notice, buttons);
     return growth <= 0 || !roomBelow || roomBelow() >= growth;
 }
 
@@ -357,11 +440,35 @@ bool NoticeArea::eventFilter(QObject* watched, QEvent* event)
         m_broughtByUser = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
                           reason == Qt::ShortcutFocusReason;
     }
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-        for (const Shown& shown : std::as_const(m_shown))
-            if (shown.close == watched) {
+    if (event->type() != QEvent::KeyPress)
+        return QFrame::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    for (const Shown& shown : std::as_const(m_shown)) {
+        if (shown.buttons.isEmpty()) {
+            if (shown.close == watched && key == Qt::Key_Escape) {
                 closeShown(shown.frame);
                 return true;
             }
+            continue;
+        }
+        const auto button = std::find_if(shown.buttons.cbegin(),
+                                         shown.buttons.cend(),
+                                         [watched](const QPointer<QAbstractButton>& b) { return b.data() == watched; });
+        if (button == shown.buttons.cend())
+            continue;
+        const auto index = button - shown.buttons.cbegin();
+        // Escape is the question's cancel answer (none: it does nothing); Return or Enter presses
+        // the button with the keyboard, as Space does.
+        if (key == Qt::Key_Escape) {
+            if (shown.cancelIndex >= 0 && shown.cancelIndex < shown.buttons.size())
+                answer(shown.frame, shown.cancelIndex);
+            return true;
+        }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            answer(shown.frame, int(index));
+            return true;
+        }
+        return false;
+    }
     return QFrame::eventFilter(watched, event);
 }

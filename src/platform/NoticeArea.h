@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -12,11 +13,14 @@ class QScrollArea;
 class QVBoxLayout;
 
 // A window's notices: what came on its own (a lookup's failure or half answer, a save that failed,
-// another computer's save read) listed in a strip of the window, newest first, each with its title,
-// what it is about, its text and a close button. It is no window of its own, so no window manager
-// hands it the keys, and it never takes them itself: a click on it leaves the keyboard where it is.
-// Tab, or F6 anywhere in the window, reaches a close button; there Escape or Space closes the
-// notice and the keyboard goes back where it came from (F6 again goes back without closing).
+// another computer's save read, a question the program asks by itself) listed in a strip of the
+// window, newest first, each with its title, what it is about, its text and a close button, or a
+// question's buttons. It is no window of its own, so no window manager hands it the keys, and it
+// never takes them itself: a click on it leaves the keyboard where it is. Tab, or F6 anywhere in
+// the window, reaches the newest notice's close button (a question's default button); there
+// Escape or Space closes the notice and the keyboard goes back where it came from (F6 again goes
+// back without closing). In a question Tab goes from button to button, Space or Return presses
+// the one with the keyboard and Escape gives the question's cancel answer.
 class NoticeArea : public QFrame
 {
     Q_OBJECT
@@ -41,21 +45,36 @@ public:
 
     // The newest goes on top.
     void add(const Notice& notice);
-    QList<Notice> notices() const; // newest first
-    // Each notice's close button, newest first.
+    // A question, on top: its buttons (captions may carry '&', shown as they read) stand where a
+    // notice's close button does. Answered by a press on a button, or by Escape where it has a
+    // cancel button (cancelIndex), it leaves the strip and answered gets the index pressed; taken
+    // out unanswered (closeNotice, takeBack, the program ending) it gets -1. Returns the question
+    // as shown, for takeBack.
+    QWidget* ask(const Notice& notice,
+                 const QStringList& buttons,
+                 int defaultIndex,
+                 int cancelIndex,
+                 std::function<void(int)> answered);
+    // Takes a question out of the strip unanswered (nobody is to answer it any more).
+    void takeBack(QWidget* question);
+    QList<Notice> notices() const; // newest first, questions too
+    // Each notice's close button, newest first; a question's default button (its first when it
+    // has none) in its place.
     QList<QAbstractButton*> closeButtons() const;
     void closeNotice(int index);
     // The notices, oldest first, taken out of the strip's keeping (the program ends: they are
     // logged once, and the strip stays as it is).
     QList<Notice> takeNotices();
 
-    // The pixels the strip would grow by for one more such notice (0 once it is at its tallest).
-    int growthFor(const Notice& notice) const;
+    // The pixels the strip would grow by for one more such notice, or such a question (0 once it
+    // is at its tallest).
+    int growthFor(const Notice& notice, const QStringList& buttons = {}) const;
     // How many pixels the window can give the strip without moving anything in it (the window
     // grows at its bottom edge): unset, all it asks for.
     std::function<int()> roomBelow;
-    // Whether one more such notice fits without moving anything the user may be about to click.
-    bool takesWithoutMoving(const Notice& notice) const;
+    // Whether one more such notice or question fits without moving anything the user may be about
+    // to click.
+    bool takesWithoutMoving(const Notice& notice, const QStringList& buttons = {}) const;
 
     // Where the keyboard goes back to from the strip: the controls that show the place it left,
     // best first, as they are when it goes back; the first that can take the keyboard gets it,
@@ -91,10 +110,16 @@ private:
     {
         Notice notice;
         QPointer<QWidget> frame;
-        QPointer<QAbstractButton> close;
+        QPointer<QAbstractButton> close; // a question's default button
+        // A question's: its buttons in order, and where its answer goes.
+        QList<QPointer<QAbstractButton>> buttons;
+        int cancelIndex = -1;
+        std::function<void(int)> answered;
     };
 
-    QWidget* makeNotice(const Notice& notice, QAbstractButton** close) const;
+    QWidget* makeNotice(const Notice& notice, QAbstractButton** close, const QStringList& buttons = {}) const;
+    void insert(Shown shown);
+    void answer(QWidget* frame, int index);
     int heightFor(int contentsHeight) const;
     int contentsHeight() const;
     void fitHeight();

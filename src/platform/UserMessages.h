@@ -10,15 +10,11 @@ class QWidget;
 // Every message box, notice and question of the program goes through here, so that tests can read
 // the texts shown and answer questions ahead of time. A message is a short title line and an
 // explanation; an error beeps first. A message or question that answers the user's own key, click,
-// close or quit is a box, at once. A plain message that comes on its own (a re-read, a failed save,
-// a lookup's answer) is no window: it goes into the main window's notices (NoticeArea), which take
-// no keys and cover nothing, and stays there until the user closes it. A question that comes on
-// its own waits until the user's keys and clicks, those the program has yet to take in as well,
-// have paused, no name is open in place and no menu is open, then is a box that must be answered,
-// over the window of ours the user works in (the main window, the Preferences, a sheet). It takes
-// the keyboard only once the user turns to it (a click on it, or a key that answers a box, pressed
-// in any window of ours a while after it showed and after a pause): keys typed before that go on
-// into the field they were typed in.
+// close or quit is a box, at once. What comes on its own (a re-read, a failed save, a lookup's
+// answer, the read's question about a file it cannot read) is no window: it goes into the main
+// window's notices (NoticeArea), which take no keys and cover nothing. A plain message stays there
+// until the user closes it; a question, with its buttons, until the user answers it with a click on
+// a button or with the keyboard brought there (F6, Tab), while its asker waits.
 class UserMessages
 {
 public:
@@ -48,9 +44,11 @@ public:
                      Kind kind = Kind::Information,
                      const QString& about = {});
 
-    // A modal question with named buttons (captions may carry '&' mnemonics). Returns the
-    // caption of the button chosen; escape or closing the box gives the caption at cancelIndex,
-    // or an empty text when there is none (so does a program that ends before it could ask).
+    // A question with named buttons (captions may carry '&' mnemonics, used in a box only).
+    // Returns the caption of the button chosen; Escape or closing the box gives the caption at
+    // cancelIndex, or an empty text when there is none (so does a program that ends before the
+    // question is answered). One that answers the user is a modal box; one that came on its own
+    // is asked in the main window's notices, newest on top, and returns once answered there.
     static QString ask(QWidget* parent,
                        const QString& message,
                        const QString& explanation,
@@ -62,15 +60,16 @@ public:
     static void beep();
 
     // While held (the window they would show in is locked), plain messages wait, and so do the
-    // questions that come on their own; released, they show in the order they came. Dropped ones go to the log (the program ends locked), as do
-    // notices still open when the program ends.
+    // questions that come on their own; released, they show in the order they came. Dropped ones
+    // go to the log (the program ends locked), as do notices still open when the program ends; a
+    // dropped question gives its cancel answer.
     static void holdMessages();
     static void releaseMessages(bool show = true);
 
     // The program ends without asking anything more (a signal, the session's end, a quit that has
-    // gone ahead): a message box up now closes, a question still waiting for a pause or the unlock
-    // gets its cancel answer, and a message still waiting or coming later goes to the log instead
-    // of waiting for an OK nobody will give.
+    // gone ahead): a message box up now closes, a question in the notices or still waiting to be
+    // put there gets its cancel answer, and a message still waiting or coming later goes to the
+    // log instead of waiting for an OK nobody will give.
     static void endWithoutWaiting();
     // A new run of the program shows its messages again (tests run one after another).
     static void waitForAnswersAgain();
@@ -88,6 +87,9 @@ public:
     static Shown lastShown();
     static void clearShown();
     static int beepCount();
-    // The questions that came on their own and wait now for a pause or for the unlock.
+    // The questions that came on their own and wait now to be put in the notices (for a pause,
+    // the unlock, or the main window on screen).
     static int questionsWaiting();
+    // Whether the question with this title line waits for its answer in the main window's notices.
+    static bool askedInTheNotices(const QString& message);
 };

@@ -67,8 +67,8 @@ protected:
         if (!closed->isWindow() || closed->windowType() == Qt::Popup)
             return false;
         // The one with the keyboard, or one that had it at the X server while Qt counted none; or
-        // one given it so lately that Qt still counts the window under it (a box that came on its
-        // own, turned to by the key or click that also closed it): the server has it nowhere now.
+        // one given it so lately that Qt still counts the window under it: the server has it
+        // nowhere now.
         QWidget* active = QApplication::activeWindow();
         if (active && active != closed && !keyboardLeftOurs())
             return false;
@@ -192,9 +192,8 @@ void WindowClicks::giveKeyboardTo(QWidget* window)
 {
     window->raise();
     // A window manager keeps a window's boxes and sheets in front of it as it raises it, and
-    // theirs in front of them; with none, the window would cover them (a question still waiting
-    // for the user to turn to it, over a sheet or over the window), so they are raised after it,
-    // each after the one it stands on. That takes no keyboard.
+    // theirs in front of them; with none, the window would cover them (a sheet, a box over it),
+    // so they are raised after it, each after the one it stands on. That takes no keyboard.
     QList<const QWidget*> raised{window};
     for (qsizetype i = 0; i < raised.size(); ++i)
         for (QWidget* other : QApplication::topLevelWidgets()) {

@@ -8,6 +8,8 @@
 #include "platform/PasswordHash.h"
 #include "platform/Paths.h"
 #include "platform/PrivateFiles.h"
+#include "platform/SafeFileWriter.h"
+#include "platform/UserMessages.h"
 #include "store/DomainLibrary.h"
 #include "store/Globals.h"
 #include "store/LegacyConverter.h"
@@ -17,7 +19,6 @@
 #include "store/LibraryWatcher.h"
 #include "store/LibraryWriter.h"
 #include "store/ReLoginInterval.h"
-#include "platform/SafeFileWriter.h"
 #include "store/WindowFile.h"
 
 #include <QDir>
@@ -423,6 +424,8 @@ LoadResult LibraryStore::readPrefs()
 
 QString LibraryStore::readStillRunning() const
 {
+    if (!m_asking.isEmpty() && UserMessages::askedInTheNotices(m_asking))
+        return QStringLiteral("the question “%1” waits for your answer in the main window's notices.").arg(m_asking);
     if (!m_asking.isEmpty())
         return QStringLiteral("the question “%1” waits for your answer.").arg(m_asking);
     return QStringLiteral("it is still being read.");

@@ -14,21 +14,20 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPointer>
 #include <QTest>
 
 #include <memory>
 #include <optional>
 
-// The read's question about a library file it cannot read comes on its own, and the user answers
-// it in one act, as any box is answered: a click on its button, Return, Escape. Met through a real
-// X server, with no window manager and under two. After the answer the keyboard is where the user
+// The read's question about a library file it cannot read comes on its own into the main window's
+// notices, and the user answers it there: a click on its button, or F6 and Return, Escape or Space.
+// Met through a real X server, with no window manager and under two. After the answer the keyboard is where the user
 // left it: in the window at the X server as for Qt (its shortcuts act at once), and in the name or
 // cell being typed in place, which stays open with its text and cursor.
 namespace {
 
-using OnScreen::boxesShown;
+using OnScreen::questionsShown;
 
 const QString Unreadable = QStringLiteral("The Domain Library Could Not Be Read");
 const QString KeepWorking = QStringLiteral("Keep Working Read-Only");
@@ -64,16 +63,19 @@ private slots:
     {
         QTest::addColumn<QString>("manager");
         QTest::addColumn<QString>("edit");   // "name", "group" (a new group's name) or "email" (a grid cell)
-        QTest::addColumn<QString>("answer"); // "click" on its button, or the key
+        QTest::addColumn<QString>("answer"); // "click" on its button, or the keys
         for (const QString& manager : {QString(), QStringLiteral("icewm"), QStringLiteral("openbox")}) {
             const QString m = manager.isEmpty() ? QStringLiteral("no window manager") : manager;
             for (const char* edit : {"name", "group", "email"})
                 QTest::addRow("%s, %s, a click", qPrintable(m), edit) << manager << edit << "click";
         }
-        QTest::newRow("no window manager, name, Return") << QString() << "name"
-                                                         << "Return";
-        QTest::newRow("no window manager, email, Escape") << QString() << "email"
-                                                          << "Escape";
+        // The keyboard brought to the question and back: the edit stays open on the way.
+        QTest::newRow("no window manager, name, F6 and Return") << QString() << "name"
+                                                                << "F6 Return";
+        QTest::newRow("no window manager, email, F6 and Escape") << QString() << "email"
+                                                                 << "F6 Escape";
+        QTest::newRow("openbox, group, F6 and Space") << QStringLiteral("openbox") << "group"
+                                                      << "F6 space";
     }
 
     void testAnEditOpenUnderTheQuestionStaysOpen()
@@ -124,20 +126,21 @@ private slots:
     void testTheWindowHasTheKeyboardAfterTheAnswer_data()
     {
         QTest::addColumn<QString>("manager");
-        QTest::addColumn<QString>("answer"); // "click" on its button, else the key, in the domain list
-        QTest::addColumn<bool>("inAField");  // the key in Registrar, a one-line field
+        QTest::addColumn<QString>("answer"); // "click" on its button, else the keys, from the domain list
+        QTest::addColumn<bool>("inAField");  // the keys from Registrar, a one-line field
         QTest::newRow("no window manager, a click") << QString() << "click" << false;
-        QTest::newRow("no window manager, Escape") << QString() << "Escape" << false;
-        QTest::newRow("no window manager, Return in a field") << QString() << "Return" << true;
+        QTest::newRow("no window manager, F6 and Escape") << QString() << "F6 Escape" << false;
+        QTest::newRow("no window manager, F6 and Return from a field") << QString() << "F6 Return" << true;
         QTest::newRow("icewm, a click") << QStringLiteral("icewm") << "click" << false;
-        QTest::newRow("openbox, Escape") << QStringLiteral("openbox") << "Escape" << false;
+        QTest::newRow("openbox, F6 and Escape") << QStringLiteral("openbox") << "F6 Escape" << false;
     }
 
     void testTheWindowHasTheKeyboardAfterTheAnswer()
     {
-        // The user answers the question in one act. The X server then has the keyboard in the
-        // window, as Qt has it: F6 reaches the notice listed and comes back, and Ctrl+N opens a new
-        // domain's name, with no click first.
+        // The user answers the question in the notices, by a click or the keyboard brought there.
+        // The X server then has the keyboard in the window, as Qt has it, back where it was: F6
+        // reaches the notice listed and comes back, and Ctrl+N opens a new domain's name, with no
+        // click first.
         QFETCH(QString, manager);
         QFETCH(QString, answer);
         QFETCH(bool, inAField);
@@ -157,7 +160,13 @@ private slots:
         answerTheQuestion(watcher, answer);
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(QApplication::focusWidget(), field);
+        // Answered from the keyboard, it stays in the strip on the notice left, as after a notice
+        // closed there; F6 takes it back.
+        if (answer != QLatin1String("click")) {
+            QTRY_COMPARE(QApplication::focusWidget(), w->noticeArea()->closeButtons().value(0));
+            XKeys::key(QStringLiteral("F6"));
+        }
+        QTRY_COMPARE(QApplication::focusWidget(), field);
         XKeys::key(QStringLiteral("F6"));
         QTRY_COMPARE(QApplication::focusWidget(), w->noticeArea()->closeButtons().value(0));
         XKeys::key(QStringLiteral("F6"));
@@ -187,14 +196,15 @@ private:
         return w->_fileSave_Action() ? w : nullptr;
     }
     // The library file replaced by bytes that cannot be read, and the read's question answered in
-    // one act once it is up and the steps given have been done: a click on its button, or the key.
-    // After it the window has the keyboard, at the X server and for Qt.
+    // the notices once it is on screen and the steps given have been done: a click on its button,
+    // or the keys (F6 and a key). After it the window has the keyboard, at the X server and for Qt.
     void answerTheQuestion(LibraryWatcher& watcher, const QString& answer, const QList<Steps::Step>& whileUp = {})
     {
         pause();
         replaceLibraryFile("\x05not a library", Globals::prefModDate.addSecs(10));
-        QList<Steps::Step> all{{QStringLiteral("the question"), [] {
-                                    return !boxesShown(Unreadable).isEmpty();
+        QList<Steps::Step> all{{QStringLiteral("the question on screen"), [] {
+                                    const QWidget* question = questionsShown(Unreadable).value(0);
+                                    return question && XWindows::showsWhole(question);
                                 }}};
         all += whileUp;
         all << Steps::Step([this, answer] {
@@ -202,9 +212,10 @@ private:
             if (answer == QLatin1String("click"))
                 clickOnTheAnswer();
             else
-                XKeys::key(answer);
+                for (const QString& key : answer.split(QLatin1Char(' ')))
+                    XKeys::key(key);
             return true;
-        }) << Steps::Step(QStringLiteral("the question answered"), [] { return boxesShown(Unreadable).isEmpty(); });
+        }) << Steps::Step(QStringLiteral("the question answered"), [] { return questionsShown(Unreadable).isEmpty(); });
         Steps steps(all);
         watcher.check();
         QVERIFY_STEPS_DONE(steps);
@@ -218,10 +229,9 @@ private:
     // holds it.
     static void clickOnTheAnswer()
     {
-        for (QMessageBox* box : boxesShown(Unreadable))
-            for (QAbstractButton* button : box->buttons())
-                if (button->text() == KeepWorking)
-                    XKeys::clickHeld(button, button->rect().center(), 150);
+        for (const QWidget* question : questionsShown(Unreadable))
+            if (QAbstractButton* button = OnScreen::answerOf(question, KeepWorking))
+                XKeys::clickHeld(button, button->rect().center(), 150);
     }
 
     std::optional<RealXFixture> m_x;

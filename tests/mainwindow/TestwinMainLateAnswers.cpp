@@ -4,6 +4,7 @@
 #include "platform/Menu.h"
 #include "platform/ShellCommand.h"
 #include "store/CloseRequest.h"
+#include "support/XWindows.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -358,9 +359,9 @@ void TestwinMainLateAnswers::testAQuestionWhileTheMenuIsOpenWaitsBehindTheChosen
 void TestwinMainLateAnswers::testAQuestionWhileTheMenuIsOpenWaitsBehindTheChosenCommand()
 {
     // An FTP test of delta.example's server runs; the user opens the list's menu and the test
-    // fails while it is open. The failure's question waits while the menu is open, a pause in it
-    // too; the user chooses Delete: its question opens at once and takes the keys, and the
-    // failure's question waits behind it for the pause after.
+    // fails while it is open. The failure's question is asked in the window's notices and leaves
+    // the menu open, a pause in it too; the user chooses Delete: its question opens at once and
+    // takes the keys, and the failure's question waits in the notices for a click.
     QFETCH(bool, byKeys);
     QFETCH(bool, pauseInTheMenu);
     m_clock = std::make_unique<FakeClock>();
@@ -389,7 +390,10 @@ void TestwinMainLateAnswers::testAQuestionWhileTheMenuIsOpenWaitsBehindTheChosen
             connection->abort();
             return true;
         },
-        [&] { return !w->ftpTest()->isRunning() && UserMessages::questionsWaiting() == 1; },
+        [&] {
+            return !w->ftpTest()->isRunning() &&
+                   (UserMessages::questionsWaiting() == 1 || !OnScreen::questionsShown(ftpProblem).isEmpty());
+        },
         [&] {
             if (pauseInTheMenu)
                 pauseTyping();
@@ -419,10 +423,11 @@ void TestwinMainLateAnswers::testAQuestionWhileTheMenuIsOpenWaitsBehindTheChosen
             return true;
         },
         [&] {
-            const QList<QMessageBox*> up = boxesShown(ftpProblem);
-            if (up.isEmpty() || !up.first()->isVisible())
+            const QWidget* up = OnScreen::questionsShown(ftpProblem).value(0);
+            QAbstractButton* ok =
+                up ? up->findChildren<QAbstractButton*>(QStringLiteral("questionButton")).value(0) : nullptr;
+            if (!ok || !XWindows::showsWhole(ok))
                 return false;
-            QAbstractButton* ok = up.first()->buttons().value(0);
             XKeys::click(ok, ok->rect().center());
             return true;
         },
@@ -432,7 +437,7 @@ void TestwinMainLateAnswers::testAQuestionWhileTheMenuIsOpenWaitsBehindTheChosen
 
     QVERIFY(menuKept);
     QVERIFY(questionOpenedFirst);
-    QTRY_VERIFY(boxesShown().isEmpty());
+    QTRY_VERIFY(boxesShown().isEmpty() && OnScreen::questionsShown().isEmpty());
     QCOMPARE(titlesShown(), (QStringList{DeleteQuestion, ftpProblem}));
     QCOMPARE(domainNames(w), QStringList{Delta}); // Escape is Cancel
 }

@@ -6,11 +6,13 @@
 #include "store/IdleTimer.h"
 #include "store/LibraryWatcher.h"
 #include "support/FakeClock.h"
+#include "support/OnScreen.h"
 #include "support/OtherXClient.h"
 #include "support/RealXFixture.h"
 #include "support/XKeys.h"
 #include "support/XWindows.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -32,6 +34,9 @@ using namespace std::chrono_literals;
 // the login takes none of that program's keys however it opens (over a chooser, a sheet or a
 // question of the program's), and any click on a window of the program gives it the keyboard.
 namespace {
+
+const QString Unreadable = QStringLiteral("The Domain Library Could Not Be Read");
+const QString KeepWorking = QStringLiteral("Keep Working Read-Only");
 
 template <class Window> Window* shownWindow()
 {
@@ -191,15 +196,18 @@ private slots:
 
         int boxesWhileLocked = -1;
         bool loginTookTheClick = false;
-        QPointer<QMessageBox> question;
+        QPointer<QWidget> question;
         Steps script({
             lockWhileTheTerminalTypes(w),
             loginShown,
             damageTheLibrary(watcher),
             // The read is done and waits to ask (or, wrongly, asks).
-            [] { return UserMessages::questionsWaiting() > 0 || shownWindow<QMessageBox>(); },
+            [] {
+                return UserMessages::questionsWaiting() > 0 || shownWindow<QMessageBox>() ||
+                       !OnScreen::questionsShown().isEmpty();
+            },
             [&] {
-                boxesWhileLocked = shownWindow<QMessageBox>() ? 1 : 0;
+                boxesWhileLocked = shownWindow<QMessageBox>() || !OnScreen::questionsShown().isEmpty() ? 1 : 0;
                 // The window manager has done all it does for the login's showing.
                 m_x->settle();
                 XKeys::click(w->cnvLock(), w->cnvLock()->rect().center());
@@ -208,7 +216,7 @@ private slots:
             typePasswordOnceItHasTheKeyboard(&loginTookTheClick),
             pauseOnceUnlocked(w),
             questionShown(question),
-            answerAfterAPause(),
+            answerAfterAPause(w),
             [&] { return !question; },
         });
         QVERIFY_STEPS_DONE(script);
@@ -225,9 +233,10 @@ private slots:
     {
         // The idle lock comes by itself, from its own clock; behind its login another computer's
         // save cannot be read, and the question waits for the unlock. After the password the
-        // question opens, and the user leaves it open: a minute later the idle lock comes again,
-        // over it, as it does over any question. After the second password the question is up
-        // again over the window, and answers the keys the user turns to it with.
+        // question is listed in the main window's notices, and the user leaves it there: a minute
+        // later the idle lock comes again, over it. After the second password the question is on
+        // screen again in the notices, the keyboard is back in the main window, not on it, and a
+        // click answers it.
         QFETCH(QString, manager);
         winMain* w = openWatched(manager);
         QVERIFY(w);
@@ -237,7 +246,7 @@ private slots:
         bool tookTheKeysAgain = false;
         bool inFrontAfterTheUnlock = false;
         bool tookTheKeysByItself = true;
-        QPointer<QMessageBox> question;
+        QPointer<QWidget> question;
         Steps script({
             [&] {
                 // No call of the test's: the lock's own poll finds the minute passed.
@@ -257,16 +266,16 @@ private slots:
             },
             [&] { return w->isLocked() && loginShown(); },
             typePasswordOnceItHasTheKeyboard(&tookTheKeysAgain),
-            [&] { return !w->isLocked() && question && question->isVisible() && uncovered(question); },
+            [&] { return !w->isLocked() && question && question->isVisible(); },
             [&] {
-                // In front of its window again, as the X server stacks them, and still waiting for
-                // the user to turn to it: the keyboard is back in the main window.
+                // On screen in the window's notices again, still waiting for the user: the
+                // keyboard is back in the main window, and not on the question.
                 m_x->settle();
-                inFrontAfterTheUnlock = XWindows::isAbove(question, w);
-                tookTheKeysByItself = question->isActiveWindow() || !w->isActiveWindow();
+                inFrontAfterTheUnlock = XWindows::showsWhole(question);
+                tookTheKeysByItself = question->isAncestorOf(QApplication::focusWidget()) || !w->isActiveWindow();
                 return true;
             },
-            answerAfterAPause(),
+            answerAfterAPause(w),
             [&] { return !question; },
         });
         QVERIFY_STEPS_DONE(script);
@@ -283,9 +292,10 @@ private slots:
     void testQuestionOverAWindowIsInFrontAfterTheUnlock()
     {
         // The user works in the Preferences over the main window as another computer's save
-        // cannot be read: the question comes over the Preferences, and is left open; the idle
-        // lock comes over all three. After the password they are stacked as they were, the
-        // question in front, and Return after a pause answers a question the user can see.
+        // cannot be read: the question is listed in the main window's notices, the Preferences
+        // keep the keyboard, and the question is left there; the idle lock comes over both.
+        // After the password they are stacked as they were, the Preferences in front with the
+        // keyboard, and the question is still in the notices, where a click answers it.
         QFETCH(QString, manager);
         winMain* w = openWatched(manager);
         QVERIFY(w);
@@ -299,35 +309,27 @@ private slots:
         bool questionOverItBefore = false;
         bool questionOverIt = false;
         bool itOverTheWindow = false;
-        QPointer<QMessageBox> question;
+        QPointer<QWidget> question;
         Steps script({
             damageTheLibrary(watcher),
-            [] { return UserMessages::questionsWaiting() > 0 || shownWindow<QMessageBox>(); },
-            [&] {
-                m_clock->advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs));
-                return true;
-            },
             questionShown(question),
             [&] {
                 m_x->settle();
-                questionOverItBefore = XWindows::isAbove(question, opened);
+                questionOverItBefore = opened->isActiveWindow() && !shownWindow<QMessageBox>();
                 // Left open, unanswered, for a minute.
                 m_clock->advance(61s);
                 return true;
             },
             [&] { return w->isLocked() && loginShown(); },
             typePasswordOnceItHasTheKeyboard(&tookTheKeys),
-            [&] {
-                return !w->isLocked() && question && question->isVisible() && uncovered(question) && opened
-                       && uncovered(opened);
-            },
+            [&] { return !w->isLocked() && question && question->isVisible() && opened && uncovered(opened); },
             [&] {
                 m_x->settle();
-                questionOverIt = XWindows::isAbove(question, opened);
+                questionOverIt = opened->isActiveWindow() && !question->isAncestorOf(QApplication::focusWidget());
                 itOverTheWindow = XWindows::isAbove(opened, w);
                 return true;
             },
-            answerAfterAPause(),
+            answerAfterAPause(w),
             [&] { return !question; },
         });
         QVERIFY_STEPS_DONE(script);
@@ -461,27 +463,37 @@ private:
         };
     }
 
-    // A question of the program's is up, over the main window. It came on its own: it has not
-    // taken the keyboard.
-    static Steps::Step questionShown(QPointer<QMessageBox>& question)
+    // The read's question is on screen in the main window's notices, no box. It came on its own:
+    // it has not taken the keyboard.
+    static Steps::Step questionShown(QPointer<QWidget>& question)
     {
         return [&question] {
-            question = shownWindow<QMessageBox>();
-            return question != nullptr;
+            question = OnScreen::questionsShown(Unreadable).value(0);
+            return question && XWindows::showsWhole(question) && !shownWindow<QMessageBox>() &&
+                   !question->isAncestorOf(QApplication::focusWidget());
         };
     }
 
-    // The user, having paused, turns to the question: Return keeps working read-only.
-    Steps::Step answerAfterAPause()
+    // The user, having paused, comes to the main window and clicks the question's "Keep Working
+    // Read-Only".
+    Steps::Step answerAfterAPause(winMain* w)
     {
-        return [this] {
+        return [this, w] {
             m_clock->advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs));
-            XKeys::key(QStringLiteral("Return"));
+            const QWidget* question = OnScreen::questionsShown(Unreadable).value(0);
+            QAbstractButton* button = question ? OnScreen::answerOf(question, KeepWorking) : nullptr;
+            if (!button)
+                return false;
+            if (!w->isActiveWindow())
+                XKeys::activate(w);
+            if (!XWindows::showsWhole(button))
+                return false;
+            XKeys::click(button, button->rect().center());
             return true;
         };
     }
 
-    // The unreadable library's question was answered with Return: the user keeps working read-only.
+    // The unreadable library's question was answered: the user keeps working read-only.
     static void verifyKeptWorkingReadOnly()
     {
         QCOMPARE(UserMessages::lastShown().title, QStringLiteral("The Domain Library Could Not Be Read"));

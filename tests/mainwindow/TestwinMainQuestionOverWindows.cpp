@@ -1,5 +1,4 @@
 #include "TestwinMainRunFixture.h"
-
 #include "platform/WindowClicks.h"
 #include "prefs/winPrefs.h"
 #include "services/winFeedback.h"
@@ -19,17 +18,21 @@
 #include <QPointer>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
 
 // The question the program asks by itself (another computer's save cannot be read) while the user
 // works in a window of ours other than the main window, met through a real X server with no window
-// manager and under two: the same keys answer it there as in the main window, a click on it answers
-// it over a sheet, and after the answer that window is in front with the keyboard where it was.
+// manager and under two: it waits in the main window's notices, no key typed in that window (Return
+// and Escape after a pause too) answers it, that window stays in front with the keyboard where it
+// was, and a click on the question's button answers it once the user comes to the main window.
 namespace {
 
+using OnScreen::answerOf;
 using OnScreen::boxesShown;
+using OnScreen::questionsShown;
 
 const QString Unreadable = QStringLiteral("The Domain Library Could Not Be Read");
 const QString KeepWorking = QStringLiteral("Keep Working Read-Only");
@@ -137,24 +140,22 @@ private slots:
     {
         QTest::addColumn<QString>("manager");
         QTest::addColumn<QString>("window");
-        QTest::addColumn<QString>("typed"); // into the window's field at once as the question opens
-        // After a pause: a key by its X name, "button" for a click on the question's button, or
-        // "box Return" for a click on its text, then Return.
-        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("typed"); // into the window's field at once as the question comes
+        QTest::addColumn<QString>("key");   // then after a pause: by its X name
         for (const QString& manager : {QString(), QStringLiteral("icewm"), QStringLiteral("openbox")}) {
             const QByteArray m = managerName(manager).toUtf8();
-            QTest::addRow("%s, Preferences, 15 into Scanner Timeout, a click on it and Return", m.constData())
-                << manager << "preferences" << "15" << "box Return";
+            QTest::addRow("%s, Preferences, 15 into Scanner Timeout, Return", m.constData()) << manager << "preferences"
+                                                                                             << "15"
+                                                                                             << "Return";
         }
         for (const QString& manager : {QString(), QStringLiteral("openbox")}) {
             const QByteArray m = managerName(manager).toUtf8();
             QTest::addRow("%s, Preferences, Escape", m.constData()) << manager << "preferences" << "" << "Escape";
             QTest::addRow("%s, Bulk Change DNS, Return", m.constData()) << manager << "bulk DNS" << "" << "Return";
-            QTest::addRow("%s, the Feedback sheet, a click on the button", m.constData())
-                << manager << "feedback" << "" << "button";
+            QTest::addRow("%s, the Feedback sheet, Escape", m.constData()) << manager << "feedback"
+                                                                           << ""
+                                                                           << "Escape";
         }
-        // The press that turns to the question is no longer the popover's as the question takes the
-        // keyboard: it must go on to the question, not be lost.
         QTest::newRow("no window manager, WhoIs Results, Return") << "" << "WhoIs" << "" << "Return";
         QTest::newRow("icewm, the shortcut editor, Escape") << "icewm" << "shortcut editor" << "" << "Escape";
         QTest::newRow("icewm, Bulk Change DNS, Return") << "icewm" << "bulk DNS" << "" << "Return";
@@ -162,16 +163,16 @@ private slots:
 
     void testQuestionOverAWindowOfOursIsAnsweredThere()
     {
-        // The user works in a window of ours over the main window (the Preferences, a sheet) as
-        // the read's question comes. Keys typed at once go on into that window's field; a key that
-        // answers a box, after a pause, answers the question, not the window (Escape would close
-        // it, Return would press its default button); a click on the question's button answers it
-        // over a sheet too. After the answer that window is still open and in front, with the
-        // keyboard where the user left it.
+        // The user works in a window of ours over the main window (the Preferences, a sheet, a
+        // popover) as the read's question comes: it is listed in the main window's notices, no
+        // window and no box. Keys typed at once go on into that window's field, and that window
+        // stays in front with the keyboard; Return or Escape after a pause is that window's, never
+        // the question's. The user then comes to the main window (closing a window that blocks
+        // it) and answers with a click on the question's button.
         QFETCH(QString, manager);
         QFETCH(QString, window);
         QFETCH(QString, typed);
-        QFETCH(QString, answer);
+        QFETCH(QString, key);
         winMain* w = openWatched(manager);
         QVERIFY2(w, qPrintable(manager));
         m_opened = openWindow(w, window);
@@ -186,54 +187,72 @@ private slots:
         const QPointer<QWidget> focused = opened->focusWidget();
         damageTheLibrary();
 
+        QString typedThen;
+        bool inFrontThen = false;
+        QStringList answeredByTheKey{QStringLiteral("not looked")};
+        bool keyHandled = false;
         Steps steps({
-            // On screen over the window, as the user sees it: Qt counts it shown as it asks the
-            // server to map it, a busy window manager frames it a while later, and a click before
-            // then lands on the window under it.
-            {QStringLiteral("the question on screen over the window"),
+            {QStringLiteral("the question in the main window's notices"),
              [&] {
-                 QMessageBox* box = boxesShown(Unreadable).value(0);
-                 return box && XWindows::isViewable(box) && XWindows::isAbove(box, opened);
+                 return !questionsShown(Unreadable).isEmpty();
              }},
-            {QStringLiteral("typed on, paused, answered"),
+            {QStringLiteral("typed on, in front with the keyboard"),
              [&] {
                  XKeys::type(typed);
+                 m_x->settle();
+                 if (timeout)
+                     typedThen = timeout->text();
+                 inFrontThen = opened && QApplication::activeWindow() == opened && opened->focusWidget() == focused &&
+                               boxesShown().isEmpty();
                  pause();
                  pause();
-                 m_x->settle(); // where the window manager put the question, as Qt knows it
-                 QMessageBox* box = boxesShown(Unreadable).value(0);
-                 if (!box)
-                     return true;
-                 if (answer == QLatin1String("button")) {
-                     for (QAbstractButton* button : box->buttons())
-                         if (button->text() == KeepWorking)
-                             XKeys::click(button, button->rect().center());
-                 } else if (answer == QLatin1String("box Return")) {
-                     XKeys::click(box, QPoint(box->width() / 2, 12));
-                     XKeys::key(QStringLiteral("Return"));
-                 } else {
-                     XKeys::key(answer);
+                 // From a call of its own: a box the key opens in that window runs its loop inside
+                 // the key's.
+                 QTimer::singleShot(0, w, [key, &keyHandled] {
+                     XKeys::key(key);
+                     keyHandled = true;
+                 });
+                 return true;
+             }},
+            {QStringLiteral("the key handled, or a box it opened up"),
+             [&] {
+                 if (!keyHandled && !qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                     return false;
+                 answeredByTheKey = answersToTheQuestion();
+                 return true;
+             }},
+            {QStringLiteral("the main window free to click"),
+             [&] {
+                 // A window that blocks the main window, or a refusal of its close, is closed.
+                 if (QWidget* modal = QApplication::activeModalWidget()) {
+                     if (auto* dialog = qobject_cast<QDialog*>(modal))
+                         dialog->reject();
+                     return false;
                  }
                  return true;
              }},
-            {QStringLiteral("the question answered"), [] { return boxesShown(Unreadable).isEmpty(); }},
+            {QStringLiteral("the question on screen, clicked"),
+             [&] {
+                 const QWidget* question = questionsShown(Unreadable).value(0);
+                 QAbstractButton* button = question ? answerOf(question, KeepWorking) : nullptr;
+                 if (!button || !XWindows::showsWhole(button))
+                     return false;
+                 XKeys::click(button, button->rect().center());
+                 return true;
+             }},
+            {QStringLiteral("the question answered"),
+             [] {
+                 return questionsShown(Unreadable).isEmpty();
+             }},
         });
         m_watcher->check();
         QVERIFY_STEPS_DONE(steps);
+        QVERIFY2(answeredByTheKey.isEmpty(), qPrintable(answeredByTheKey.join(QLatin1Char('|'))));
+        QVERIFY(inFrontThen);
+        if (timeout)
+            QCOMPARE(typedThen, typed);
         QCOMPARE(answersToTheQuestion(), QStringList{KeepWorking});
-        QVERIFY(opened && opened->isVisible());
-        QTRY_COMPARE(QApplication::activeWindow(), opened.data());
-        m_x->settle();
-        // (With no window manager, the X server's keyboard after a box closed in one act, with
-        // no turn before it, is another matter.)
-        if (!manager.isEmpty() || answer == QLatin1String("box Return"))
-            QCOMPARE(XWindows::withInputFocus(), opened.data());
-        QVERIFY(XWindows::isAbove(opened, w));
-        QCOMPARE(opened->focusWidget(), focused.data());
-        if (timeout) {
-            XKeys::type(QStringLiteral("0"));
-            QTRY_COMPARE(timeout->text(), typed + QStringLiteral("0"));
-        }
+        QVERIFY(boxesShown(Unreadable).isEmpty());
     }
 
     void testALoneModifierEndsNoPause_data()
@@ -249,7 +268,8 @@ private slots:
     void testALoneModifierEndsNoPause()
     {
         // With the question up the user types on in Notes, presses a modifier alone and lets it
-        // go, and rests: Escape after that rest is after a pause, and answers the question.
+        // go, and rests: Escape after that rest stays in Notes, and the question waits. F6 brings
+        // the keyboard to it, and Escape there gives its answer; the keyboard is back in Notes.
         QFETCH(QString, manager);
         QFETCH(QString, modifier);
         winMain* w = openWatched(manager);
@@ -260,8 +280,12 @@ private slots:
         XKeys::type(QStringLiteral("base"));
         damageTheLibrary();
 
+        QStringList answeredByTheRest{QStringLiteral("not looked")};
         Steps steps({
-            {QStringLiteral("the question"), [] { return !boxesShown(Unreadable).isEmpty(); }},
+            {QStringLiteral("the question"),
+             [] {
+                 return !questionsShown(Unreadable).isEmpty();
+             }},
             {QStringLiteral("typed on, a modifier alone, a rest, Escape"),
              [&] {
                  pause();
@@ -270,14 +294,30 @@ private slots:
                  XKeys::settle();
                  m_clock->advance(std::chrono::milliseconds(3500));
                  XKeys::key(QStringLiteral("Escape"));
+                 XKeys::settle();
+                 answeredByTheRest = answersToTheQuestion();
+                 XKeys::key(QStringLiteral("F6"));
                  return true;
              }},
-            {QStringLiteral("the question answered"), [] { return boxesShown(Unreadable).isEmpty(); }},
+            {QStringLiteral("the keyboard on the question"),
+             [&] {
+                 const QWidget* question = questionsShown(Unreadable).value(0);
+                 if (!question || !question->isAncestorOf(QApplication::focusWidget()))
+                     return false;
+                 XKeys::key(QStringLiteral("Escape"));
+                 return true;
+             }},
+            {QStringLiteral("the question answered"),
+             [] {
+                 return questionsShown(Unreadable).isEmpty();
+             }},
         });
         m_watcher->check();
         QVERIFY_STEPS_DONE(steps);
+        QVERIFY2(answeredByTheRest.isEmpty(), qPrintable(answeredByTheRest.join(QLatin1Char('|'))));
         QCOMPARE(answersToTheQuestion(), QStringList{KeepWorking});
         QCOMPARE(notes->toPlainText(), QStringLiteral("base abc"));
+        QTRY_VERIFY(notes->hasFocus());
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "support/FakeClock.h"
 #include "support/TempHome.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -104,6 +105,9 @@ private Q_SLOTS:
         // The scanner asks before its sheet is shown: the box goes over the window it belongs to.
         QTest::newRow("a sheet not shown yet") << "sheet" << false;
         QTest::newRow("a question from a sheet not shown yet") << "sheet" << true;
+        // A sheet stands over the window, modal to it: the box goes over the sheet, which it
+        // leaves the keyboard to as it closes (the window under it takes none).
+        QTest::newRow("a question for the window under a sheet") << "under sheet" << true;
     }
 
     void testBoxOpensOverAShownWindow()
@@ -121,7 +125,15 @@ private Q_SLOTS:
         auto* notices = new NoticeArea(&window);
         QWidget* sheet = new QDialog(&window, Qt::Sheet);
         sheet->resize(400, 300);
-        QWidget* parent = from == QLatin1String("window") ? &window : from == QLatin1String("field") ? field : sheet;
+        QWidget* parent = from == QLatin1String("window")  ? &window
+                          : from == QLatin1String("field") ? field
+                          : from == QLatin1String("sheet") ? sheet
+                                                           : &window;
+        if (from == QLatin1String("under sheet")) {
+            sheet->setWindowModality(Qt::WindowModal);
+            sheet->show();
+            QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        }
 
         QPointer<QWidget> over;
         QRect frame;
@@ -139,6 +151,8 @@ private Q_SLOTS:
                 box->done(0);
             });
             answer.start();
+            // The answer to the user's own key or click: a box.
+            const KeyboardActivity::UserRequest request;
             UserMessages::ask(parent, QStringLiteral("Question"), QStringLiteral("Text"), {QStringLiteral("OK")});
         } else {
             // A message that came on its own is no window: it is listed in the notices of the
@@ -154,6 +168,10 @@ private Q_SLOTS:
             return;
         }
         UserMessages::setTestMode(wasTestMode);
+        if (from == QLatin1String("under sheet")) {
+            QCOMPARE(over.data(), sheet);
+            return;
+        }
         QCOMPARE(over ? over->window() : nullptr, &window);
         const QString at = QStringLiteral("box at %1,%2").arg(frame.x()).arg(frame.y());
         QVERIFY2(window.screen()->availableGeometry().contains(frame.center()), qPrintable(at));
@@ -169,15 +187,17 @@ private Q_SLOTS:
         QTest::newRow("message, the window has room below") << false << true << true;
         // The strip would take its room from the form: only once the user pauses.
         QTest::newRow("message, no room below the window") << false << false << false;
-        QTest::newRow("question") << true << true << false;
+        // A question the same: a notice with its buttons.
+        QTest::newRow("question, the window has room below") << true << true << true;
+        QTest::newRow("question, no room below the window") << true << false << false;
     }
 
     void testMessageOnItsOwnWaitsForAPause()
     {
         // Work that arrives on its own while the user types: none of the keys goes anywhere but
         // the field. A notice that moves nothing is listed at once and takes no key (Return goes
-        // on to the field); one that would move the form waits for a pause; a question waits for
-        // a pause and is an ordinary box, whose Return answers it.
+        // on to the field); one that would move the form waits for a pause. A question is such a
+        // notice, with its buttons: no box, and a click on a button answers it.
         QFETCH(bool, question);
         QFETCH(bool, roomBelow);
         QFETCH(bool, atOnce);
@@ -210,13 +230,11 @@ private Q_SLOTS:
                 clock.advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs));
             } else if (step == 1 && shownSoFar() > 0) {
                 ++step;
-                if (!visibleBoxes().isEmpty()) {
-                    QMessageBox* box = visibleBoxes().first();
-                    asBox = true;
-                    // The user turns to it after a pause: their key answers it.
-                    clock.advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs));
-                    QTest::keyClick(box->windowHandle(), Qt::Key_Return);
-                }
+                asBox = !visibleBoxes().isEmpty();
+                for (QAbstractButton* button :
+                     notices->findChildren<QAbstractButton*>(QStringLiteral("questionButton")))
+                    if (button->text() == QLatin1String("Delete"))
+                        QTest::mouseClick(button, Qt::LeftButton);
             }
         });
         ticks.start(20);
@@ -228,14 +246,139 @@ private Q_SLOTS:
         }
         ticks.stop();
         const bool noBox = visibleBoxes().isEmpty();
+        const qsizetype left = notices->notices().size();
         UserMessages::clearShown();
         UserMessages::setTestMode(wasTestMode);
         QCOMPARE(shownAtFirst > 0, atOnce);
-        QCOMPARE(asBox, question);
+        QVERIFY(!asBox);
         QVERIFY(noBox);
         QCOMPARE(field->text(), QStringLiteral("abcd"));
-        if (question)
+        if (question) {
             QCOMPARE(answer, QStringLiteral("&Delete"));
+            QCOMPARE(left, 0); // answered, it leaves the strip
+        }
+    }
+
+    void testQuestionOnItsOwnWaitsInTheNotices_data()
+    {
+        // What happens while the first question waits in the notices.
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("answer"); // the first question's
+        QTest::newRow("answered by a click") << "click"
+                                             << "Keep";
+        QTest::newRow("a second question comes, each answered") << "second"
+                                                                << "Keep";
+        QTest::newRow("asked while locked, answered after the unlock") << "locked"
+                                                                       << "Keep";
+        QTest::newRow("asked while the window is hidden") << "hidden"
+                                                          << "Keep";
+        QTest::newRow("the program ends: the cancel answer") << "end"
+                                                             << "Cancel";
+        QTest::newRow("the program ends locked: the cancel answer") << "end locked"
+                                                                    << "Cancel";
+    }
+
+    void testQuestionOnItsOwnWaitsInTheNotices()
+    {
+        // A question that came on its own waits in the window's notices, newest on top, while its
+        // asker waits for the answer and the program works on. It waits for the unlock, and for
+        // the window to be on screen; an end of the program gives its cancel answer.
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, answer);
+        TempHome home;
+        UserMessages::setTestMode(false);
+        const auto back = qScopeGuard([] {
+            UserMessages::waitForAnswersAgain();
+            UserMessages::clearShown();
+            UserMessages::setTestMode(true);
+        });
+        QWidget window;
+        window.resize(500, 300);
+        auto* notices = new NoticeArea(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto press = [&](int newest, const QString& caption) {
+            const QList<QAbstractButton*> buttons =
+                notices->findChildren<QAbstractButton*>(QStringLiteral("questionButton"));
+            for (QAbstractButton* button : buttons)
+                if (button->text() == caption && notices->notices().size() > newest &&
+                    button->parentWidget()->accessibleName() == notices->notices().at(newest).title) {
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    return true;
+                }
+            return false;
+        };
+        const QStringList buttons{QStringLiteral("&Keep"), QStringLiteral("Cancel")};
+        QStringList titlesSeen;
+        QString secondAnswer;
+        bool waitedUnshown = false;
+        bool askedThere = false;
+        int step = 0;
+        QTimer ticks;
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            QStringList titles;
+            for (const NoticeArea::Notice& notice : notices->notices())
+                titles << notice.title;
+            if (step == 0) {
+                ++step;
+                if (meanwhile == QLatin1String("second")) {
+                    // Asked from within the first one's wait, as a timer's work is.
+                    QTimer::singleShot(0, [&] {
+                        secondAnswer = UserMessages::ask(&window, QStringLiteral("Second"), QString(), buttons, 0, 1);
+                    });
+                    return;
+                }
+                if (meanwhile.startsWith(QLatin1String("end"))) {
+                    UserMessages::endWithoutWaiting();
+                    if (meanwhile.endsWith(QLatin1String("locked")))
+                        UserMessages::releaseMessages(false);
+                    return;
+                }
+                if (meanwhile == QLatin1String("locked") || meanwhile == QLatin1String("hidden")) {
+                    QTest::qWait(300);
+                    waitedUnshown = notices->notices().isEmpty() && UserMessages::questionsWaiting() == 1;
+                    if (meanwhile == QLatin1String("locked"))
+                        UserMessages::releaseMessages();
+                    else
+                        window.show();
+                }
+                return;
+            }
+            if (meanwhile == QLatin1String("second") && titles.size() == 2 && titlesSeen.isEmpty()) {
+                titlesSeen = titles;
+                press(0, QStringLiteral("Cancel")); // the newest, the second
+                return;
+            }
+            if (meanwhile == QLatin1String("second") && titlesSeen.isEmpty())
+                return;
+            if (titles.contains(QStringLiteral("First"))) {
+                // A refused save says where it waits.
+                askedThere = UserMessages::askedInTheNotices(QStringLiteral("First"));
+                press(int(titles.indexOf(QStringLiteral("First"))), QStringLiteral("Keep"));
+            }
+        });
+        if (meanwhile == QLatin1String("locked") || meanwhile == QLatin1String("end locked"))
+            UserMessages::holdMessages();
+        if (meanwhile == QLatin1String("hidden"))
+            window.hide();
+        ticks.start(20);
+        const QString given =
+            UserMessages::ask(&window, QStringLiteral("First"), QStringLiteral("Text"), buttons, 0, 1);
+        ticks.stop();
+        QCOMPARE(given, answer == QLatin1String("Keep") ? QStringLiteral("&Keep") : answer);
+        QVERIFY(notices->notices().isEmpty());
+        QVERIFY(visibleBoxes().isEmpty());
+        QCOMPARE(UserMessages::questionsWaiting(), 0);
+        if (meanwhile == QLatin1String("second")) {
+            QCOMPARE(titlesSeen, (QStringList{QStringLiteral("Second"), QStringLiteral("First")}));
+            QCOMPARE(secondAnswer, QStringLiteral("Cancel"));
+        }
+        if (meanwhile == QLatin1String("locked") || meanwhile == QLatin1String("hidden"))
+            QVERIFY(waitedUnshown);
+        QCOMPARE(askedThere, answer == QLatin1String("Keep"));
+        QVERIFY(!UserMessages::askedInTheNotices(QStringLiteral("First")));
+        QCOMPARE(UserMessages::lastShown().title, QStringLiteral("First"));
+        QCOMPARE(UserMessages::lastShown().answer, QString(given).remove(QLatin1Char('&')));
     }
 
     void testMessagesNobodyReadGoToTheLog_data()

@@ -48,6 +48,42 @@ QAbstractButton* OnScreen::closeOf(const QWidget* notice)
     return notice->findChild<QAbstractButton*>(QStringLiteral("noticeClose"));
 }
 
+QList<QWidget*> OnScreen::questionsShown(const QString& title)
+{
+    QList<QWidget*> found;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        const auto* area = window->findChild<QWidget*>(QStringLiteral("noticeArea"));
+        if (!area || !area->isVisible())
+            continue;
+        for (QWidget* question : area->findChildren<QWidget*>(QStringLiteral("question")))
+            if (question->isVisible() && (title.isEmpty() || headOf(question) == title))
+                found << question;
+    }
+    std::sort(found.begin(), found.end(), [](const QWidget* a, const QWidget* b) {
+        return a->mapToGlobal(QPoint(0, 0)).y() < b->mapToGlobal(QPoint(0, 0)).y();
+    });
+    return found;
+}
+
+QAbstractButton* OnScreen::answerOf(const QWidget* question, const QString& caption)
+{
+    const QString wanted = QString(caption).remove(QLatin1Char('&'));
+    for (QAbstractButton* button : question->findChildren<QAbstractButton*>(QStringLiteral("questionButton")))
+        if (button->text() == wanted)
+            return button;
+    return nullptr;
+}
+
+QStringList OnScreen::questionTitles()
+{
+    QStringList titles;
+    for (const QWidget* question : questionsShown())
+        titles << headOf(question);
+    return titles;
+}
+
 namespace {
 
 QString nameOf(const QWidget* widget)
@@ -73,6 +109,9 @@ QString OnScreen::scene()
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window->isVisible())
             shown << nameOf(window);
+    const QStringList questions = questionTitles();
+    if (!questions.isEmpty())
+        shown << QStringLiteral("questions in the notices: ") + questions.join(QStringLiteral(" | "));
     return QStringLiteral("shown: %1; active: %2; X focus: %3; modal: %4; focus: %5")
         .arg(shown.isEmpty() ? QStringLiteral("none") : shown.join(QStringLiteral(", ")),
              nameOf(QApplication::activeWindow()),

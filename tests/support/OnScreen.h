@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
@@ -24,6 +25,13 @@ QList<QWidget*> noticesIn(const QWidget* window);
 // A notice's head line: its title, and what it is about.
 QString headOf(const QWidget* notice);
 QAbstractButton* closeOf(const QWidget* notice);
+// The questions asked in the notices of any window now with this title line (all of them when
+// title is empty), newest (topmost) first.
+QList<QWidget*> questionsShown(const QString& title = {});
+// The button of a question in the notices that reads caption ('&' left out).
+QAbstractButton* answerOf(const QWidget* question, const QString& caption);
+// The questions' title lines, newest first.
+QStringList questionTitles();
 // What is on the screen now, in a line for a failure's message: the windows shown, the active
 // one, the one with the X server's input focus, the modal one and the focused control.
 QString scene();

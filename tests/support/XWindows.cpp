@@ -6,12 +6,12 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <X11/Xlib.h>
-
 #include <optional>
 
 namespace {
@@ -108,6 +108,28 @@ bool XWindows::isViewable(const QWidget* window)
         return false;
     XWindowAttributes attributes{};
     return XGetWindowAttributes(dpy, Window(window->winId()), &attributes) && attributes.map_state == IsViewable;
+}
+
+bool XWindows::showsWhole(const QWidget* widget)
+{
+    if (!widget || !widget->isVisible())
+        return false;
+    const QWidget* window = widget->window();
+    if (!isViewable(window))
+        return false;
+    Display* dpy = display();
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(dpy, Window(window->winId()), &attributes))
+        return false;
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(dpy, Window(window->winId()), DefaultRootWindow(dpy), 0, 0, &x, &y, &child))
+        return false;
+    const QRect server(x, y, attributes.width, attributes.height);
+    const QRect qt(window->mapToGlobal(QPoint(0, 0)), window->size());
+    const QRect place(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    return server.topLeft() == qt.topLeft() && server.contains(place);
 }
 
 bool XWindows::shown(const QString& title)

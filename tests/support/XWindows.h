@@ -15,6 +15,10 @@ bool isAbove(const QWidget* upper, const QWidget* lower);
 // True when window is mapped on the server and all it stands in too (a window manager's frame):
 // a click at its place lands on it, where Qt may count it shown while the server has yet to map it.
 bool isViewable(const QWidget* window);
+// True when widget lies whole where Qt places it on screen, as the server has its window now
+// (mapped, at the place Qt counts, and large enough to hold it): a click Qt would place on it lands
+// on it, where a window a window manager has yet to grow (for a notice) would take it elsewhere.
+bool showsWhole(const QWidget* widget);
 // True when a window titled title is on screen now, framed by a window manager or not.
 bool shown(const QString& title);
 // The program's top-level window that has the X server's input focus (itself, or its frame has
