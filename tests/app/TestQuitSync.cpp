@@ -214,6 +214,7 @@ private Q_SLOTS:
     void testSaveRequestKeepsALibraryNoFileHolds_data();
     void testSaveRequestKeepsALibraryNoFileHolds();
     void testEndDuringTheConversionQuestionKeepsNoSecondCopy();
+    void testQuitTellsOfTheFileThatIsThereNow();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -1841,4 +1842,48 @@ void TestQuitSync::testEndDuringTheConversionQuestionKeepsNoSecondCopy()
     QCOMPARE(sideFiles.size(), 1);
     verifyHoldsTheLibrary(QDir(Paths::prefsDir()).filePath(sideFiles.first()), QStringLiteral("saved notes"));
     QVERIFY(libraryOnDisk(Paths::libraryFile()));
+}
+
+void TestQuitSync::testQuitTellsOfTheFileThatIsThereNow()
+{
+    // The library file cannot be read, the user keeps working read-only and types notes; the
+    // preferences folder is read-only. Then a library that can be read is moved over the file (a
+    // backup put back). The quit can neither read it in (the notes could be kept nowhere) nor save
+    // over it: its question says so, not that the file there cannot be read.
+    std::unique_ptr<ReadOnlyFolder> readOnly;
+    QString why;
+    const QByteArray unreadable = openWithTheLibraryUnreadable(readOnly, Paths::prefsDir(), &why);
+    if (!why.isEmpty())
+        QSKIP(qPrintable(why));
+    QVERIFY(!unreadable.isEmpty());
+    LibraryData putBack = LibraryData::fromCurrent(m_window->library());
+    putBack.domains[1].notes = QStringLiteral("put back");
+    const QByteArray good = LibraryFile::write(putBack, BlowfishCipher(AppConfig::libraryKey()));
+    UserMessages::queueAnswer(QStringLiteral("Keep Working Read-Only"));
+    QString explanation;
+
+    const int code = runUntilQuit([&] {
+        m_window->run().libraryChangedOnDisk();
+        m_window->library().myDomains[1].notes = QStringLiteral("typed notes");
+        m_window->changed = true;
+        m_window->changedLocal = false;
+        readOnly.reset();
+        replaceLibraryFile(good, Globals::prefModDate.addSecs(2));
+        readOnly = std::make_unique<ReadOnlyFolder>(Paths::prefsDir());
+        UserMessages::clearShown();
+        UserMessages::queueAnswer(CloseRequest::cancelCaption());
+        endBy(Way::CtrlQ);
+        if (questionsShown(CloseRequest::saveFailedTitle()) == 1)
+            explanation = UserMessages::lastShown().explanation;
+        UserMessages::queueAnswer(CloseRequest::quitAnywayCaption());
+        endBy(Way::CtrlQ);
+    });
+    QVERIFY(readOnly->mounted());
+    QCOMPARE(code, 0);
+    QVERIFY2(!explanation.isEmpty(), qPrintable(explanation));
+    QVERIFY2(!explanation.contains(QStringLiteral("could not be read:")), qPrintable(explanation));
+    QVERIFY2(!explanation.contains(QStringLiteral("cannot be read")), qPrintable(explanation));
+    QVERIFY2(explanation.contains(QStringLiteral("was replaced by another, which has not been read here")),
+             qPrintable(explanation));
+    QCOMPARE(fileBytes(Paths::libraryFile()), good);
 }
