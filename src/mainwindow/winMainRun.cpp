@@ -324,7 +324,7 @@ void winMainRun::readLibrary()
     const LibraryData beforeAsking = LibraryData::fromCurrent(m_window.library());
     // A library of the user's in memory that the file no longer holds (another computer's save
     // found unreadable) is the only copy: it is kept whole before a new library takes its place.
-    const bool onlyCopy = m_store.holdsUsersLibrary();
+    const bool onlyCopy = m_store.onlyCopy(LibraryStore::NewerFile::AsTheOneItReplaced) != OnlyCopy::No;
     std::optional<LibraryStore::Asking> asking(std::in_place, m_store, UnreadableTitle);
     const QString answer = UserMessages::ask(
         &m_window,
@@ -587,16 +587,17 @@ void winMainRun::watcherFoundChange()
 
 void winMainRun::libraryChangedOnDisk()
 {
-    const auto wording = m_store.libraryHeldByNoFile() ? UnsavedChangesKeeper::anotherComputersSaveOverTheOnlyCopy()
-                                                       : UnsavedChangesKeeper::anotherComputersSave();
-    if (!readKeepingChanges(wording)) {
+    if (!readKeepingChanges(UnsavedChangesKeeper::anotherComputersSave(),
+                            UnsavedChangesKeeper::anotherComputersSaveOverTheOnlyCopy())) {
         // The changes here could not be kept aside, so the file was not read: as the user was told,
         // the next save writes them over the file there now.
         LibraryWatcher::knowFileAt(Paths::libraryFile());
     }
 }
 
-bool winMainRun::readKeepingChanges(const UnsavedChangesKeeper::Wording& wording, QString* notKeptError)
+bool winMainRun::readKeepingChanges(const UnsavedChangesKeeper::Wording& wording,
+                                    const UnsavedChangesKeeper::Wording& overTheOnlyCopy,
+                                    QString* notKeptError)
 {
     // The notice about kept changes is part of this read: no other starts while it is open.
     const WatcherHold hold(m_watcher);
@@ -605,8 +606,10 @@ bool winMainRun::readKeepingChanges(const UnsavedChangesKeeper::Wording& wording
     m_window.endOpenEdits(true);
     // The list selects this domain again once the re-read has refilled it.
     m_window.domainList()->selectAgainAfterRefill();
-    // A library that no file holds is the only copy, changed here or not.
-    const bool unsaved = m_window.library().changed || m_store.libraryHeldByNoFile();
+    // A library that no file holds is the only copy, changed here or not. The file there now is the
+    // one the read takes: no copy of the library open here.
+    const bool onlyCopy = m_store.onlyCopy(LibraryStore::NewerFile::AsTheOneItReplaced) != OnlyCopy::No;
+    const bool unsaved = m_window.library().changed || onlyCopy;
     auto currentLibrary = [this] { return m_store.currentLibraryBytes(); };
     auto reread = [this](const QString& sideFile) {
         // A new library started in the place of a file found unreadable says where this went.
@@ -619,8 +622,8 @@ bool winMainRun::readKeepingChanges(const UnsavedChangesKeeper::Wording& wording
         using Reread = UnsavedChangesKeeper::Reread;
         return told ? Reread::Told : m_lastLoad.status != LoadStatus::Unreadable ? Reread::Read : Reread::NotRead;
     };
-    const bool kept = UnsavedChangesKeeper().reloadKeepingChanges(unsaved, currentLibrary, reread, &m_window,
-                                                                  wording, notKeptError);
+    const bool kept = UnsavedChangesKeeper().reloadKeepingChanges(
+        unsaved, currentLibrary, reread, &m_window, onlyCopy ? overTheOnlyCopy : wording, notKeptError);
     // The user may have selected another domain while the read asked, and a later refill of theirs
     // must not go back to the one selected as the read began.
     m_window.domainList()->dropSelectAgain();
@@ -631,7 +634,7 @@ bool winMainRun::readLibraryLeftHere(QString* error, bool* replaced)
 {
     *replaced = false;
     QString why;
-    if (!readKeepingChanges(DropboxLink::localLibraryOpened(), &why)) {
+    if (!readKeepingChanges(DropboxLink::localLibraryOpened(), DropboxLink::localLibraryOpened(), &why)) {
         if (error)
             *error = QStringLiteral("What you changed since the start could not be kept aside, so the library on "
                                     "this computer was not read: %1")
@@ -793,6 +796,13 @@ OnlyCopy winMainRun::onlyCopyHere() const
     if (openPending || m_store.readReplacesLibrary())
         return OnlyCopy::No;
     return m_store.onlyCopy();
+}
+
+QString winMainRun::sideFileHoldingTheLibrary() const
+{
+    if (openPending || m_store.readReplacesLibrary())
+        return QString();
+    return m_store.sideFileHoldingTheLibrary();
 }
 
 QString winMainRun::keepUnsaved(bool wholeLibrary, bool orAtHome, QString* error)

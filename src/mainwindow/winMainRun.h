@@ -123,6 +123,7 @@ public:
     bool saveLibrary(QString* error) override;
     bool saveWindowFile(QString* error) override;
     OnlyCopy onlyCopyHere() const override;
+    QString sideFileHoldingTheLibrary() const override;
     QString keepUnsaved(bool wholeLibrary, bool orAtHome, QString* error) override;
     bool clipboardRestorePending() const override;
     void restoreClipboard() override;
@@ -144,7 +145,11 @@ private:
     // Reads the library again (m_window.readPrefs), keeping what was not saved in a side file first
     // and telling the user in these words; false when the side file could not be written, and
     // nothing was read (notKeptError says why).
-    bool readKeepingChanges(const UnsavedChangesKeeper::Wording& wording, QString* notKeptError = nullptr);
+    // wording tells of a library some file held, overTheOnlyCopy of one no file held: decided on one
+    // look at the library file once the edits are ended.
+    bool readKeepingChanges(const UnsavedChangesKeeper::Wording& wording,
+                            const UnsavedChangesKeeper::Wording& overTheOnlyCopy,
+                            QString* notKeptError = nullptr);
     // Before another library takes the place of the one in memory after the read's questions: what
     // the user changed while they were up, kept in a side file (*kept then holds a sentence naming
     // it). False (error filled) when it could not be kept; nothing may replace the library then.

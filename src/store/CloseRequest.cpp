@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QScopeGuard>
 
+#include <algorithm>
+
 CloseRequest::CloseRequest(Host& host)
     : m_host(host)
 {}
@@ -98,16 +100,7 @@ void CloseRequest::calledOffAtTheLock(const QString& why)
 
 void CloseRequest::forgetSequence()
 {
-    m_lossAccepted = false;
-    m_keptAside = false;
-    m_onlyCopy.reset();
-}
-
-OnlyCopy CloseRequest::onlyCopyHere()
-{
-    if (!m_onlyCopy)
-        m_onlyCopy = m_host.onlyCopyHere();
-    return *m_onlyCopy;
+    m_lossAccepted.reset();
 }
 
 void CloseRequest::quitCalledOff()
@@ -172,80 +165,86 @@ bool CloseRequest::saveAll(bool runEnds, bool* librarySaved)
         saved = *librarySaved && (!m_host.changedLocal() || m_host.saveWindowFile(&error));
     }
     // A hidden window keeps its library and the autosave retries; only an ending run loses it.
-    if (saved || !runEnds || m_lossAccepted)
+    if (saved || !runEnds)
         return true;
     const QString title = *librarySaved ? windowFileFailedTitle() : saveFailedTitle();
-    if (nobodyToAsk(title))
+    if (!m_lossAccepted && nobodyToAsk(title))
         return false;
     // What no file holds (the library not saved, or saved nowhere it can be read) is kept aside
     // first, and the question says where. With the library saved in a file that can be read, only
     // the window file was not written: all that is lost is its place.
-    QString notKept;
-    OnlyCopy onlyCopy = OnlyCopy::No;
-    const QString side = keepAside(*librarySaved, false, &notKept, &onlyCopy);
-    const QString lost = *librarySaved && onlyCopy == OnlyCopy::No
+    const Kept kept = keepAside(*librarySaved, false);
+    const Loss loss = !kept.sideFile.isEmpty() || !kept.needed
+                          ? (*librarySaved ? Loss::WindowPlace : Loss::Nothing)
+                          : (kept.onlyCopy != OnlyCopy::No ? Loss::WholeLibrary : Loss::Changes);
+    if (accepted(loss))
+        return true;
+    if (m_lossAccepted && nobodyToAsk(title))
+        return false;
+    const QString lost = *librarySaved && !kept.needed
                              ? windowFileFailedExplanation() + QStringLiteral(" If you quit now, they are lost.")
-                             : keptExplanation(side, notKept, onlyCopy, error);
+                             : keptExplanation(kept.sideFile, kept.error, kept.onlyCopy, error);
     const QString answer = UserMessages::ask(m_host.dialogParent(), title, error + QStringLiteral("\n\n") + lost,
                                              {quitAnywayCaption(), cancelCaption()}, 1, 1, UserMessages::Kind::Error);
     if (answer != quitAnywayCaption())
         return false;
-    m_lossAccepted = true;
+    m_lossAccepted = std::max(loss, m_lossAccepted.value_or(loss));
     return true;
 }
 
-QString CloseRequest::keepAside(bool saved, bool unasked, QString* error, OnlyCopy* onlyCopy)
+CloseRequest::Kept CloseRequest::keepAside(bool saved, bool unasked)
 {
-    if (m_keptAside)
-        return QString();
-    const OnlyCopy only = onlyCopyHere();
-    if (onlyCopy)
-        *onlyCopy = only;
-    const bool onlyHere = only != OnlyCopy::No;
+    Kept kept;
+    kept.onlyCopy = m_host.onlyCopyHere();
+    const bool onlyHere = kept.onlyCopy != OnlyCopy::No;
     if (saved && !onlyHere)
-        return QString();
-    m_keptAside = true;
-    QString why;
-    const QString side = m_host.keepUnsaved(onlyHere, unasked, &why);
-    const QByteArray shown = QDir::toNativeSeparators(side).toLocal8Bit();
-    if (!side.isEmpty() && onlyHere)
+        return kept;
+    // One written before (by an earlier step of this end, a save request, a re-read) that holds the
+    // library as it is now holds all there is to keep.
+    kept.sideFile = m_host.sideFileHoldingTheLibrary();
+    if (kept.sideFile.isEmpty())
+        kept.sideFile = m_host.keepUnsaved(onlyHere, unasked, &kept.error);
+    kept.needed = !kept.sideFile.isEmpty() || !kept.error.isEmpty();
+    const QByteArray shown = QDir::toNativeSeparators(kept.sideFile).toLocal8Bit();
+    if (!kept.sideFile.isEmpty() && onlyHere)
         qWarning("No library file on disk can be read: the library and any changes not saved in it were kept in the "
                  "file “%s”.",
                  shown.constData());
-    else if (!side.isEmpty())
+    else if (!kept.sideFile.isEmpty())
         qWarning("The changes not saved in the library were kept in the file “%s”.", shown.constData());
-    else if (!why.isEmpty() && onlyHere)
+    else if (!kept.error.isEmpty() && onlyHere)
         qWarning("No library file on disk can be read, and the library could not be kept in a side file either: %s",
-                 qPrintable(why));
-    else if (!why.isEmpty())
-        qWarning("The changes not saved in the library could not be kept in a side file either: %s", qPrintable(why));
-    if (error)
-        *error = why;
-    return side;
+                 qPrintable(kept.error));
+    else if (!kept.error.isEmpty())
+        qWarning("The changes not saved in the library could not be kept in a side file either: %s",
+                 qPrintable(kept.error));
+    return kept;
 }
 
 bool CloseRequest::keepBeforeTheEnd(bool saved)
 {
-    QString notKept;
-    OnlyCopy onlyCopy = OnlyCopy::No;
-    const QString side = keepAside(saved, false, &notKept, &onlyCopy);
-    // Kept, nothing to keep, or the loss accepted already. (What a failed save could not keep, its
-    // question said.)
-    if (!side.isEmpty() || notKept.isEmpty() || m_lossAccepted)
+    // Looked at afresh: a question before this one (a failed save's, "Auto Scanner is On") may have
+    // been up while the file went or another came.
+    const Kept kept = keepAside(saved, false);
+    // Kept, or nothing to keep.
+    if (!kept.needed || !kept.sideFile.isEmpty())
+        return true;
+    const Loss loss = kept.onlyCopy != OnlyCopy::No ? Loss::WholeLibrary : Loss::Changes;
+    if (accepted(loss))
         return true;
     const QString title = saveFailedTitle();
     if (nobodyToAsk(title))
         return false;
     const QString answer = UserMessages::ask(m_host.dialogParent(),
                                              title,
-                                             keptExplanation(side, notKept, onlyCopy),
+                                             keptExplanation(kept.sideFile, kept.error, kept.onlyCopy),
                                              {quitAnywayCaption(), cancelCaption()},
                                              1,
                                              1,
                                              UserMessages::Kind::Error);
     if (answer != quitAnywayCaption())
         return false;
-    m_lossAccepted = true;
+    m_lossAccepted = std::max(loss, m_lossAccepted.value_or(loss));
     return true;
 }
 
@@ -286,8 +285,15 @@ bool CloseRequest::saveFiles(bool runEnds)
         if (!saved)
             qWarning("%s", qPrintable(LibraryStore::notSavedWhen(error, when)));
     }
-    if (runEnds)
-        keepAside(saved, true);
+    // What no file holds is kept aside, in the home folder where the preferences folder takes
+    // none. At an end, what a failed save left too; a save request, after which the run goes on,
+    // keeps a library no file holds, and answers a failure when it could not (the failed save
+    // is one already).
+    if (runEnds || saved) {
+        const Kept kept = keepAside(saved, true);
+        if (kept.needed && kept.sideFile.isEmpty())
+            saved = false;
+    }
     if (!atTheLockScreen && m_host.changedLocal() && !m_host.saveWindowFile(&error)) {
         saved = false;
         qWarning("The window file was not saved %s: %s", qPrintable(when), qPrintable(error));

@@ -34,9 +34,13 @@ public:
         virtual bool saveLibrary(QString* error) = 0;
         virtual bool saveWindowFile(QString* error) = 0;
         // Whether the library in memory is the user's and no library file on disk can be read (it
-        // is gone, damaged, or its folder away): it is then the only copy there is. Asked once in
-        // an end.
+        // is gone, damaged, or its folder away): it is then the only copy there is. Asked once for
+        // each decision of an end, and again after every question: the file may go, or another
+        // computer's save come, while the user decides.
         virtual OnlyCopy onlyCopyHere() const = 0;
+        // A side file written in this run that holds the library as it is now (empty: none): what
+        // is in it needs no second one.
+        virtual QString sideFileHoldingTheLibrary() const = 0;
         // The run ends without the library saved, or with the library only here (wholeLibrary):
         // what the user changed and did not save, or the whole library, is written to a side file,
         // as it would be saved (enciphered). An end nobody is asked in (orAtHome) puts it in the
@@ -118,26 +122,42 @@ private:
     bool cancel(); // quitCalledOff(); true, the close request's "cancel"
     // The lock's login is up: a question would go unseen. The log names it.
     bool nobodyToAsk(const QString& title) const;
+    // What keepAside found and did.
+    struct Kept
+    {
+        bool needed = false;  // something no file held was to be kept
+        QString sideFile;     // the side file that holds it now (written now or before)
+        QString error;        // why it could not be kept (needed, no side file)
+        OnlyCopy onlyCopy = OnlyCopy::No;
+    };
+    // What a run that ends now would lose, as its question tells it: an end the user accepted
+    // with "Quit Anyway" goes on without asking again only while it loses no more.
+    enum class Loss
+    {
+        Nothing,
+        WindowPlace, // the window file's place and size
+        Changes,     // the changes the library file could not take
+        WholeLibrary,
+    };
     // The run ends without the library saved (saved false), or with no library file on disk that
-    // can be read: what no file holds goes to a side file, once in a close sequence, and the log
-    // names it (or says why not). The side file; empty when nothing was kept (*error says why
-    // when it could not be). *onlyCopy gets the one look at the library file this end takes. An
-    // end that asks nobody (unasked) tries the home folder too before it gives up.
-    QString keepAside(bool saved, bool unasked, QString* error = nullptr, OnlyCopy* onlyCopy = nullptr);
+    // can be read: what no file holds goes to a side file, unless one written before holds the
+    // library as it is now, and the log names it (or says why not). Each call looks afresh at the
+    // library file, once: a decision taken before a question is taken again after it, and a keep
+    // that failed is tried again. An end that asks nobody (unasked) tries the home folder too
+    // before it gives up.
+    Kept keepAside(bool saved, bool unasked);
     // Before a run the user ends goes on: what no file holds is kept aside, or, where it could not
     // be and the library would be lost whole, the user is asked first (Quit Anyway, Cancel).
     // False when they called the end off.
     bool keepBeforeTheEnd(bool saved);
-    // Whether the library in memory is the only copy: the host looks once in a close sequence.
-    OnlyCopy onlyCopyHere();
+    // The loss was accepted already in this close sequence: no need to ask again.
+    bool accepted(Loss loss) const { return m_lossAccepted && loss <= *m_lossAccepted; }
     // A close sequence ends without ending the run (called off, or the window only hidden).
     void forgetSequence();
 
     Host& m_host;
-    bool m_lossAccepted = false; // "Quit Anyway" already chosen in this close sequence
-    bool m_keptAside = false;    // keepAside has run in this close sequence
-    // The look at the library file that decides this close sequence (onlyCopyHere()).
-    std::optional<OnlyCopy> m_onlyCopy;
+    // What "Quit Anyway" accepted in this close sequence; nothing while it was not chosen.
+    std::optional<Loss> m_lossAccepted;
     bool m_finishing = false;    // the last steps (calendar sync, clipboard) are running
     int m_sessionEnds = 0;       // endSession runs so far, to notice one during a question
 };

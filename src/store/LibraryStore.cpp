@@ -19,6 +19,7 @@
 #include "store/LibraryWatcher.h"
 #include "store/LibraryWriter.h"
 #include "store/ReLoginInterval.h"
+#include "store/UnsavedChangesKeeper.h"
 #include "store/WindowFile.h"
 
 #include <QDir>
@@ -104,15 +105,28 @@ void LibraryStore::allowSaving()
     m_conversionFailure.clear();
 }
 
+bool LibraryStore::foundUnreadable(const QString& path, const FileStamp& now) const
+{
+    const auto unreadable = m_unreadableFiles.constFind(path);
+    if (unreadable == m_unreadableFiles.constEnd() || !QFileInfo::exists(path))
+        return false;
+    // A named pipe or a folder in its place is still there, and still not ours to save over.
+    return !now.exists() || !unreadable->stamp.exists() || now == unreadable->stamp;
+}
+
 QString LibraryStore::blockReason(const QString& target) const
 {
     if (!m_conversionFailure.isEmpty())
         return m_conversionFailure;
     const auto unreadable = m_unreadableFiles.constFind(target);
-    // A named pipe or a folder in its place is still there, and still not ours to save over.
     if (unreadable == m_unreadableFiles.constEnd() || !QFileInfo::exists(target))
         return QString();
-    return *unreadable;
+    if (foundUnreadable(target, FileStamp::of(target)))
+        return unreadable->reason;
+    // Another file came in its place and was not read in (its read kept nothing aside).
+    return QStringLiteral("The library file “%1” that could not be read was replaced by another, which has not been "
+                          "read here. Nothing will be saved over it.")
+        .arg(nativePath(target));
 }
 
 bool LibraryStore::savingBlocked() const
@@ -125,17 +139,7 @@ bool LibraryStore::holdsUsersLibrary() const
     return !(m_firstRunOnly && !m_firstRunChanged && !m_library.changed);
 }
 
-bool LibraryStore::libraryHeldByNoFile() const
-{
-    if (!holdsUsersLibrary())
-        return false;
-    // The last read of the file there found it unreadable (whatever came since), or the file known
-    // last could not be read at all, or there was none; or it is gone now.
-    const QString path = Paths::libraryFile();
-    return m_unreadableFiles.contains(path) || Globals::prefFileDigest.isEmpty() || !FileStamp::of(path).exists();
-}
-
-OnlyCopy LibraryStore::onlyCopy() const
+OnlyCopy LibraryStore::onlyCopy(NewerFile newer) const
 {
     // The first-run library nobody changed holds nothing of anyone's.
     if (!holdsUsersLibrary())
@@ -144,10 +148,16 @@ OnlyCopy LibraryStore::onlyCopy() const
     const FileStamp now = FileStamp::of(path);
     if (!now.exists())
         return OnlyCopy::NoFile;
-    // The file our last read or write left: read, or written, unless it could not be read.
-    if (!LibraryWatcher::needsReread(path, now))
+    // Another one a read is about to take counts as the one it replaced: one found unreadable, or
+    // one whose bytes could not be read at all.
+    if (newer == NewerFile::AsTheOneItReplaced)
         return m_unreadableFiles.contains(path) || Globals::prefFileDigest.isEmpty() ? OnlyCopy::UnreadableFile
                                                                                      : OnlyCopy::No;
+    // The file our last read or write left: read, or written, unless it could not be read (not one
+    // that came in place of a file found unreadable, a library converted there, say).
+    if (!LibraryWatcher::needsReread(path, now))
+        return foundUnreadable(path, now) || Globals::prefFileDigest.isEmpty() ? OnlyCopy::UnreadableFile
+                                                                               : OnlyCopy::No;
     // Another file came since (another computer's save not read yet): whether it can be read.
     QByteArray bytes;
     switch (FileReader::read(path, LibraryFile::MaxFileSize, &bytes)) {
@@ -161,6 +171,18 @@ OnlyCopy LibraryStore::onlyCopy() const
     const BlowfishCipher cipher(AppConfig::libraryKey());
     return cipher.isValid() && LibraryFile::read(std::move(bytes), cipher).has_value() ? OnlyCopy::No
                                                                                        : OnlyCopy::UnreadableFile;
+}
+
+QString LibraryStore::sideFileHoldingTheLibrary() const
+{
+    const UnsavedChangesKeeper::SideFile& kept = UnsavedChangesKeeper::lastKept();
+    if (!m_lastBuilt || kept.path.isEmpty() || kept.digest != m_lastBuilt->digest)
+        return QString();
+    if (FileStamp::of(kept.path) != kept.stamp)
+        return QString();
+    if (libraryToKeep() != m_lastBuilt->data)
+        return QString();
+    return kept.path;
 }
 
 bool LibraryStore::fileHoldsALibrary(const QString& path, QByteArray* bytes, QString* why)
@@ -397,7 +419,7 @@ LoadResult LibraryStore::readPrefs()
         result.error = QStringLiteral("The library file “%1” could not be read: %2. It has been left as it is, and "
                                       "nothing will be saved over it.")
                            .arg(nativePath(result.path), reason);
-        m_unreadableFiles.insert(result.path, result.error);
+        m_unreadableFiles.insert(result.path, {result.error, result.stamp});
         result.status = LoadStatus::Unreadable;
         return result;
     }
@@ -697,7 +719,9 @@ QByteArray LibraryStore::currentLibraryBytes(QString* error)
     QByteArray bytes;
     if (!readyToEncipher(error))
         return bytes;
-    LibraryFile::write(libraryToKeep(), BlowfishCipher(AppConfig::libraryKey()), bytes);
+    LibraryData data = libraryToKeep();
+    LibraryFile::write(data, BlowfishCipher(AppConfig::libraryKey()), bytes);
+    m_lastBuilt = BuiltLibrary{UnsavedChangesKeeper::digestOf(bytes), std::move(data)};
     return bytes;
 }
 

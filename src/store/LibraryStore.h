@@ -162,24 +162,34 @@ public:
     {
         return readInProgress() && (m_replacementsAtRead == 0 || m_replacements != m_replacementsAtRead);
     }
-    // No library file on disk can be read (none there, one that could not be read, or another that
-    // cannot be), and the library in memory is something of the user's: a file was read into it,
-    // it was saved from here, or it was changed here. It is then the only copy; one a read under
-    // way put in memory is the caller's to leave out (readReplacesLibrary). One look at the file
-    // (a stat) when it is the one the last read or write here left; another computer's file not
-    // read yet is read and deciphered once.
-    OnlyCopy onlyCopy() const;
-    // The same, yes or no.
-    bool libraryOnlyInMemory() const { return onlyCopy() != OnlyCopy::No; }
+    // How onlyCopy takes a library file that is not the one the last read or write here left
+    // (another computer's save, not read yet).
+    enum class NewerFile
+    {
+        // Read and deciphered once: one that can be read holds the library in its newer form. For
+        // an end, a save request, whatever keeps the library as it is.
+        Read,
+        // Counted as the file it replaced: for a read about to put it in the library's place, to
+        // which it is no copy of the library open here.
+        AsTheOneItReplaced,
+    };
+    // The one answer to "is the library in memory the only copy of itself": no library file on
+    // disk can be read (none there, one that could not be read, or another that cannot be), and the
+    // library in memory is something of the user's (holdsUsersLibrary). One a read under way put in
+    // memory is the caller's to leave out (readReplacesLibrary). One look at the file (a stat) when
+    // it is the one the last read or write here left; another file there is read and deciphered
+    // once, or not looked into (newer). Each decision asks it once, and again after any question
+    // it asked: the file may have gone, or another come, while the user decided.
+    OnlyCopy onlyCopy(NewerFile newer = NewerFile::Read) const;
     // The library in memory is something of the user's: a file was read into it, it was saved from
     // here, or it was changed here. The first-run library nobody changed holds nothing of anyone's.
+    // (Whose the library is, not whether a file holds it: that is onlyCopy.)
     bool holdsUsersLibrary() const;
-    // The library in memory is something of the user's that no file holds as far as this program
-    // knows: the last read of the file there could not read it, or none was there, or it is gone
-    // now. Whatever puts another library in its place (a new library, older data converted, another
-    // computer's save read, the library on this computer read at the unlink) keeps it in a side
-    // file first. One stat, no read: another computer's save that came since is not looked into.
-    bool libraryHeldByNoFile() const;
+    // A side file written in this run (UnsavedChangesKeeper) that holds the library in memory as it
+    // is now, as a save would write it, and is still as it was written: a stat, and a comparison of
+    // the library with what went into that file. Empty when there is none: what would be kept is
+    // then in no side file yet.
+    QString sideFileHoldingTheLibrary() const;
     // The user chose to replace the unreadable library: saving is on again.
     void allowSaving();
     // The unlink moves the library back to the preferences folder; its save comes next. The
@@ -295,7 +305,16 @@ private:
     QString m_asking; // the title of the read's question up now, or nothing
     // The library files that could not be read, each with the sentence why: no save goes over one
     // of them, and saves elsewhere go on. Once one is gone nothing is left to keep there.
-    QHash<QString, QString> m_unreadableFiles;
+    // Each is known by the file found there (Absent for a named pipe, a folder): another file put in
+    // its place since is no file found unreadable, and is read before anything is saved over it.
+    struct UnreadableFile
+    {
+        QString reason;
+        FileStamp stamp;
+    };
+    QHash<QString, UnreadableFile> m_unreadableFiles;
+    // The entry for path is what is there now (now: the file at path); false when none is.
+    bool foundUnreadable(const QString& path, const FileStamp& now) const;
     // Older data that could not be converted: no save at all until a read succeeds.
     QString m_conversionFailure;
     // How often a read replaced the library in memory: a save that read another computer's library
@@ -314,6 +333,14 @@ private:
     // What the last save wrote when it left out a record being named; empty after any other save
     // and after a read.
     std::optional<SavedLibrary> m_savedWithoutRecord;
+    // What the last currentLibraryBytes wrote out: the digest of its bytes and the library they
+    // hold, to know a side file that holds the library as it is now (sideFileHoldingTheLibrary).
+    struct BuiltLibrary
+    {
+        QByteArray digest;
+        LibraryData data;
+    };
+    std::optional<BuiltLibrary> m_lastBuilt;
     // The last save's bytes (enciphered as on disk), kept so that the next autosave writes into
     // memory already in place instead of faulting in a file's worth of fresh pages.
     QByteArray m_saveBuffer;

@@ -6,7 +6,14 @@
 #include "platform/SafeFileWriter.h"
 #include "platform/UserMessages.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+
+namespace {
+
+UnsavedChangesKeeper::SideFile s_lastKept;
+
+} // namespace
 
 UnsavedChangesKeeper::UnsavedChangesKeeper(QString folder)
     : m_folder(folder.isEmpty() ? Paths::prefsDir() : std::move(folder))
@@ -42,7 +49,18 @@ QString UnsavedChangesKeeper::keep(const QByteArray& libraryBytes, QString* erro
     if (!SafeFileWriter::writeFile(path, libraryBytes, error, SafeFileWriter::Rights::OwnerOnly,
                                    SafeFileWriter::Existing::Refuse))
         return QString();
+    s_lastKept = {path, FileStamp::of(path), digestOf(libraryBytes)};
     return path;
+}
+
+const UnsavedChangesKeeper::SideFile& UnsavedChangesKeeper::lastKept()
+{
+    return s_lastKept;
+}
+
+QByteArray UnsavedChangesKeeper::digestOf(const QByteArray& libraryBytes)
+{
+    return QCryptographicHash::hash(libraryBytes, QCryptographicHash::Sha256);
 }
 
 QString UnsavedChangesKeeper::keepInPrefsOrHome(const QByteArray& libraryBytes, QString* error)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileStamp.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -29,6 +31,17 @@ public:
     // gone), in the home folder, where the user finds it too. Both causes in *error when neither
     // could be written.
     [[nodiscard]] static QString keepInPrefsOrHome(const QByteArray& libraryBytes, QString* error = nullptr);
+
+    // The last side file written in this run: its path, the file as it was written, and the digest
+    // of the bytes written (digestOf). A path that is empty: none yet.
+    struct SideFile
+    {
+        QString path;
+        FileStamp stamp;
+        QByteArray digest;
+    };
+    static const SideFile& lastKept();
+    static QByteArray digestOf(const QByteArray& libraryBytes);
 
     // What the user is told about a read that kept the changes aside: a title, and the
     // explanations when the library was read, when it could not be read, and when the side file

@@ -206,6 +206,15 @@ private Q_SLOTS:
     void testEndNobodyIsAskedInKeepsTheLibraryAtHome();
     void testEndReadsAFileNotReadYetOnce_data();
     void testEndReadsAFileNotReadYetOnce();
+    void testEndDuringTheQuitsQuestionKeepsTheLibraryAtHome_data();
+    void testEndDuringTheQuitsQuestionKeepsTheLibraryAtHome();
+    void testQuitLooksAgainAfterTheWindowFilesQuestion_data();
+    void testQuitLooksAgainAfterTheWindowFilesQuestion();
+    void testQuitNamesTheSideFileThatHoldsTheLibrary();
+    void testSaveRequestKeepsALibraryNoFileHolds_data();
+    void testSaveRequestKeepsALibraryNoFileHolds();
+    void testEndDuringTheConversionQuestionKeepsNoSecondCopy();
+    void testQuitTellsOfTheFileThatIsThereNow();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -239,6 +248,10 @@ private:
     // The notes saved, then the library file replaced by bytes that cannot be read (answered;
     // empty when the save failed). The re-read that finds them is the caller's, in the loop.
     QByteArray damageTheSavedLibrary();
+    // The window opened, no calendar sync, the library damaged as above and folder (when given)
+    // made read-only; the unreadable bytes, empty when the folder could not be (*why says why).
+    QByteArray openWithTheLibraryUnreadable(std::unique_ptr<ReadOnlyFolder>& readOnly, const QString& folder,
+                                            QString* why);
     // Preferences open, the lock ticked with a password and a confirmation that differ.
     static winPrefs* openPrefsWithPasswordsDiffering();
     // The library file as the next start reads it.
@@ -479,6 +492,22 @@ QByteArray TestQuitSync::damageTheSavedLibrary()
     const QByteArray unreadable("\x05not a library");
     replaceLibraryFile(unreadable, Globals::prefModDate.addSecs(1));
     return unreadable;
+}
+
+QByteArray TestQuitSync::openWithTheLibraryUnreadable(std::unique_ptr<ReadOnlyFolder>& readOnly,
+                                                      const QString& folder,
+                                                      QString* why)
+{
+    openWindow(false);
+    Globals::iCalSync = false;
+    const QByteArray unreadable = damageTheSavedLibrary();
+    if (unreadable.isEmpty() || folder.isEmpty())
+        return unreadable;
+    readOnly = std::make_unique<ReadOnlyFolder>(folder);
+    if (readOnly->mounted())
+        return unreadable;
+    *why = readOnly->error();
+    return {};
 }
 
 winPrefs* TestQuitSync::openPrefsWithPasswordsDiffering()
@@ -1603,4 +1632,261 @@ void TestQuitSync::testEndReadsAFileNotReadYetOnce()
     QCOMPARE(reads.opens(), 1);
     QCOMPARE(fileBytes(Paths::libraryFile()), landed);
     QCOMPARE(sideFileIn(Paths::prefsDir()).isEmpty(), readable);
+}
+
+void TestQuitSync::testEndDuringTheQuitsQuestionKeepsTheLibraryAtHome_data()
+{
+    QTest::addColumn<Way>("way");
+    QTest::newRow("session end without a save request") << Way::SessionDie;
+    QTest::newRow("logout that may not ask") << Way::LogoutUnasked;
+}
+
+void TestQuitSync::testEndDuringTheQuitsQuestionKeepsTheLibraryAtHome()
+{
+    // The library file cannot be read, the user keeps working read-only, and the preferences
+    // folder is read-only: Ctrl+Q asks "Could Not Be Saved". The session ends while that question
+    // is up (the user away): the keep that failed at the quit is tried again, in the home folder.
+    QFETCH(Way, way);
+    std::unique_ptr<ReadOnlyFolder> readOnly;
+    QString why;
+    const QByteArray unreadable = openWithTheLibraryUnreadable(readOnly, Paths::prefsDir(), &why);
+    if (!why.isEmpty())
+        QSKIP(qPrintable(why));
+    QVERIFY(!unreadable.isEmpty());
+    UserMessages::queueAnswer(QStringLiteral("Keep Working Read-Only"));
+
+    bool asked = false;
+    const int code = runUntilQuit([&] {
+        m_window->run().libraryChangedOnDisk();
+        m_window->changedLocal = false;
+        UserMessages::whileNextQuestionOpen([&] {
+            asked = true;
+            endBy(way);
+        });
+        endBy(Way::CtrlQ);
+    });
+    QCOMPARE(code, 0);
+    QVERIFY(asked);
+    QCOMPARE(questionsShown(CloseRequest::saveFailedTitle()), 1);
+    QCOMPARE(fileBytes(Paths::libraryFile()), unreadable);
+    const QString side = sideFileIn(Paths::homeDir());
+    QVERIFY(!side.isEmpty());
+    verifyHoldsTheLibrary(side, QStringLiteral("saved notes"));
+}
+
+void TestQuitSync::testQuitLooksAgainAfterTheWindowFilesQuestion_data()
+{
+    QTest::addColumn<bool>("removed"); // the library file, else another computer's unreadable save over it
+    QTest::newRow("library file removed") << true;
+    QTest::newRow("unreadable save landed") << false;
+}
+
+void TestQuitSync::testQuitLooksAgainAfterTheWindowFilesQuestion()
+{
+    // The library is saved; a folder in the window file's place: the quit asks about the window's
+    // place and size. While it is up, the library file goes (or another computer's save that cannot
+    // be read lands over it). After "Quit Anyway" the library open here is the only copy: the quit
+    // looks again and keeps it in a side file before the program ends.
+    QFETCH(bool, removed);
+    openWindow(false);
+    Globals::iCalSync = false;
+    m_window->library().myDomains[1].notes = QStringLiteral("saved notes");
+    QString error;
+    QVERIFY2(m_window->run().saveLibraryNow(&error), qPrintable(error));
+    m_window->changedLocal = true;
+    QFile::remove(Paths::windowFile());
+    QVERIFY(QDir().mkpath(Paths::windowFile()));
+    UserMessages::queueAnswer(CloseRequest::quitAnywayCaption());
+
+    const int code = runUntilQuit([&] {
+        UserMessages::whileNextQuestionOpen([&] {
+            if (removed)
+                QVERIFY(QFile::remove(Paths::libraryFile()));
+            else
+                replaceLibraryFile("\x05not a library", Globals::prefModDate.addSecs(1));
+        });
+        endBy(Way::CtrlQ);
+    });
+    QCOMPARE(code, 0);
+    QCOMPARE(questionsShown(CloseRequest::windowFileFailedTitle()), 1);
+    const QString side = sideFileIn(Paths::prefsDir());
+    QVERIFY(!side.isEmpty());
+    verifyHoldsTheLibrary(side, QStringLiteral("saved notes"));
+}
+
+void TestQuitSync::testQuitNamesTheSideFileThatHoldsTheLibrary()
+{
+    // Notes typed, not saved; the library file is replaced by bytes that cannot be read: the re-read
+    // keeps the library in a side file and the user keeps working read-only. The preferences folder
+    // then turns read-only. The quit cannot save and can write no other side file, but the one
+    // written before holds the library as it is: the question names it, and nothing is lost.
+    std::unique_ptr<ReadOnlyFolder> readOnly;
+    const QByteArray unreadable = openWithTheLibraryUnreadable(readOnly, {}, nullptr);
+    QVERIFY(!unreadable.isEmpty());
+    m_window->library().myDomains[1].notes = QStringLiteral("typed notes");
+    m_window->changed = true;
+    m_window->changedLocal = false;
+    UserMessages::queueAnswer(QStringLiteral("Keep Working Read-Only"));
+    QString side;
+    QString explanation;
+
+    const int code = runUntilQuit([&] {
+        m_window->run().libraryChangedOnDisk();
+        side = sideFileIn(Paths::prefsDir());
+        readOnly = std::make_unique<ReadOnlyFolder>(Paths::prefsDir());
+        if (side.isEmpty() || !readOnly->mounted()) {
+            QCoreApplication::exit(GaveUp);
+            return;
+        }
+        UserMessages::clearShown();
+        UserMessages::queueAnswer(CloseRequest::cancelCaption());
+        endBy(Way::CtrlQ);
+        if (UserMessages::shown().size() == 1)
+            explanation = UserMessages::lastShown().explanation;
+        UserMessages::queueAnswer(CloseRequest::quitAnywayCaption());
+        endBy(Way::CtrlQ);
+    });
+    if (readOnly && !readOnly->mounted())
+        QSKIP(qPrintable(readOnly->error()));
+    QVERIFY(!side.isEmpty());
+    QCOMPARE(code, 0);
+    QCOMPARE(questionsShown(CloseRequest::saveFailedTitle()), 2);
+    QVERIFY2(explanation.contains(QDir::toNativeSeparators(side)), qPrintable(explanation));
+    QVERIFY2(explanation.contains(QStringLiteral("If you quit now, nothing is lost")), qPrintable(explanation));
+    QVERIFY2(!explanation.contains(QStringLiteral("is lost.")), qPrintable(explanation));
+    readOnly.reset();
+    QCOMPARE(
+        QDir(Paths::prefsDir()).entryList({Paths::LibraryFileName + QStringLiteral(".unsaved-*")}, QDir::Files).size(),
+        1);
+    verifyHoldsTheLibrary(side, QStringLiteral("typed notes"));
+    QCOMPARE(fileBytes(Paths::libraryFile()), unreadable);
+}
+
+void TestQuitSync::testSaveRequestKeepsALibraryNoFileHolds_data()
+{
+    QTest::addColumn<bool>("homeReadOnly"); // the home folder too, else only the preferences folder
+    QTest::addColumn<bool>("endsSession");  // a logout's save request, else a checkpoint
+    QTest::newRow("checkpoint") << false << false;
+    QTest::newRow("logout that may not ask") << false << true;
+    QTest::newRow("checkpoint, nothing writable") << true << false;
+    QTest::newRow("logout that may not ask, nothing writable") << true << true;
+}
+
+void TestQuitSync::testSaveRequestKeepsALibraryNoFileHolds()
+{
+    // The library file cannot be read and the user keeps working read-only; the preferences folder
+    // (or the whole home folder) is read-only. A save request of the session manager keeps the
+    // library in the home folder, once while it stays as it is, and answers success; where nothing
+    // can be written it answers failure, so the manager knows the library is in no file.
+    QFETCH(bool, homeReadOnly);
+    QFETCH(bool, endsSession);
+    std::unique_ptr<ReadOnlyFolder> readOnly;
+    QString why;
+    const QByteArray unreadable =
+        openWithTheLibraryUnreadable(readOnly, homeReadOnly ? Paths::homeDir() : Paths::prefsDir(), &why);
+    if (!why.isEmpty())
+        QSKIP(qPrintable(why));
+    QVERIFY(!unreadable.isEmpty());
+    UserMessages::queueAnswer(QStringLiteral("Keep Working Read-Only"));
+    QList<bool> answers;
+
+    const int code = runUntilQuit([&] {
+        m_window->run().libraryChangedOnDisk();
+        m_window->changedLocal = false;
+        answers << app()->commitSession(false, endsSession);
+        answers << app()->commitSession(false, endsSession);
+        QCoreApplication::exit(0);
+    });
+    QCOMPARE(code, 0);
+    QCOMPARE(answers, (QList<bool>{!homeReadOnly, !homeReadOnly}));
+    QCOMPARE(fileBytes(Paths::libraryFile()), unreadable);
+    const QStringList sideFiles =
+        QDir(Paths::homeDir()).entryList({Paths::LibraryFileName + QStringLiteral(".unsaved-*")}, QDir::Files);
+    QCOMPARE(sideFiles.size(), homeReadOnly ? 0 : 1);
+    if (!homeReadOnly)
+        verifyHoldsTheLibrary(QDir(Paths::homeDir()).filePath(sideFiles.first()), QStringLiteral("saved notes"));
+}
+
+void TestQuitSync::testEndDuringTheConversionQuestionKeepsNoSecondCopy()
+{
+    // The library file is replaced by bytes that cannot be read, and there is data of an older
+    // version: the user starts a new library from it. The library open here is kept in a side file
+    // first, the unreadable file set aside, and the older data converted into a new library file;
+    // the session ends while the conversion asks whether to delete the older data. The converted
+    // file is there and can be read: the end neither says otherwise nor writes a second side file.
+    std::unique_ptr<ReadOnlyFolder> noFolder;
+    QVERIFY(!openWithTheLibraryUnreadable(noFolder, {}, nullptr).isEmpty());
+    const QString base = QDir(m_home->path()).relativeFilePath(Paths::legacyDataDir());
+    QByteArray settings;
+    for (int i = 1; i <= 13; ++i)
+        settings += QByteArray("\n");
+    m_home->writeFile(base + QStringLiteral("/.data"), settings);
+    m_home->writeFile(base + QStringLiteral("/.vxdma"), "header\nold.example\n\n\n\n\n\n\nnote\n");
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("^No library file on disk can be read")));
+    UserMessages::queueAnswer(QStringLiteral("Start a New Library…"));
+    UserMessages::queueAnswer(QStringLiteral("Start New Library"));
+    bool asked = false;
+    // The read's question, its confirmation, then the conversion's.
+    UserMessages::whileNextQuestionOpen([&] {
+        UserMessages::whileNextQuestionOpen([&] {
+            UserMessages::whileNextQuestionOpen([&] {
+                asked = true;
+                endBy(Way::SessionDie);
+            });
+        });
+    });
+
+    const int code = runUntilQuit([&] { m_window->run().libraryChangedOnDisk(); });
+    QCOMPARE(code, 0);
+    QVERIFY(asked);
+    QCOMPARE(questionsShown(LegacyConverter::QuestionMessage), 1);
+    const QStringList sideFiles =
+        QDir(Paths::prefsDir()).entryList({Paths::LibraryFileName + QStringLiteral(".unsaved-*")}, QDir::Files);
+    QCOMPARE(sideFiles.size(), 1);
+    verifyHoldsTheLibrary(QDir(Paths::prefsDir()).filePath(sideFiles.first()), QStringLiteral("saved notes"));
+    QVERIFY(libraryOnDisk(Paths::libraryFile()));
+}
+
+void TestQuitSync::testQuitTellsOfTheFileThatIsThereNow()
+{
+    // The library file cannot be read, the user keeps working read-only and types notes; the
+    // preferences folder is read-only. Then a library that can be read is moved over the file (a
+    // backup put back). The quit can neither read it in (the notes could be kept nowhere) nor save
+    // over it: its question says so, not that the file there cannot be read.
+    std::unique_ptr<ReadOnlyFolder> readOnly;
+    QString why;
+    const QByteArray unreadable = openWithTheLibraryUnreadable(readOnly, Paths::prefsDir(), &why);
+    if (!why.isEmpty())
+        QSKIP(qPrintable(why));
+    QVERIFY(!unreadable.isEmpty());
+    LibraryData putBack = LibraryData::fromCurrent(m_window->library());
+    putBack.domains[1].notes = QStringLiteral("put back");
+    const QByteArray good = LibraryFile::write(putBack, BlowfishCipher(AppConfig::libraryKey()));
+    UserMessages::queueAnswer(QStringLiteral("Keep Working Read-Only"));
+    QString explanation;
+
+    const int code = runUntilQuit([&] {
+        m_window->run().libraryChangedOnDisk();
+        m_window->library().myDomains[1].notes = QStringLiteral("typed notes");
+        m_window->changed = true;
+        m_window->changedLocal = false;
+        readOnly.reset();
+        replaceLibraryFile(good, Globals::prefModDate.addSecs(2));
+        readOnly = std::make_unique<ReadOnlyFolder>(Paths::prefsDir());
+        UserMessages::clearShown();
+        UserMessages::queueAnswer(CloseRequest::cancelCaption());
+        endBy(Way::CtrlQ);
+        if (questionsShown(CloseRequest::saveFailedTitle()) == 1)
+            explanation = UserMessages::lastShown().explanation;
+        UserMessages::queueAnswer(CloseRequest::quitAnywayCaption());
+        endBy(Way::CtrlQ);
+    });
+    QVERIFY(readOnly->mounted());
+    QCOMPARE(code, 0);
+    QVERIFY2(!explanation.isEmpty(), qPrintable(explanation));
+    QVERIFY2(!explanation.contains(QStringLiteral("could not be read:")), qPrintable(explanation));
+    QVERIFY2(!explanation.contains(QStringLiteral("cannot be read")), qPrintable(explanation));
+    QVERIFY2(explanation.contains(QStringLiteral("was replaced by another, which has not been read here")),
+             qPrintable(explanation));
+    QCOMPARE(fileBytes(Paths::libraryFile()), good);
 }

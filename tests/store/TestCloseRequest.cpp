@@ -24,7 +24,10 @@ public:
     bool login = false;               // the lock's login window is up
     OnlyCopy onlyHere = OnlyCopy::No; // no library file on disk can be read
     bool keepWorks = true;            // a side file can be written
+    bool homeWorks = false;           // one can be written in the home folder (an end that asks nobody)
+    bool windowFileWorks = true;      // the window file can be written
     bool keptWhole = false;           // what the last keepUnsaved was asked to keep
+    QString heldIn;                   // a side file that holds the library as it is now
     mutable int looks = 0;            // how often the library file was looked at
     std::function<void()> duringSync; // what happens meanwhile
     QString saveError = QStringLiteral("The disk is full.");      // why a save fails
@@ -43,22 +46,27 @@ public:
             *error = saveError;
         return saveWorks;
     }
-    bool saveWindowFile(QString*) override
+    bool saveWindowFile(QString* error) override
     {
         log << QStringLiteral("save window file");
-        return true;
+        if (!windowFileWorks && error)
+            *error = QStringLiteral("A folder is in the window file's place.");
+        return windowFileWorks;
     }
     OnlyCopy onlyCopyHere() const override
     {
         ++looks;
         return onlyHere;
     }
+    QString sideFileHoldingTheLibrary() const override { return heldIn; }
     QString keepUnsaved(bool wholeLibrary, bool orAtHome, QString* error) override
     {
         log << (orAtHome ? QStringLiteral("keep unsaved, or at home") : QStringLiteral("keep unsaved"));
         keptWhole = wholeLibrary;
         if (keepWorks)
-            return QStringLiteral("side file");
+            return heldIn = QStringLiteral("side file");
+        if (orAtHome && homeWorks)
+            return heldIn = QStringLiteral("side file at home");
         if (error)
             *error = keepError;
         return QString();
@@ -337,7 +345,9 @@ private Q_SLOTS:
         QCOMPARE(UserMessages::lastShown().explanation,
                  QStringLiteral("The disk is full.\n\n") + CloseRequest::keptExplanation("side file", {}));
 
-        // Quit Anyway: the quit that follows neither asks nor keeps a second time.
+        // Changed since: the side file no longer holds the library. Quit Anyway: the quit that
+        // follows neither asks nor keeps a second time.
+        window.heldIn.clear();
         window.log.clear();
         UserMessages::clearShown();
         UserMessages::queueAnswer(CloseRequest::quitAnywayCaption());
@@ -351,7 +361,8 @@ private Q_SLOTS:
     void testEveryEndKeepsALibraryNoFileHolds_data()
     {
         // No library file on disk can be read, and nothing is unsaved: every end keeps the library
-        // aside all the same; a close that only hides the window, or a save for the session, not.
+        // aside all the same, and so does a save for the session, in the home folder where need be;
+        // a close that only hides the window does not.
         QTest::addColumn<QString>("how");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("quit") << "quit" << QStringList{StopIdle, SaveLibrary, Keep};
@@ -362,7 +373,7 @@ private Q_SLOTS:
             << "login session end" << QStringList{StopIdle, KeepOrAtHome};
         QTest::newRow("close that hides the window")
             << "hide" << QStringList{StopIdle, SaveLibrary, "hide", "cancelled, hidden"};
-        QTest::newRow("save request of the session") << "save request" << QStringList{SaveLibrary};
+        QTest::newRow("save request of the session") << "save request" << QStringList{SaveLibrary, KeepOrAtHome};
     }
 
     void testEveryEndKeepsALibraryNoFileHolds()
@@ -467,6 +478,146 @@ private Q_SLOTS:
         // A loss accepted is not asked about again (a close's Quit Anyway, then its quit).
         QCOMPARE(request.handle(true), false);
         QCOMPARE(UserMessages::shown().size(), cancelled ? 1 : 0);
+    }
+
+    void testEndDecidesAgainAfterItsQuestion_data()
+    {
+        // The end's question is up (the failed save's, the window file's, or the one saying the
+        // whole library would be lost) while the library file goes, another computer's save that
+        // cannot be read comes, the library changes, or a signal ends the program. What follows
+        // the question looks at the file again, and a keep that failed is tried again.
+        QTest::addColumn<bool>("saveWorks");
+        QTest::addColumn<bool>("windowFileWorks");
+        QTest::addColumn<bool>("keepWorks"); // in the preferences folder (the home folder takes one)
+        QTest::addColumn<OnlyCopy>("before");
+        QTest::addColumn<OnlyCopy>("meanwhile");
+        QTest::addColumn<bool>("changedMeanwhile"); // the side file kept before no longer holds it
+        QTest::addColumn<bool>("sessionEnds");      // a signal while the question is up
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<bool>("cancelled");
+        const OnlyCopy no = OnlyCopy::No;
+        const OnlyCopy unreadable = OnlyCopy::UnreadableFile;
+        const QString quitAnyway = CloseRequest::quitAnywayCaption();
+        const QString cancel = CloseRequest::cancelCaption();
+        const QString windowFile = QStringLiteral("save window file");
+        QTest::newRow("the whole library's question, then a signal")
+            << true << true << false << unreadable << unreadable << false << true << QStringList{cancel}
+            << QStringList{StopIdle, SaveLibrary, Keep, StopIdle, SaveLibrary, KeepOrAtHome, "cancelled"} << true;
+        QTest::newRow("a failed save's question, then a signal")
+            << false << true << false << no << no << false << true << QStringList{cancel}
+            << QStringList{StopIdle, SaveLibrary, Keep, StopIdle, SaveLibrary, KeepOrAtHome, "cancelled"} << true;
+        QTest::newRow("the window file's question, the library file gone, Quit Anyway")
+            << true << false << true << no << OnlyCopy::NoFile << false << false << QStringList{quitAnyway}
+            << QStringList{StopIdle, SaveLibrary, windowFile, Keep} << false;
+        QTest::newRow("the window file's question, an unreadable save come, Quit Anyway")
+            << true << false << true << no << unreadable << false << false << QStringList{quitAnyway}
+            << QStringList{StopIdle, SaveLibrary, windowFile, Keep} << false;
+        // Quit Anyway lost the window's place only: the whole library is asked about.
+        QTest::newRow("the window file's question, the library file gone, no side file")
+            << true << false << false << no << OnlyCopy::NoFile << false << false << QStringList{quitAnyway, cancel}
+            << QStringList{StopIdle, SaveLibrary, windowFile, Keep, "cancelled"} << true;
+        QTest::newRow("a failed save's question, the library changed, Quit Anyway")
+            << false << true << true << no << no << true << false << QStringList{quitAnyway}
+            << QStringList{StopIdle, SaveLibrary, Keep, Keep} << false;
+        // Kept already, and still held: nothing more is written.
+        QTest::newRow("a failed save's question, Quit Anyway")
+            << false << true << true << no << no << false << false << QStringList{quitAnyway}
+            << QStringList{StopIdle, SaveLibrary, Keep} << false;
+    }
+
+    void testEndDecidesAgainAfterItsQuestion()
+    {
+        QFETCH(bool, saveWorks);
+        QFETCH(bool, windowFileWorks);
+        QFETCH(bool, keepWorks);
+        QFETCH(OnlyCopy, before);
+        QFETCH(OnlyCopy, meanwhile);
+        QFETCH(bool, changedMeanwhile);
+        QFETCH(bool, sessionEnds);
+        QFETCH(QStringList, answers);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, cancelled);
+        UserMessages::clearShown();
+        Globals::autoScan = false;
+        FakeWindow window;
+        window.saveWorks = saveWorks;
+        window.windowFileWorks = windowFileWorks;
+        window.changed = !windowFileWorks;
+        window.keepWorks = keepWorks;
+        window.homeWorks = true;
+        window.onlyHere = before;
+        CloseRequest request(window);
+        bool ended = !sessionEnds;
+        UserMessages::whileNextQuestionOpen([&] {
+            window.onlyHere = meanwhile;
+            if (changedMeanwhile)
+                window.heldIn.clear();
+            if (sessionEnds)
+                ended = request.endSession();
+        });
+        for (const QString& answer : answers)
+            UserMessages::queueAnswer(answer);
+        QCOMPARE(request.handle(true), cancelled);
+        QCOMPARE(window.log, expected);
+        QVERIFY(ended);
+        QCOMPARE(UserMessages::shown().size(), answers.size());
+        if (expected.last() == Keep || sessionEnds)
+            QCOMPARE(window.keptWhole, meanwhile != OnlyCopy::No);
+        if (sessionEnds)
+            QCOMPARE(window.heldIn, QStringLiteral("side file at home"));
+    }
+
+    void testQuestionNamesASideFileThatHoldsTheLibrary()
+    {
+        // A side file written earlier (a re-read's) holds the library as it is now; the library file
+        // cannot be read, the save fails and no other side file could be written. The question says
+        // where the library is, and that nothing is lost; nothing more is written.
+        Globals::autoScan = false;
+        FakeWindow window;
+        window.onlyHere = OnlyCopy::UnreadableFile;
+        window.saveWorks = false;
+        window.keepWorks = false;
+        window.heldIn = QStringLiteral("earlier side file");
+        CloseRequest request(window);
+        UserMessages::queueAnswer(CloseRequest::cancelCaption());
+        QCOMPARE(request.handle(true), true);
+        QCOMPARE(window.log, (QStringList{StopIdle, SaveLibrary, "cancelled"}));
+        const QString explanation = UserMessages::lastShown().explanation;
+        QCOMPARE(explanation,
+                 QStringLiteral("The disk is full.\n\n")
+                     + CloseRequest::keptExplanation("earlier side file", {}, OnlyCopy::UnreadableFile));
+        QVERIFY2(explanation.contains(QStringLiteral("nothing is lost")), qPrintable(explanation));
+    }
+
+    void testSaveRequestKeepsALibraryNoFileHolds_data()
+    {
+        // No library file on disk can be read: a save request keeps the library in a side file, once
+        // while it stays as it is, and answers a failure where nothing could be written.
+        QTest::addColumn<bool>("keepWorks");
+        QTest::addColumn<QStringList>("second"); // what the next save request does
+        QTest::newRow("kept") << true << QStringList{SaveLibrary};
+        QTest::newRow("nothing writable") << false << QStringList{SaveLibrary, KeepOrAtHome};
+    }
+
+    void testSaveRequestKeepsALibraryNoFileHolds()
+    {
+        QFETCH(bool, keepWorks);
+        QFETCH(QStringList, second);
+        FakeWindow window;
+        window.onlyHere = OnlyCopy::UnreadableFile;
+        window.keepWorks = keepWorks;
+        CloseRequest request(window);
+        QCOMPARE(request.saveForSession(), keepWorks);
+        QCOMPARE(window.log, (QStringList{SaveLibrary, KeepOrAtHome}));
+        window.log.clear();
+        QCOMPARE(request.saveForSession(), keepWorks);
+        QCOMPARE(window.log, second);
+        // The library as it was when it could be read: nothing to keep.
+        window.onlyHere = OnlyCopy::No;
+        window.log.clear();
+        QVERIFY(request.saveForSession());
+        QCOMPARE(window.log, QStringList{SaveLibrary});
     }
 
     void testSessionEndSavesWithoutAsking_data()
