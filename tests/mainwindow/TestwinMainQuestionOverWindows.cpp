@@ -1,75 +1,19 @@
-#include "TestwinMainRunFixture.h"
-#include "platform/WindowClicks.h"
+#include "QuestionStripFixture.h"
 #include "prefs/winPrefs.h"
 #include "services/winFeedback.h"
-#include "store/LibraryWatcher.h"
-#include "support/FakeClock.h"
-#include "support/OnScreen.h"
-#include "support/RealXFixture.h"
-#include "support/XKeys.h"
-#include "support/XWindows.h"
 #include "whois/winWhoIs.h"
 
-#include <QAbstractButton>
-#include <QApplication>
 #include <QDialog>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPointer>
-#include <QTest>
-#include <QTextEdit>
-#include <QTimer>
-
-#include <memory>
-#include <optional>
 
 // The question the program asks by itself (another computer's save cannot be read) while the user
 // works in a window of ours other than the main window, met through a real X server with no window
 // manager and under two: it waits in the main window's notices, no key typed in that window (Return
 // and Escape after a pause too) answers it, that window stays in front with the keyboard where it
 // was, and a click on the question's button answers it once the user comes to the main window.
-namespace {
-
-using OnScreen::answerOf;
-using OnScreen::boxesShown;
-using OnScreen::questionsShown;
-
-const QString Unreadable = QStringLiteral("The Domain Library Could Not Be Read");
-const QString KeepWorking = QStringLiteral("Keep Working Read-Only");
-
-// The rows' window managers: empty for none.
-QString managerName(const QString& manager)
-{
-    return manager.isEmpty() ? QStringLiteral("no window manager") : manager;
-}
-
-} // namespace
-
-class TestwinMainQuestionOverWindows : public QObject
+class TestwinMainQuestionOverWindows : public QuestionStripFixture
 {
     Q_OBJECT
 
-    // Under the row's window manager, the window open with one domain selected, shown, and
-    // listening to a watcher of the library; saved. Null when the window manager does not run or
-    // the window gets no keyboard.
-    winMain* openWatched(const QString& manager)
-    {
-        if (!m_x->startWindowManager(manager))
-            return nullptr;
-        winMain* w = m_start.open();
-        m_windows << w;
-        Globals::autoGetWhoIs = false;
-        if (!XKeys::activate(w))
-            return nullptr;
-        addDomain(w, QStringLiteral("one.example"));
-        w->domainList()->refilter();
-        w->boxDomains()->setListIndex(0);
-        m_watcher = std::make_unique<LibraryWatcher>([] { return Paths::libraryDir(); });
-        w->run().watch(m_watcher.get());
-        return w->_fileSave_Action() ? w : nullptr;
-    }
-    // The keyboard and the mouse rest long enough for what waits for a pause.
-    void pause() { m_clock->advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs)); }
     // Another computer's save that cannot be read comes; the watcher has yet to look.
     void damageTheLibrary()
     {
@@ -115,25 +59,12 @@ private slots:
     // As the application does at its start.
     void initTestCase() { WindowClicks::keepTheKeyboardAfterCloses(); }
 
-    void init()
-    {
-        if (!XKeys::available())
-            QSKIP("no X server (Xvfb) to send real keys through");
-        m_x.emplace(RealXFixture::Messages::Shown);
-        m_clock = std::make_unique<FakeClock>();
-        m_start = RunStart{};
-    }
+    void init() { setUp(); }
 
     void cleanup()
     {
-        RealXFixture::recordMessages();
         delete m_opened.data();
-        m_watcher.reset();
-        for (const QPointer<winMain>& w : std::as_const(m_windows))
-            delete w.data();
-        m_windows.clear();
-        m_clock.reset();
-        m_x.reset();
+        tearDown();
     }
 
     void testQuestionOverAWindowOfOursIsAnsweredThere_data()
@@ -321,12 +252,7 @@ private slots:
     }
 
 private:
-    std::optional<RealXFixture> m_x;
-    std::unique_ptr<FakeClock> m_clock;
-    std::unique_ptr<LibraryWatcher> m_watcher;
     QPointer<QWidget> m_opened;
-    RunStart m_start;
-    QList<QPointer<winMain>> m_windows;
 };
 
 int main(int argc, char* argv[])
