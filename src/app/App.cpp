@@ -420,17 +420,22 @@ bool App::Event_UnhandledException(std::exception_ptr error)
 void App::HandleTheError(const QString& location, const QString& kindName, const QString& stackText)
 {
     const QString send = QStringLiteral("&Send Error Report");
-    const QString answer = UserMessages::ask(nullptr,
-                                             QStringLiteral("An Error Has Occurred"),
-                                             QStringLiteral("Quillory has experienced an unknown error. Please report "
-                                                            "this error to Fernwick to ensure that a fix is made ASAP!"),
-                                             {send, QStringLiteral("Don't Send")},
-                                             0,
-                                             1,
-                                             UserMessages::Kind::Error);
-    if (answer.compare(send, Qt::CaseInsensitive) != 0)
-        return;
+    UserMessages::askOnItsOwn(nullptr,
+                              QStringLiteral("An Error Has Occurred"),
+                              QStringLiteral("Quillory has experienced an unknown error. Please report this error to "
+                                             "Fernwick to ensure that a fix is made ASAP!"),
+                              {send, QStringLiteral("Don't Send")},
+                              0,
+                              1,
+                              UserMessages::Kind::Error,
+                              [this, send, location, kindName, stackText](const QString& answer) {
+                                  if (answer.compare(send, Qt::CaseInsensitive) == 0)
+                                      sendErrorReport(location, kindName, stackText);
+                              });
+}
 
+void App::sendErrorReport(const QString& location, const QString& kindName, const QString& stackText)
+{
     const QString text = reportText(location, kindName, stackText);
     auto* feedback = new winFeedback();
     feedback->fldMessage->setPlainText(text);

@@ -44,9 +44,11 @@ public:
     // Turns an exception nobody caught into the error report. Returns true once the report ran,
     // false when the report itself failed.
     bool Event_UnhandledException(std::exception_ptr error);
-    // The report: asks "An Error Has Occurred"; on "&Send Error Report" opens a new feedback window
-    // with the report text and topic "Bug" and puts the same text on the clipboard.
+    // The report: asks "An Error Has Occurred" (in the notices when the error came on its own); on
+    // "&Send Error Report" opens a new feedback window with the report text and topic "Bug" and
+    // puts the same text on the clipboard.
     void HandleTheError(const QString& location, const QString& kindName, const QString& stackText);
+    void sendErrorReport(const QString& location, const QString& kindName, const QString& stackText);
 
     // The report text: "Error in Module: " location CR "Type: " kind CR CR stack (CR = 13).
     static QString reportText(const QString& location, const QString& kindName, const QString& stackText);

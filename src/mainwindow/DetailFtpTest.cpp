@@ -210,13 +210,10 @@ void DetailFtpTest::fail(Failure failure, const QString& detail)
                   .arg(detail);
         break;
     }
-    UserMessages::ask(m_window,
-                      name + QStringLiteral(" FTP Problem"),
-                      QStringLiteral("Unable to connect to ") + server + why,
-                      {QStringLiteral("&OK")},
-                      0,
-                      0,
-                      UserMessages::Kind::Warning);
+    UserMessages::show(m_window,
+                       name + QStringLiteral(" FTP Problem"),
+                       QStringLiteral("Unable to connect to ") + server + why,
+                       UserMessages::Kind::Warning);
 }
 
 void DetailFtpTest::showMenu()

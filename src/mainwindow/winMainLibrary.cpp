@@ -116,8 +116,8 @@ void winMain::convertData()
         UserMessages::show(this, LegacyConverter::QuestionMessage, error, UserMessages::Kind::Error);
         return;
     }
-    if (run().store().hooks.askDeleteOldData && run().store().hooks.askDeleteOldData())
-        LegacyConverter::removeLegacyData();
+    if (run().store().hooks.offerToDeleteOldData)
+        run().store().hooks.offerToDeleteOldData();
 }
 
 void winMain::readLocalPrefs()

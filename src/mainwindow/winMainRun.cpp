@@ -23,7 +23,6 @@
 #include "services/winNotes.h"
 #include "store/Globals.h"
 #include "store/IdleTimer.h"
-#include "store/LegacyConverter.h"
 #include "store/LibraryDifferences.h"
 #include "store/LibraryWatcher.h"
 #include "store/UnsavedChangesKeeper.h"
@@ -35,148 +34,17 @@
 #include <QFileInfo>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QEventLoop>
 #include <QScopeGuard>
 #include <QGuiApplication>
 #include <QTimer>
 
-#include <optional>
 #include <utility>
 
-#include <cerrno>
-#include <sys/stat.h>
 
 namespace {
 
-const QString UnreadableTitle = QStringLiteral("The Domain Library Could Not Be Read");
-const QString PartlyReadTitle = QStringLiteral("Part of the Domain Library Could Not Be Read");
-const QString KeepReadOnlyCaption = QStringLiteral("Keep Working Read-Only");
-const QString StartNewCaption = QStringLiteral("Start a New Library…");
-const QString ConfirmNewCaption = QStringLiteral("Start New Library");
-const QString CancelCaption = QStringLiteral("Cancel");
-const QString ConfirmNewTitle = QStringLiteral("Start a new, empty library?");
-const QString ConfirmFromOlderDataTitle = QStringLiteral("Start a new library from your older data?");
-// A library file another program writes in place reads short until it is whole: looked at this
-// many times, this far apart, before it counts as unreadable.
-constexpr int LooksAtAChangedFile = 5;
-constexpr int PauseBetweenLooksMs = 400;
 // How often an autosave held back by typing looks whether the user has paused.
 constexpr int LookForAPauseMs = 100;
-
-// Waits without taking the user's input; timers and repaints go on. A key typed meanwhile waits
-// for the read to end as one typed during the read itself does: a look that reads the file whole
-// replaces the rows, which would take with it what was typed into them in between. Taken in after
-// the read, it goes where it was typed; a question the read asks then waits in the notices.
-void pauseBriefly(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-}
-
-// Keeps the library watcher waiting for as long as it lives: while the library is read, and while
-// the reader waits on a question or the login window, a newer file is left for the first tick after.
-class WatcherHold
-{
-public:
-    explicit WatcherHold(LibraryWatcher* watcher)
-        : m_watcher(watcher)
-    {
-        if (m_watcher)
-            m_watcher->hold();
-    }
-    ~WatcherHold()
-    {
-        if (m_watcher)
-            m_watcher->release();
-    }
-    Q_DISABLE_COPY_MOVE(WatcherHold)
-
-private:
-    QPointer<LibraryWatcher> m_watcher;
-};
-
-// What is in the library's place when the user starts a new library over an unreadable one, and
-// what is set aside for it: a regular file (through a link: the file it points to, in its own
-// folder), or anything else there (the entry itself, in the library's folder).
-struct InThePlace
-{
-    QString path;      // the library file's path
-    QString setAside;  // what is renamed; empty when nothing is there
-    QString asidePath; // its new name
-    QString notAFile;  // what is there when it is no regular file ("a named pipe"), else empty
-    QString linkedTo;  // where the link in the library's place points, when it does
-
-    bool present() const { return !setAside.isEmpty(); }
-    QString folder() const { return QDir::toNativeSeparators(QFileInfo(asidePath).absolutePath()); }
-    QString asideName() const { return QFileInfo(asidePath).fileName(); }
-    QString name() const { return QFileInfo(path).fileName(); }
-    // The confirmation's sentence: what will be renamed, and to what.
-    QString renamed() const
-    {
-        if (notAFile.isEmpty())
-            return QStringLiteral("The unreadable file is renamed, not deleted: it is kept as “%1” in “%2”.")
-                .arg(asideName(), folder());
-        if (linkedTo.isEmpty())
-            return QStringLiteral("“%1” is %2, not a library file. It is renamed, not opened or deleted: it is kept "
-                                  "as “%3” in “%4”.")
-                .arg(name(), notAFile, asideName(), folder());
-        return QStringLiteral("“%1” is a link to “%2”, which is %3, not a library file. The link is renamed, not "
-                              "followed or deleted: it is kept as “%4” in “%5”, and “%2” stays as it is.")
-            .arg(name(), linkedTo, notAFile, asideName(), folder());
-    }
-    // What was done, once done.
-    QString kept() const
-    {
-        if (notAFile.isEmpty())
-            return QStringLiteral("The unreadable library file is kept as “%1” in “%2”.").arg(asideName(), folder());
-        if (linkedTo.isEmpty())
-            return QStringLiteral("“%1”, which is %2, is kept as it was under the name “%3” in “%4”.")
-                .arg(name(), notAFile, asideName(), folder());
-        return QStringLiteral("The link “%1” to “%2”, which is %3, is kept under the name “%4” in “%5”; “%2” is as it "
-                              "was.")
-            .arg(name(), linkedTo, notAFile, asideName(), folder());
-    }
-};
-
-// What a file system entry is, in words: "a named pipe", "a device", "a folder".
-QString kindOf(mode_t mode)
-{
-    if (S_ISFIFO(mode))
-        return QStringLiteral("a named pipe");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("a device");
-    if (S_ISDIR(mode))
-        return QStringLiteral("a folder");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("a socket");
-    return QStringLiteral("not a regular file");
-}
-
-InThePlace inThePlace(const QString& path)
-{
-    InThePlace place;
-    place.path = path;
-    const QByteArray name = QFile::encodeName(path);
-    struct stat entry{};
-    if (::lstat(name.constData(), &entry) != 0)
-        return place; // nothing there
-    struct stat target{};
-    const bool reached = ::stat(name.constData(), &target) == 0;
-    if (!reached && errno == ENOENT)
-        return place; // a link whose file is gone: the new library is written through it
-    if (reached && S_ISREG(target.st_mode)) {
-        const QString canonical = QFileInfo(path).canonicalFilePath();
-        place.setAside = canonical.isEmpty() ? path : canonical;
-    } else {
-        place.setAside = path;
-        place.notAFile = reached ? kindOf(target.st_mode) : QStringLiteral("a link that leads nowhere");
-        if (S_ISLNK(entry.st_mode) && reached)
-            place.linkedTo = QDir::toNativeSeparators(QFileInfo(path).symLinkTarget());
-    }
-    place.asidePath = LibraryStore::unreadableAsideName(place.setAside, Clock::instance().now());
-    return place;
-}
 
 } // namespace
 
@@ -207,6 +75,19 @@ winMainRun::winMainRun(winMain& window)
 }
 
 winMainRun::~winMainRun() = default;
+
+winMainRun::WatcherHold::WatcherHold(LibraryWatcher* watcher)
+    : m_watcher(watcher)
+{
+    if (m_watcher)
+        m_watcher->hold();
+}
+
+winMainRun::WatcherHold::~WatcherHold()
+{
+    if (m_watcher)
+        m_watcher->release();
+}
 
 void winMainRun::installHooks()
 {
@@ -257,237 +138,9 @@ void winMainRun::installHooks()
         if (m_window.groupsSidebar())
             m_window.groupsSidebar()->writeOpenNameInto(data);
     };
-    h.askDeleteOldData = [this] {
-        // Asked in the middle of a read, it holds nothing: what the user changes while it is up is
-        // in the library that the read replaces with the converted one next, and goes into a side
-        // file first, as with the read's own questions.
-        const LibraryData beforeAsking = LibraryData::fromCurrent(m_window.library());
-        const auto keep = qScopeGuard([this, beforeAsking] {
-            const QString when = QStringLiteral("while “%1” was asked").arg(LegacyConverter::QuestionMessage);
-            QString error;
-            if (!keepChangesMadeWhileAsking(beforeAsking, false, when, &m_keptWhileConverting, &error))
-                m_keptWhileConverting =
-                    QStringLiteral(" What you changed %1 could not be kept aside, and is not in the library read "
-                                   "now: %2")
-                        .arg(when, error);
-        });
-        UserMessages::beep();
-        const LibraryStore::Asking asking(m_store, LegacyConverter::QuestionMessage);
-        const QString answer = UserMessages::ask(&m_window,
-                                                 LegacyConverter::QuestionMessage,
-                                                 LegacyConverter::questionExplanation(),
-                                                 {LegacyConverter::DeleteButton, LegacyConverter::KeepButton},
-                                                 0,
-                                                 1,
-                                                 UserMessages::Kind::Information);
-        return answer == LegacyConverter::DeleteButton;
+    h.offerToDeleteOldData = [this] {
+        askAboutOlderData();
     };
-}
-
-void winMainRun::readLibrary()
-{
-    const quint64 thisRead = ++m_readsBegun;
-    const WatcherHold hold(m_watcher);
-    // Until its questions are answered the read goes on: a signal or a session end meanwhile
-    // ends the program without saving the library half read over the file.
-    std::optional<LibraryStore::ReadHold> reading(std::in_place, m_store);
-    m_lastLoad = m_store.readPrefs();
-    for (int look = 1; m_readingChangedFile && look < LooksAtAChangedFile && m_lastLoad.status == LoadStatus::Unreadable
-                       && QFileInfo::exists(m_lastLoad.path);
-         ++look) {
-        pauseBriefly(PauseBetweenLooksMs);
-        m_lastLoad = m_store.readPrefs();
-    }
-    preferencesFollowRead();
-    if (const QString kept = keptWhileConverting(); !kept.isEmpty())
-        UserMessages::show(
-            &m_window, LegacyConverter::QuestionMessage, kept.trimmed(), UserMessages::Kind::Information);
-    if (!m_lastLoad.warning.isEmpty())
-        UserMessages::show(&m_window, PartlyReadTitle, m_lastLoad.warning, UserMessages::Kind::Warning);
-    if (m_lastLoad.status != LoadStatus::Unreadable)
-        return;
-    // A first read that failed filled nothing: the empty library kept read-only shows its
-    // sidebar with the "Domain Library" row, as a new library does. A re-read that failed
-    // keeps the library in memory as it is.
-    if (m_window.boxGroups()->ListCount() == 0 && m_store.hooks.fillSidebar) {
-        m_window.showGroupSidebar = true;
-        m_store.hooks.fillSidebar(0);
-    }
-    if (!QFileInfo::exists(m_lastLoad.path)) {
-        // Older data that could not be converted: it stays where it is, nothing to set aside.
-        UserMessages::show(&m_window, UnreadableTitle, m_lastLoad.error, UserMessages::Kind::Error);
-        return;
-    }
-    // The questions hold nothing: the user goes on working in the window while they are up. What
-    // they change meanwhile is no part of what was kept aside before the read, and goes into a side
-    // file of its own before another library takes this one's place.
-    const LibraryData beforeAsking = LibraryData::fromCurrent(m_window.library());
-    // A library of the user's in memory that the file no longer holds (another computer's save
-    // found unreadable) is the only copy: it is kept whole before a new library takes its place.
-    const bool onlyCopy = m_store.onlyCopy(LibraryStore::NewerFile::AsTheOneItReplaced) != OnlyCopy::No;
-    std::optional<LibraryStore::Asking> asking(std::in_place, m_store, UnreadableTitle);
-    const QString answer = UserMessages::ask(
-        &m_window,
-        UnreadableTitle,
-        m_lastLoad.error +
-            (LegacyConverter::hasLegacyData()
-                 ? QStringLiteral("\n\nYou can keep working read-only (nothing is saved until you quit), or start a "
-                                  "new library from your data of an older version; the unreadable file is then kept "
-                                  "beside it under a new name.")
-                 : QStringLiteral("\n\nYou can keep working read-only (nothing is saved until you quit), or start a "
-                                  "new, empty library; the unreadable file is then kept beside it under a new name.")),
-        {KeepReadOnlyCaption, StartNewCaption},
-        0,
-        0,
-        UserMessages::Kind::Error);
-    asking.reset();
-    // The user may have read the library another way while the question was up (Preferences'
-    // unlink from Dropbox reads the library on this computer): that read found what it found and
-    // asked its own questions, and what this one asked about may be no longer in the window.
-    const auto readAgainMeanwhile = [this, thisRead] {
-        if (m_readsBegun == thisRead)
-            return false;
-        UserMessages::show(&m_window, UnreadableTitle,
-                           QStringLiteral("The library was read again while you were deciding, so nothing was set "
-                                          "aside and no new library was started."),
-                           UserMessages::Kind::Information);
-        return true;
-    };
-    if (answer != StartNewCaption || readAgainMeanwhile())
-        return;
-    // A library file that is a link stays one: the file it points to is set aside in its own
-    // folder, and the new library is then written through the link. Anything else in the
-    // library's place (a named pipe, a device, a folder, or a link to one) is no file to write
-    // through: the entry itself is renamed in the library's folder, never opened, and what a link
-    // points to stays as it is.
-    const InThePlace before = inThePlace(m_lastLoad.path);
-    const QString confirm = [&] {
-        // The answer to the user's click or key on the question above, asked at once: it has
-        // the keyboard as it shows, as any box that answers the user.
-        const KeyboardActivity::UserRequest answering;
-        const LibraryStore::Asking confirming(m_store, ConfirmNewTitle);
-        // With no library file the reader converts older data where there is any, as at a first start.
-        const bool olderData = LegacyConverter::hasLegacyData();
-        QString text = before.renamed();
-        if (onlyCopy)
-            text += QStringLiteral(" The library open here, which no file that can be read holds, is first kept in a "
-                                   "side file in “%1”.")
-                        .arg(QDir::toNativeSeparators(Paths::prefsDir()));
-        text += olderData ? QStringLiteral(" Quillory then makes the new library from your data of an older version "
-                                           "in “%1”, as at a first start, and asks whether to delete that older data.")
-                                .arg(QDir::toNativeSeparators(Paths::legacyDataDir()))
-                          : QStringLiteral(" Quillory then starts with an empty library.");
-        return UserMessages::ask(&m_window,
-                                 olderData ? ConfirmFromOlderDataTitle : ConfirmNewTitle,
-                                 text,
-                                 {ConfirmNewCaption, CancelCaption},
-                                 1,
-                                 1,
-                                 UserMessages::Kind::Warning);
-    }();
-    if (confirm != ConfirmNewCaption || readAgainMeanwhile())
-        return;
-    QString keptMeanwhile;
-    QString error;
-    if (!keepChangesMadeWhileAsking(beforeAsking, onlyCopy, QStringLiteral("while deciding"), &keptMeanwhile, &error)) {
-        UserMessages::show(&m_window,
-                           UnreadableTitle,
-                           (onlyCopy ? QStringLiteral("The library open here, which no file that can be read holds, "
-                                                      "could not be kept aside, so nothing was changed: %1")
-                                     : QStringLiteral("What you changed while deciding could not be kept aside, so "
-                                                      "nothing was changed: %1"))
-                               .arg(error),
-                           UserMessages::Kind::Error);
-        return;
-    }
-    const FileStamp now = FileStamp::of(m_lastLoad.path);
-    if (now.exists() && now != m_lastLoad.stamp) {
-        // Replaced while the questions were open (another computer's save, brought by a synced
-        // folder): that file was never seen, so it is read rather than set aside.
-        UserMessages::show(&m_window,
-                           UnsavedChangesKeeper::noticeTitle(),
-                           QStringLiteral("The library file “%1” was replaced while you were deciding, so it was not "
-                                          "set aside. It is read again now.")
-                                   .arg(QDir::toNativeSeparators(m_lastLoad.path))
-                               + keptMeanwhile,
-                           UserMessages::Kind::Information);
-        // The read that starts over holds the store itself; this one is over, so that a new
-        // library the user chose there is saved. It selects again the domain the user has
-        // selected now, which may be another than the one at the read's start.
-        reading.reset();
-        m_window.domainList()->selectAgainAfterRefill();
-        readLibrary();
-        return;
-    }
-    // Removed while the questions were open: there is nothing to set aside, and the new library
-    // the user chose simply starts. What is set aside is what is there now.
-    InThePlace there = inThePlace(m_lastLoad.path);
-    if (there.setAside == before.setAside)
-        there.asidePath = before.asidePath; // the name the question gave
-    if (there.present() && !LibraryStore::setAside(there.setAside, there.asidePath, &error)) {
-        UserMessages::show(&m_window, UnreadableTitle, error + QStringLiteral(" Nothing was changed."),
-                           UserMessages::Kind::Error);
-        return;
-    }
-    m_lastLoad = m_store.readPrefs(); // no library file now: a new one, or older data converted
-    preferencesFollowRead();
-    reading.reset(); // started afresh by the user's choice: this library is the one to save
-    const bool saved = saveLibraryNow(&error);
-    const QString kept =
-        there.present() ? there.kept()
-                        : QStringLiteral("The unreadable library file was removed while you were deciding, so there "
-                                         "was nothing to set aside.");
-    const QString converted =
-        m_lastLoad.converted ? QStringLiteral(" The new library was made from your data of an older version in “%1”.")
-                                   .arg(QDir::toNativeSeparators(Paths::legacyDataDir()))
-                             : QString();
-    // What was not saved here when the file was found changed was kept before it was read: said
-    // here, where nothing of another computer's was read.
-    const QString keptBefore = m_keptBeforeRead.isEmpty()
-                                   ? QString()
-                                   : QStringLiteral(" The library as it was open here before, with the changes you had "
-                                                    "not saved, was kept in the file “%1”.")
-                                         .arg(QDir::toNativeSeparators(std::exchange(m_keptBeforeRead, QString())));
-    UserMessages::show(&m_window,
-                       QStringLiteral("A New Library Was Started"),
-                       kept + keptBefore + keptMeanwhile + converted + keptWhileConverting() +
-                           (saved ? QString() : QStringLiteral("\n\n") + error),
-                       UserMessages::Kind::Information);
-}
-
-bool winMainRun::keepChangesMadeWhileAsking(
-    const LibraryData& beforeAsking, bool wholeLibrary, const QString& when, QString* kept, QString* error)
-{
-    // What is kept is what the side file holds: the names still being typed in their editors go
-    // into it, as the library that takes this one's place closes those editors.
-    bool changedMeanwhile = false;
-    if (m_window.library().changed || m_window.hasOpenEdit()) {
-        const LibraryData now = m_store.libraryToKeep();
-        changedMeanwhile =
-            LibraryDifferences::of(now, beforeAsking).any() || LibraryDifferences::of(beforeAsking, now).any();
-    }
-    if (!changedMeanwhile && !wholeLibrary)
-        return true;
-    const QString sideFile = UnsavedChangesKeeper().keep(m_store.currentLibraryBytes(error), error);
-    if (sideFile.isEmpty())
-        return false;
-    const QString shown = QDir::toNativeSeparators(sideFile);
-    if (!wholeLibrary)
-        *kept = QStringLiteral(" What you changed %1 was kept in the file “%2”.").arg(when, shown);
-    else if (changedMeanwhile)
-        *kept = QStringLiteral(" The library that was open here, which no file that can be read held, was kept in the "
-                               "file “%1”, with what you changed %2.")
-                    .arg(shown, when);
-    else
-        *kept = QStringLiteral(" The library that was open here, which no file that can be read held, was kept in the "
-                               "file “%1”.")
-                    .arg(shown);
-    return true;
-}
-
-QString winMainRun::keptWhileConverting()
-{
-    return std::exchange(m_keptWhileConverting, QString());
 }
 
 void winMainRun::preferencesFollowRead()
@@ -611,16 +264,12 @@ bool winMainRun::readKeepingChanges(const UnsavedChangesKeeper::Wording& wording
     const bool onlyCopy = m_store.onlyCopy(LibraryStore::NewerFile::AsTheOneItReplaced) != OnlyCopy::No;
     const bool unsaved = m_window.library().changed || onlyCopy;
     auto currentLibrary = [this] { return m_store.currentLibraryBytes(); };
-    auto reread = [this](const QString& sideFile) {
-        // A new library started in the place of a file found unreadable says where this went.
-        m_keptBeforeRead = sideFile;
+    auto reread = [this](const QString&) {
         m_readingChangedFile = true;
         m_window.readPrefs();
         m_readingChangedFile = false;
-        const bool told = !sideFile.isEmpty() && m_keptBeforeRead.isEmpty();
-        m_keptBeforeRead.clear();
         using Reread = UnsavedChangesKeeper::Reread;
-        return told ? Reread::Told : m_lastLoad.status != LoadStatus::Unreadable ? Reread::Read : Reread::NotRead;
+        return m_lastLoad.status != LoadStatus::Unreadable ? Reread::Read : Reread::NotRead;
     };
     const bool kept = UnsavedChangesKeeper().reloadKeepingChanges(
         unsaved, currentLibrary, reread, &m_window, onlyCopy ? overTheOnlyCopy : wording, notKeptError);
@@ -660,9 +309,7 @@ bool winMainRun::readChangedLibrary(QString* error)
             QStringLiteral("the file “%1” was changed on another computer since it was last read here.").arg(file)));
     }
     if (m_watcher && m_watcher->isHeld()) {
-        // Held by a read whose question waits for an answer, or by one still reading.
-        if (m_store.readAsks())
-            return refuse(LibraryStore::notSaved(m_store.readStillRunning()));
+        // Held by a read still reading.
         return refuse(LibraryStore::notSaved(QStringLiteral("the file “%1” was changed on another computer, and that "
                                                             "change is still being read. Save again in a moment.")
                                                  .arg(file)));

@@ -2,6 +2,7 @@
 
 #include "store/CloseRequest.h"
 #include "store/LibraryStore.h"
+#include "platform/UserMessages.h"
 #include "store/UnsavedChangesKeeper.h"
 
 #include <QObject>
@@ -60,8 +61,9 @@ public:
     std::function<QUrl()> makerServer;
     std::chrono::milliseconds updateTimeout{4000};
 
-    // Runs the library reader with the window's hooks, then shows a clear message when the
-    // file could not be read.
+    // Runs the library reader with the window's hooks. A file it could not read is left as it is
+    // and the library kept read-only: the read says so in the notices, with the choice of a new
+    // library in its place (nobody waits for the answer).
     void readLibrary();
     // The one save path of the window: false (error filled) when nothing was written.
     bool saveLibraryNow(QString* error);
@@ -150,16 +152,38 @@ private:
     bool readKeepingChanges(const UnsavedChangesKeeper::Wording& wording,
                             const UnsavedChangesKeeper::Wording& overTheOnlyCopy,
                             QString* notKeptError = nullptr);
-    // Before another library takes the place of the one in memory after the read's questions: what
-    // the user changed while they were up, kept in a side file (*kept then holds a sentence naming
+    // Keeps the library watcher waiting for as long as it lives: while the library is read, a newer
+    // file is left for the first tick after.
+    class WatcherHold
+    {
+    public:
+        explicit WatcherHold(LibraryWatcher* watcher);
+        ~WatcherHold();
+        Q_DISABLE_COPY_MOVE(WatcherHold)
+
+    private:
+        QPointer<LibraryWatcher> m_watcher;
+    };
+
+    // The file the read found cannot be read: the question in the notices, whether to keep
+    // working read-only or start a new library in its place.
+    void askAboutUnreadableFile();
+    // "Start a New Library…" was pressed on the question of the read this many reads ago: looks at
+    // the file as it is now, confirms, sets the file aside and starts the new library.
+    void startNewLibraryAsked(quint64 read);
+    // The question of an earlier read is about a file this one looks at anew: it goes.
+    void takeBackReadQuestion();
+    // The library made from older data is read: the question whether to delete the older data.
+    void askAboutOlderData();
+    // "Delete My Old Data": only while a file that can be read holds the library made from it.
+    void deleteOlderData();
+    // Before another library takes the place of the one in memory after the read's question: what
+    // the user changed since it was asked, kept in a side file (*kept then holds a sentence naming
     // it). False (error filled) when it could not be kept; nothing may replace the library then.
     // wholeLibrary: the library in memory is the only copy, kept whether the user changed anything
     // or not; when: the words for the time the changes were made in ("while deciding").
     bool keepChangesMadeWhileAsking(
         const LibraryData& beforeAsking, bool wholeLibrary, const QString& when, QString* kept, QString* error);
-    // The sentence of what the conversion of older data kept aside while its question was up (or
-    // could not keep); empty when nothing was changed meanwhile. Taken once.
-    QString keptWhileConverting();
     void installHooks();
     // After a read: Preferences left open show the settings in effect.
     void preferencesFollowRead();
@@ -184,11 +208,13 @@ private:
     // Counts the reads begun: a read's answers are out of date once another has begun while its
     // question was up.
     quint64 m_readsBegun = 0;
-    // Set by the conversion's question, for the notice after the read.
-    QString m_keptWhileConverting;
-    // The side file a re-read of another computer's save kept what was not saved here in, until a
-    // new library started in the file's place names it (and empties this).
-    QString m_keptBeforeRead;
+    // The read's question while it waits in the notices, and the library as it was when asked.
+    UserMessages::QuestionId m_readQuestion = 0;
+    LibraryData m_beforeReadQuestion;
+    // The question about older data converted, and the library made from it (counted as the store
+    // counts the libraries put in memory).
+    UserMessages::QuestionId m_olderDataQuestion = 0;
+    quint64 m_convertedLibrary = 0;
     bool m_endingSession = false;
     bool m_autosaving = false;
     // Looks for the pause that an autosave held back by typing waits for.

@@ -29,30 +29,21 @@ std::function<void()> s_whileMessageOpen;
 QList<UserMessages::Shown> s_shown;
 int s_beeps = 0;
 
-// A question that came on its own, asked in the main window's notices: its caller waits for the
-// answer in a loop of its own while the whole program works on.
+// A question that came on its own, asked in the main window's notices. Nobody waits for it: the
+// button pressed runs what it starts, then.
 struct Question
 {
+    UserMessages::QuestionId id = 0;
     QString message;
+    QString explanation;
     QStringList buttons;
     int defaultIndex = 0;
     int cancelIndex = -1;
-    int chosen = -1;
+    UserMessages::Answered answered;
     bool over = false;
-    QPointer<QEventLoop> loop;
     // In the strip once it shows there.
     QPointer<NoticeArea> area;
     QPointer<QWidget> shown;
-
-    // Answered with the button at index, or given up (-1: the strip went, the program ends).
-    void finish(int index)
-    {
-        if (std::exchange(over, true))
-            return;
-        chosen = index;
-        if (loop)
-            loop->quit();
-    }
 };
 
 struct HeldMessage
@@ -64,16 +55,34 @@ struct HeldMessage
     QString about;
     std::shared_ptr<Question> question; // none for a plain message
 };
+QString plain(QString caption)
+{
+    return caption.remove(QLatin1Char('&'));
+}
+
 bool s_holding = false;
 QList<HeldMessage> s_held;
 bool s_endingWithoutWaiting = false;
 QList<QPointer<QMessageBox>> s_openMessages;
 // Every question asked in the notices and not answered yet, shown or still waiting.
 QList<std::shared_ptr<Question>> s_asking;
+UserMessages::QuestionId s_lastQuestionId = 0;
 
-QString plain(QString caption)
+// The question leaves the notices: answered with the button at index, which then runs what it
+// starts, or dropped (-1: taken back, the program ends), which runs nothing.
+void finish(const std::shared_ptr<Question>& question, int index)
 {
-    return caption.remove(QLatin1Char('&'));
+    if (std::exchange(question->over, true))
+        return;
+    s_asking.removeAll(question);
+    if (question->area && question->shown)
+        question->area->takeBack(question->shown);
+    if (index < 0 || index >= question->buttons.size())
+        return;
+    const QString caption = question->buttons.at(index);
+    s_shown.append({question->message, question->explanation, question->buttons, plain(caption), {}});
+    if (UserMessages::Answered answered = std::exchange(question->answered, {}))
+        answered(caption);
 }
 
 // Messages carry names from outside (domains, servers, files): never read them as markup.
@@ -156,10 +165,9 @@ void logWaitingMessages()
     QList<HeldMessage> waiting = std::exchange(s_waiting, {});
     waiting += std::exchange(s_held, {});
     for (const HeldMessage& m : std::as_const(waiting)) {
+        logMessage(m);
         if (m.question)
-            m.question->finish(-1);
-        else
-            logMessage(m);
+            finish(m.question, -1);
     }
 }
 
@@ -211,7 +219,7 @@ void openWaitingMessages()
         m.question->shown =
             area->ask(notice, buttons, m.question->defaultIndex, m.question->cancelIndex, [asked](int index) {
                 if (const std::shared_ptr<Question> question = asked.lock())
-                    question->finish(index);
+                    finish(question, index);
             });
     }
     if (s_waiting.isEmpty() && s_waitingTimer)
@@ -303,43 +311,45 @@ private:
 
 // A question that came on its own is a notice with its buttons in the main window's strip. It
 // takes no key typed anywhere else: the user answers it with a click on a button, or brings the
-// keyboard to it (F6, Tab). The caller waits for the answer while the program works on. It waits
-// for the unlock while the window is locked, and for the window to be on screen. A program that
-// ends meanwhile (endWithoutWaiting) gives its cancel answer, or an empty one.
-QString askInTheNotices(QWidget* parent,
-                        const QString& message,
-                        const QString& explanation,
-                        const QStringList& buttons,
-                        int defaultIndex,
-                        int cancelIndex,
-                        UserMessages::Kind kind)
+// keyboard to it (F6, Tab). It waits for the unlock while the window is locked, and for the window
+// to be on screen; nobody waits for it.
+UserMessages::QuestionId askInTheNotices(QWidget* parent,
+                                         const QString& message,
+                                         const QString& explanation,
+                                         const QStringList& buttons,
+                                         int defaultIndex,
+                                         int cancelIndex,
+                                         UserMessages::Kind kind,
+                                         UserMessages::Answered answered)
 {
+    if (s_endingWithoutWaiting) {
+        logMessage({parent, message, explanation, kind, {}, {}});
+        return 0;
+    }
     const auto question = std::make_shared<Question>();
+    question->id = ++s_lastQuestionId;
     question->message = message;
+    question->explanation = explanation;
     question->buttons = buttons;
     question->defaultIndex = defaultIndex;
     question->cancelIndex = cancelIndex;
-    if (!s_endingWithoutWaiting) {
-        s_asking.append(question);
-        const HeldMessage m{parent, message, explanation, kind, {}, question};
-        if (s_holding) {
-            s_held.append(m);
-        } else {
-            waitForAPauseToOpen(m);
-            openWaitingMessages();
-        }
-        QEventLoop loop;
-        question->loop = &loop;
-        if (!question->over)
-            loop.exec(QEventLoop::DialogExec);
-        s_asking.removeAll(question);
-        if (question->area && question->shown)
-            question->area->takeBack(question->shown);
+    question->answered = std::move(answered);
+    s_asking.append(question);
+    const HeldMessage m{parent, message, explanation, kind, {}, question};
+    if (s_holding) {
+        s_held.append(m);
+    } else {
+        waitForAPauseToOpen(m);
+        openWaitingMessages();
     }
-    if (question->chosen >= 0 && question->chosen < buttons.size())
-        return buttons.at(question->chosen);
-    if (cancelIndex >= 0 && cancelIndex < buttons.size())
-        return buttons.at(cancelIndex);
+    return question->id;
+}
+
+std::shared_ptr<Question> askedWith(UserMessages::QuestionId id)
+{
+    for (const std::shared_ptr<Question>& question : std::as_const(s_asking))
+        if (question->id == id)
+            return question;
     return {};
 }
 
@@ -415,13 +425,6 @@ QString UserMessages::ask(QWidget* parent,
         return answer;
     }
 
-    // One that came on its own is asked in the main window's notices; with no window to ask it in
-    // (the program could not start), it is an ordinary box.
-    if (!KeyboardActivity::answeringTheUser() && NoticeArea::of(parent)) {
-        answer = askInTheNotices(parent, message, explanation, buttons, defaultIndex, cancelIndex, kind);
-        s_shown.append({message, explanation, buttons, plain(answer), {}});
-        return answer;
-    }
     // The answer to the user's own key, click or close: a box, with the keyboard as it shows.
     QWidget* over = boxOver(parent);
     // Made here and ended here; a window under it that is deleted while it is up takes it along.
@@ -455,6 +458,46 @@ QString UserMessages::ask(QWidget* parent,
     return answer;
 }
 
+UserMessages::QuestionId UserMessages::askOnItsOwn(QWidget* parent,
+                                                  const QString& message,
+                                                  const QString& explanation,
+                                                  const QStringList& buttons,
+                                                  int defaultIndex,
+                                                  int cancelIndex,
+                                                  Kind kind,
+                                                  Answered answered)
+{
+    // In a test, and where the user's own act is answered (or there is no window to ask in), the
+    // answer is there at once.
+    if (s_testMode || KeyboardActivity::answeringTheUser() || !NoticeArea::of(parent)) {
+        const QString answer = ask(parent, message, explanation, buttons, defaultIndex, cancelIndex, kind);
+        if (!answer.isEmpty() && answered)
+            answered(answer);
+        return 0;
+    }
+    if (kind == Kind::Error)
+        beep();
+    return askInTheNotices(parent, message, explanation, buttons, defaultIndex, cancelIndex, kind, std::move(answered));
+}
+
+void UserMessages::takeBack(QuestionId id)
+{
+    const std::shared_ptr<Question> question = askedWith(id);
+    if (!question)
+        return;
+    const auto isIt = [&question](const HeldMessage& m) {
+        return m.question == question;
+    };
+    s_waiting.removeIf(isIt);
+    s_held.removeIf(isIt);
+    finish(question, -1);
+}
+
+bool UserMessages::stillAsking(QuestionId id)
+{
+    return id != 0 && askedWith(id) != nullptr;
+}
+
 void UserMessages::holdMessages()
 {
     s_holding = true;
@@ -466,7 +509,7 @@ void UserMessages::releaseMessages(bool show)
     const QList<HeldMessage> held = std::exchange(s_held, {});
     for (const HeldMessage& m : held) {
         if (!show && m.question)
-            m.question->finish(-1); // the program ends locked: nobody answers it
+            finish(m.question, -1); // the program ends locked: nobody answers it
         else if (!show)
             logMessage(m); // the program ends locked: the log keeps them
         else if (s_testMode)
@@ -482,8 +525,8 @@ void UserMessages::endWithoutWaiting()
 {
     s_endingWithoutWaiting = true;
     logWaitingMessages();
-    for (const std::shared_ptr<Question>& question : std::as_const(s_asking))
-        question->finish(-1);
+    for (const std::shared_ptr<Question>& question : QList(s_asking))
+        finish(question, -1);
     for (const QPointer<QMessageBox>& box : std::as_const(s_openMessages))
         if (box)
             box->done(0);
@@ -539,8 +582,8 @@ void UserMessages::clearShown()
     s_holding = false;
     s_held.clear();
     s_waiting.clear();
-    for (const std::shared_ptr<Question>& question : std::as_const(s_asking))
-        question->finish(-1);
+    for (const std::shared_ptr<Question>& question : QList(s_asking))
+        finish(question, -1);
     for (NoticeArea* area : NoticeArea::all())
         while (!area->notices().isEmpty())
             area->closeNotice(0);

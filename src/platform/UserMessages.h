@@ -14,7 +14,8 @@ class QWidget;
 // answer, the read's question about a file it cannot read) is no window: it goes into the main
 // window's notices (NoticeArea), which take no keys and cover nothing. A plain message stays there
 // until the user closes it; a question, with its buttons, until the user answers it with a click on
-// a button or with the keyboard brought there (F6, Tab), while its asker waits.
+// a button or with the keyboard brought there (F6, Tab). Nothing waits for that answer: asking
+// returns at once, and the button pressed starts its work then, on the program as it is then.
 class UserMessages
 {
 public:
@@ -44,11 +45,10 @@ public:
                      Kind kind = Kind::Information,
                      const QString& about = {});
 
-    // A question with named buttons (captions may carry '&' mnemonics, used in a box only).
-    // Returns the caption of the button chosen; Escape or closing the box gives the caption at
-    // cancelIndex, or an empty text when there is none (so does a program that ends before the
-    // question is answered). One that answers the user is a modal box; one that came on its own
-    // is asked in the main window's notices, newest on top, and returns once answered there.
+    // A question that answers the user's own key, click, close or quit: a modal box with named
+    // buttons (captions may carry '&' mnemonics). Returns the caption of the button chosen; Escape
+    // or closing the box gives the caption at cancelIndex, or an empty text when there is none
+    // (so does a program that ends while the box is up).
     static QString ask(QWidget* parent,
                        const QString& message,
                        const QString& explanation,
@@ -57,19 +57,42 @@ public:
                        int cancelIndex = -1,
                        Kind kind = Kind::Warning);
 
+    // Runs with the caption of the button the user pressed (as given, '&' and all).
+    using Answered = std::function<void(const QString& caption)>;
+    // Names a question asked in the notices, for takeBack; 0 names none.
+    using QuestionId = quint64;
+    // A question that may come on its own. While the user's own act is being answered it is a box,
+    // as ask's, and answered runs before this returns. Otherwise it is asked in the main window's
+    // notices and this returns at once: answered runs when the user presses a button there (Escape
+    // there gives the cancel button), on the program as it is then. Until then the program stays
+    // as the cancel button would leave it; a question taken back, or still open when the program
+    // ends, runs nothing. Returns the question in the notices, or 0 for a box.
+    static QuestionId askOnItsOwn(QWidget* parent,
+                                  const QString& message,
+                                  const QString& explanation,
+                                  const QStringList& buttons,
+                                  int defaultIndex,
+                                  int cancelIndex,
+                                  Kind kind,
+                                  Answered answered);
+    // Takes a question asked in the notices out of them unanswered: what it asked about is gone.
+    static void takeBack(QuestionId question);
+    // Whether the question is still in the notices, or waits to be put there.
+    static bool stillAsking(QuestionId question);
+
     static void beep();
 
     // While held (the window they would show in is locked), plain messages wait, and so do the
     // questions that come on their own; released, they show in the order they came. Dropped ones
     // go to the log (the program ends locked), as do notices still open when the program ends; a
-    // dropped question gives its cancel answer.
+    // dropped question runs nothing.
     static void holdMessages();
     static void releaseMessages(bool show = true);
 
     // The program ends without asking anything more (a signal, the session's end, a quit that has
-    // gone ahead): a message box up now closes, a question in the notices or still waiting to be
-    // put there gets its cancel answer, and a message still waiting or coming later goes to the
-    // log instead of waiting for an OK nobody will give.
+    // gone ahead): a message box up now closes (its cancel answer), a question in the notices or
+    // still waiting to be put there is dropped and runs nothing, and a message still waiting or
+    // coming later goes to the log instead of waiting for an OK nobody will give.
     static void endWithoutWaiting();
     // A new run of the program shows its messages again (tests run one after another).
     static void waitForAnswersAgain();
@@ -87,9 +110,9 @@ public:
     static Shown lastShown();
     static void clearShown();
     static int beepCount();
-    // The questions that came on their own and wait now to be put in the notices (for a pause,
-    // the unlock, or the main window on screen).
+    // The questions that came on their own and wait now to be put in the notices (for the
+    // unlock, or the main window on screen).
     static int questionsWaiting();
-    // Whether the question with this title line waits for its answer in the main window's notices.
+    // Whether a question with this title line waits for its answer in the main window's notices.
     static bool askedInTheNotices(const QString& message);
 };

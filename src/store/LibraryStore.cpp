@@ -185,6 +185,14 @@ QString LibraryStore::sideFileHoldingTheLibrary() const
     return kept.path;
 }
 
+bool LibraryStore::fileHoldsTheLibraryRead() const
+{
+    const QString path = Paths::libraryFile();
+    const FileStamp now = FileStamp::of(path);
+    return now.exists() && !LibraryWatcher::needsReread(path, now) && !foundUnreadable(path, now)
+           && !Globals::prefFileDigest.isEmpty();
+}
+
 bool LibraryStore::fileHoldsALibrary(const QString& path, QByteArray* bytes, QString* why)
 {
     if (FileReader::read(path, LibraryFile::MaxFileSize, bytes, why) != FileReader::Result::Read)
@@ -332,6 +340,15 @@ void LibraryStore::addDefaultLogins()
 
 LoadResult LibraryStore::readPrefs()
 {
+    const LoadResult result = readHeld();
+    // Once the library made from older data is read, and the read is over.
+    if (result.converted && result.status == LoadStatus::Loaded && hooks.offerToDeleteOldData)
+        hooks.offerToDeleteOldData();
+    return result;
+}
+
+LoadResult LibraryStore::readHeld()
+{
     const ReadHold reading(*this);
     LoadResult result;
     m_partlyRead.clear();
@@ -345,8 +362,6 @@ LoadResult LibraryStore::readPrefs()
         QString error;
         if (LegacyConverter::convertData(result.path, cipher, &error)) {
             result.converted = true;
-            if (hooks.askDeleteOldData && hooks.askDeleteOldData())
-                LegacyConverter::removeLegacyData();
         } else {
             // The older data stays; nothing is saved over it until the user decides.
             m_library.clearRecordsAndGroups();
@@ -446,10 +461,6 @@ LoadResult LibraryStore::readPrefs()
 
 QString LibraryStore::readStillRunning() const
 {
-    if (!m_asking.isEmpty() && UserMessages::askedInTheNotices(m_asking))
-        return QStringLiteral("the question “%1” waits for your answer in the main window's notices.").arg(m_asking);
-    if (!m_asking.isEmpty())
-        return QStringLiteral("the question “%1” waits for your answer.").arg(m_asking);
     return QStringLiteral("it is still being read.");
 }
 

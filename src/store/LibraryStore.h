@@ -32,8 +32,9 @@ struct LibraryHooks
     std::function<void()> lockWindow;
     // Copy the scanner settings into the scanner window and start or stop its interval scan.
     std::function<void()> setupScanner;
-    // After converting older data: ask whether to delete the older folder (true: delete).
-    std::function<bool()> askDeleteOldData;
+    // Older data was converted, and the library made from it is read: the older folder may be
+    // deleted now, if the user wants (the window asks, and deletes on its own answer).
+    std::function<void()> offerToDeleteOldData;
     // A save found the library file changed since this program last read or wrote it: read it
     // first, as the library watcher does. False (with a sentence in error) when it cannot be read
     // now; nothing is saved then.
@@ -115,10 +116,9 @@ public:
     // While the program ends (a signal, the session's end) a failed save's sentence says only what
     // happened, not that the changes stay open: the caller says where they went.
     void setProgramEnding(bool on) { m_programEnding = on; }
-    // While a read runs, with the questions asked inside it (the conversion's, the login at start,
-    // the reader's own about what it found), the library in memory is not the file's yet: no save
-    // writes it (writePrefs fails, the autosave waits). readPrefs holds itself; a caller that asks
-    // its questions afterwards holds the store until they are answered.
+    // While a read runs (with the login at start asked inside it), the library in memory is not
+    // the file's yet: no save writes it (writePrefs fails, the autosave waits). readPrefs holds
+    // itself; a caller that looks at the file again around it holds the store until it is done.
     class ReadHold
     {
     public:
@@ -135,26 +135,14 @@ public:
         LibraryStore& m_store;
     };
     bool readInProgress() const { return m_reads > 0; }
-    // While a read waits for the user's answer to one of its questions (titled question), a save
-    // refused meanwhile says that the question waits, not that the library is being read.
-    class Asking
-    {
-    public:
-        Asking(LibraryStore& store, const QString& question)
-            : m_store(store)
-            , m_before(std::exchange(store.m_asking, question))
-        {}
-        ~Asking() { m_store.m_asking = m_before; }
-        Q_DISABLE_COPY_MOVE(Asking)
-
-    private:
-        LibraryStore& m_store;
-        QString m_before;
-    };
-    // Why a save waits while a read runs, from a small letter: the library is still being read, or
-    // the read's question waits for an answer.
+    // Counts the libraries put in memory (reads, a new library, older data converted): one
+    // counted since another is a library of its own.
+    quint64 replacements() const { return m_replacements; }
+    // The library file there now is the one the last read or write here left, and it could be
+    // read: the library open here, as last read or saved, is in it.
+    bool fileHoldsTheLibraryRead() const;
+    // Why a save waits while a read runs, from a small letter.
     QString readStillRunning() const;
-    bool readAsks() const { return !m_asking.isEmpty(); }
     // A read runs, and the library in memory is not the user's: it is the program's first, or it
     // has put another library in memory. (A read of another computer's save that has not, or that
     // found the file unreadable, leaves the user's library there, changes and all.)
@@ -302,7 +290,6 @@ private:
     DomainLibrary& m_library;
     bool m_programEnding = false;
     int m_reads = 0;
-    QString m_asking; // the title of the read's question up now, or nothing
     // The library files that could not be read, each with the sentence why: no save goes over one
     // of them, and saves elsewhere go on. Once one is gone nothing is left to keep there.
     // Each is known by the file found there (Absent for a named pipe, a folder): another file put in
@@ -315,6 +302,8 @@ private:
     QHash<QString, UnreadableFile> m_unreadableFiles;
     // The entry for path is what is there now (now: the file at path); false when none is.
     bool foundUnreadable(const QString& path, const FileStamp& now) const;
+    // readPrefs, held as a read.
+    LoadResult readHeld();
     // Older data that could not be converted: no save at all until a read succeeds.
     QString m_conversionFailure;
     // How often a read replaced the library in memory: a save that read another computer's library

@@ -1427,10 +1427,6 @@ void TestQuitSync::testEveryEndKeepsALibraryNoFileHolds()
     const QByteArray unreadable = damageTheSavedLibrary();
     QVERIFY(!unreadable.isEmpty());
     const QString notes = typed ? QStringLiteral("typed while asked") : QStringLiteral("saved notes");
-    if (typed)
-        QTest::ignoreMessage(QtWarningMsg,
-                             "The library was not saved as Quillory ended: the question “The Domain "
-                             "Library Could Not Be Read” waits for your answer.");
     QTest::ignoreMessage(QtWarningMsg,
                          QRegularExpression(QStringLiteral("^No library file on disk can be read: the library and any "
                                                            "changes not saved in it were kept in the file “.+”\\.$")));

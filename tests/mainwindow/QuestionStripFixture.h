@@ -95,16 +95,18 @@ protected:
     // The keyboard and the mouse rest long enough for what waits for a pause.
     void pause() { m_clock->advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs)); }
     static void clickInto(QWidget* field) { XKeys::click(field, field->rect().center()); }
-    // The older data's question, asked by itself (from the event loop, as the read asks it).
-    static QString askAboutOldData(winMain* w)
+    // The older data's question, asked by itself (as the read asks it): nothing waits for it, and
+    // the button the user presses goes into *answer.
+    static void askAboutOldData(winMain* w, QString* answer)
     {
-        return UserMessages::ask(w,
-                                 OldData,
-                                 QStringLiteral("Your domains were converted."),
-                                 {DeleteOld, KeepOld},
-                                 0,
-                                 1,
-                                 UserMessages::Kind::Information);
+        UserMessages::askOnItsOwn(w,
+                                  OldData,
+                                  QStringLiteral("Your domains were converted."),
+                                  {DeleteOld, KeepOld},
+                                  0,
+                                  1,
+                                  UserMessages::Kind::Information,
+                                  [answer](const QString& given) { *answer = given; });
     }
     // Each key of keys, one by one: a key by its X name, "'text" typed, "pause", or a click into
     // "registrar" or "notes".

@@ -87,8 +87,9 @@ private slots:
             },
             clickOn(OldData, KeepOld),
         });
-        const QString answer = askAboutOldData(w);
-        QVERIFY2(steps.done(), qPrintable(steps.where()));
+        QString answer;
+        askAboutOldData(w, &answer);
+        QVERIFY_STEPS_DONE(steps);
         QVERIFY2(answeredBy.isEmpty(), "a key typed in the window answered the question");
         QCOMPARE(answer, KeepOld);
         QCOMPARE(notesThen, notes);
@@ -120,12 +121,14 @@ private slots:
             [&] {
                 // Asked from the event loop while the first waits, as a second read's would be.
                 QTimer::singleShot(0, w, [&] {
-                    second = UserMessages::ask(w,
-                                               Unreadable,
-                                               QStringLiteral("Text."),
-                                               {KeepWorking, QStringLiteral("Start a New Library\u2026")},
-                                               0,
-                                               0);
+                    UserMessages::askOnItsOwn(w,
+                                              Unreadable,
+                                              QStringLiteral("Text."),
+                                              {KeepWorking, QStringLiteral("Start a New Library\u2026")},
+                                              0,
+                                              0,
+                                              UserMessages::Kind::Warning,
+                                              [&second](const QString& given) { second = given; });
                 });
                 return true;
             },
@@ -151,8 +154,9 @@ private slots:
                  return true;
              }},
         });
-        const QString first = askAboutOldData(w);
-        QVERIFY2(steps.done(), qPrintable(steps.where()));
+        QString first;
+        askAboutOldData(w, &first);
+        QVERIFY_STEPS_DONE(steps);
         QTRY_VERIFY(!second.isEmpty());
         QCOMPARE(listed, (QStringList{Unreadable, OldData}));
         QCOMPARE(second, KeepWorking);

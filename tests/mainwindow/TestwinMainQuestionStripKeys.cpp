@@ -61,8 +61,9 @@ private slots:
                 return true;
             },
         });
-        const QString given = askAboutOldData(w);
-        QVERIFY2(steps.done(), qPrintable(steps.where()));
+        QString given;
+        askAboutOldData(w, &given);
+        QVERIFY_STEPS_DONE(steps);
         QCOMPARE(given, answer);
         QVERIFY(questionsShown().isEmpty());
         QTRY_COMPARE(QApplication::focusWidget(), registrar);

@@ -1886,8 +1886,9 @@ void TestwinMainSharedLibrary::testSaveWhileTheReadAsksSaysTheQuestionWaits_data
 
 void TestwinMainSharedLibrary::testSaveWhileTheReadAsksSaysTheQuestionWaits()
 {
-    // The read's question is up and the user saves (Ctrl+S, or closing Preferences): nothing is
-    // saved, and what they are told is that the question waits for their answer.
+    // The read's question is up and the user saves (Ctrl+S, or closing Preferences): the library is
+    // read-only until it is answered, as "Keep Working Read-Only" leaves it: nothing is saved over
+    // the file, and the user is told why.
     QFETCH(QString, save);
     winMain* w = openSaved();
     replaceLibraryFile("\x05not a library", Globals::prefModDate.addSecs(1));
@@ -1908,7 +1909,8 @@ void TestwinMainSharedLibrary::testSaveWhileTheReadAsksSaysTheQuestionWaits()
         if (shown.title == CloseRequest::saveFailedTitle() ||
             shown.title == QStringLiteral("The Preferences Could Not Be Saved"))
             told = shown.explanation;
-    QVERIFY2(told.contains(QStringLiteral("“The Domain Library Could Not Be Read” waits for your answer")),
+    QVERIFY2(told.contains(QStringLiteral("could not be read")) && told.contains(QStringLiteral("nothing will be "
+                                                                                                "saved over it")),
              qPrintable(told));
     QVERIFY2(!told.contains(QStringLiteral("still being read")), qPrintable(told));
 }

@@ -238,12 +238,20 @@ private Q_SLOTS:
             }
         });
         ticks.start(20);
-        if (question) {
-            answer = askToDelete(&window);
-        } else {
+        if (question)
+            UserMessages::askOnItsOwn(&window,
+                                      QStringLiteral("Are you sure you want to remove the domain?"),
+                                      QString(),
+                                      {QStringLiteral("&Delete"), QStringLiteral("Cancel")},
+                                      0,
+                                      1,
+                                      UserMessages::Kind::Warning,
+                                      [&answer](const QString& given) { answer = given; });
+        else
             UserMessages::show(&window, QStringLiteral("The Domain Library Could Not Be Saved"), QStringLiteral("Text"));
-            QTRY_COMPARE(step, 2);
-        }
+        QTRY_COMPARE(step, 2);
+        if (question)
+            QTRY_VERIFY(!answer.isEmpty());
         ticks.stop();
         const bool noBox = visibleBoxes().isEmpty();
         const qsizetype left = notices->notices().size();
@@ -259,32 +267,31 @@ private Q_SLOTS:
         }
     }
 
-    void testQuestionOnItsOwnWaitsInTheNotices_data()
+    void testQuestionOnItsOwnIsNeverWaitedFor_data()
     {
         // What happens while the first question waits in the notices.
         QTest::addColumn<QString>("meanwhile");
-        QTest::addColumn<QString>("answer"); // the first question's
-        QTest::newRow("answered by a click") << "click"
-                                             << "Keep";
-        QTest::newRow("a second question comes, each answered") << "second"
-                                                                << "Keep";
-        QTest::newRow("asked while locked, answered after the unlock") << "locked"
-                                                                       << "Keep";
-        QTest::newRow("asked while the window is hidden") << "hidden"
-                                                          << "Keep";
-        QTest::newRow("the program ends: the cancel answer") << "end"
-                                                             << "Cancel";
-        QTest::newRow("the program ends locked: the cancel answer") << "end locked"
-                                                                    << "Cancel";
+        QTest::addColumn<QStringList>("ran"); // what the buttons pressed ran, in order
+        QTest::newRow("answered by a click") << "click" << QStringList{"First: &Keep"};
+        QTest::newRow("a second question comes, the older answered first")
+            << "second, older first" << QStringList{"First: &Keep", "Second: Cancel"};
+        QTest::newRow("a second question comes, the newer answered first")
+            << "second, newer first" << QStringList{"Second: Cancel", "First: &Keep"};
+        QTest::newRow("asked while locked, answered after the unlock") << "locked" << QStringList{"First: &Keep"};
+        QTest::newRow("asked while the window is hidden") << "hidden" << QStringList{"First: &Keep"};
+        QTest::newRow("taken back: nothing runs") << "taken back" << QStringList{};
+        QTest::newRow("the program ends: nothing runs") << "end" << QStringList{};
+        QTest::newRow("the program ends locked: nothing runs") << "end locked" << QStringList{};
     }
 
-    void testQuestionOnItsOwnWaitsInTheNotices()
+    void testQuestionOnItsOwnIsNeverWaitedFor()
     {
-        // A question that came on its own waits in the window's notices, newest on top, while its
-        // asker waits for the answer and the program works on. It waits for the unlock, and for
-        // the window to be on screen; an end of the program gives its cancel answer.
+        // A question that came on its own is put in the window's notices, newest on top, and the
+        // asking returns at once: each button runs what it starts when it is pressed, whichever
+        // question is answered first. It waits for the unlock, and for the window to be on
+        // screen; taken back, or still there as the program ends, it runs nothing.
         QFETCH(QString, meanwhile);
-        QFETCH(QString, answer);
+        QFETCH(QStringList, ran);
         TempHome home;
         UserMessages::setTestMode(false);
         const auto back = qScopeGuard([] {
@@ -297,88 +304,77 @@ private Q_SLOTS:
         auto* notices = new NoticeArea(&window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const auto press = [&](int newest, const QString& caption) {
+        const auto press = [&](const QString& title, const QString& caption) {
             const QList<QAbstractButton*> buttons =
                 notices->findChildren<QAbstractButton*>(QStringLiteral("questionButton"));
             for (QAbstractButton* button : buttons)
-                if (button->text() == caption && notices->notices().size() > newest &&
-                    button->parentWidget()->accessibleName() == notices->notices().at(newest).title) {
+                if (button->text() == caption && button->parentWidget()->accessibleName() == title) {
                     QTest::mouseClick(button, Qt::LeftButton);
                     return true;
                 }
             return false;
         };
-        const QStringList buttons{QStringLiteral("&Keep"), QStringLiteral("Cancel")};
-        QStringList titlesSeen;
-        QString secondAnswer;
-        bool waitedUnshown = false;
-        bool askedThere = false;
-        int step = 0;
-        QTimer ticks;
-        QObject::connect(&ticks, &QTimer::timeout, [&] {
-            QStringList titles;
+        const auto titles = [&] {
+            QStringList shown;
             for (const NoticeArea::Notice& notice : notices->notices())
-                titles << notice.title;
-            if (step == 0) {
-                ++step;
-                if (meanwhile == QLatin1String("second")) {
-                    // Asked from within the first one's wait, as a timer's work is.
-                    QTimer::singleShot(0, [&] {
-                        secondAnswer = UserMessages::ask(&window, QStringLiteral("Second"), QString(), buttons, 0, 1);
-                    });
-                    return;
-                }
-                if (meanwhile.startsWith(QLatin1String("end"))) {
-                    UserMessages::endWithoutWaiting();
-                    if (meanwhile.endsWith(QLatin1String("locked")))
-                        UserMessages::releaseMessages(false);
-                    return;
-                }
-                if (meanwhile == QLatin1String("locked") || meanwhile == QLatin1String("hidden")) {
-                    QTest::qWait(300);
-                    waitedUnshown = notices->notices().isEmpty() && UserMessages::questionsWaiting() == 1;
-                    if (meanwhile == QLatin1String("locked"))
-                        UserMessages::releaseMessages();
-                    else
-                        window.show();
-                }
-                return;
-            }
-            if (meanwhile == QLatin1String("second") && titles.size() == 2 && titlesSeen.isEmpty()) {
-                titlesSeen = titles;
-                press(0, QStringLiteral("Cancel")); // the newest, the second
-                return;
-            }
-            if (meanwhile == QLatin1String("second") && titlesSeen.isEmpty())
-                return;
-            if (titles.contains(QStringLiteral("First"))) {
-                // A refused save says where it waits.
-                askedThere = UserMessages::askedInTheNotices(QStringLiteral("First"));
-                press(int(titles.indexOf(QStringLiteral("First"))), QStringLiteral("Keep"));
-            }
-        });
-        if (meanwhile == QLatin1String("locked") || meanwhile == QLatin1String("end locked"))
+                shown << notice.title;
+            return shown;
+        };
+        const QStringList buttons{QStringLiteral("&Keep"), QStringLiteral("Cancel")};
+        QStringList done;
+        const auto ask = [&](const QString& title) {
+            return UserMessages::askOnItsOwn(&window, title, QStringLiteral("Text"), buttons, 0, 1,
+                                             UserMessages::Kind::Warning, [&done, title](const QString& caption) {
+                                                 done << title + QStringLiteral(": ") + caption;
+                                             });
+        };
+        if (meanwhile.contains(QLatin1String("locked")))
             UserMessages::holdMessages();
         if (meanwhile == QLatin1String("hidden"))
             window.hide();
-        ticks.start(20);
-        const QString given =
-            UserMessages::ask(&window, QStringLiteral("First"), QStringLiteral("Text"), buttons, 0, 1);
-        ticks.stop();
-        QCOMPARE(given, answer == QLatin1String("Keep") ? QStringLiteral("&Keep") : answer);
-        QVERIFY(notices->notices().isEmpty());
+        const UserMessages::QuestionId first = ask(QStringLiteral("First"));
+        // Asking returned: nothing waited for the answer.
+        QVERIFY(first != 0);
+        QVERIFY(done.isEmpty());
+        QVERIFY(UserMessages::stillAsking(first));
+        if (meanwhile == QLatin1String("locked") || meanwhile == QLatin1String("hidden")) {
+            QTest::qWait(300);
+            QVERIFY(notices->notices().isEmpty());
+            QCOMPARE(UserMessages::questionsWaiting(), 1);
+            if (meanwhile == QLatin1String("locked"))
+                UserMessages::releaseMessages();
+            else
+                window.show();
+        }
+        if (meanwhile.startsWith(QLatin1String("end"))) {
+            UserMessages::endWithoutWaiting();
+            if (meanwhile.endsWith(QLatin1String("locked")))
+                UserMessages::releaseMessages(false);
+        } else if (meanwhile == QLatin1String("taken back")) {
+            QTRY_COMPARE(titles(), QStringList{QStringLiteral("First")});
+            UserMessages::takeBack(first);
+        } else if (meanwhile.startsWith(QLatin1String("second"))) {
+            ask(QStringLiteral("Second"));
+            QTRY_COMPARE(titles(), (QStringList{QStringLiteral("Second"), QStringLiteral("First")}));
+            QVERIFY(UserMessages::askedInTheNotices(QStringLiteral("First")));
+            const bool olderFirst = meanwhile.endsWith(QLatin1String("older first"));
+            QVERIFY(press(olderFirst ? QStringLiteral("First") : QStringLiteral("Second"),
+                          olderFirst ? QStringLiteral("Keep") : QStringLiteral("Cancel")));
+            // It ran at the press, while the other still waits.
+            QCOMPARE(done.size(), 1);
+            QTRY_COMPARE(titles().size(), 1);
+            QVERIFY(press(olderFirst ? QStringLiteral("Second") : QStringLiteral("First"),
+                          olderFirst ? QStringLiteral("Cancel") : QStringLiteral("Keep")));
+        } else {
+            QTRY_COMPARE(titles(), QStringList{QStringLiteral("First")});
+            QVERIFY(press(QStringLiteral("First"), QStringLiteral("Keep")));
+        }
+        QTRY_VERIFY(notices->notices().isEmpty());
+        QCOMPARE(done, ran);
         QVERIFY(visibleBoxes().isEmpty());
         QCOMPARE(UserMessages::questionsWaiting(), 0);
-        if (meanwhile == QLatin1String("second")) {
-            QCOMPARE(titlesSeen, (QStringList{QStringLiteral("Second"), QStringLiteral("First")}));
-            QCOMPARE(secondAnswer, QStringLiteral("Cancel"));
-        }
-        if (meanwhile == QLatin1String("locked") || meanwhile == QLatin1String("hidden"))
-            QVERIFY(waitedUnshown);
-        QCOMPARE(askedThere, answer == QLatin1String("Keep"));
+        QVERIFY(!UserMessages::stillAsking(first));
         QVERIFY(!UserMessages::askedInTheNotices(QStringLiteral("First")));
-        QCOMPARE(UserMessages::lastShown().title, QStringLiteral("First"));
-        QCOMPARE(UserMessages::lastShown().answer, QString(given).remove(QLatin1Char('&')));
     }
 
     void testMessagesNobodyReadGoToTheLog_data()

@@ -698,15 +698,13 @@ void TestLibraryStore::testVersionAdjustments()
 void TestLibraryStore::testConversionOnFirstStart_data()
 {
     QTest::addColumn<bool>("dropbox");
-    QTest::addColumn<bool>("deleteOld");
-    QTest::newRow("preferences folder, delete") << false << true;
-    QTest::newRow("Dropbox folder, keep") << true << false;
+    QTest::newRow("preferences folder") << false;
+    QTest::newRow("Dropbox folder") << true;
 }
 
 void TestLibraryStore::testConversionOnFirstStart()
 {
     QFETCH(bool, dropbox);
-    QFETCH(bool, deleteOld);
     TempHome home;
     const auto copyFixture = [&](const char* name) {
         QFile in(QStringLiteral(QUILLORY_FIXTURES "/store/legacy/") + QLatin1String(name));
@@ -724,28 +722,25 @@ void TestLibraryStore::testConversionOnFirstStart()
     LibraryStore store(lib);
     int asked = 0;
     QByteArray converted;
-    bool savedWhileAsked = true, autosavedWhileAsked = false;
-    store.hooks.askDeleteOldData = [&] {
+    int recordsWhenOffered = -1;
+    store.hooks.offerToDeleteOldData = [&] {
         ++asked;
-        // The question is part of the read: the library in memory is still the empty one, and
-        // nothing saves it over the file just converted.
+        // Offered once the library made from the older data is read: the read holds nothing, and
+        // the older data is the window's to delete on the user's answer.
         converted = readAll(Paths::libraryFile());
-        lib.changed = true;
-        QString error;
-        savedWhileAsked = store.writePrefs(&error);
-        autosavedWhileAsked = store.autosaveTick() && readAll(Paths::libraryFile()) != converted;
-        return deleteOld;
+        recordsWhenOffered = lib.count();
+        QVERIFY(!store.readInProgress());
     };
     const LoadResult result = store.readPrefs();
-    QVERIFY(!savedWhileAsked);
-    QVERIFY(!autosavedWhileAsked);
     QVERIFY(!converted.isEmpty());
     QCOMPARE(readAll(result.path), converted);
     QCOMPARE(result.status, LoadStatus::Loaded);
     QVERIFY(result.converted);
     QCOMPARE(result.version, 1.7);
     QCOMPARE(asked, 1);
-    QCOMPARE(QFile::exists(Paths::legacyDomainsFile()), !deleteOld);
+    QCOMPARE(recordsWhenOffered, 3);
+    QVERIFY(store.fileHoldsTheLibraryRead());
+    QVERIFY(QFile::exists(Paths::legacyDomainsFile()));
     QCOMPARE(QFileInfo(result.path).absolutePath(), dropbox ? Paths::dropboxLibraryDir() : Paths::prefsDir());
     QCOMPARE(lib.count(), 3);
     QCOMPARE(lib.myDomains[1].name, QStringLiteral("example.com"));
@@ -785,8 +780,8 @@ void TestLibraryStore::testConversionIntoALinkSaysSo()
     QVERIFY(QFile::link(pointsTo, Paths::libraryFile()));
     DomainLibrary lib;
     LibraryStore store(lib);
-    store.hooks.askDeleteOldData = [] {
-        return true;
+    store.hooks.offerToDeleteOldData = [] {
+        QFAIL("nothing was converted to offer");
     };
     const LoadResult result = store.readPrefs();
     QCOMPARE(result.status, LoadStatus::Unreadable);
@@ -829,7 +824,7 @@ void TestLibraryStore::testConversionNeverMakesTheDropboxFolder()
     DomainLibrary lib;
     LibraryStore store(lib);
     int asked = 0;
-    store.hooks.askDeleteOldData = [&] { return ++asked, true; };
+    store.hooks.offerToDeleteOldData = [&] { ++asked; };
     const LoadResult result = store.readPrefs();
     QCOMPARE(result.status, LoadStatus::Unreadable);
     QVERIFY(!result.converted);

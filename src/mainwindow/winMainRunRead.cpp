@@ -1,0 +1,416 @@
+#include "mainwindow/winMainRun.h"
+
+#include "mainwindow/DomainListController.h"
+#include "mainwindow/winMain.h"
+#include "platform/Clock.h"
+#include "platform/FileStamp.h"
+#include "platform/KeyboardActivity.h"
+#include "platform/ListBox.h"
+#include "platform/Paths.h"
+#include "platform/UserMessages.h"
+#include "store/LegacyConverter.h"
+#include "store/LibraryDifferences.h"
+#include "store/LibraryWatcher.h"
+#include "store/UnsavedChangesKeeper.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <optional>
+#include <utility>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace {
+
+const QString UnreadableTitle = QStringLiteral("The Domain Library Could Not Be Read");
+const QString PartlyReadTitle = QStringLiteral("Part of the Domain Library Could Not Be Read");
+const QString KeepReadOnlyCaption = QStringLiteral("Keep Working Read-Only");
+const QString StartNewCaption = QStringLiteral("Start a New Library…");
+const QString ConfirmNewCaption = QStringLiteral("Start New Library");
+const QString CancelCaption = QStringLiteral("Cancel");
+const QString ConfirmNewTitle = QStringLiteral("Start a new, empty library?");
+const QString ConfirmFromOlderDataTitle = QStringLiteral("Start a new library from your older data?");
+// A library file another program writes in place reads short until it is whole: looked at this
+// many times, this far apart, before it counts as unreadable.
+constexpr int LooksAtAChangedFile = 5;
+constexpr int PauseBetweenLooksMs = 400;
+
+// Waits without taking the user's input; timers and repaints go on. A key typed meanwhile waits
+// for the read to end as one typed during the read itself does: a look that reads the file whole
+// replaces the rows, which would take with it what was typed into them in between.
+void pauseBriefly(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+QString nativeFolder(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// What is in the library's place when the user starts a new library over an unreadable one, and
+// what is set aside for it: a regular file (through a link: the file it points to, in its own
+// folder), or anything else there (the entry itself, in the library's folder).
+struct InThePlace
+{
+    QString path;      // the library file's path
+    QString setAside;  // what is renamed; empty when nothing is there
+    QString asidePath; // its new name
+    QString notAFile;  // what is there when it is no regular file ("a named pipe"), else empty
+    QString linkedTo;  // where the link in the library's place points, when it does
+
+    bool present() const { return !setAside.isEmpty(); }
+    QString folder() const { return QDir::toNativeSeparators(QFileInfo(asidePath).absolutePath()); }
+    QString asideName() const { return QFileInfo(asidePath).fileName(); }
+    QString name() const { return QFileInfo(path).fileName(); }
+    // The confirmation's sentence: what will be renamed, and to what.
+    QString renamed() const
+    {
+        if (notAFile.isEmpty())
+            return QStringLiteral("The unreadable file is renamed, not deleted: it is kept as “%1” in “%2”.")
+                .arg(asideName(), folder());
+        if (linkedTo.isEmpty())
+            return QStringLiteral("“%1” is %2, not a library file. It is renamed, not opened or deleted: it is kept "
+                                  "as “%3” in “%4”.")
+                .arg(name(), notAFile, asideName(), folder());
+        return QStringLiteral("“%1” is a link to “%2”, which is %3, not a library file. The link is renamed, not "
+                              "followed or deleted: it is kept as “%4” in “%5”, and “%2” stays as it is.")
+            .arg(name(), linkedTo, notAFile, asideName(), folder());
+    }
+    // What was done, once done.
+    QString kept() const
+    {
+        if (notAFile.isEmpty())
+            return QStringLiteral("The unreadable library file is kept as “%1” in “%2”.").arg(asideName(), folder());
+        if (linkedTo.isEmpty())
+            return QStringLiteral("“%1”, which is %2, is kept as it was under the name “%3” in “%4”.")
+                .arg(name(), notAFile, asideName(), folder());
+        return QStringLiteral("The link “%1” to “%2”, which is %3, is kept under the name “%4” in “%5”; “%2” is as it "
+                              "was.")
+            .arg(name(), linkedTo, notAFile, asideName(), folder());
+    }
+};
+
+// What a file system entry is, in words: "a named pipe", "a device", "a folder".
+QString kindOf(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a named pipe");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    return QStringLiteral("not a regular file");
+}
+
+InThePlace inThePlace(const QString& path)
+{
+    InThePlace place;
+    place.path = path;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat entry{};
+    if (::lstat(name.constData(), &entry) != 0)
+        return place; // nothing there
+    struct stat target{};
+    const bool reached = ::stat(name.constData(), &target) == 0;
+    if (!reached && errno == ENOENT)
+        return place; // a link whose file is gone: the new library is written through it
+    if (reached && S_ISREG(target.st_mode)) {
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        place.setAside = canonical.isEmpty() ? path : canonical;
+    } else {
+        place.setAside = path;
+        place.notAFile = reached ? kindOf(target.st_mode) : QStringLiteral("a link that leads nowhere");
+        if (S_ISLNK(entry.st_mode) && reached)
+            place.linkedTo = QDir::toNativeSeparators(QFileInfo(path).symLinkTarget());
+    }
+    place.asidePath = LibraryStore::unreadableAsideName(place.setAside, Clock::instance().now());
+    return place;
+}
+
+} // namespace
+
+void winMainRun::readLibrary()
+{
+    ++m_readsBegun;
+    // What an earlier read asked about is looked at anew here.
+    takeBackReadQuestion();
+    {
+        const WatcherHold hold(m_watcher);
+        // The looks at a file still being written are part of the read: nothing saves meanwhile.
+        const LibraryStore::ReadHold reading(m_store);
+        m_lastLoad = m_store.readPrefs();
+        for (int look = 1; m_readingChangedFile && look < LooksAtAChangedFile
+                           && m_lastLoad.status == LoadStatus::Unreadable && QFileInfo::exists(m_lastLoad.path);
+             ++look) {
+            pauseBriefly(PauseBetweenLooksMs);
+            m_lastLoad = m_store.readPrefs();
+        }
+    }
+    preferencesFollowRead();
+    if (!m_lastLoad.warning.isEmpty())
+        UserMessages::show(&m_window, PartlyReadTitle, m_lastLoad.warning, UserMessages::Kind::Warning);
+    if (m_lastLoad.status != LoadStatus::Unreadable)
+        return;
+    // A first read that failed filled nothing: the empty library kept read-only shows its
+    // sidebar with the "Domain Library" row, as a new library does. A re-read that failed
+    // keeps the library in memory as it is.
+    if (m_window.boxGroups()->ListCount() == 0 && m_store.hooks.fillSidebar) {
+        m_window.showGroupSidebar = true;
+        m_store.hooks.fillSidebar(0);
+    }
+    if (!QFileInfo::exists(m_lastLoad.path)) {
+        // Older data that could not be converted: it stays where it is, nothing to set aside.
+        UserMessages::show(&m_window, UnreadableTitle, m_lastLoad.error, UserMessages::Kind::Error);
+        return;
+    }
+    askAboutUnreadableFile();
+}
+
+void winMainRun::takeBackReadQuestion()
+{
+    UserMessages::takeBack(std::exchange(m_readQuestion, 0));
+}
+
+void winMainRun::askAboutUnreadableFile()
+{
+    // Until it is answered the library stays read-only, as "Keep Working Read-Only" leaves it, and
+    // the user goes on working: what they change meanwhile is kept in a side file of its own before
+    // another library takes this one's place.
+    m_beforeReadQuestion = LibraryData::fromCurrent(m_window.library());
+    const QString keptAtTheQuit =
+        QStringLiteral("You can keep working read-only: nothing is saved over the file, and when you quit, what is "
+                       "open here is kept in a side file in “%1”. ")
+            .arg(nativeFolder(Paths::prefsDir()));
+    const QString orNew = LegacyConverter::hasLegacyData()
+                              ? QStringLiteral("Or start a new library from your data of an older version; the "
+                                               "unreadable file is then kept beside it under a new name.")
+                              : QStringLiteral("Or start a new, empty library; the unreadable file is then kept "
+                                               "beside it under a new name.");
+    const quint64 read = m_readsBegun;
+    m_readQuestion = UserMessages::askOnItsOwn(&m_window,
+                                               UnreadableTitle,
+                                               m_lastLoad.error + QStringLiteral("\n\n") + keptAtTheQuit + orNew,
+                                               {KeepReadOnlyCaption, StartNewCaption},
+                                               0,
+                                               0,
+                                               UserMessages::Kind::Error,
+                                               [this, read](const QString& answer) {
+                                                   m_readQuestion = 0;
+                                                   if (answer == StartNewCaption)
+                                                       startNewLibraryAsked(read);
+                                               });
+}
+
+void winMainRun::startNewLibraryAsked(quint64 read)
+{
+    // Every look below is at the file and the library as they are now.
+    const auto readAgainMeanwhile = [this, read] {
+        if (m_readsBegun == read)
+            return false;
+        UserMessages::show(&m_window, UnreadableTitle,
+                           QStringLiteral("The library was read again while you were deciding, so nothing was set "
+                                          "aside and no new library was started."),
+                           UserMessages::Kind::Information);
+        return true;
+    };
+    // Another file in the unreadable one's place (another computer's save, brought by a synced
+    // folder) was never seen: it is read rather than set aside, keeping what the user changed.
+    const auto replacedMeanwhile = [this] {
+        const FileStamp now = FileStamp::of(m_lastLoad.path);
+        if (!now.exists() || now == m_lastLoad.stamp)
+            return false;
+        QString keptMeanwhile, error;
+        if (!keepChangesMadeWhileAsking(
+                m_beforeReadQuestion, false, QStringLiteral("while deciding"), &keptMeanwhile, &error)) {
+            UserMessages::show(&m_window, UnreadableTitle,
+                               QStringLiteral("The library file “%1” was replaced while you were deciding, but what "
+                                              "you changed meanwhile could not be kept aside, so it was not read: %2")
+                                   .arg(QDir::toNativeSeparators(m_lastLoad.path), error),
+                               UserMessages::Kind::Error);
+            return true;
+        }
+        UserMessages::show(&m_window,
+                           UnsavedChangesKeeper::noticeTitle(),
+                           QStringLiteral("The library file “%1” was replaced while you were deciding, so it was not "
+                                          "set aside. It is read again now.")
+                                   .arg(QDir::toNativeSeparators(m_lastLoad.path))
+                               + keptMeanwhile,
+                           UserMessages::Kind::Information);
+        // It selects again the domain the user has selected now.
+        m_window.domainList()->selectAgainAfterRefill();
+        readLibrary();
+        return true;
+    };
+    if (readAgainMeanwhile() || replacedMeanwhile())
+        return;
+    // A library file that is a link stays one: the file it points to is set aside in its own
+    // folder, and the new library is then written through the link. Anything else in the
+    // library's place (a named pipe, a device, a folder, or a link to one) is no file to write
+    // through: the entry itself is renamed in the library's folder, never opened, and what a link
+    // points to stays as it is.
+    const InThePlace before = inThePlace(m_lastLoad.path);
+    const QString confirm = [&] {
+        // The answer to the user's click or key on the question: it has the keyboard as it shows,
+        // as any box that answers the user.
+        const KeyboardActivity::UserRequest answering;
+        // With no library file the reader converts older data where there is any, as at a first start.
+        const bool olderData = LegacyConverter::hasLegacyData();
+        QString text = before.present() ? before.renamed()
+                                        : QStringLiteral("The unreadable library file is no longer there, so nothing "
+                                                         "is set aside.");
+        if (m_store.onlyCopy(LibraryStore::NewerFile::AsTheOneItReplaced) != OnlyCopy::No)
+            text += QStringLiteral(" The library open here, which no file that can be read holds, is first kept in a "
+                                   "side file in “%1”.")
+                        .arg(nativeFolder(Paths::prefsDir()));
+        text += olderData ? QStringLiteral(" Quillory then makes the new library from your data of an older version "
+                                           "in “%1”, as at a first start, and asks whether to delete that older data.")
+                                .arg(nativeFolder(Paths::legacyDataDir()))
+                          : QStringLiteral(" Quillory then starts with an empty library.");
+        return UserMessages::ask(&m_window,
+                                 olderData ? ConfirmFromOlderDataTitle : ConfirmNewTitle,
+                                 text,
+                                 {ConfirmNewCaption, CancelCaption},
+                                 1,
+                                 1,
+                                 UserMessages::Kind::Warning);
+    }();
+    // Looked at again: the file or the library may have changed while the box was up.
+    if (confirm != ConfirmNewCaption || readAgainMeanwhile() || replacedMeanwhile())
+        return;
+    const bool onlyCopy = m_store.onlyCopy(LibraryStore::NewerFile::AsTheOneItReplaced) != OnlyCopy::No;
+    QString keptMeanwhile;
+    QString error;
+    if (!keepChangesMadeWhileAsking(
+            m_beforeReadQuestion, onlyCopy, QStringLiteral("while deciding"), &keptMeanwhile, &error)) {
+        UserMessages::show(&m_window,
+                           UnreadableTitle,
+                           (onlyCopy ? QStringLiteral("The library open here, which no file that can be read holds, "
+                                                      "could not be kept aside, so nothing was changed: %1")
+                                     : QStringLiteral("What you changed while deciding could not be kept aside, so "
+                                                      "nothing was changed: %1"))
+                               .arg(error),
+                           UserMessages::Kind::Error);
+        return;
+    }
+    // Removed meanwhile: there is nothing to set aside, and the new library the user chose simply
+    // starts. What is set aside is what is there now.
+    InThePlace there = inThePlace(m_lastLoad.path);
+    if (there.setAside == before.setAside)
+        there.asidePath = before.asidePath; // the name the box gave
+    if (there.present() && !LibraryStore::setAside(there.setAside, there.asidePath, &error)) {
+        UserMessages::show(&m_window, UnreadableTitle, error + QStringLiteral(" Nothing was changed."),
+                           UserMessages::Kind::Error);
+        return;
+    }
+    ++m_readsBegun;
+    m_lastLoad = m_store.readPrefs(); // no library file now: a new one, or older data converted
+    preferencesFollowRead();
+    const bool saved = saveLibraryNow(&error);
+    const QString kept =
+        there.present() ? there.kept()
+                        : QStringLiteral("The unreadable library file was removed while you were deciding, so there "
+                                         "was nothing to set aside.");
+    const QString converted =
+        m_lastLoad.converted ? QStringLiteral(" The new library was made from your data of an older version in “%1”.")
+                                   .arg(nativeFolder(Paths::legacyDataDir()))
+                             : QString();
+    UserMessages::show(&m_window,
+                       QStringLiteral("A New Library Was Started"),
+                       kept + keptMeanwhile + converted + (saved ? QString() : QStringLiteral("\n\n") + error),
+                       UserMessages::Kind::Information);
+}
+
+bool winMainRun::keepChangesMadeWhileAsking(
+    const LibraryData& beforeAsking, bool wholeLibrary, const QString& when, QString* kept, QString* error)
+{
+    // What is kept is what the side file holds: the names still being typed in their editors go
+    // into it, as the library that takes this one's place closes those editors.
+    bool changedMeanwhile = false;
+    if (m_window.library().changed || m_window.hasOpenEdit()) {
+        const LibraryData now = m_store.libraryToKeep();
+        changedMeanwhile =
+            LibraryDifferences::of(now, beforeAsking).any() || LibraryDifferences::of(beforeAsking, now).any();
+    }
+    if (!changedMeanwhile && !wholeLibrary)
+        return true;
+    // A side file written before (a re-read's, a save request's) that still holds the library as it
+    // is now holds all there is to keep: it is named, not written twice.
+    QString sideFile = m_store.sideFileHoldingTheLibrary();
+    if (sideFile.isEmpty())
+        sideFile = UnsavedChangesKeeper().keep(m_store.currentLibraryBytes(error), error);
+    if (sideFile.isEmpty())
+        return false;
+    const QString shown = QDir::toNativeSeparators(sideFile);
+    if (!wholeLibrary)
+        *kept = QStringLiteral(" What you changed %1 was kept in the file “%2”.").arg(when, shown);
+    else if (changedMeanwhile)
+        *kept = QStringLiteral(" The library that was open here, which no file that can be read held, was kept in the "
+                               "file “%1”, with what you changed %2.")
+                    .arg(shown, when);
+    else
+        *kept = QStringLiteral(" The library that was open here, which no file that can be read held, was kept in the "
+                               "file “%1”.")
+                    .arg(shown);
+    return true;
+}
+
+void winMainRun::askAboutOlderData()
+{
+    // Asked once the library made from the older data is read: the read and the program go on,
+    // and the older data stays until the user says otherwise.
+    UserMessages::takeBack(std::exchange(m_olderDataQuestion, 0));
+    m_convertedLibrary = m_store.replacements();
+    UserMessages::beep();
+    m_olderDataQuestion = UserMessages::askOnItsOwn(&m_window,
+                                                    LegacyConverter::QuestionMessage,
+                                                    LegacyConverter::questionExplanation(),
+                                                    {LegacyConverter::DeleteButton, LegacyConverter::KeepButton},
+                                                    0,
+                                                    1,
+                                                    UserMessages::Kind::Information,
+                                                    [this](const QString& answer) {
+                                                        m_olderDataQuestion = 0;
+                                                        if (answer == LegacyConverter::DeleteButton)
+                                                            deleteOlderData();
+                                                    });
+}
+
+void winMainRun::deleteOlderData()
+{
+    // Deleted only while the library made from it is the one open here and a file that can be read
+    // holds it: otherwise the older data may be the only copy of those domains left.
+    QString why;
+    if (m_store.replacements() != m_convertedLibrary)
+        why = QStringLiteral("another library has been read in place of the one made from it since");
+    else if (!m_store.fileHoldsTheLibraryRead())
+        why = QStringLiteral("the library file “%1”, which held the library made from it, has been replaced or "
+                             "removed since, and no file that can be read holds that library now")
+                  .arg(QDir::toNativeSeparators(Paths::libraryFile()));
+    const QString folder = nativeFolder(Paths::legacyDataDir());
+    if (!why.isEmpty()) {
+        UserMessages::show(&m_window,
+                           LegacyConverter::QuestionMessage,
+                           QStringLiteral("Your data of an older version in “%1” was not deleted: %2. It stays where "
+                                          "it is.")
+                               .arg(folder, why),
+                           UserMessages::Kind::Warning);
+        return;
+    }
+    if (!LegacyConverter::removeLegacyData())
+        UserMessages::show(&m_window,
+                           LegacyConverter::QuestionMessage,
+                           QStringLiteral("Your data of an older version in “%1” could not be deleted, or only in "
+                                          "part. You can delete that folder yourself.")
+                               .arg(folder),
+                           UserMessages::Kind::Error);
+}
