@@ -264,12 +264,17 @@ bool winMainRun::readKeepingChanges(const UnsavedChangesKeeper::Wording& wording
     const bool onlyCopy = m_store.onlyCopy(LibraryStore::NewerFile::AsTheOneItReplaced) != OnlyCopy::No;
     const bool unsaved = m_window.library().changed || onlyCopy;
     auto currentLibrary = [this] { return m_store.currentLibraryBytes(); };
-    auto reread = [this](const QString&) {
+    auto reread = [this](const QString& sideFile) {
+        // A new library started in the place of a file found unreadable before this returns (its
+        // question answered at once, in a box that answers the user's save) says where this went.
+        m_keptBeforeRead = sideFile;
         m_readingChangedFile = true;
         m_window.readPrefs();
         m_readingChangedFile = false;
+        const bool told = !sideFile.isEmpty() && m_keptBeforeRead.isEmpty();
+        m_keptBeforeRead.clear();
         using Reread = UnsavedChangesKeeper::Reread;
-        return m_lastLoad.status != LoadStatus::Unreadable ? Reread::Read : Reread::NotRead;
+        return told ? Reread::Told : m_lastLoad.status != LoadStatus::Unreadable ? Reread::Read : Reread::NotRead;
     };
     const bool kept = UnsavedChangesKeeper().reloadKeepingChanges(
         unsaved, currentLibrary, reread, &m_window, onlyCopy ? overTheOnlyCopy : wording, notKeptError);

@@ -215,6 +215,10 @@ private:
     // counts the libraries put in memory).
     UserMessages::QuestionId m_olderDataQuestion = 0;
     quint64 m_convertedLibrary = 0;
+    // The side file a re-read of another computer's save kept what was not saved here in, while
+    // that read runs: a new library started in the file's place before it ends names it (and
+    // empties this).
+    QString m_keptBeforeRead;
     bool m_endingSession = false;
     bool m_autosaving = false;
     // Looks for the pause that an autosave held back by typing waits for.

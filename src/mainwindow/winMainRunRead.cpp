@@ -324,9 +324,17 @@ void winMainRun::startNewLibraryAsked(quint64 read)
         m_lastLoad.converted ? QStringLiteral(" The new library was made from your data of an older version in “%1”.")
                                    .arg(nativeFolder(Paths::legacyDataDir()))
                              : QString();
+    // What was not saved here when the file was found changed was kept before it was read: said
+    // here, where nothing of another computer's was read.
+    const QString keptBefore = m_keptBeforeRead.isEmpty()
+                                   ? QString()
+                                   : QStringLiteral(" The library as it was open here before, with the changes you had "
+                                                    "not saved, was kept in the file “%1”.")
+                                         .arg(QDir::toNativeSeparators(std::exchange(m_keptBeforeRead, QString())));
     UserMessages::show(&m_window,
                        QStringLiteral("A New Library Was Started"),
-                       kept + keptMeanwhile + converted + (saved ? QString() : QStringLiteral("\n\n") + error),
+                       kept + keptBefore + keptMeanwhile + converted
+                           + (saved ? QString() : QStringLiteral("\n\n") + error),
                        UserMessages::Kind::Information);
 }
 

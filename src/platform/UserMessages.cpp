@@ -471,7 +471,8 @@ UserMessages::QuestionId UserMessages::askOnItsOwn(QWidget* parent,
     // answer is there at once.
     if (s_testMode || KeyboardActivity::answeringTheUser() || !NoticeArea::of(parent)) {
         const QString answer = ask(parent, message, explanation, buttons, defaultIndex, cancelIndex, kind);
-        if (!answer.isEmpty() && answered)
+        // After an end nothing a question started goes on.
+        if (!answer.isEmpty() && answered && !s_endingWithoutWaiting)
             answered(answer);
         return 0;
     }

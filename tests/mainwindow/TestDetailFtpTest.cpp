@@ -240,7 +240,8 @@ void TestDetailFtpTest::testSettingsTest()
         QCOMPARE(shown.title, QStringLiteral("files.example FTP Problem"));
         QVERIFY2(shown.explanation.startsWith(QStringLiteral("Unable to connect to 127.0.0.1 ") + explanation),
                  qPrintable(shown.explanation));
-        QCOMPARE(shown.buttons, QStringList{QStringLiteral("&OK")});
+        // A plain notice, closed by its own button: it holds nothing back.
+        QVERIFY(shown.buttons.isEmpty());
         QVERIFY(checkMarkLeft() >= m_window->contentArea()->width());
     }
     // Nothing of a test is an edit of the domain.

@@ -2,6 +2,7 @@
 #include "mainwindow/DetailFtpTest.h"
 #include "platform/ConnectionTest.h"
 #include "platform/Menu.h"
+#include "platform/NoticeArea.h"
 #include "platform/ShellCommand.h"
 #include "store/CloseRequest.h"
 #include "support/XWindows.h"
@@ -44,8 +45,8 @@ private slots:
     void testLookupGoesOnWhenTheQuitIsCalledOff();
     void testALateAnswerUnderTheChosenQuestionIsANotice_data();
     void testALateAnswerUnderTheChosenQuestionIsANotice();
-    void testAQuestionWhileTheMenuIsOpenWaitsBehindTheChosenCommand_data();
-    void testAQuestionWhileTheMenuIsOpenWaitsBehindTheChosenCommand();
+    void testANoticeWhileTheMenuIsOpenWaitsBehindTheChosenCommand_data();
+    void testANoticeWhileTheMenuIsOpenWaitsBehindTheChosenCommand();
 
 private:
     static void clickInto(QWidget* field) { XKeys::click(field, field->rect().center()); }
@@ -341,7 +342,7 @@ void TestwinMainLateAnswers::testALateAnswerUnderTheChosenQuestionIsANotice()
     QTRY_COMPARE(noticeHeads(w), QStringList{QStringLiteral("WhoIs Lookup Failed \u2014 delta.example")});
 }
 
-void TestwinMainLateAnswers::testAQuestionWhileTheMenuIsOpenWaitsBehindTheChosenCommand_data()
+void TestwinMainLateAnswers::testANoticeWhileTheMenuIsOpenWaitsBehindTheChosenCommand_data()
 {
     QTest::addColumn<QString>("manager");
     QTest::addColumn<bool>("byKeys");
@@ -356,12 +357,12 @@ void TestwinMainLateAnswers::testAQuestionWhileTheMenuIsOpenWaitsBehindTheChosen
                    {QString(), QStringLiteral("openbox")});
 }
 
-void TestwinMainLateAnswers::testAQuestionWhileTheMenuIsOpenWaitsBehindTheChosenCommand()
+void TestwinMainLateAnswers::testANoticeWhileTheMenuIsOpenWaitsBehindTheChosenCommand()
 {
     // An FTP test of delta.example's server runs; the user opens the list's menu and the test
-    // fails while it is open. The failure's question is asked in the window's notices and leaves
-    // the menu open, a pause in it too; the user chooses Delete: its question opens at once and
-    // takes the keys, and the failure's question waits in the notices for a click.
+    // fails while it is open. The failure's notice goes into the window's notices and leaves the
+    // menu open, a pause in it too; the user chooses Delete: its question opens at once and takes
+    // the keys, and the failure's notice waits in the notices for a click on its close button.
     QFETCH(bool, byKeys);
     QFETCH(bool, pauseInTheMenu);
     m_clock = std::make_unique<FakeClock>();
@@ -390,10 +391,7 @@ void TestwinMainLateAnswers::testAQuestionWhileTheMenuIsOpenWaitsBehindTheChosen
             connection->abort();
             return true;
         },
-        [&] {
-            return !w->ftpTest()->isRunning() &&
-                   (UserMessages::questionsWaiting() == 1 || !OnScreen::questionsShown(ftpProblem).isEmpty());
-        },
+        [&] { return !w->ftpTest()->isRunning(); },
         [&] {
             if (pauseInTheMenu)
                 pauseTyping();
@@ -412,7 +410,7 @@ void TestwinMainLateAnswers::testAQuestionWhileTheMenuIsOpenWaitsBehindTheChosen
         [&] {
             if (!activeBox(DeleteQuestion))
                 return false;
-            questionOpenedFirst = titlesShown().isEmpty() && boxesShown().size() == 1;
+            questionOpenedFirst = boxesShown().size() == 1;
             XKeys::key(QStringLiteral("Escape"));
             return true;
         },
@@ -423,12 +421,13 @@ void TestwinMainLateAnswers::testAQuestionWhileTheMenuIsOpenWaitsBehindTheChosen
             return true;
         },
         [&] {
-            const QWidget* up = OnScreen::questionsShown(ftpProblem).value(0);
-            QAbstractButton* ok =
-                up ? up->findChildren<QAbstractButton*>(QStringLiteral("questionButton")).value(0) : nullptr;
-            if (!ok || !XWindows::showsWhole(ok))
+            NoticeArea* notices = NoticeArea::of(w);
+            if (notices->notices().value(0).title != ftpProblem)
                 return false;
-            XKeys::click(ok, ok->rect().center());
+            QAbstractButton* close = notices->closeButtons().value(0);
+            if (!close || !XWindows::showsWhole(close))
+                return false;
+            XKeys::click(close, close->rect().center());
             return true;
         },
     });
@@ -437,8 +436,8 @@ void TestwinMainLateAnswers::testAQuestionWhileTheMenuIsOpenWaitsBehindTheChosen
 
     QVERIFY(menuKept);
     QVERIFY(questionOpenedFirst);
-    QTRY_VERIFY(boxesShown().isEmpty() && OnScreen::questionsShown().isEmpty());
-    QCOMPARE(titlesShown(), (QStringList{DeleteQuestion, ftpProblem}));
+    QTRY_VERIFY(boxesShown().isEmpty() && NoticeArea::of(w)->notices().isEmpty());
+    QCOMPARE(titlesShown(), (QStringList{ftpProblem, DeleteQuestion}));
     QCOMPARE(domainNames(w), QStringList{Delta}); // Escape is Cancel
 }
 

@@ -111,15 +111,15 @@ void TestwinMainOpenEditsKept::testWhatIsTypedGoesIntoWhatIsKept_data()
                 QTest::addRow("%s, %s, %s",
                               manager.isEmpty() ? "no window manager" : qPrintable(manager),
                               qPrintable(editor),
-                              olderData ? "typed while the conversion asks" : "typed while the read asks")
+                              olderData ? "a new library from older data" : "a new, empty library")
                     << manager << editor << olderData;
 }
 
 void TestwinMainOpenEditsKept::testWhatIsTypedGoesIntoWhatIsKept()
 {
     // The library saved, then its file replaced by bytes that cannot be read; the read asks, and
-    // the user starts a new library. Without older data the typing comes while the read's question
-    // is up; with it, while the conversion's question is up, after the library was kept whole.
+    // while its question is up the user types into an editor left open, then starts a new library
+    // (an empty one, or one made from older data, whose own question comes once it is read).
     QFETCH(QString, manager);
     QFETCH(QString, editor);
     QFETCH(bool, olderData);
@@ -145,20 +145,15 @@ void TestwinMainOpenEditsKept::testWhatIsTypedGoesIntoWhatIsKept()
     bool typed = false;
     QString why;
     const auto typeIt = [&] { typed = typeLeftOpen(editor, &why); };
-    if (olderData)
-        UserMessages::whileNextQuestionOpen(
-            [&] { UserMessages::whileNextQuestionOpen([&] { UserMessages::whileNextQuestionOpen(typeIt); }); });
-    else
-        UserMessages::whileNextQuestionOpen(typeIt);
+    UserMessages::whileNextQuestionOpen(typeIt);
     w->run().libraryChangedOnDisk(); // as the watcher reports the file
 
     QVERIFY2(typed, qPrintable(why));
     QCOMPARE(UserMessages::lastShown().title, QStringLiteral("A New Library Was Started"));
     const QString said = UserMessages::lastShown().explanation;
-    // The library open here is kept whole first; with older data what was typed while the
-    // conversion asked goes into a side file of its own.
+    // The library open here is kept whole, with what was typed, in one side file.
     const QStringList kept = sideFiles();
-    QCOMPARE(kept.size(), olderData ? 2 : 1);
+    QCOMPARE(kept.size(), 1);
     const std::optional<LibraryData> whole = libraryOnDisk(kept.first());
     QVERIFY(whole);
     QVERIFY(named(whole->domains, Bravo));

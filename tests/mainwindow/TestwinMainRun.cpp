@@ -142,8 +142,8 @@ private slots:
     void testStrayBytesAtTheEndKeepEveryDomain();
     void testConversionQuestion_data();
     void testConversionQuestion();
-    void testWatcherWaitsForTheQuestionsOfARead_data();
-    void testWatcherWaitsForTheQuestionsOfARead();
+    void testWatcherReadsWhileAQuestionOfAReadWaits_data();
+    void testWatcherReadsWhileAQuestionOfAReadWaits();
     void testMessageTakesNoKeysMeantForTheField_data();
     void testMessageTakesNoKeysMeantForTheField();
 
@@ -674,8 +674,11 @@ void TestwinMainRun::testDamagedLibraryWayOut_data()
                                             << QByteArray();
     QTest::newRow("new library, called off") << calledOff << false << QString() << QByteArray();
     QTest::newRow("new library") << startNew << true << QString() << QByteArray();
+    // Looked at as the button is pressed: the file that came is read, not set aside, and its own
+    // question is answered in turn.
     QTest::newRow("new library, the file replaced meanwhile")
-        << startNew + startNew << true << QString() << QByteArray("\x05another computer's file, no library either");
+        << QStringList{"Start a New Library…"} + startNew << true << QString()
+        << QByteArray("\x05another computer's file, no library either");
     QTest::newRow("new library, the file a link") << startNew << true << QStringLiteral("Synced") << QByteArray();
     QTest::newRow("new library, the file a link, called off")
         << calledOff << false << QStringLiteral("Synced") << QByteArray();
@@ -714,8 +717,12 @@ void TestwinMainRun::testDamagedLibraryWayOut()
              (QStringList{"Keep Working Read-Only", "Start a New Library…"}));
     QCOMPARE(fileBytes(taken), QByteArray("someone else's"));
     if (answers.size() > 1) { // the confirmation names the file it will keep, and where
-        QVERIFY(UserMessages::shown().at(1).explanation.contains(QFileInfo(aside).fileName()));
-        QVERIFY(UserMessages::shown().at(1).explanation.contains(realFolder));
+        UserMessages::Shown confirmation;
+        for (const UserMessages::Shown& shown : UserMessages::shown())
+            if (shown.title.startsWith(QStringLiteral("Start a new")))
+                confirmation = shown;
+        QVERIFY2(confirmation.explanation.contains(QFileInfo(aside).fileName()), qPrintable(confirmation.explanation));
+        QVERIFY(confirmation.explanation.contains(realFolder));
     }
     QCOMPARE(QFileInfo(Paths::libraryFile()).isSymLink(), !linkedFrom.isEmpty());
     if (!startsNew) {
@@ -910,34 +917,42 @@ void TestwinMainRun::testConversionQuestion()
     QVERIFY(QFileInfo::exists(Paths::libraryFile()));
 }
 
-void TestwinMainRun::testWatcherWaitsForTheQuestionsOfARead_data()
+void TestwinMainRun::testWatcherReadsWhileAQuestionOfAReadWaits_data()
 {
     QTest::addColumn<OpenQuestion>("question");
     QTest::addColumn<QStringList>("answers");
     QTest::addColumn<bool>("locked");         // the access lock is on, at start and in the newer file
     QTest::addColumn<int>("logins");          // login windows shown in the whole run
     QTest::addColumn<QString>("noticeTitle"); // a message that tells of the newer file, if any
+    // The watcher reads the newer file while the question is up: the read is over, and nothing
+    // waits for the answer (only the login at the start is part of the read).
+    QTest::addColumn<bool>("readMeanwhile");
 
     const QString none;
+    // Answered here as it is asked, still inside the read: the newer file waits for the next tick.
     QTest::newRow("conversion question, lock on")
-        << OpenQuestion::Conversion << QStringList{LegacyConverter::KeepButton} << true << 1 << none;
+        << OpenQuestion::Conversion << QStringList{LegacyConverter::KeepButton} << true << 2 << none << false;
     // The newer file may hold another password: its own read asks again, after the first login.
-    QTest::newRow("login window") << OpenQuestion::Login << QStringList{} << true << 2 << none;
+    QTest::newRow("login window") << OpenQuestion::Login << QStringList{} << true << 2 << none << false;
     QTest::newRow("unreadable library, kept read-only")
-        << OpenQuestion::Unreadable << QStringList{"Keep Working Read-Only"} << false << 0 << none;
+        << OpenQuestion::Unreadable << QStringList{"Keep Working Read-Only"} << false << 0 << none << true;
+    // The read of the newer file took the question's place: the button pressed afterwards starts
+    // nothing, and says so.
     QTest::newRow("unreadable library, new library chosen")
         << OpenQuestion::Unreadable << QStringList{"Start a New Library…", "Start New Library"} << false << 0
-        << UnsavedChangesKeeper::noticeTitle();
-    QTest::newRow("part of the library unreadable") << OpenQuestion::PartlyRead << QStringList{} << false << 0 << none;
+        << QStringLiteral("The Domain Library Could Not Be Read") << true;
+    QTest::newRow("part of the library unreadable")
+        << OpenQuestion::PartlyRead << QStringList{} << false << 0 << none << true;
 }
 
-void TestwinMainRun::testWatcherWaitsForTheQuestionsOfARead()
+void TestwinMainRun::testWatcherReadsWhileAQuestionOfAReadWaits()
 {
     QFETCH(OpenQuestion, question);
     QFETCH(QStringList, answers);
     QFETCH(bool, locked);
     QFETCH(int, logins);
     QFETCH(QString, noticeTitle);
+    QFETCH(bool, readMeanwhile);
 
     prepareOpenQuestion(*m_home, question);
 
@@ -982,10 +997,15 @@ void TestwinMainRun::testWatcherWaitsForTheQuestionsOfARead()
 
     winMain* w = open();
     QVERIFY(asked);
-    // Nothing was read while the question was open: no login over it, no library replaced.
-    QCOMPARE(loginsAfter, loginsBefore);
-    QCOMPARE(namesAfter, namesBefore);
-    QCOMPARE(knownAfter, knownBefore);
+    if (readMeanwhile) {
+        QVERIFY2(namesAfter == QStringList{QStringLiteral("theirs.example")}, qPrintable(namesAfter.join(u',')));
+        QCOMPARE(knownAfter, theirTime);
+    } else {
+        // Nothing was read while the login was open: no login over it, no library replaced.
+        QCOMPARE(loginsAfter, loginsBefore);
+        QCOMPARE(namesAfter, namesBefore);
+        QCOMPARE(knownAfter, knownBefore);
+    }
 
     // The watcher's next tick reads the newer file unless the read already took it; the newer
     // file's login, where one is due, may come after the tick: no login up is true before it too.

@@ -1832,10 +1832,10 @@ void TestwinMainSharedLibrary::testWhatReplacesALibraryNoFileHoldsKeepsItFirst()
 void TestwinMainSharedLibrary::testNewLibraryFromOlderDataKeepsWhatIsTyped()
 {
     // Older data is there, the library file is replaced by bytes that cannot be read, and the user
-    // starts a new library: the confirmation says the older data is made into it. While the
-    // conversion's question is up the user types into the notes still shown. The library that was
-    // open is kept first, what was typed during the conversion's question next, each in a side file
-    // the notice names; the notice claims nothing more.
+    // starts a new library: the confirmation says the older data is made into it. The library that
+    // was open is kept in a side file the notice names. The conversion's question comes once the
+    // new library is read: what the user types while it is up goes into that library. The notice
+    // claims nothing more.
     winMain* w = openSaved();
     writeOlderData();
     w->domainList()->refilter();
@@ -1864,12 +1864,13 @@ void TestwinMainSharedLibrary::testNewLibraryFromOlderDataKeepsWhatIsTyped()
     const QStringList sideFiles =
         QDir(Paths::prefsDir())
             .entryList({Paths::LibraryFileName + QStringLiteral(".unsaved-*")}, QDir::Files, QDir::Name);
-    QCOMPARE(sideFiles.size(), 2);
+    QCOMPARE(sideFiles.size(), 1);
     const auto before = libraryOnDisk(QDir(Paths::prefsDir()).filePath(sideFiles.first()));
-    const auto meanwhile = libraryOnDisk(QDir(Paths::prefsDir()).filePath(sideFiles.last()));
-    QVERIFY(before && meanwhile);
+    QVERIFY(before);
     QCOMPARE(notesOf(before->domains, Charlie), OurNotes);
-    QCOMPARE(notesOf(meanwhile->domains, Charlie), typed);
+    // The conversion's question holds nothing: what was typed while it was up went into the library
+    // made from the older data, which was read by then.
+    QCOMPARE(notesOf(LibraryData::fromCurrent(w->library()).domains, QStringLiteral("old.example")), typed);
     const QString said = UserMessages::lastShown().explanation;
     for (const QString& name : sideFiles)
         QVERIFY2(said.contains(name), qPrintable(said));

@@ -10,7 +10,7 @@
 // manager and under two: it waits in the main window's notices, no key typed in that window (Return
 // and Escape after a pause too) answers it, that window stays in front with the keyboard where it
 // was, and a click on the question's button answers it once the user comes to the main window.
-class TestwinMainQuestionOverWindows : public QuestionStripFixture
+class TestwinMainQuestionWhileInOtherWindows : public QuestionStripFixture
 {
     Q_OBJECT
 
@@ -186,7 +186,7 @@ private slots:
         QVERIFY(boxesShown(Unreadable).isEmpty());
     }
 
-    void testALoneModifierEndsNoPause_data()
+    void testALoneModifierAndARestLeaveTheQuestionWaiting_data()
     {
         QTest::addColumn<QString>("manager");
         QTest::addColumn<QString>("modifier"); // pressed and released alone, by its X name
@@ -196,7 +196,7 @@ private slots:
         QTest::newRow("openbox, Control") << "openbox" << "Control_R";
     }
 
-    void testALoneModifierEndsNoPause()
+    void testALoneModifierAndARestLeaveTheQuestionWaiting()
     {
         // With the question up the user types on in Notes, presses a modifier alone and lets it
         // go, and rests: Escape after that rest stays in Notes, and the question waits. F6 brings
@@ -257,7 +257,7 @@ private:
 
 int main(int argc, char* argv[])
 {
-    return runOnXServer<TestwinMainQuestionOverWindows, QApplication>(argc, argv);
+    return runOnXServer<TestwinMainQuestionWhileInOtherWindows, QApplication>(argc, argv);
 }
 
-#include "TestwinMainQuestionOverWindows.moc"
+#include "TestwinMainQuestionWhileInOtherWindows.moc"
