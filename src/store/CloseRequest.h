@@ -90,9 +90,9 @@ public:
     static QString quitCaption();         // "&Quit"
     static QString keepScanningCaption(); // "Keep Scanning"
     static QString saveFailedTitle();       // the library could not be saved
-    static QString windowFileFailedTitle(); // the library was, only the window file not
-    // What such a failure costs, after the writer's error; with no library file that can be read
-    // (onlyCopy), that the domains are in none either.
+    static QString windowFileFailedTitle(); // only the window file was not written, and only its place is lost
+    // What such a failure costs, after the writer's error: that the domains are saved, or, with no
+    // library file that can be read (onlyCopy), that none holds them.
     static QString windowFileFailedExplanation(OnlyCopy onlyCopy = OnlyCopy::No);
     static QString quitAnywayCaption();
     static QString cancelCaption();
