@@ -207,7 +207,7 @@ void winMainRun::reportSaveFailure(const QString& error, bool always, bool windo
     if (windowFileOnly)
         UserMessages::show(&m_window,
                            CloseRequest::windowFileFailedTitle(),
-                           error + QStringLiteral("\n\n") + CloseRequest::windowFileFailedExplanation(),
+                           error + QStringLiteral("\n\n") + CloseRequest::windowFileFailedExplanation(onlyCopyHere()),
                            UserMessages::Kind::Error);
     else
         UserMessages::show(&m_window, CloseRequest::saveFailedTitle(), error, UserMessages::Kind::Error);

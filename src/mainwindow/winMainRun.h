@@ -75,8 +75,9 @@ public:
     // while the user is typing, as the watcher's read does.
     [[nodiscard]] bool autosave(QString* error, bool* windowFileOnly);
     // Tells the user about a failed save once per distinct reason (the autosave retries every
-    // 25 seconds and must not stack messages). windowFileOnly: the library is saved, only the
-    // window file was not written, and the message says that only the window's place is lost.
+    // 25 seconds and must not stack messages). windowFileOnly: the library needed no save or was
+    // saved, only the window file was not written; the message says that only the window's place
+    // is lost, or, where no library file that can be read holds the library, says so.
     void reportSaveFailure(const QString& error, bool always, bool windowFileOnly = false);
 
     // The watcher announced a newer library file: keep unsaved local changes in a side file, then

@@ -30,7 +30,7 @@ void bfDecrypt(const void* ctx, size_t length, uint8_t* dst, const uint8_t* src)
 BlowfishCipher::BlowfishCipher(QByteArrayView key)
     : m_ctx(std::make_unique<Context>())
 {
-    if (key.size() >= BLOWFISH_MIN_KEY_SIZE && key.size() <= BLOWFISH_MAX_KEY_SIZE) {
+    if (usableKey(key)) {
         // nettle reports weak keys; the key schedule is still set up, and Blowfish's weak
         // keys only matter for reduced-round variants, so a weak key is accepted.
         blowfish_set_key(&m_ctx->ctx, size_t(key.size()), reinterpret_cast<const uint8_t*>(key.data()));
@@ -39,6 +39,11 @@ BlowfishCipher::BlowfishCipher(QByteArrayView key)
 }
 
 BlowfishCipher::~BlowfishCipher() = default;
+
+bool BlowfishCipher::usableKey(QByteArrayView key)
+{
+    return key.size() >= BLOWFISH_MIN_KEY_SIZE && key.size() <= BLOWFISH_MAX_KEY_SIZE;
+}
 
 qsizetype BlowfishCipher::encryptedSize(qsizetype plainSize)
 {

@@ -21,6 +21,8 @@ public:
     BlowfishCipher& operator=(const BlowfishCipher&) = delete;
 
     bool isValid() const { return m_valid; }
+    // Whether a cipher made with this key would be valid, without setting one up.
+    static bool usableKey(QByteArrayView key);
 
     // IV + cipher bytes; always a whole number of blocks, at least two.
     QByteArray encrypt(QByteArrayView plain) const;

@@ -114,11 +114,6 @@ bool KeyboardActivity::betweenWords()
     return activity->m_atWordBreak || since >= ShortGapMs;
 }
 
-bool KeyboardActivity::quietForAPauseSince(qint64 from)
-{
-    return !keysStillComing() && nowMs() - from >= TypingPauseMs;
-}
-
 void KeyboardActivity::noteKey()
 {
     KeyboardActivity* activity = instance();

@@ -5,11 +5,11 @@
 #include <QtGlobal>
 
 // When the user last pressed a key or clicked, anywhere in the program, and what kind of key it
-// was. Work that arrives on its own (a re-read of another computer's save, a message that opens by
-// itself) asks it whether the user is still at work, so that it neither ends what is being typed
-// nor takes the keys meant for it: a click begins the user's next step as a key does. Work that
-// cannot wait for a pause any longer asks whether the user is between two words. Times come from
-// the program's Clock, so a test decides how long a pause lasts.
+// was. Work that arrives on its own (a re-read of another computer's save, a notice that would move
+// the main window's controls as its strip grows) asks it whether the user is still at work, so that
+// it neither ends nor moves what is being typed: a click begins the user's next step as a key
+// does. Work that cannot wait for a pause any longer asks whether the user is between two words.
+// Times come from the program's Clock, so a test decides how long a pause lasts.
 class KeyboardActivity : public QObject
 {
     Q_OBJECT
@@ -27,9 +27,6 @@ public:
     // A key was pressed (or an input method's text came, or a mouse button was pressed) less than
     // TypingPauseMs ago.
     static bool keysStillComing();
-    // The keyboard and the mouse have been quiet for TypingPauseMs since `from` (Clock time, as
-    // nowMs gives it): no key or click since then, and that long ago at least.
-    static bool quietForAPauseSince(qint64 from);
     static qint64 nowMs();
     // Whether the user, typing on, is between two words: their last key was a space, Tab or
     // Return, they clicked or the keyboard moved to another control, or no key came for
@@ -39,11 +36,12 @@ public:
     // A key press that an event filter took before this one saw it.
     static void noteKey();
     // A key, shortcut or click of the user's, or their close of a window, is being handled right
-    // now: a window it opens is the answer to it, not one that opened on its own. Only in the
+    // now: a message it brings is the answer to it, and opens as a box of its own; one that comes
+    // on its own is listed in the main window's notice strip, which takes no keys. Only in the
     // event loop it came in: what arrives while a window of the user's runs its own loop on top
-    // (a file chooser, a question) answers nobody there, and must leave that window its keys. A
-    // choice in a menu counts in the loop the menu was opened from as well, where the command
-    // chosen runs once a popup menu's own loop has ended.
+    // (a file chooser, a question) answers nobody there, and goes to the strip too. A choice in a
+    // menu counts in the loop the menu was opened from as well, where the command chosen runs once
+    // a popup menu's own loop has ended.
     static bool answeringTheUser();
 
     // What the user asked for, kept by work that answers later (a connection check): its answer

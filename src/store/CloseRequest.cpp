@@ -44,9 +44,15 @@ QString CloseRequest::windowFileFailedTitle()
     return QStringLiteral("The Window's Place and Size Could Not Be Saved");
 }
 
-QString CloseRequest::windowFileFailedExplanation()
+QString CloseRequest::windowFileFailedExplanation(OnlyCopy onlyCopy)
 {
-    return QStringLiteral("Your domains and settings are saved. This file holds only the window's place and size.");
+    if (onlyCopy == OnlyCopy::No)
+        return QStringLiteral("Your domains and settings are saved. This file holds only the window's place and size.");
+    // Nothing was written over a library file that could not be read, nor in place of one gone.
+    return QStringLiteral("This file holds only the window's place and size. No library file that can be read holds "
+                          "your domains and settings: %1.")
+        .arg(onlyCopy == OnlyCopy::NoFile ? QStringLiteral("there is no library file on disk")
+                                          : QStringLiteral("the library file on disk cannot be read"));
 }
 
 QString CloseRequest::quitAnywayCaption()
@@ -147,49 +153,69 @@ QString CloseRequest::ask(const QString& title,
     return UserMessages::ask(m_host.dialogParent(), title, explanation, buttons, defaultIndex, cancelIndex, kind);
 }
 
-// Returns false when the user chose to keep the program open after a failed save.
-bool CloseRequest::saveAll(bool runEnds, bool* librarySaved)
+CloseRequest::Saved CloseRequest::saveAll()
 {
-    QString error;
-    bool saved = true;
-    *librarySaved = true;
+    Saved saved;
     if (m_host.dontSaveData()) {
         // The login window's Quit saves nothing for the person at the lock screen. What the user
         // changed before the lock and could not be saved then (the lock's save failed) is theirs,
         // though: written now, or lost only with the word of whoever quits, as at any quit.
-        if (!m_host.libraryUnsaved())
-            return true;
-        *librarySaved = saved = m_host.saveLibrary(&error);
-    } else {
-        *librarySaved = m_host.saveLibrary(&error);
-        saved = *librarySaved && (!m_host.changedLocal() || m_host.saveWindowFile(&error));
+        if (m_host.libraryUnsaved())
+            saved.library = saved.all = m_host.saveLibrary(&saved.error);
+        return saved;
     }
-    // A hidden window keeps its library and the autosave retries; only an ending run loses it.
-    if (saved || !runEnds)
-        return true;
-    const QString title = *librarySaved ? windowFileFailedTitle() : saveFailedTitle();
-    if (!m_lossAccepted && nobodyToAsk(title))
+    saved.library = m_host.saveLibrary(&saved.error);
+    saved.all = saved.library && (!m_host.changedLocal() || m_host.saveWindowFile(&saved.error));
+    return saved;
+}
+
+CloseRequest::Loss CloseRequest::lossOf(const Kept& kept, bool windowFileLost)
+{
+    if (kept.needed && kept.sideFile.isEmpty())
+        return kept.onlyCopy != OnlyCopy::No ? Loss::WholeLibrary : Loss::Changes;
+    return windowFileLost ? Loss::WindowPlace : Loss::Nothing;
+}
+
+bool CloseRequest::decideTheEnd(bool saved, bool windowFileLost, const QString& failure)
+{
+    // Behind the login nobody could answer the failed save's question: the end is called off
+    // before anything is kept.
+    if (!failure.isEmpty() && !m_lossAccepted && nobodyToAsk(saved ? windowFileFailedTitle() : saveFailedTitle()))
         return false;
-    // What no file holds (the library not saved, or saved nowhere it can be read) is kept aside
-    // first, and the question says where. With the library saved in a file that can be read, only
-    // the window file was not written: all that is lost is its place.
-    const Kept kept = keepAside(*librarySaved, false);
-    const Loss loss = !kept.sideFile.isEmpty() || !kept.needed
-                          ? (*librarySaved ? Loss::WindowPlace : Loss::Nothing)
-                          : (kept.onlyCopy != OnlyCopy::No ? Loss::WholeLibrary : Loss::Changes);
-    if (accepted(loss))
-        return true;
-    if (m_lossAccepted && nobodyToAsk(title))
-        return false;
-    const QString lost = *librarySaved && !kept.needed
-                             ? windowFileFailedExplanation() + QStringLiteral(" If you quit now, they are lost.")
-                             : keptExplanation(kept.sideFile, kept.error, kept.onlyCopy, error);
-    const QString answer = UserMessages::ask(m_host.dialogParent(), title, error + QStringLiteral("\n\n") + lost,
-                                             {quitAnywayCaption(), cancelCaption()}, 1, 1, UserMessages::Kind::Error);
-    if (answer != quitAnywayCaption())
-        return false;
-    m_lossAccepted = std::max(loss, m_lossAccepted.value_or(loss));
-    return true;
+    const int sessionEnds = m_sessionEnds;
+    // Looked at afresh before the first question and after every answer, the last one too: the
+    // file may go, or another come, while a question is up, and a folder that took no side file
+    // may take one now.
+    for (;;) {
+        const Kept kept = keepAside(saved, false);
+        const Loss loss = lossOf(kept, windowFileLost);
+        // A save that failed is told once, even where nothing is lost; after that, and for the
+        // end's own look, only a loss greater than the one accepted is asked about.
+        if (m_lossAccepted ? accepted(loss) : failure.isEmpty() && loss == Loss::Nothing)
+            return true;
+        // Titled by what is lost: the library's title where the library is, whatever failed.
+        const QString title = loss == Loss::WindowPlace ? windowFileFailedTitle() : saveFailedTitle();
+        if (nobodyToAsk(title))
+            return false;
+        const QString lost = loss == Loss::WindowPlace && !kept.needed
+                                 ? windowFileFailedExplanation(kept.onlyCopy) +
+                                       QStringLiteral(" If you quit now, they are lost.")
+                                 : keptExplanation(kept.sideFile, kept.error, kept.onlyCopy, failure);
+        const QString answer = UserMessages::ask(m_host.dialogParent(),
+                                                 title,
+                                                 failure.isEmpty() ? lost : failure + QStringLiteral("\n\n") + lost,
+                                                 {quitAnywayCaption(), cancelCaption()},
+                                                 1,
+                                                 1,
+                                                 UserMessages::Kind::Error);
+        if (answer != quitAnywayCaption())
+            return false;
+        m_lossAccepted = std::max(loss, m_lossAccepted.value_or(loss));
+        // The session ended while the question was up: its steps kept what they could, and the
+        // program is ending.
+        if (m_sessionEnds != sessionEnds)
+            return true;
+    }
 }
 
 CloseRequest::Kept CloseRequest::keepAside(bool saved, bool unasked)
@@ -219,33 +245,6 @@ CloseRequest::Kept CloseRequest::keepAside(bool saved, bool unasked)
         qWarning("The changes not saved in the library could not be kept in a side file either: %s",
                  qPrintable(kept.error));
     return kept;
-}
-
-bool CloseRequest::keepBeforeTheEnd(bool saved)
-{
-    // Looked at afresh: a question before this one (a failed save's, "Auto Scanner is On") may have
-    // been up while the file went or another came.
-    const Kept kept = keepAside(saved, false);
-    // Kept, or nothing to keep.
-    if (!kept.needed || !kept.sideFile.isEmpty())
-        return true;
-    const Loss loss = kept.onlyCopy != OnlyCopy::No ? Loss::WholeLibrary : Loss::Changes;
-    if (accepted(loss))
-        return true;
-    const QString title = saveFailedTitle();
-    if (nobodyToAsk(title))
-        return false;
-    const QString answer = UserMessages::ask(m_host.dialogParent(),
-                                             title,
-                                             keptExplanation(kept.sideFile, kept.error, kept.onlyCopy),
-                                             {quitAnywayCaption(), cancelCaption()},
-                                             1,
-                                             1,
-                                             UserMessages::Kind::Error);
-    if (answer != quitAnywayCaption())
-        return false;
-    m_lossAccepted = std::max(loss, m_lossAccepted.value_or(loss));
-    return true;
 }
 
 bool CloseRequest::endSession()
@@ -308,14 +307,19 @@ bool CloseRequest::handle(bool quitting)
         return false;
     const int sessionEnds = m_sessionEnds;
     m_host.stopIdleTimer();
-    const bool runEnds = quitting || !Globals::autoScan;
-    bool librarySaved = true;
-    if (!saveAll(runEnds, &librarySaved))
-        return cancel();
+    const Saved saved = saveAll();
+    // A hidden window keeps its library and the autosave retries; only an ending run loses what
+    // no file holds. A save that failed is asked about first.
+    bool decided = false; // what the end loses is decided, and nothing was asked since
+    if (!saved.all && (quitting || !Globals::autoScan)) {
+        if (!decideTheEnd(saved.library, saved.library, saved.error))
+            return cancel();
+        decided = true;
+    }
 
     if (!quitting) {
         // The run ends: what no file holds is kept, or lost only with the user's word.
-        if (!Globals::autoScan && !keepBeforeTheEnd(librarySaved))
+        if (!Globals::autoScan && !decided && !decideTheEnd(saved.library, false, QString()))
             return cancel();
         if (m_host.clipboardRestorePending())
             m_host.restoreClipboard();
@@ -340,6 +344,7 @@ bool CloseRequest::handle(bool quitting)
                                    UserMessages::Kind::Information);
         if (QString(answer).remove(QLatin1Char('&')).compare(QStringLiteral("Quit"), Qt::CaseInsensitive) != 0)
             return cancel();
+        decided = false;
     }
 
     // The session ended while a question was up: its steps have run, and the program is ending.
@@ -347,8 +352,8 @@ bool CloseRequest::handle(bool quitting)
         return false;
     // The quit goes ahead: what no file holds (a save that failed, "Quit Anyway"; a library file that
     // cannot be read) is kept, unless the failed save's question kept it already; where it cannot
-    // be, the user is asked first.
-    if (!keepBeforeTheEnd(librarySaved))
+    // be, the user is asked first. Looked at again after the scanner's question.
+    if (!decided && !decideTheEnd(saved.library, false, QString()))
         return cancel();
     m_finishing = true;
     const auto finished = qScopeGuard([this] { m_finishing = false; });

@@ -90,8 +90,10 @@ public:
     static QString quitCaption();         // "&Quit"
     static QString keepScanningCaption(); // "Keep Scanning"
     static QString saveFailedTitle();       // the library could not be saved
-    static QString windowFileFailedTitle(); // the library was, only the window file not
-    static QString windowFileFailedExplanation(); // what such a failure costs, after the writer's error
+    static QString windowFileFailedTitle(); // only the window file was not written, and only its place is lost
+    // What such a failure costs, after the writer's error: that the domains are saved, or, with no
+    // library file that can be read (onlyCopy), that none holds them.
+    static QString windowFileFailedExplanation(OnlyCopy onlyCopy = OnlyCopy::No);
     static QString quitAnywayCaption();
     static QString cancelCaption();
     // Where a failed save's question at the end says the changes went: the side file, why it
@@ -106,8 +108,15 @@ public:
     static void calledOffAtTheLock(const QString& why);
 
 private:
-    // *librarySaved is false when the library was to be saved and was not.
-    bool saveAll(bool runEnds, bool* librarySaved);
+    // What the saves of a close request wrote.
+    struct Saved
+    {
+        bool library = true; // false when the library was to be saved and was not
+        bool all = true;     // the library and the window file, as far as they were to be saved
+        QString error;       // why one was not
+    };
+    // The saves of a close request; the question, where one failed, is decideTheEnd's.
+    Saved saveAll();
     // The saves of a session's request or end, which cannot ask: failures are only logged. False
     // when a file was not written.
     bool saveFiles(bool runEnds);
@@ -146,10 +155,17 @@ private:
     // that failed is tried again. An end that asks nobody (unasked) tries the home folder too
     // before it gives up.
     Kept keepAside(bool saved, bool unasked);
-    // Before a run the user ends goes on: what no file holds is kept aside, or, where it could not
-    // be and the library would be lost whole, the user is asked first (Quit Anyway, Cancel).
-    // False when they called the end off.
-    bool keepBeforeTheEnd(bool saved);
+    // What the end loses once keepAside did what it could; windowFileLost: the window file was not
+    // written.
+    static Loss lossOf(const Kept& kept, bool windowFileLost);
+    // The one place an end asks about what it would lose, and decides: before a run the user
+    // ends goes on, what no file holds is kept aside, or, where it could not be, the user is
+    // asked first (Quit Anyway, Cancel). failure: why a save of this end failed (empty: none did),
+    // which is told once even where nothing is lost; windowFileLost: the window file was not
+    // written. After every answer the library file is looked at again and a keep that failed
+    // tried again: a greater loss than the one accepted is asked about. False when the user
+    // called the end off.
+    bool decideTheEnd(bool saved, bool windowFileLost, const QString& failure);
     // The loss was accepted already in this close sequence: no need to ask again.
     bool accepted(Loss loss) const { return m_lossAccepted && loss <= *m_lossAccepted; }
     // A close sequence ends without ending the run (called off, or the window only hidden).

@@ -753,7 +753,7 @@ LibraryData LibraryStore::libraryToSave(const QString& naming) const
 
 bool LibraryStore::readyToEncipher(QString* error)
 {
-    if (!BlowfishCipher(AppConfig::libraryKey()).isValid()) {
+    if (!BlowfishCipher::usableKey(AppConfig::libraryKey())) {
         if (error)
             *error = notSaved(
                 QStringLiteral("the library key in quillory.conf is not usable (it needs 8 to 56 characters)."));

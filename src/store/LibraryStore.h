@@ -100,7 +100,8 @@ public:
     QByteArray currentLibraryBytes(QString* error = nullptr);
     // The autosave tick: saves when there are unsaved changes, then writes the window file
     // when the frame changed. False when either failed; windowFileOnly is then set when the
-    // library is saved and only the window file was not written.
+    // library needed no save or was saved, and only the window file was not written (whether a
+    // file that can be read holds the library is onlyCopy's to say).
     [[nodiscard]] bool autosaveTick(QString* error = nullptr, bool* windowFileOnly = nullptr);
     // The Save command: always saves, then the window file when the frame changed.
     [[nodiscard]] bool saveCommand(QString* error = nullptr, bool* windowFileOnly = nullptr);

@@ -206,8 +206,8 @@ private Q_SLOTS:
     void testEndNobodyIsAskedInKeepsTheLibraryAtHome();
     void testEndReadsAFileNotReadYetOnce_data();
     void testEndReadsAFileNotReadYetOnce();
-    void testEndDuringTheQuitsQuestionKeepsTheLibraryAtHome_data();
-    void testEndDuringTheQuitsQuestionKeepsTheLibraryAtHome();
+    void testQuitsLastQuestionIsDecidedAgainAfterIt_data();
+    void testQuitsLastQuestionIsDecidedAgainAfterIt();
     void testQuitLooksAgainAfterTheWindowFilesQuestion_data();
     void testQuitLooksAgainAfterTheWindowFilesQuestion();
     void testQuitNamesTheSideFileThatHoldsTheLibrary();
@@ -1488,8 +1488,9 @@ void TestQuitSync::testEndAskedForThatWouldLoseTheLibraryAsks()
         QSKIP(qPrintable(readOnly.error()));
     const QRegularExpression notKept(QStringLiteral("^No library file on disk can be read, and the library could not "
                                                     "be kept in a side file either: .*Read-only file system"));
-    QTest::ignoreMessage(QtWarningMsg, notKept);
-    QTest::ignoreMessage(QtWarningMsg, notKept);
+    // Each end looks, and the second looks again after its Quit Anyway.
+    for (int look = 0; look < 3; ++look)
+        QTest::ignoreMessage(QtWarningMsg, notKept);
 
     QString explanation;
     bool runsOn = false;
@@ -1630,19 +1631,26 @@ void TestQuitSync::testEndReadsAFileNotReadYetOnce()
     QCOMPARE(sideFileIn(Paths::prefsDir()).isEmpty(), readable);
 }
 
-void TestQuitSync::testEndDuringTheQuitsQuestionKeepsTheLibraryAtHome_data()
+void TestQuitSync::testQuitsLastQuestionIsDecidedAgainAfterIt_data()
 {
-    QTest::addColumn<Way>("way");
-    QTest::newRow("session end without a save request") << Way::SessionDie;
-    QTest::newRow("logout that may not ask") << Way::LogoutUnasked;
+    QTest::addColumn<QString>("meanwhile"); // what happens while the question is up
+    QTest::newRow("session end without a save request") << QStringLiteral("session end");
+    QTest::newRow("logout that may not ask") << QStringLiteral("logout");
+    QTest::newRow("the folder made writable, Quit Anyway") << QStringLiteral("writable");
+    QTest::newRow("the folder made writable, the library file removed, Quit Anyway")
+        << QStringLiteral("writable removed");
 }
 
-void TestQuitSync::testEndDuringTheQuitsQuestionKeepsTheLibraryAtHome()
+void TestQuitSync::testQuitsLastQuestionIsDecidedAgainAfterIt()
 {
     // The library file cannot be read, the user keeps working read-only, and the preferences
-    // folder is read-only: Ctrl+Q asks "Could Not Be Saved". The session ends while that question
-    // is up (the user away): the keep that failed at the quit is tried again, in the home folder.
-    QFETCH(Way, way);
+    // folder is read-only: Ctrl+Q asks "Could Not Be Saved", its last question. The session ends
+    // while that question is up (the user away): the keep that failed at the quit is tried again,
+    // in the home folder. Or the folder is made writable again (and the library file removed)
+    // meanwhile: after "Quit Anyway" the quit looks again and keeps the library there.
+    QFETCH(QString, meanwhile);
+    const bool writable = meanwhile.startsWith(QLatin1String("writable"));
+    const bool removed = meanwhile.endsWith(QLatin1String("removed"));
     std::unique_ptr<ReadOnlyFolder> readOnly;
     QString why;
     const QByteArray unreadable = openWithTheLibraryUnreadable(readOnly, Paths::prefsDir(), &why);
@@ -1657,15 +1665,26 @@ void TestQuitSync::testEndDuringTheQuitsQuestionKeepsTheLibraryAtHome()
         m_window->changedLocal = false;
         UserMessages::whileNextQuestionOpen([&] {
             asked = true;
-            endBy(way);
+            if (!writable) {
+                endBy(meanwhile == QLatin1String("logout") ? Way::LogoutUnasked : Way::SessionDie);
+                return;
+            }
+            readOnly.reset();
+            if (removed)
+                QVERIFY(QFile::remove(Paths::libraryFile()));
         });
+        if (writable)
+            UserMessages::queueAnswer(CloseRequest::quitAnywayCaption());
         endBy(Way::CtrlQ);
     });
     QCOMPARE(code, 0);
     QVERIFY(asked);
     QCOMPARE(questionsShown(CloseRequest::saveFailedTitle()), 1);
-    QCOMPARE(fileBytes(Paths::libraryFile()), unreadable);
-    const QString side = sideFileIn(Paths::homeDir());
+    if (removed)
+        QVERIFY(!QFileInfo::exists(Paths::libraryFile()));
+    else
+        QCOMPARE(fileBytes(Paths::libraryFile()), unreadable);
+    const QString side = sideFileIn(writable ? Paths::prefsDir() : Paths::homeDir());
     QVERIFY(!side.isEmpty());
     verifyHoldsTheLibrary(side, QStringLiteral("saved notes"));
 }

@@ -51,6 +51,8 @@
 
 #include <sys/stat.h>
 
+Q_DECLARE_METATYPE(OnlyCopy)
+
 namespace {
 
 // A tiny web server on 127.0.0.1 that answers every request with one status and body, or
@@ -117,6 +119,8 @@ private slots:
     void testAutosaveAndSaveCommand();
     void testFailedSaveNamesTheFileNotWritten_data();
     void testFailedSaveNamesTheFileNotWritten();
+    void testWindowFileNoticeSaysWhetherAFileHoldsTheDomains_data();
+    void testWindowFileNoticeSaysWhetherAFileHoldsTheDomains();
     void testStoredGroupAndSortOrder();
     void testCloseRequest_data();
     void testCloseRequest();
@@ -298,6 +302,53 @@ void TestwinMainRun::testFailedSaveNamesTheFileNotWritten()
     QCOMPARE(text.endsWith(QStringLiteral("\n\n") + CloseRequest::windowFileFailedExplanation()), !libraryBlocked);
     if (!libraryBlocked)
         QCOMPARE(namesInLibraryFile(Paths::libraryFile()), QStringList{QStringLiteral("one.example")});
+}
+
+void TestwinMainRun::testWindowFileNoticeSaysWhetherAFileHoldsTheDomains_data()
+{
+    QTest::addColumn<QString>("libraryFile"); // what became of it after the library was saved
+    QTest::addColumn<OnlyCopy>("onlyCopy");
+    QTest::newRow("as saved") << QStringLiteral("saved") << OnlyCopy::No;
+    QTest::newRow("replaced by bytes that cannot be read") << QStringLiteral("replaced") << OnlyCopy::UnreadableFile;
+    QTest::newRow("replaced so, the library kept read-only")
+        << QStringLiteral("read-only") << OnlyCopy::UnreadableFile;
+    QTest::newRow("removed") << QStringLiteral("removed") << OnlyCopy::NoFile;
+}
+
+void TestwinMainRun::testWindowFileNoticeSaysWhetherAFileHoldsTheDomains()
+{
+    // The library is saved, nothing changes in it since, and the autosave cannot write the window
+    // file (a folder in its place). Its notice says the domains are saved only while a library file
+    // that can be read holds them.
+    QFETCH(QString, libraryFile);
+    QFETCH(OnlyCopy, onlyCopy);
+    winMain* w = open();
+    addDomain(w, QStringLiteral("one.example"));
+    w->tmrWrite_Action();
+    QCOMPARE(namesInLibraryFile(Paths::libraryFile()), QStringList{QStringLiteral("one.example")});
+    if (libraryFile == QLatin1String("removed")) {
+        QVERIFY(QFile::remove(Paths::libraryFile()));
+    } else if (libraryFile != QLatin1String("saved")) {
+        replaceLibraryFile("\x05not a library", Globals::prefModDate.addSecs(1));
+        if (libraryFile == QLatin1String("read-only")) {
+            UserMessages::queueAnswer(QStringLiteral("Keep Working Read-Only"));
+            w->run().libraryChangedOnDisk();
+            QVERIFY(w->run().store().savingBlocked());
+        }
+    }
+    w->changedLocal = true;
+    QFile::remove(Paths::windowFile());
+    QVERIFY(QDir().mkpath(Paths::windowFile()));
+    UserMessages::clearShown();
+
+    w->tmrWrite_Action();
+    QCOMPARE(UserMessages::shown().size(), 1);
+    const UserMessages::Shown shown = UserMessages::lastShown();
+    QCOMPARE(shown.title, CloseRequest::windowFileFailedTitle());
+    QVERIFY2(shown.explanation.endsWith(QStringLiteral("\n\n") + CloseRequest::windowFileFailedExplanation(onlyCopy)),
+             qPrintable(shown.explanation));
+    QCOMPARE(shown.explanation.contains(QStringLiteral("Your domains and settings are saved")),
+             onlyCopy == OnlyCopy::No);
 }
 
 void TestwinMainRun::testStoredGroupAndSortOrder()

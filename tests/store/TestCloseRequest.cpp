@@ -413,14 +413,15 @@ private Q_SLOTS:
         const OnlyCopy unreadable = OnlyCopy::UnreadableFile;
         QTest::newRow("quit, Cancel") << "quit" << unreadable << cancel
                                       << QStringList{StopIdle, SaveLibrary, Keep, "cancelled"} << true;
+        // After the answer the file is looked at again, and the keep tried again.
         QTest::newRow("quit, Quit Anyway")
-            << "quit" << unreadable << quitAnyway << QStringList{StopIdle, SaveLibrary, Keep} << false;
+            << "quit" << unreadable << quitAnyway << QStringList{StopIdle, SaveLibrary, Keep, Keep} << false;
         QTest::newRow("quit, no library file, Quit Anyway")
-            << "quit" << OnlyCopy::NoFile << quitAnyway << QStringList{StopIdle, SaveLibrary, Keep} << false;
+            << "quit" << OnlyCopy::NoFile << quitAnyway << QStringList{StopIdle, SaveLibrary, Keep, Keep} << false;
         QTest::newRow("close box, Cancel")
             << "close" << unreadable << cancel << QStringList{StopIdle, SaveLibrary, Keep, "cancelled"} << true;
         QTest::newRow("close box, Quit Anyway")
-            << "close" << unreadable << quitAnyway << QStringList{StopIdle, SaveLibrary, Keep, "quit"} << false;
+            << "close" << unreadable << quitAnyway << QStringList{StopIdle, SaveLibrary, Keep, Keep, "quit"} << false;
         QTest::newRow("the login's Quit, Cancel")
             << "login quit" << unreadable << cancel << QStringList{StopIdle, Keep, "cancelled"} << true;
         QTest::newRow("session end") << "session end" << unreadable << QString()
@@ -444,17 +445,20 @@ private Q_SLOTS:
         CloseRequest request(window);
         if (!answer.isEmpty())
             UserMessages::queueAnswer(answer);
-        QTest::ignoreMessage(QtWarningMsg,
-                             "No library file on disk can be read, and the library could not be kept in a side file "
-                             "either: The folder is read-only.");
+        // Once for each look.
+        const int looks = answer == quitAnyway ? 2 : 1;
+        for (int look = 0; look < looks; ++look)
+            QTest::ignoreMessage(QtWarningMsg,
+                                 "No library file on disk can be read, and the library could not be kept in a side "
+                                 "file either: The folder is read-only.");
         if (how == QLatin1String("session end"))
             QVERIFY(request.endSession());
         else
             QCOMPARE(request.handle(how != QLatin1String("close")), cancelled);
         QCOMPARE(window.log, expected);
         QVERIFY(window.keptWhole);
-        // One look at the library file decides the end.
-        QCOMPARE(window.looks, 1);
+        // One look at the library file decides the end, and one more after Quit Anyway.
+        QCOMPARE(window.looks, looks);
         QCOMPARE(UserMessages::shown().size(), answer.isEmpty() ? 0 : 1);
         if (answer.isEmpty())
             return;
@@ -470,10 +474,11 @@ private Q_SLOTS:
         window.log.clear();
         UserMessages::clearShown();
         if (cancelled) {
-            // Called off, the next end looks and asks again.
+            // Called off, the next end looks and asks again, and looks once more after the answer.
             UserMessages::queueAnswer(quitAnyway);
-            QTest::ignoreMessage(QtWarningMsg,
-                                 QRegularExpression(QStringLiteral("^No library file on disk can be read, and")));
+            for (int look = 0; look < 2; ++look)
+                QTest::ignoreMessage(QtWarningMsg,
+                                     QRegularExpression(QStringLiteral("^No library file on disk can be read, and")));
         }
         // A loss accepted is not asked about again (a close's Quit Anyway, then its quit).
         QCOMPARE(request.handle(true), false);
@@ -566,6 +571,137 @@ private Q_SLOTS:
             QCOMPARE(window.keptWhole, meanwhile != OnlyCopy::No);
         if (sessionEnds)
             QCOMPARE(window.heldIn, QStringLiteral("side file at home"));
+    }
+
+    void testEndLooksAgainAfterItsLastAnswer_data()
+    {
+        // What happens while each question of a quit is up, one entry a question: the library
+        // changed here (the side file written before no longer holds it), its file gone, the
+        // preferences folder made writable. After every answer, the last one too, the quit looks
+        // again: a greater loss than the one accepted is asked about, a keep that now works is made.
+        QTest::addColumn<bool>("saveWorks");
+        QTest::addColumn<OnlyCopy>("before");
+        QTest::addColumn<QString>("heldBefore"); // a side file that holds the library as it is
+        QTest::addColumn<QStringList>("meanwhile");
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QString>("heldAfter");
+        QTest::addColumn<bool>("cancelled");
+        const QString quitAnyway = CloseRequest::quitAnywayCaption();
+        const QString earlier = QStringLiteral("earlier side file");
+        QTest::newRow("the whole library's question, the folder made writable, Quit Anyway")
+            << true << OnlyCopy::UnreadableFile << QString() << QStringList{"writable"} << QStringList{quitAnyway}
+            << QStringList{StopIdle, SaveLibrary, Keep, Keep} << QStringLiteral("side file") << false;
+        // The failed save's question said nothing was lost; the next says the latest changes are.
+        QTest::newRow("the changes' question, the library file gone, Quit Anyway")
+            << false << OnlyCopy::No << earlier << QStringList{"changed", "gone"}
+            << QStringList{quitAnyway, quitAnyway, CloseRequest::cancelCaption()}
+            << QStringList{StopIdle, SaveLibrary, Keep, Keep, "cancelled"} << QString() << true;
+        QTest::newRow("the changes' question, the library file gone, the folder made writable, Quit Anyway")
+            << false << OnlyCopy::No << earlier << QStringList{"changed", "gone writable"}
+            << QStringList{quitAnyway, quitAnyway} << QStringList{StopIdle, SaveLibrary, Keep, Keep}
+            << QStringLiteral("side file") << false;
+        // Nothing more lost: the quit ends without a third question.
+        QTest::newRow("the changes' question, nothing more lost, Quit Anyway")
+            << false << OnlyCopy::No << earlier << QStringList{"changed", ""} << QStringList{quitAnyway, quitAnyway}
+            << QStringList{StopIdle, SaveLibrary, Keep, Keep} << QString() << false;
+    }
+
+    void testEndLooksAgainAfterItsLastAnswer()
+    {
+        QFETCH(bool, saveWorks);
+        QFETCH(OnlyCopy, before);
+        QFETCH(QString, heldBefore);
+        QFETCH(QStringList, meanwhile);
+        QFETCH(QStringList, answers);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, heldAfter);
+        QFETCH(bool, cancelled);
+        UserMessages::clearShown();
+        Globals::autoScan = false;
+        FakeWindow window;
+        window.saveWorks = saveWorks;
+        window.keepWorks = false;
+        window.onlyHere = before;
+        window.heldIn = heldBefore;
+        CloseRequest request(window);
+        std::function<void(int)> whileAsked = [&](int question) {
+            if (question < meanwhile.size())
+                UserMessages::whileNextQuestionOpen([&, question] {
+                    const QStringList happened = meanwhile.at(question).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                    if (happened.contains(QStringLiteral("changed")))
+                        window.heldIn.clear();
+                    if (happened.contains(QStringLiteral("gone")))
+                        window.onlyHere = OnlyCopy::NoFile;
+                    if (happened.contains(QStringLiteral("writable")))
+                        window.keepWorks = true;
+                    whileAsked(question + 1);
+                });
+        };
+        whileAsked(0);
+        for (const QString& answer : answers)
+            UserMessages::queueAnswer(answer);
+        QCOMPARE(request.handle(true), cancelled);
+        QCOMPARE(window.log, expected);
+        QCOMPARE(UserMessages::shown().size(), answers.size());
+        // One look before the first question and after every answer but a Cancel.
+        QCOMPARE(window.looks, answers.size() + (cancelled ? 0 : 1));
+        QCOMPARE(window.heldIn, heldAfter);
+        if (window.onlyHere != OnlyCopy::No)
+            QVERIFY(window.keptWhole);
+        if (cancelled)
+            QVERIFY2(UserMessages::lastShown().explanation.endsWith(
+                         QStringLiteral("If you quit now, the whole library is lost.")),
+                     qPrintable(UserMessages::lastShown().explanation));
+    }
+
+    void testWindowFileQuestionIsTitledByWhatIsLost_data()
+    {
+        // The library needed no save (nothing new, or its save refused over a file that could not be
+        // read, which writes nothing); only the window file could not be written. Where no file holds
+        // the library and no side file could take it, the library is what the quit loses: the
+        // question is the library's.
+        QTest::addColumn<OnlyCopy>("onlyHere");
+        QTest::addColumn<bool>("keepWorks");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("ending");
+        const QString windowFile = CloseRequest::windowFileFailedTitle();
+        const QString library = CloseRequest::saveFailedTitle();
+        QTest::newRow("library file read")
+            << OnlyCopy::No << false << windowFile
+            << CloseRequest::windowFileFailedExplanation() + QStringLiteral(" If you quit now, they are lost.");
+        QTest::newRow("library file unreadable, kept in a side file")
+            << OnlyCopy::UnreadableFile << true << windowFile
+            << CloseRequest::keptExplanation(QStringLiteral("side file"), {}, OnlyCopy::UnreadableFile);
+        QTest::newRow("library file unreadable, no side file")
+            << OnlyCopy::UnreadableFile << false << library
+            << QStringLiteral("If you quit now, the whole library is lost.");
+        QTest::newRow("no library file, no side file")
+            << OnlyCopy::NoFile << false << library << QStringLiteral("If you quit now, the whole library is lost.");
+    }
+
+    void testWindowFileQuestionIsTitledByWhatIsLost()
+    {
+        QFETCH(OnlyCopy, onlyHere);
+        QFETCH(bool, keepWorks);
+        QFETCH(QString, title);
+        QFETCH(QString, ending);
+        UserMessages::clearShown();
+        Globals::autoScan = false;
+        FakeWindow window;
+        window.windowFileWorks = false;
+        window.changed = true;
+        window.onlyHere = onlyHere;
+        window.keepWorks = keepWorks;
+        CloseRequest request(window);
+        UserMessages::queueAnswer(CloseRequest::cancelCaption());
+        QVERIFY(request.handle(true));
+        QCOMPARE(UserMessages::shown().size(), 1);
+        const UserMessages::Shown question = UserMessages::lastShown();
+        QCOMPARE(question.title, title);
+        QVERIFY2(question.explanation.startsWith(QStringLiteral("A folder is in the window file's place.\n\n")),
+                 qPrintable(question.explanation));
+        QVERIFY2(question.explanation.endsWith(ending), qPrintable(question.explanation));
     }
 
     void testQuestionNamesASideFileThatHoldsTheLibrary()

@@ -118,6 +118,8 @@ private slots:
     void testUnreadableAtStartHasFirstRunSettings_data();
     void testUnreadableAtStartHasFirstRunSettings();
     void testWriteErrorLeavesTheLibraryUntouched();
+    void testSaveNeedsAUsableLibraryKey_data();
+    void testSaveNeedsAUsableLibraryKey();
     void testAutosaveWhileARecordIsBeingNamed_data();
     void testAutosaveWhileARecordIsBeingNamed();
     void testPartlyReadLibraryIsCopiedBeforeTheNextSave();
@@ -164,6 +166,37 @@ void TestLibraryStore::testFirstRunDefaults()
     QCOMPARE(log.calls, (QStringList{"sidebar 0", "userChanged 1", "scanner"}));
     QVERIFY(!QFile::exists(Paths::libraryFile())); // first written by the next save
     QVERIFY(!store.savingBlocked());
+}
+
+void TestLibraryStore::testSaveNeedsAUsableLibraryKey_data()
+{
+    QTest::addColumn<int>("length"); // of the library key in quillory.conf
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("7 characters") << 7 << false;
+    QTest::newRow("8 characters") << 8 << true;
+    QTest::newRow("56 characters") << 56 << true;
+    QTest::newRow("57 characters") << 57 << false;
+}
+
+void TestLibraryStore::testSaveNeedsAUsableLibraryKey()
+{
+    // A key the cipher cannot take refuses the save with a sentence, and writes nothing; one it
+    // can take is used.
+    QFETCH(int, length);
+    QFETCH(bool, saved);
+    TempHome home;
+    QVERIFY(AppConfig::setLibraryKey(QByteArray(length, 'k')));
+    DomainLibrary lib;
+    fillState(lib);
+    lib.changed = true;
+    LibraryStore store(lib);
+    QString error;
+    QCOMPARE(store.writePrefs(&error), saved);
+    QCOMPARE(QFile::exists(Paths::libraryFile()), saved);
+    QCOMPARE(error.contains(QStringLiteral("the library key in quillory.conf is not usable")), !saved);
+    QCOMPARE(lib.changed, !saved);
+    if (saved)
+        QVERIFY(LibraryFile::read(readAll(Paths::libraryFile()), BlowfishCipher(QByteArray(length, 'k'))).has_value());
 }
 
 void TestLibraryStore::testSaveAndLoadRoundTrip()
