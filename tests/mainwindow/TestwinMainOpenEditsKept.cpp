@@ -269,7 +269,12 @@ void TestwinMainOpenEditsKept::testWhatIsTypedIsSavedBeforeTheDropboxLinkChanges
         QVERIFY(holdsWhatWasTyped(LibraryData::fromCurrent(w->library()), editor));
     } else {
         QCOMPARE(titlesShown(), QStringList{DropboxLink::existingQuestion()});
-        QCOMPARE(domainNames(w), QStringList{other});
+        // Nothing of the editor went into it either.
+        const LibraryData shown = LibraryData::fromCurrent(w->library());
+        QCOMPARE(domainNames(shown.domains), QStringList{other});
+        QVERIFY(shown.groupNames.isEmpty());
+        for (const qvryDomain& d : shown.domains)
+            QVERIFY(!d.logins.contains(CellText));
         QCOMPARE(fileBytes(dropboxFile), dropboxBefore);
     }
 }
