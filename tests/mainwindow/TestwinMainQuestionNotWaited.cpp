@@ -20,7 +20,10 @@ class TestwinMainQuestionNotWaited : public QuestionStripFixture
     {
         return {QStringLiteral("“%1” on screen, to click “%2”").arg(title, caption), [title, caption] {
                     const QList<QMessageBox*> up = boxesShown(title);
-                    QAbstractButton* button = up.isEmpty() ? nullptr : answerOf(up.first(), caption);
+                    QAbstractButton* button = nullptr;
+                    for (QAbstractButton* b : up.isEmpty() ? QList<QAbstractButton*>() : up.first()->buttons())
+                        if (QString(b->text()).remove(QLatin1Char('&')) == caption)
+                            button = b;
                     if (!button || !XWindows::showsWhole(button))
                         return false;
                     XKeys::click(button, button->rect().center());
