@@ -81,8 +81,15 @@ void finish(const std::shared_ptr<Question>& question, int index)
         return;
     const QString caption = question->buttons.at(index);
     s_shown.append({question->message, question->explanation, question->buttons, plain(caption), {}});
+    // Run once the press is handled, as the answer to it: what it starts (a box, a new library)
+    // is the user's, and the button pressed is gone from the strip by then.
     if (UserMessages::Answered answered = std::exchange(question->answered, {}))
-        answered(caption);
+        QTimer::singleShot(0, qApp, [answered = std::move(answered), caption] {
+            if (s_endingWithoutWaiting)
+                return;
+            const KeyboardActivity::UserRequest answering;
+            answered(caption);
+        });
 }
 
 // Messages carry names from outside (domains, servers, files): never read them as markup.
@@ -186,12 +193,12 @@ void logOpenNotices()
 
 // A message or a question that came on its own goes into the notices of the window it belongs to
 // (the main window's): it is no window of its own, takes no keys, covers nothing, and the user goes
-// on working and closes or answers it when they choose. It goes in at once where the window can
-// make room below everything the user works in; where it cannot (maximised, or at the screen's
-// bottom) the strip takes its room from the form's bottom edge, and then only once the user
-// pauses, so that nothing moves under a click or a key on its way. A question waits while its
-// window is not on screen (hidden while the interval scanner runs), as nobody could answer it
-// there; what came after it goes on meanwhile.
+// on working and closes or answers it when they choose. A plain message goes in at once where the
+// window can make room below everything the user works in; where it cannot (maximised, or at the
+// screen's bottom) the strip takes its room from the form's bottom edge, and then only once the
+// user pauses, so that nothing moves under a click or a key on its way. A question goes in at once
+// (the strip gives it the room its buttons need), unless its window is not on screen (hidden while
+// the interval scanner runs), as nobody could answer it there; what came after it goes on meanwhile.
 void openWaitingMessages()
 {
     for (qsizetype i = 0; i < s_waiting.size() && !s_holding && !s_endingWithoutWaiting;) {

@@ -789,6 +789,9 @@ void TestQuitSync::testSessionEndDuringAReadQuestionLeavesTheLibrary()
         ended = true;
     };
     std::unique_ptr<LoginDriver> driver;
+    // The library made from older data is read, its login given, before the conversion's question.
+    if (question == OpenQuestion::Conversion)
+        driver = std::make_unique<LoginDriver>(QList<LoginDriver::Step>{LoginDriver::type(QStringLiteral("Secret"))});
     if (question == OpenQuestion::Login)
         driver = std::make_unique<LoginDriver>(QList<LoginDriver::Step>{[&](winLogin*) { endSession(); }});
     else if (question == OpenQuestion::PartlyRead)

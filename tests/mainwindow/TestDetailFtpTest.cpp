@@ -136,7 +136,7 @@ void TestDetailFtpTest::runFailingTest(UserMessages::Shown* shown)
     QCOMPARE(UserMessages::shown().size(), 1);
     *shown = UserMessages::lastShown();
     QCOMPARE(shown->title, QStringLiteral("files.example FTP Problem"));
-    QCOMPARE(shown->buttons, QStringList{QStringLiteral("&OK")});
+    QVERIFY(shown->buttons.isEmpty()); // a plain notice
 }
 
 void TestDetailFtpTest::testClassify_data()

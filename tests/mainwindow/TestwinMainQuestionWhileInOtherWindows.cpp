@@ -1,4 +1,5 @@
 #include "QuestionStripFixture.h"
+#include "platform/NoticeArea.h"
 #include "prefs/winPrefs.h"
 #include "services/winFeedback.h"
 #include "whois/winWhoIs.h"
@@ -248,6 +249,10 @@ private slots:
         QVERIFY2(answeredByTheRest.isEmpty(), qPrintable(answeredByTheRest.join(QLatin1Char('|'))));
         QCOMPARE(answersToTheQuestion(), QStringList{KeepWorking});
         QCOMPARE(notes->toPlainText(), QStringLiteral("base abc"));
+        // Read-only until answered, the library typed into could not be saved: that notice is next
+        // in the strip, and the keyboard is on it as after any answer there; F6 goes back to Notes.
+        if (!NoticeArea::of(w)->notices().isEmpty())
+            XKeys::key(QStringLiteral("F6"));
         QTRY_VERIFY(notes->hasFocus());
     }
 

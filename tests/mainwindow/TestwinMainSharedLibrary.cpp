@@ -1833,9 +1833,9 @@ void TestwinMainSharedLibrary::testNewLibraryFromOlderDataKeepsWhatIsTyped()
 {
     // Older data is there, the library file is replaced by bytes that cannot be read, and the user
     // starts a new library: the confirmation says the older data is made into it. The library that
-    // was open is kept in a side file the notice names. The conversion's question comes once the
-    // new library is read: what the user types while it is up goes into that library. The notice
-    // claims nothing more.
+    // was open, with what was typed while the read asked, is kept in one side file the notice
+    // names; the conversion's question comes once the new library is read. The notice claims
+    // nothing more.
     winMain* w = openSaved();
     writeOlderData();
     w->domainList()->refilter();
@@ -1844,10 +1844,8 @@ void TestwinMainSharedLibrary::testNewLibraryFromOlderDataKeepsWhatIsTyped()
     UserMessages::queueAnswer(QStringLiteral("Start a New Library…"));
     UserMessages::queueAnswer(QStringLiteral("Start New Library"));
     UserMessages::queueAnswer(LegacyConverter::KeepButton);
-    const QString typed = QStringLiteral("typed while converting");
-    UserMessages::whileNextQuestionOpen([&] {
-        UserMessages::whileNextQuestionOpen([&] { UserMessages::whileNextQuestionOpen([&] { typeNotes(w, typed); }); });
-    });
+    const QString typed = QStringLiteral("typed while deciding");
+    UserMessages::whileNextQuestionOpen([&] { typeNotes(w, typed); });
     m_watcher->check();
 
     const QStringList titles = titlesShown();
@@ -1867,14 +1865,12 @@ void TestwinMainSharedLibrary::testNewLibraryFromOlderDataKeepsWhatIsTyped()
     QCOMPARE(sideFiles.size(), 1);
     const auto before = libraryOnDisk(QDir(Paths::prefsDir()).filePath(sideFiles.first()));
     QVERIFY(before);
-    QCOMPARE(notesOf(before->domains, Charlie), OurNotes);
-    // The conversion's question holds nothing: what was typed while it was up went into the library
-    // made from the older data, which was read by then.
-    QCOMPARE(notesOf(LibraryData::fromCurrent(w->library()).domains, QStringLiteral("old.example")), typed);
+    // What was typed while the read asked is in it too.
+    QCOMPARE(notesOf(before->domains, Charlie), typed);
     const QString said = UserMessages::lastShown().explanation;
     for (const QString& name : sideFiles)
         QVERIFY2(said.contains(name), qPrintable(said));
-    QVERIFY2(!said.contains(QStringLiteral("while deciding")), qPrintable(said));
+    QVERIFY2(said.contains(QStringLiteral("with what you changed while deciding")), qPrintable(said));
     QVERIFY2(said.contains(QDir::toNativeSeparators(Paths::legacyDataDir())), qPrintable(said));
 }
 

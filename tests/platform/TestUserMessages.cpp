@@ -362,7 +362,7 @@ private Q_SLOTS:
             QVERIFY(press(olderFirst ? QStringLiteral("First") : QStringLiteral("Second"),
                           olderFirst ? QStringLiteral("Keep") : QStringLiteral("Cancel")));
             // It ran at the press, while the other still waits.
-            QCOMPARE(done.size(), 1);
+            QTRY_COMPARE(done.size(), 1);
             QTRY_COMPARE(titles().size(), 1);
             QVERIFY(press(olderFirst ? QStringLiteral("Second") : QStringLiteral("First"),
                           olderFirst ? QStringLiteral("Cancel") : QStringLiteral("Keep")));
@@ -371,7 +371,7 @@ private Q_SLOTS:
             QVERIFY(press(QStringLiteral("First"), QStringLiteral("Keep")));
         }
         QTRY_VERIFY(notices->notices().isEmpty());
-        QCOMPARE(done, ran);
+        QTRY_COMPARE(done, ran);
         QVERIFY(visibleBoxes().isEmpty());
         QCOMPARE(UserMessages::questionsWaiting(), 0);
         QVERIFY(!UserMessages::stillAsking(first));
