@@ -645,6 +645,13 @@ bool winMainRun::readLibraryLeftHere(QString* error, bool* replaced)
     return true;
 }
 
+void winMainRun::readMovedLibrary()
+{
+    // Not kept, nothing is read: the save that comes next reads the file there first, as it reads
+    // another computer's save, and writes nothing over it before that.
+    (void)readKeepingChanges(DropboxLink::libraryReadFromItsNewPlace(), DropboxLink::libraryReadFromItsNewPlace());
+}
+
 bool winMainRun::readChangedLibrary(QString* error)
 {
     const auto refuse = [error](const QString& text) {

@@ -95,6 +95,9 @@ public:
     // False (error filled) when that side file could not be written: nothing is read then.
     // *replaced tells whether the library in memory is the one read now.
     bool readLibraryLeftHere(QString* error, bool* replaced);
+    // The library read from the place the Dropbox link or unlink named, in place of the one in
+    // memory: what is being typed in place and what was not saved are kept as at every re-read.
+    void readMovedLibrary();
     void watch(LibraryWatcher* watcher);
 
     // The start-up update check, asynchronous; returns at once.

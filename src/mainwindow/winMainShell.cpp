@@ -117,7 +117,17 @@ public:
             return false;
         return m_window->run().saveLibraryNow(error);
     }
+    void endOpenEdits() override
+    {
+        if (m_window)
+            m_window->endOpenEdits(true);
+    }
     void readPrefs() override
+    {
+        if (m_window)
+            m_window->run().readMovedLibrary();
+    }
+    void readLinkedBack() override
     {
         if (m_window)
             m_window->readPrefs();

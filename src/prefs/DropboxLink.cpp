@@ -80,6 +80,18 @@ UnsavedChangesKeeper::Wording DropboxLink::localLibraryOpened()
             QString()};
 }
 
+UnsavedChangesKeeper::Wording DropboxLink::libraryReadFromItsNewPlace()
+{
+    return {QStringLiteral("The Library Was Read from Its New Place"),
+            QStringLiteral("The Dropbox link was changed, and the library read from its new place. What you had not "
+                           "saved was kept in the file “%1”."),
+            QStringLiteral("The Dropbox link was changed, but the library could not be read from its new place, so "
+                           "the library open here stays as it is. A copy of what you had not saved was kept in the "
+                           "file “%1”."),
+            QStringLiteral("The Dropbox link was changed, but what you had not saved could not be kept aside, so the "
+                           "library was not read from its new place: the library open here stays as it is.\n\n%1")};
+}
+
 QString DropboxLink::existingQuestion()
 {
     return QStringLiteral("A Domain Library Is Already in Dropbox");
@@ -116,8 +128,14 @@ DropboxLink::Result DropboxLink::link(const Hooks& hooks)
 {
     // The copy in the preferences folder is brought up to date first: it is what gets copied.
     QString error;
-    if (!hooks.writePrefs(&error))
+    const auto saved = [&hooks, &error] {
+        return hooks.writePrefs(&error);
+    };
+    const auto notSaved = [&error] {
         return failed(QStringLiteral("The library could not be saved before linking. %1").arg(error));
+    };
+    if (!saved())
+        return notSaved();
 
     const QString dropbox = QDir(Paths::homeDir()).filePath(QStringLiteral("Dropbox"));
     if (!QFileInfo(dropbox).isDir())
@@ -130,6 +148,12 @@ DropboxLink::Result DropboxLink::link(const Hooks& hooks)
     if (QFileInfo::exists(target)) {
         if (!hooks.askUseExisting || !hooks.askUseExisting(folder))
             return {Outcome::Declined, QString(), QString()};
+        // That library takes the place of this one, which is saved here once more first: with what
+        // is still being typed in place, and anything changed while the question was up.
+        if (hooks.endOpenEdits)
+            hooks.endOpenEdits();
+        if (!saved())
+            return notSaved();
         if (!writeMarker(&error))
             return failed(error);
         hooks.setUseDropbox(true);
@@ -172,6 +196,10 @@ DropboxLink::Result DropboxLink::unlink(const Hooks& hooks)
     const QString notRemoved = QStringLiteral("The link file %1 could not be removed.").arg(marker);
     if (!hooks.useDropbox())
         return removeMarker() ? Result() : failed(notRemoved);
+    // The library saved here holds what is still being typed in place: the one read after it
+    // takes the place of the editors.
+    if (hooks.endOpenEdits)
+        hooks.endOpenEdits();
     hooks.setUseDropbox(false);
     // The library in memory goes back to the preferences folder: everything made while linked stays.
     // The copy left there from before the link is the one this save is meant to replace, when the
@@ -203,7 +231,7 @@ DropboxLink::Result DropboxLink::unlink(const Hooks& hooks)
     // The library read here for the save is not the linked one: that one is open again (what was
     // changed since the start is in the side file the read wrote).
     if (replaced && linked)
-        hooks.readPrefs();
+        (hooks.readLinkedBack ? hooks.readLinkedBack : hooks.readPrefs)();
     // Nothing in Dropbox may hold the library either: its file gone, or one that cannot be read.
     QString dropboxFile, unreadable;
     const auto heldInDropbox = [](QString* file, QString* why) {

@@ -21,7 +21,10 @@ public:
         std::function<bool()> useDropbox;
         std::function<void(bool)> setUseDropbox;
         std::function<bool(QString* error)> writePrefs; // the one save; false (error filled) when not written
-        std::function<void()> readPrefs;                 // reads the library from where the marker says
+        // Reads the library from where the marker says in place of the one in memory, as every
+        // replacement of the library reads: what was not saved is kept in a side file first, and a
+        // notice names it.
+        std::function<void()> readPrefs;
         // The Dropbox folder holds a library already: true to use that one instead of ours.
         std::function<bool(const QString& folder)> askUseExisting;
         // Before the unlink's save: lets the library in memory replace the library file in the
@@ -31,6 +34,12 @@ public:
         // filled, when what was to be kept could not be (LibraryStore::takeLocalFile). Left empty,
         // the save reads that file first.
         std::function<bool(QString* kept, QString* error, bool* replaced)> takeLocalFile;
+        // What is still being typed in place (a new name, a rename, a group's name, a grid cell) goes
+        // into its record: before the save that another library takes the place of next.
+        std::function<void()> endOpenEdits;
+        // The failed unlink: the linked library read back over the one read here for its save,
+        // which holds nothing that file does not. Left empty, readPrefs.
+        std::function<void()> readLinkedBack;
     };
 
     enum class Outcome
@@ -61,6 +70,9 @@ public:
     // The unlink after a run that read no library from Dropbox opened the library on this
     // computer: what the user is told when what was changed since the start went to a side file.
     static UnsavedChangesKeeper::Wording localLibraryOpened();
+    // The library read from the place the link or the unlink named, when what was not saved
+    // (nothing, once the save before it succeeded) went to a side file first.
+    static UnsavedChangesKeeper::Wording libraryReadFromItsNewPlace();
     static QString existingQuestion();
     static QString existingExplanation(const QString& folder);
     static QString useExistingCaption();

@@ -37,7 +37,13 @@ public:
         virtual bool useDropbox() const = 0;
         virtual void setUseDropbox(bool on) = 0;
         virtual bool writePrefs(QString* error) = 0; // false, with *error filled, when not written
+        // The Dropbox link's (DropboxLink::Hooks): before the save that the library from the other
+        // place replaces next, what is being typed in place goes into its record; the read of that
+        // library keeps what was not saved in a side file first, as every replacement of the library
+        // does; a failed unlink reads the linked library back over the one it read here.
+        virtual void endOpenEdits() = 0;
         virtual void readPrefs() = 0;
+        virtual void readLinkedBack() = 0;
         // The unlink is about to save the library in the preferences folder (LibraryStore::takeLocalFile,
         // and the read of the library there that it may call for: *replaced once read).
         virtual bool takeLocalFile(QString* kept, QString* error, bool* replaced) = 0;

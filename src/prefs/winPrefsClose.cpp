@@ -285,9 +285,17 @@ void winPrefs::Event_Close()
     hooks.writePrefs = [](QString* error) {
         return winPrefs::host() && winPrefs::host()->writePrefs(error);
     };
+    hooks.endOpenEdits = [] {
+        if (winPrefs::Host* host = winPrefs::host())
+            host->endOpenEdits();
+    };
     hooks.readPrefs = [] {
         if (winPrefs::Host* host = winPrefs::host())
             host->readPrefs();
+    };
+    hooks.readLinkedBack = [] {
+        if (winPrefs::Host* host = winPrefs::host())
+            host->readLinkedBack();
     };
     hooks.takeLocalFile = [](QString* kept, QString* error, bool* replaced) {
         winPrefs::Host* host = winPrefs::host();

@@ -1,7 +1,10 @@
 #include "OpenEditsFixture.h"
 
+#include "prefs/DropboxLink.h"
+#include "prefs/winPrefs.h"
 #include "store/LegacyConverter.h"
 
+#include <QCheckBox>
 #include <QDir>
 
 // What the user has open for typing when another library takes the place of the one in the window:
@@ -9,7 +12,8 @@
 // new library. A new name, a rename, a group's name or a grid cell typed with real keys, through a
 // real X server, and left open while the questions are answered: every letter of it is in the side
 // file kept before the library is replaced, the notice names that file, and the new library holds
-// nothing of the editor left behind.
+// nothing of the editor left behind. The same typing left open as Preferences close with "Link to
+// Dropbox" changed is in the library saved on this computer before the other one is read.
 class TestwinMainOpenEditsKept : public QObject, private OpenEditsFixture
 {
     Q_OBJECT
@@ -20,6 +24,8 @@ private slots:
 
     void testWhatIsTypedGoesIntoWhatIsKept_data();
     void testWhatIsTypedGoesIntoWhatIsKept();
+    void testWhatIsTypedIsSavedBeforeTheDropboxLinkChanges_data();
+    void testWhatIsTypedIsSavedBeforeTheDropboxLinkChanges();
 
 private:
     // Opens what editor names and types into it with real keys, leaving it open; false (with
@@ -61,6 +67,26 @@ bool holdsWhatWasTyped(const LibraryData& data, const QString& editor)
     return alpha && alpha->logins.contains(CellText);
 }
 
+// Rows for no window manager and icewm, each editor, and the test's own case (a bool column,
+// named when false and when true).
+void editorRows(const char* column, const char* whenFalse, const char* whenTrue)
+{
+    QTest::addColumn<QString>("manager");
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<bool>(column);
+    for (const QString& manager : {QString(), QStringLiteral("icewm")})
+        for (const QString& editor : {QStringLiteral("new name"),
+                                      QStringLiteral("rename"),
+                                      QStringLiteral("group name"),
+                                      QStringLiteral("grid cell")})
+            for (const bool on : {false, true})
+                QTest::addRow("%s, %s, %s",
+                              manager.isEmpty() ? "no window manager" : qPrintable(manager),
+                              qPrintable(editor),
+                              on ? whenTrue : whenFalse)
+                    << manager << editor << on;
+}
+
 } // namespace
 
 bool TestwinMainOpenEditsKept::typeLeftOpen(const QString& editor, QString* why)
@@ -99,20 +125,7 @@ bool TestwinMainOpenEditsKept::typeLeftOpen(const QString& editor, QString* why)
 
 void TestwinMainOpenEditsKept::testWhatIsTypedGoesIntoWhatIsKept_data()
 {
-    QTest::addColumn<QString>("manager");
-    QTest::addColumn<QString>("editor");
-    QTest::addColumn<bool>("olderData"); // the new library is made from older data
-    for (const QString& manager : {QString(), QStringLiteral("icewm")})
-        for (const QString& editor : {QStringLiteral("new name"),
-                                      QStringLiteral("rename"),
-                                      QStringLiteral("group name"),
-                                      QStringLiteral("grid cell")})
-            for (const bool olderData : {false, true})
-                QTest::addRow("%s, %s, %s",
-                              manager.isEmpty() ? "no window manager" : qPrintable(manager),
-                              qPrintable(editor),
-                              olderData ? "typed while the conversion asks" : "typed while the read asks")
-                    << manager << editor << olderData;
+    editorRows("olderData", "typed while the read asks", "typed while the conversion asks");
 }
 
 void TestwinMainOpenEditsKept::testWhatIsTypedGoesIntoWhatIsKept()
@@ -122,7 +135,7 @@ void TestwinMainOpenEditsKept::testWhatIsTypedGoesIntoWhatIsKept()
     // is up; with it, while the conversion's question is up, after the library was kept whole.
     QFETCH(QString, manager);
     QFETCH(QString, editor);
-    QFETCH(bool, olderData);
+    QFETCH(bool, olderData); // the new library is made from older data
     QVERIFY2(startWindowManager(manager), qPrintable(manager));
     winMain* w = open(QStringLiteral("Domain"), {Alpha, Bravo});
     QVERIFY(w);
@@ -181,6 +194,89 @@ void TestwinMainOpenEditsKept::testWhatIsTypedGoesIntoWhatIsKept()
     QVERIFY(onDisk);
     QCOMPARE(domainNames(onDisk->domains), wanted);
     QVERIFY(!holdsWhatWasTyped(*onDisk, editor));
+}
+
+void TestwinMainOpenEditsKept::testWhatIsTypedIsSavedBeforeTheDropboxLinkChanges_data()
+{
+    // "unlink" false: linked to the library already in Dropbox.
+    editorRows("unlink", "linked to the library in Dropbox", "unlinked");
+}
+
+void TestwinMainOpenEditsKept::testWhatIsTypedIsSavedBeforeTheDropboxLinkChanges()
+{
+    // Preferences open with the box changed; the user goes back to the window and types in place,
+    // then closes Preferences with the editor still open. The library saved on this computer
+    // before the switch holds what was typed: the one read after the unlink, the one left there
+    // by the link to the library another computer keeps in Dropbox.
+    QFETCH(QString, manager);
+    QFETCH(QString, editor);
+    QFETCH(bool, unlink);
+    QVERIFY2(startWindowManager(manager), qPrintable(manager));
+    QVERIFY(QDir().mkpath(m_x->home().filePath(QStringLiteral("Dropbox"))));
+    winMain* w = open(QStringLiteral("Domain"), {Alpha, Bravo});
+    QVERIFY(w);
+    Globals::autoGetWhoIs = false;
+    QVERIFY(w->_fileSave_Action());
+    const QString dropboxFile = Paths::libraryFileIn(Paths::dropboxLibraryDir());
+    const QString other = QStringLiteral("other.example");
+    if (unlink) {
+        winPrefs* linking = winPrefs::instance();
+        linking->btnDropbox()->setChecked(true);
+        QVERIFY(linking->close());
+        QVERIFY(w->useDropbox);
+    } else {
+        LibraryData theirs;
+        qvryDomain d;
+        d.name = other;
+        d.id = QStringLiteral("77");
+        d.active = true;
+        theirs.domains.append(d);
+        m_x->home().writeFile(QDir(m_x->home().path()).relativeFilePath(dropboxFile),
+                              LibraryFile::write(theirs, BlowfishCipher(AppConfig::libraryKey())));
+    }
+    const QByteArray dropboxBefore = fileBytes(dropboxFile); // the other computer's, when there is one
+    UserMessages::clearShown();
+    if (!unlink)
+        UserMessages::queueAnswer(DropboxLink::useExistingCaption());
+
+    winPrefs* prefs = winPrefs::instance();
+    prefs->show();
+    QVERIFY(XKeys::activate(prefs));
+    prefs->btnDropbox()->setChecked(!unlink);
+    QVERIFY(XKeys::activate(w));
+    w->boxDomains()->setFocus();
+    w->boxDomains()->setListIndex(0);
+    QTRY_VERIFY(w->boxDomains()->hasFocus());
+    QString why;
+    QVERIFY2(typeLeftOpen(editor, &why), qPrintable(why));
+    QVERIFY(prefs->close());
+
+    QVERIFY2(!titlesShown().contains(DropboxLink::failureTitle()), qPrintable(UserMessages::lastShown().explanation));
+    QCOMPARE(w->useDropbox, !unlink);
+    QCOMPARE(QFileInfo::exists(Paths::dropboxMarkerFile()), !unlink);
+    const std::optional<LibraryData> atHome = libraryOnDisk(Paths::libraryFileIn(Paths::prefsDir()));
+    QVERIFY(atHome);
+    QVERIFY2(holdsWhatWasTyped(*atHome, editor),
+             qPrintable(domainNames(atHome->domains).join(u',') + u' ' + atHome->groupNames.join(u',')));
+    // Nothing of it went to a side file: the save before the switch holds it. The window shows
+    // the library read from where it is now; the other computer's library in Dropbox is left as it
+    // was.
+    QCOMPARE(sideFiles(), QStringList());
+    QVERIFY(!w->boxDomains()->isEditing());
+    QVERIFY(!w->boxGroups()->isEditing());
+    QVERIFY(!w->boxLogins()->isEditing());
+    if (unlink) {
+        QVERIFY(holdsWhatWasTyped(LibraryData::fromCurrent(w->library()), editor));
+    } else {
+        QCOMPARE(titlesShown(), QStringList{DropboxLink::existingQuestion()});
+        // Nothing of the editor went into it either.
+        const LibraryData shown = LibraryData::fromCurrent(w->library());
+        QCOMPARE(domainNames(shown.domains), QStringList{other});
+        QVERIFY(shown.groupNames.isEmpty());
+        for (const qvryDomain& d : shown.domains)
+            QVERIFY(!d.logins.contains(CellText));
+        QCOMPARE(fileBytes(dropboxFile), dropboxBefore);
+    }
 }
 
 int main(int argc, char* argv[])
