@@ -65,7 +65,10 @@ protected:
 // The window's body: the content area, and under it the strip of notices. The strip gets the
 // height it asks for while the content area keeps its smallest size, and only what is left when
 // the body is smaller: the strip then scrolls. What the window can hold is never more than the
-// content area's smallest size, so notices never make the window larger than the screen.
+// content area's smallest size, so notices never make the window larger than the screen. A
+// question is always seen with its buttons: where that leaves it less than it needs within the
+// part of the body the screen shows (the window at the screen's bottom, or taller than the
+// screen's room), the strip stands over the form's bottom edge as far as it needs.
 class WindowBody : public QWidget
 {
 public:
@@ -73,20 +76,31 @@ public:
         : QWidget(parent)
     {}
 
-    void hold(QWidget* content, QWidget* strip)
+    void hold(QWidget* content, NoticeArea* strip)
     {
         m_content = content;
         m_strip = strip;
     }
     void setStripHeight(int height) { m_stripHeight = height; }
     int stripHeight() const { return m_stripHeight; }
-    // Lays the two out in the body's present size.
+    // Lays the two out in the body's present size and place on the screen.
     void place()
     {
         const int contentHeight = qMax(m_content->minimumHeight(), height() - m_stripHeight);
         m_content->setGeometry(0, 0, width(), contentHeight);
-        m_strip->setGeometry(0, contentHeight, width(), qMax(0, height() - contentHeight));
+        int top = contentHeight;
+        int bottom = height();
+        if (const int question = m_strip->questionHeight(); question > 0) {
+            bottom = qMin(bottom, shownHeight());
+            if (bottom - top < question)
+                top = qMax(0, bottom - question);
+            bottom = qMax(bottom, top + question);
+        }
+        m_strip->setGeometry(0, top, width(), qMax(0, bottom - top));
+        m_strip->raise();
     }
+    // The strip shows less than it asks for.
+    bool stripIsShort() const { return m_strip->isVisible() && m_strip->height() < m_stripHeight; }
     QSize minimumSizeHint() const override { return m_content->minimumSize(); }
     QSize sizeHint() const override { return m_content->size() + QSize(0, m_stripHeight); }
 
@@ -105,8 +119,17 @@ protected:
     }
 
 private:
+    // How much of the body, from its top, lies in the screen's room for windows.
+    int shownHeight() const
+    {
+        const QScreen* on = isVisible() ? screen() : nullptr;
+        if (!on)
+            return height();
+        return on->availableGeometry().bottom() + 1 - mapToGlobal(QPoint(0, 0)).y();
+    }
+
     QWidget* m_content = nullptr;
-    QWidget* m_strip = nullptr;
+    NoticeArea* m_strip = nullptr;
     int m_stripHeight = 0;
 };
 
@@ -541,6 +564,14 @@ void winMain::moveEvent(QMoveEvent* event)
 {
     QMainWindow::moveEvent(event);
     Event_Moved();
+    // The screen shows another part of the window: a question keeps in sight, and takes what room
+    // the new place has below the window.
+    auto* body = static_cast<WindowBody*>(centralWidget());
+    if (!body)
+        return;
+    body->place();
+    if (m_notices->questionHeight() > 0 && body->stripIsShort() && !m_fitWhenRestored)
+        QTimer::singleShot(0, this, [this] { fitNotices(false); });
 }
 
 void winMain::resizeEvent(QResizeEvent* event)

@@ -5,13 +5,16 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStyle>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtMath>
 
 #include <algorithm>
 #include <memory>
@@ -39,6 +42,76 @@ bool inside(const QWidget* area, const QWidget* widget)
 {
     return widget && (widget == area || area->isAncestorOf(widget));
 }
+
+// A notice's title or text: wrapped at spaces, and within a word where the word is longer than
+// the line (a path, a name with no spaces), so that a notice is never wider than the strip and
+// its buttons never stand past its edge.
+class WrappedText : public QLabel
+{
+public:
+    explicit WrappedText(const QString& text, QWidget* parent)
+        : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setWordWrap(true);
+        setText(text);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        QTextLayout lines;
+        const QMargins margins = contentsMargins();
+        return layOut(lines, width - margins.left() - margins.right()) + margins.top() + margins.bottom();
+    }
+    QSize minimumSizeHint() const override
+    {
+        const QMargins margins = contentsMargins();
+        return QSize(fontMetrics().averageCharWidth() * 8, fontMetrics().height()).grownBy(margins);
+    }
+    QSize sizeHint() const override
+    {
+        // As wide as the text on one line, up to a comfortable line's length.
+        int widest = 0;
+        for (const QString& paragraph : text().split(QLatin1Char('\n')))
+            widest = qMax(widest, fontMetrics().horizontalAdvance(paragraph));
+        const QMargins margins = contentsMargins();
+        const int width = qMin(widest, fontMetrics().averageCharWidth() * 80) + margins.left() + margins.right() + 1;
+        return QSize(width, heightForWidth(width));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        QTextLayout lines;
+        layOut(lines, contentsRect().width());
+        lines.draw(&painter, contentsRect().topLeft());
+    }
+
+private:
+    // Lays the text out in lines width wide; returns their height.
+    int layOut(QTextLayout& lines, int width) const
+    {
+        QString shown = text();
+        shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        lines.setText(shown);
+        lines.setFont(font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        lines.setTextOption(option);
+        qreal height = 0;
+        lines.beginLayout();
+        for (QTextLine line = lines.createLine(); line.isValid(); line = lines.createLine()) {
+            line.setLineWidth(qMax(1, width));
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+        }
+        lines.endLayout();
+        return qCeil(height);
+    }
+};
 
 } // namespace
 
@@ -141,20 +214,14 @@ QWidget* NoticeArea::makeNotice(const Notice& notice, QAbstractButton** closeBut
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     // Names from outside (domains, servers, files) are never read as markup.
-    auto* head = new QLabel(frame);
+    auto* head = new WrappedText(named, frame);
     head->setObjectName(QStringLiteral("noticeTitle"));
-    head->setTextFormat(Qt::PlainText);
-    head->setText(named);
     QFont bold = head->font();
     bold.setBold(true);
     head->setFont(bold);
-    head->setWordWrap(true);
     texts->addWidget(head);
-    auto* body = new QLabel(frame);
+    auto* body = new WrappedText(notice.explanation, frame);
     body->setObjectName(QStringLiteral("noticeText"));
-    body->setTextFormat(Qt::PlainText);
-    body->setText(notice.explanation);
-    body->setWordWrap(true);
     texts->addWidget(body);
     row->addLayout(texts, 1);
 
@@ -211,7 +278,7 @@ QWidget* NoticeArea::ask(const Notice& notice,
         connect(made.at(i), &QAbstractButton::clicked, this, [this, frame, i] { answer(frame, i); });
         shown.buttons << made.at(i);
     }
-    shown.close = made.value(defaultIndex >= 0 && defaultIndex < made.size() ? defaultIndex : 0);
+    shown.keyButton = made.value(defaultIndex >= 0 && defaultIndex < made.size() ? defaultIndex : 0);
     insert(std::move(shown));
     return frame;
 }
@@ -226,21 +293,24 @@ void NoticeArea::insert(Shown shown)
     QWidget* frame = shown.frame;
     QList<QAbstractButton*> controls;
     if (shown.buttons.isEmpty())
-        controls << shown.close.data();
+        controls << shown.keyButton.data();
     for (const QPointer<QAbstractButton>& button : std::as_const(shown.buttons))
         controls << button.data();
     for (QAbstractButton* control : std::as_const(controls))
         control->installEventFilter(this);
-    m_listLayout->insertWidget(0, frame);
+    // A question goes on top, a plain notice on top of the plain ones: notices that come after a
+    // question never push it out of sight.
+    const int at = shown.buttons.isEmpty() ? questionsShown() : 0;
+    m_listLayout->insertWidget(at, frame);
     // Shown now, not when the event loop comes round, so that the strip is measured with it.
     frame->show();
-    m_shown.prepend(std::move(shown));
-    // Tab goes down the strip as it reads, newest to oldest, and Shift+Tab up: the new notice's
-    // controls come last in the window's order, and the older ones follow them.
+    m_shown.insert(at, std::move(shown));
+    // Tab goes down the strip as it reads and Shift+Tab up: the strip's controls come last in the
+    // window's order, in the order they are listed.
     QList<QWidget*> chain;
     for (const Shown& s : std::as_const(m_shown)) {
-        if (s.buttons.isEmpty() && s.close)
-            chain << s.close.data();
+        if (s.buttons.isEmpty() && s.keyButton)
+            chain << s.keyButton.data();
         for (const QPointer<QAbstractButton>& button : s.buttons)
             if (button)
                 chain << button.data();
@@ -275,7 +345,7 @@ QList<QAbstractButton*> NoticeArea::closeButtons() const
 {
     QList<QAbstractButton*> buttons;
     for (const Shown& shown : m_shown)
-        buttons << shown.close.data();
+        buttons << shown.keyButton.data();
     return buttons;
 }
 
@@ -309,16 +379,16 @@ void NoticeArea::closeShown(QWidget* frame)
         return;
     // The keyboard moves before the notice is hidden: hiding it with the keyboard inside would
     // pass the keyboard on to the next field for a moment, ending a cell being typed in. While
-    // notices are left it stays in the strip, on the one that takes the closed one's place (the
-    // next older, else the newer), so that the same key closes that one next; from the last one
-    // it goes back where it came from.
+    // notices are left it stays in the strip, on the key button of the one that takes the closed
+    // one's place (the next one down, else the one above), so that the same key closes that one
+    // next; from the last one it goes back where it came from.
     if (inside(frame, QApplication::focusWidget())) {
         const qsizetype index = at - m_shown.begin();
         QAbstractButton* next = nullptr;
         if (index + 1 < m_shown.size())
-            next = m_shown.at(index + 1).close;
+            next = m_shown.at(index + 1).keyButton;
         else if (index > 0)
-            next = m_shown.at(index - 1).close;
+            next = m_shown.at(index - 1).keyButton;
         if (next)
             next->setFocus(Qt::OtherFocusReason);
         else
@@ -337,6 +407,9 @@ void NoticeArea::closeShown(QWidget* frame)
 void NoticeArea::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    // Narrower or wider, the texts wrap anew: the question may need another height.
+    if (event->size().width() != event->oldSize().width())
+        fitHeight();
     scrollOnlyWhenShort();
 }
 
@@ -358,11 +431,30 @@ int NoticeArea::heightFor(int contents) const
     return qMin(contents, TallestStrip);
 }
 
+int NoticeArea::questionsShown() const
+{
+    return int(std::count_if(m_shown.cbegin(), m_shown.cend(), [](const Shown& s) { return !s.buttons.isEmpty(); }));
+}
+
+int NoticeArea::measureQuestion() const
+{
+    // The newest question is on top. Measured as wide as it is with a scroll bar beside it: the
+    // strip gets less than all it asks for when the window has no more room.
+    if (m_shown.isEmpty() || m_shown.first().buttons.isEmpty() || !m_shown.first().frame)
+        return 0;
+    const QWidget* host = parentWidget() ? parentWidget() : this;
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll->verticalScrollBar());
+    const int width = qMax(1, host->width() - 2 * Margin - bar);
+    return Margin + m_shown.first().frame->heightForWidth(width) + Margin;
+}
+
 void NoticeArea::fitHeight()
 {
-    const int wanted = m_shown.isEmpty() ? 0 : heightFor(contentsHeight());
-    if (wanted == m_height)
+    const int question = measureQuestion();
+    const int wanted = m_shown.isEmpty() ? 0 : qMax(heightFor(contentsHeight()), question);
+    if (wanted == m_height && question == m_questionHeight)
         return;
+    m_questionHeight = question;
     const int before = std::exchange(m_height, wanted);
     // The window places the strip: it asks for this height and gets what room there is.
     setVisible(wanted > 0);
@@ -381,6 +473,10 @@ int NoticeArea::growthFor(const Notice& notice, const QStringList& buttons) cons
 
 bool NoticeArea::takesWithoutMoving(const Notice& notice, const QStringList& buttons) const
 {
+    // A question is seen with its buttons as it comes: it takes its room at once, from the form
+    // where the window cannot grow. Only plain notices wait for the user to pause.
+    if (!buttons.isEmpty())
+        return true;
     const int growth = growthFor(notice, buttons);
     return growth <= 0 || !roomBelow || roomBelow() >= growth;
 }
@@ -399,9 +495,9 @@ void NoticeArea::reachNotices()
         giveKeyboardBack();
         return;
     }
-    if (m_covered || m_shown.isEmpty() || !m_shown.first().close)
+    if (m_covered || m_shown.isEmpty() || !m_shown.first().keyButton)
         return;
-    m_shown.first().close->setFocus(Qt::ShortcutFocusReason);
+    m_shown.first().keyButton->setFocus(Qt::ShortcutFocusReason);
 }
 
 bool NoticeArea::takesKeyboard(const QWidget* widget) const
@@ -437,15 +533,18 @@ bool NoticeArea::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        m_broughtByUser = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-                          reason == Qt::ShortcutFocusReason;
+        m_broughtByUser =
+            reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+        // The control with the keyboard is seen, wherever the strip was scrolled to.
+        if (auto* control = qobject_cast<QWidget*>(watched))
+            m_scroll->ensureWidgetVisible(control, Margin, Margin);
     }
     if (event->type() != QEvent::KeyPress)
         return QFrame::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent*>(event)->key();
     for (const Shown& shown : std::as_const(m_shown)) {
         if (shown.buttons.isEmpty()) {
-            if (shown.close == watched && key == Qt::Key_Escape) {
+            if (shown.keyButton == watched && key == Qt::Key_Escape) {
                 closeShown(shown.frame);
                 return true;
             }

@@ -14,13 +14,15 @@ class QVBoxLayout;
 
 // A window's notices: what came on its own (a lookup's failure or half answer, a save that failed,
 // another computer's save read, a question the program asks by itself) listed in a strip of the
-// window, newest first, each with its title, what it is about, its text and a close button, or a
-// question's buttons. It is no window of its own, so no window manager hands it the keys, and it
-// never takes them itself: a click on it leaves the keyboard where it is. Tab, or F6 anywhere in
-// the window, reaches the newest notice's close button (a question's default button); there
-// Escape or Space closes the notice and the keyboard goes back where it came from (F6 again goes
-// back without closing). In a question Tab goes from button to button, Space or Return presses
-// the one with the keyboard and Escape gives the question's cancel answer.
+// window, each with its title, what it is about, its text and a close button, or a question's
+// buttons: the questions on top, newest first, then the plain notices, newest first. It is no
+// window of its own, so no window manager hands it the keys, and it never takes them itself: a
+// click on it leaves the keyboard where it is. Tab, or F6 anywhere in the window, reaches the
+// topmost one's key button (the newest question's default button, else the newest notice's close
+// button), and the strip scrolls to whichever control has the keyboard; on a close button Escape
+// or Space closes the notice and the keyboard goes back where it came from (F6 again goes back
+// without closing). In a question Tab goes from button to button, Space or Return presses the one
+// with the keyboard and Escape gives the question's cancel answer.
 class NoticeArea : public QFrame
 {
     Q_OBJECT
@@ -43,9 +45,9 @@ public:
     static NoticeArea* of(QWidget* widget);
     static QList<NoticeArea*> all();
 
-    // The newest goes on top.
+    // The newest goes on top of the plain notices, under the questions.
     void add(const Notice& notice);
-    // A question, on top: its buttons (captions may carry '&', shown as they read) stand where a
+    // A question, on top of the strip: its buttons (captions may carry '&', shown as they read) stand where a
     // notice's close button does. Answered by a press on a button, or by Escape where it has a
     // cancel button (cancelIndex), it leaves the strip and answered gets the index pressed; taken
     // out unanswered (closeNotice, takeBack, the program ending) it gets -1. Returns the question
@@ -57,9 +59,9 @@ public:
                  std::function<void(int)> answered);
     // Takes a question out of the strip unanswered (nobody is to answer it any more).
     void takeBack(QWidget* question);
-    QList<Notice> notices() const; // newest first, questions too
-    // Each notice's close button, newest first; a question's default button (its first when it
-    // has none) in its place.
+    QList<Notice> notices() const; // as listed: the questions, then the plain notices, newest first
+    // Each notice's close button, as listed; a question's default button (its first when it has
+    // none) in its place.
     QList<QAbstractButton*> closeButtons() const;
     void closeNotice(int index);
     // The notices, oldest first, taken out of the strip's keeping (the program ends: they are
@@ -72,9 +74,13 @@ public:
     // How many pixels the window can give the strip without moving anything in it (the window
     // grows at its bottom edge): unset, all it asks for.
     std::function<int()> roomBelow;
-    // Whether one more such notice or question fits without moving anything the user may be about
-    // to click.
+    // Whether one more such notice fits without moving anything the user may be about to click. A
+    // question always goes in at once: it takes the room it needs (see questionHeight()).
     bool takesWithoutMoving(const Notice& notice, const QStringList& buttons = {}) const;
+    // The height that shows the newest question whole, its text and its buttons, from the strip's
+    // top (0 with no question): the window gives it at least this, from the form where it must,
+    // and within the part of the window the screen shows.
+    int questionHeight() const { return m_questionHeight; }
 
     // Where the keyboard goes back to from the strip: the controls that show the place it left,
     // best first, as they are when it goes back; the first that can take the keyboard gets it,
@@ -96,9 +102,10 @@ public:
     static QString logLine(const Notice& notice);
 
 signals:
-    // The height the strip asks for goes from `before` to `after` (0 with no notice): the window
-    // gives it what room it has (below it on the screen, then from the form) and takes back what
-    // it gave; the strip scrolls when it gets less than it asks for.
+    // The height the strip asks for goes from `before` to `after` (0 with no notice), or the
+    // height its question needs (questionHeight()) changed: the window gives it what room it has
+    // (below it on the screen, then from the form) and takes back what it gave; the strip scrolls
+    // when it gets less than it asks for.
     void heightChanged(int before, int after);
 
 protected:
@@ -110,7 +117,8 @@ private:
     {
         Notice notice;
         QPointer<QWidget> frame;
-        QPointer<QAbstractButton> close; // a question's default button
+        // The button the keyboard lands on: a notice's close button, a question's default one.
+        QPointer<QAbstractButton> keyButton;
         // A question's: its buttons in order, and where its answer goes.
         QList<QPointer<QAbstractButton>> buttons;
         int cancelIndex = -1;
@@ -122,6 +130,8 @@ private:
     void answer(QWidget* frame, int index);
     int heightFor(int contentsHeight) const;
     int contentsHeight() const;
+    int questionsShown() const;
+    int measureQuestion() const;
     void fitHeight();
     void scrollOnlyWhenShort();
     void reachNotices();
@@ -136,5 +146,6 @@ private:
     Place m_returnTo;             // where the keyboard was before the user brought it into the strip
     bool m_broughtByUser = false; // the keyboard is coming into the strip by Tab or F6
     int m_height = 0;
+    int m_questionHeight = 0;
     bool m_covered = false;
 };

@@ -187,17 +187,18 @@ private Q_SLOTS:
         QTest::newRow("message, the window has room below") << false << true << true;
         // The strip would take its room from the form: only once the user pauses.
         QTest::newRow("message, no room below the window") << false << false << false;
-        // A question the same: a notice with its buttons.
+        // A question, a notice with its buttons, is seen with them as it comes: it takes its room
+        // at once, wherever the window has it.
         QTest::newRow("question, the window has room below") << true << true << true;
-        QTest::newRow("question, no room below the window") << true << false << false;
+        QTest::newRow("question, no room below the window") << true << false << true;
     }
 
     void testMessageOnItsOwnWaitsForAPause()
     {
         // Work that arrives on its own while the user types: none of the keys goes anywhere but
         // the field. A notice that moves nothing is listed at once and takes no key (Return goes
-        // on to the field); one that would move the form waits for a pause. A question is such a
-        // notice, with its buttons: no box, and a click on a button answers it.
+        // on to the field); one that would move the form waits for a pause. A question is a notice
+        // with its buttons, listed at once: no box, and a click on a button answers it.
         QFETCH(bool, question);
         QFETCH(bool, roomBelow);
         QFETCH(bool, atOnce);

@@ -1,0 +1,302 @@
+#include "NoticeStripFixture.h"
+#include "QuestionStripFixture.h"
+
+#include <QScreen>
+#include <QScrollArea>
+
+// The read's question about a library file it cannot read, met in the main window's notices
+// wherever the window stands on the screen (QUILLORY_TEST_SCREEN, 1600x1000 unless told; each
+// screen has rows of its own): as started, maximised, at the screen's bottom, at its smallest
+// height, under notices that came after it, with a name longer than a line in its text. Its
+// buttons are seen whole and can be clicked, and the keyboard brought to it lands on one that
+// is seen.
+namespace {
+
+// The window's place on the screen as the user leaves it before the question comes.
+enum class Place
+{
+    AsStarted,
+    Maximised,
+    AtTheBottom,
+    Smallest, // as started, at the smallest height the window takes
+};
+
+// Statics of the notice strip's fixture: settling a window manager, and the window's place.
+struct Screen : NoticeStripFixture
+{
+    using NoticeStripFixture::place;
+    using NoticeStripFixture::settle;
+};
+
+// A name with no spaces longer than a line of the strip: the folder the library is in.
+const QString LongName = QStringLiteral("Library") + QString(153, QLatin1Char('x'));
+
+QRect onScreen(const QWidget* widget)
+{
+    return NoticeStripFixture::onScreen(widget);
+}
+
+QString text(const QRect& r)
+{
+    return NoticeStripFixture::text(r);
+}
+
+// The questions and notices in the window's strip, topmost first.
+QList<QWidget*> listed(const winMain* w)
+{
+    QList<QWidget*> found = questionsShown();
+    found += OnScreen::noticesIn(w);
+    std::sort(found.begin(), found.end(), [](const QWidget* a, const QWidget* b) {
+        return a->mapToGlobal(QPoint(0, 0)).y() < b->mapToGlobal(QPoint(0, 0)).y();
+    });
+    return found;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Place)
+
+class TestwinMainQuestionStripRoom : public QuestionStripFixture
+{
+    Q_OBJECT
+
+    // Empty when the question's buttons lie whole in the part of the strip that shows (its
+    // viewport, where it scrolls), on the screen's room for windows, and where the X server has
+    // them; else what is wrong.
+    static QString whereButtonsAre(const winMain* w, const QWidget* question)
+    {
+        const auto* scroll = w->noticeArea()->findChild<QScrollArea*>();
+        if (!scroll || !w->noticeArea()->isVisible())
+            return QStringLiteral("no strip shows");
+        const QRect viewport = onScreen(scroll->viewport());
+        const QRect room = NoticeStripFixture::available(w);
+        QString why;
+        for (const QAbstractButton* button :
+             question->findChildren<QAbstractButton*>(QStringLiteral("questionButton"))) {
+            const QRect at = onScreen(button);
+            if (!viewport.contains(at) || !room.contains(at) || !XWindows::showsWhole(button))
+                why += QStringLiteral("“%1” at %2, the strip's view %3 (strip %4 high), the screen's room %5; ")
+                           .arg(button->text(), text(at), text(viewport))
+                           .arg(w->noticeArea()->height())
+                           .arg(text(room));
+        }
+        return why;
+    }
+
+    // The row's window manager started, the window open on a domain and put where the row says.
+    winMain* openAt(const QString& manager, Place place, bool longName)
+    {
+        if (longName)
+            qputenv("XDG_CONFIG_HOME", QDir(m_x->home().path()).filePath(LongName).toUtf8());
+        winMain* w = openWatched(manager);
+        if (!w)
+            return nullptr;
+        Screen::settle(w);
+        switch (place) {
+        case Place::AsStarted:
+            break;
+        case Place::Maximised:
+            w->showMaximized();
+            if (!QTest::qWaitFor([w] { return w->isMaximized(); }, 10000))
+                return nullptr;
+            Screen::settle(w);
+            break;
+        case Place::AtTheBottom:
+            Screen::place(w, true);
+            break;
+        case Place::Smallest:
+            w->resize(w->width(), w->minimumSizeHint().height());
+            Screen::settle(w);
+            break;
+        }
+        return w;
+    }
+
+    // The library file turns unreadable, and the read asks about it from the event loop.
+    void damageTheLibrary()
+    {
+        pause();
+        replaceLibraryFile("\x05not a library", Globals::prefModDate.addSecs(10));
+        QTimer::singleShot(0, m_watcher.get(), [this] { m_watcher->check(); });
+    }
+
+    // A lookup's failure, once the user pauses.
+    void lookupFails(winMain* w, int n)
+    {
+        pause();
+        UserMessages::show(w,
+                           QStringLiteral("WhoIs Lookup Failed"),
+                           QStringLiteral("The WhoIs lookup for this domain could not be completed."),
+                           UserMessages::Kind::Warning,
+                           QStringLiteral("t%1-fail.example").arg(n));
+    }
+
+    // Steps: the question comes with `notices` lookup failures after it, and stands above them.
+    QList<Steps::Step> questionUnder(winMain* w, int notices)
+    {
+        return {{QStringLiteral("the question in the notices"),
+                 [this, w, notices] {
+                     if (questionsShown(Unreadable).isEmpty())
+                         return false;
+                     for (int n = 1; n <= notices; ++n)
+                         lookupFails(w, n);
+                     return true;
+                 }},
+                {QStringLiteral("the lookups' notices under the question"), [w, notices] {
+                     const QList<QWidget*> shown = listed(w);
+                     return shown.size() == notices + 1 && shown.first()->objectName() == QLatin1String("question");
+                 }}};
+    }
+
+private slots:
+    // As the application does at its start.
+    void initTestCase() { WindowClicks::keepTheKeyboardAfterCloses(); }
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
+
+    void testTheQuestionsButtonsAreSeenAndClicked_data()
+    {
+        QTest::addColumn<QString>("manager");
+        QTest::addColumn<Place>("place");
+        QTest::addColumn<int>("notices"); // lookup failures that come after the question
+        QTest::addColumn<bool>("longName");
+        const QSize screen = NoticeStripFixture::screenAsked();
+        const QString icewm = QStringLiteral("icewm");
+        const QString openbox = QStringLiteral("openbox");
+        if (screen == QSize(1024, 600)) {
+            // The window's frame is taller than the room icewm leaves it.
+            QTest::newRow("icewm, as started") << icewm << Place::AsStarted << 0 << false;
+            QTest::newRow("icewm, maximised") << icewm << Place::Maximised << 0 << false;
+            QTest::newRow("icewm, four notices after it") << icewm << Place::AsStarted << 4 << false;
+            QTest::newRow("no window manager, as started") << QString() << Place::AsStarted << 0 << false;
+            QTest::newRow("openbox, at the screen's bottom, a long name") << openbox << Place::AtTheBottom << 0 << true;
+        } else if (screen == QSize(1280, 720)) {
+            QTest::newRow("icewm, as started") << icewm << Place::AsStarted << 0 << false;
+            QTest::newRow("icewm, smallest height") << icewm << Place::Smallest << 0 << false;
+            QTest::newRow("icewm, maximised, four notices after it") << icewm << Place::Maximised << 4 << false;
+            QTest::newRow("no window manager, at the screen's bottom, a long name")
+                << QString() << Place::AtTheBottom << 0 << true;
+        } else {
+            QTest::newRow("no window manager, at the screen's bottom") << QString() << Place::AtTheBottom << 0 << false;
+            QTest::newRow("openbox, at the screen's bottom") << openbox << Place::AtTheBottom << 0 << false;
+            QTest::newRow("no window manager, smallest height, a long name")
+                << QString() << Place::Smallest << 0 << true;
+            QTest::newRow("openbox, at the screen's bottom, four notices after it")
+                << openbox << Place::AtTheBottom << 4 << false;
+            QTest::newRow("icewm, as started, four notices after it, a long name")
+                << icewm << Place::AsStarted << 4 << true;
+        }
+    }
+
+    void testTheQuestionsButtonsAreSeenAndClicked()
+    {
+        // The library turns unreadable while the user works: the read's question takes the room
+        // its text and buttons need at once, from below the window where the screen has it, else
+        // from the form. Both its buttons are seen whole, on the screen and in the part of the
+        // strip that shows, with no scrolling; a click on its default button answers it.
+        QFETCH(QString, manager);
+        QFETCH(Place, place);
+        QFETCH(int, notices);
+        QFETCH(bool, longName);
+        winMain* w = openAt(manager, place, longName);
+        QVERIFY2(w, qPrintable(managerName(manager)));
+        clickInto(w->fldNotes());
+        QTRY_VERIFY(w->fldNotes()->hasFocus());
+
+        QString why = QStringLiteral("never looked");
+        QList<Steps::Step> all = questionUnder(w, notices);
+        all << Steps::Step(QStringLiteral("both buttons of the question seen whole"), [&] {
+            const QWidget* question = questionsShown(Unreadable).value(0);
+            why = question ? whereButtonsAre(w, question) : QStringLiteral("no question");
+            if (!why.isEmpty())
+                return false;
+            if (longName && question->width() > w->noticeArea()->width())
+                why = QStringLiteral("the question is %1 wide in a strip %2 wide")
+                          .arg(question->width())
+                          .arg(w->noticeArea()->width());
+            return why.isEmpty();
+        }) << clickOn(Unreadable, KeepWorking);
+        Steps steps(all);
+        damageTheLibrary();
+        QVERIFY2(steps.finish(), qPrintable(steps.where() + QStringLiteral("\n") + why));
+        QTRY_VERIFY(questionsShown().isEmpty());
+        QCOMPARE(answersTo(Unreadable), QStringList{KeepWorking});
+        QVERIFY(w->fldNotes()->hasFocus());
+    }
+
+    void testF6ReachesTheQuestionAboveNewerNotices_data() { managers(); }
+
+    void testF6ReachesTheQuestionAboveNewerNotices()
+    {
+        // Four lookups fail after the question came, and the user scrolls the strip down to read
+        // them: the question stays on top, and F6 takes the keyboard to its default button, which
+        // the strip scrolls back into view. Tab goes on down the strip, each control it reaches
+        // seen; back on the default button, Return answers the question.
+        QFETCH(QString, manager);
+        winMain* w = openAt(manager, Place::AsStarted, false);
+        QVERIFY2(w, qPrintable(managerName(manager)));
+        clickInto(w->fldRegistrar());
+        QTRY_VERIFY(w->fldRegistrar()->hasFocus());
+        auto* scroll = w->noticeArea()->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        const auto seen = [scroll](const QWidget* control) {
+            return control && onScreen(scroll->viewport()).contains(onScreen(control));
+        };
+
+        QString why = QStringLiteral("never looked");
+        QList<Steps::Step> all = questionUnder(w, 4);
+        all << Steps::Step(QStringLiteral("the strip scrolled down to the oldest notice"), [&] {
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            return seen(OnScreen::closeOf(OnScreen::noticesIn(w).last()));
+        }) << Steps::Step(QStringLiteral("F6 on the question's default button, seen"), [&] {
+            XKeys::key(QStringLiteral("F6"));
+            XKeys::settle();
+            const QWidget* question = questionsShown(Unreadable).value(0);
+            QAbstractButton* keep = question ? answerOf(question, KeepWorking) : nullptr;
+            const bool reached =
+                QTest::qWaitFor([&] { return keep && QApplication::focusWidget() == keep && seen(keep); }, 5000);
+            why = keep ? QStringLiteral("the keyboard on %1, the button at %2, the strip's view %3")
+                             .arg(QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName()
+                                                              : QStringLiteral("nothing"),
+                                  text(onScreen(keep)),
+                                  text(onScreen(scroll->viewport())))
+                       : QStringLiteral("no question");
+            return reached;
+        }) << Steps::Step(QStringLiteral("Tab down the strip, each control seen"), [&] {
+            const QList<QWidget*> shown = listed(w);
+            QList<QWidget*> controls{answerOf(shown.first(), StartNewCaption())};
+            for (qsizetype i = 1; i < shown.size(); ++i)
+                controls << OnScreen::closeOf(shown.at(i));
+            for (QWidget* control : controls) {
+                XKeys::key(QStringLiteral("Tab"));
+                XKeys::settle();
+                why = QStringLiteral("Tab to %1").arg(control->accessibleName());
+                if (!QTest::qWaitFor([&] { return QApplication::focusWidget() == control && seen(control); }, 5000))
+                    return false;
+            }
+            return true;
+        }) << Steps::Step([&] {
+            XKeys::key(QStringLiteral("F6")); // back to Registrar
+            XKeys::key(QStringLiteral("F6"));
+            XKeys::key(QStringLiteral("Return"));
+            return true;
+        });
+        Steps steps(all);
+        damageTheLibrary();
+        QVERIFY2(steps.finish(), qPrintable(steps.where() + QStringLiteral("\n") + why));
+        QTRY_VERIFY(questionsShown().isEmpty());
+        QCOMPARE(answersTo(Unreadable), QStringList{KeepWorking});
+        // The keyboard stays in the strip, on the notice now on top.
+        QTRY_COMPARE(QApplication::focusWidget(), OnScreen::closeOf(listed(w).value(0)));
+    }
+
+private:
+    static QString StartNewCaption() { return QStringLiteral("Start a New Library\u2026"); }
+};
+
+int main(int argc, char* argv[])
+{
+    return runOnXServer<TestwinMainQuestionStripRoom, QApplication>(argc, argv, NoticeStripFixture::screenAsked());
+}
+
+#include "TestwinMainQuestionStripRoom.moc"
