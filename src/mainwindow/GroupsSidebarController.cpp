@@ -269,6 +269,13 @@ void GroupsSidebarController::syncArraysToRows()
     emit libraryChanged();
 }
 
+bool GroupsSidebarController::dragEnter(const QMimeData* data) const
+{
+    // Taken wherever it comes in, also through the empty area below the rows: a drag refused at
+    // its enter reaches none of the rows it then goes on to. Where it may drop, dragOver decides.
+    return !(m_domains && DomainListController::isOwnDomainDrag(data));
+}
+
 bool GroupsSidebarController::dragOver(int x, int y, const QMimeData* data)
 {
     // Domains go onto a row (a group, or the whole library), never onto the empty area below.

@@ -81,6 +81,9 @@ public:
     // The list's events, which the host binds.
     bool keyDown(const QString& key);
     bool dragReorder(int newPosition, int parentRow);
+    // A drag's enter, wherever on the sidebar it comes in (on a row or below the rows): true
+    // refuses anything but a drag of our own domains, which the moves then decide.
+    bool dragEnter(const QMimeData* data) const;
     // Marks the row under (x, y) for a drag of our own domains; true refuses anything else, and
     // such a drag anywhere but over a row.
     bool dragOver(int x, int y, const QMimeData* data);

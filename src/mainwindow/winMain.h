@@ -430,6 +430,7 @@ public:
     void boxGroups_CellLostFocus(int row, int column);
     bool boxGroups_KeyDown(const QString& key);
     void boxGroups_DropObject(const QMimeData* drag, Qt::DropAction action);
+    bool boxGroups_DragEnter(const QMimeData* drag, Qt::DropAction action);
     bool boxGroups_DragOver(int x, int y, const QMimeData* drag, Qt::DropAction action);
     void boxGroups_DragExit();
     bool boxGroups_CellTextPaint(ListBoxGraphics& g, int row, int column);

@@ -60,6 +60,7 @@ void winMain::bindEvents()
     connect(m_boxGroups, &ListBox::CellLostFocus, this, &winMain::boxGroups_CellLostFocus);
     m_boxGroups->KeyDown = std::bind_front(&winMain::boxGroups_KeyDown, this);
     connect(m_boxGroups, &ListBox::DropObject, this, &winMain::boxGroups_DropObject);
+    m_boxGroups->DragEnter = std::bind_front(&winMain::boxGroups_DragEnter, this);
     m_boxGroups->DragOver = std::bind_front(&winMain::boxGroups_DragOver, this);
     connect(m_boxGroups, &ListBox::DragExit, this, &winMain::boxGroups_DragExit);
     m_boxGroups->CellTextPaint = std::bind_front(&winMain::boxGroups_CellTextPaint, this);

@@ -123,6 +123,11 @@ void winMain::boxGroups_DropObject(const QMimeData* drag, Qt::DropAction)
     mGroupRow = m_groupsSidebar->groupRow();
 }
 
+bool winMain::boxGroups_DragEnter(const QMimeData* drag, Qt::DropAction)
+{
+    return groupsSidebar()->dragEnter(drag);
+}
+
 bool winMain::boxGroups_DragOver(int x, int y, const QMimeData* drag, Qt::DropAction)
 {
     const bool refused = groupsSidebar()->dragOver(x, y, drag);

@@ -173,8 +173,10 @@ public:
     // Drag and drop: enableDragReorder lets the user move rows inside the list; enableDragOut
     // lets DragRow put rows on a drag. Drags from elsewhere are taken only when they carry a
     // registered drop kind (a format such as text, or a local file of a registered type such as
-    // "csv"); then DragOver may still refuse them, at every move and at the drop, and DropObject
-    // receives the drops taken. Anything else is refused, so its source keeps what it carried.
+    // "csv") that DragEnter does not refuse: that decides the drag's enter, wherever on the list
+    // it comes in (on a row or on the empty area below the rows). Then DragOver may still refuse
+    // it by the place under the pointer, at every move and at the drop, and DropObject receives
+    // the drops taken. Anything else is refused, so its source keeps what it carried.
     void setDragReorderRows(bool on);
     void setDragOut(bool on);
     void AcceptTextDrop();
@@ -202,7 +204,11 @@ public:
     // The picture shown under the pointer for a drag that DragRow started; a null picture keeps the
     // row's own look.
     std::function<QPixmap(int row)> DragPicture;
-    // True refuses the drop at (x, y).
+    // True refuses the drag at its enter, by what it carries: a drag the list takes nowhere. Never
+    // by the place: Qt sends a widget that refused a drag's enter no move and no drop of that drag
+    // until it leaves, so a drag refused where it came in could not reach a row further on.
+    std::function<bool(const QMimeData* drag, Qt::DropAction action)> DragEnter;
+    // True refuses the drop at (x, y): asked at every move and at the drop, never at the enter.
     std::function<bool(int x, int y, const QMimeData* drag, Qt::DropAction action)> DragOver;
 
     // Row under a view-relative y (viewport coordinates), -1 for none.

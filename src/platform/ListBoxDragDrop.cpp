@@ -116,12 +116,23 @@ bool ListBox::isInternalMove(const QDropEvent* event) const
 
 namespace {
 
-// A drag from elsewhere, at pos in the list's coordinates: taken when it carries a drop kind the
-// list registered, unless the DragOver hook refuses it (returns true). The drop itself is asked the
-// same: a drop the list does not take is refused, so that a move from a text field keeps its text.
+// A drag from elsewhere, by what it carries: one of the drop kinds the list registered, and not
+// refused by the DragEnter hook. This alone decides the drag's enter, wherever on the list it
+// comes in: Qt sends a widget that refused a drag's enter no move and no drop of that drag until
+// it leaves, so an enter refused through the empty area below the rows would keep the drag from
+// every row it then goes on to.
+bool takesWhatItCarries(const ListBox& box, const QDropEvent* event)
+{
+    return box.acceptDrops() && box.acceptsDropKind(event->mimeData())
+        && !(box.DragEnter && box.DragEnter(event->mimeData(), event->dropAction()));
+}
+
+// The same drag at a move or at the drop, at pos in the list's coordinates: taken when it carries
+// what the list takes, unless the DragOver hook refuses it there (returns true). A drop the list
+// does not take is refused, so that a move from a text field keeps its text.
 bool takeOutsideDrag(ListBox& box, QDropEvent* event, const QPoint& pos)
 {
-    if (!box.acceptDrops() || !box.acceptsDropKind(event->mimeData())
+    if (!takesWhatItCarries(box, event)
         || (box.DragOver && box.DragOver(pos.x(), pos.y(), event->mimeData(), event->dropAction())))
     {
         event->ignore();
@@ -141,7 +152,11 @@ void ListBox::dragEnterEvent(QDragEnterEvent* event)
         event->accept();
         return;
     }
-    takeOutsideDrag(*this, event, toControl(event->position().toPoint()));
+    // The place decides at the move Qt sends right after an accepted enter, and at every one after.
+    if (takesWhatItCarries(*this, event))
+        event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 void ListBox::dragMoveEvent(QDragMoveEvent* event)

@@ -85,6 +85,7 @@ struct DomainFixture
         };
         groups->SortColumn = [](int) { return true; };
         groups->DragReorderRows = [this](int position, int parent) { return gc->dragReorder(position, parent); };
+        groups->DragEnter = [this](const QMimeData* data, Qt::DropAction) { return gc->dragEnter(data); };
         groups->DragOver = [this](int x, int y, const QMimeData* data, Qt::DropAction) { return gc->dragOver(x, y, data); };
         groups->CellBackgroundPaint = [this](ListBoxGraphics& g, int row, int column) {
             return gc->paintBackground(g, row, column);

@@ -196,7 +196,7 @@ private Q_SLOTS:
         QTest::newRow("a word of Notes, below the rows") << "notes" << 99;
         QTest::newRow("text that reads like a domain drag") << "look-alike" << 1;
         QTest::newRow("another program's domains") << "other program" << 1;
-        QTest::newRow("our own domains, below the rows") << "domains" << 99;
+        QTest::newRow("another program's domains, below the rows") << "other program" << 99;
     }
 
     void testForeignDropsAreRefused()
@@ -213,11 +213,9 @@ private Q_SLOTS:
             data.setHtml("<p>world</p>");
         } else if (carried == "look-alike") {
             data.setText("qvryDOMAIN");
-        } else if (carried == "other program") { // our format, from another run of the program
+        } else { // our format, from another run of the program
             data.setText("qvryDOMAIN");
             data.setData(DomainListController::dragFormat(), "not-our-token\n" + f.lib.myDomains.at(2).id.toUtf8());
-        } else {
-            QVERIFY(f.domains->DragRow(&data, f.domains->ListIndex()));
         }
         QSignalSpy dropped(f.groups, &ListBox::DropObject);
         QCOMPARE(DomainFixture::dropOn(f.groups, row, &data), (QList<bool>{false, false, false}));
@@ -227,6 +225,53 @@ private Q_SLOTS:
         QCOMPARE(f.changedCount, 0);
         for (int r = 0; r < f.groups->ListCount(); ++r)
             QVERIFY(!f.groups->CellTag(r, 1).isValid()); // no row marked as the drop's target
+    }
+
+    void testOurDomainsComeInAnywhereAndGoOnlyOntoARow()
+    {
+        // Our own domains coming in through the empty area below the rows (as a straight stroke
+        // from a lower row of the domain list does): the enter is taken, for a later move to reach
+        // a row; at a move or a drop below the rows they are refused, no row is marked and
+        // nothing changes. A move on to a row marks it, and the drop there takes them.
+        DomainFixture f;
+        f.selectOnly({"Beta.org"});
+        QMimeData data;
+        QVERIFY(f.domains->DragRow(&data, f.domains->ListIndex()));
+        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+        const QPoint below(5, f.groups->viewport()->height() - 2);
+        QCOMPARE(f.groups->rowAtViewportY(below.y()), -1);
+        QSignalSpy dropped(f.groups, &ListBox::DropObject);
+        const auto marked = [&f] {
+            QList<int> rows;
+            for (int r = 0; r < f.groups->ListCount(); ++r)
+                if (f.groups->CellTag(r, 1).isValid())
+                    rows.append(r);
+            return rows;
+        };
+
+        QCOMPARE(DomainFixture::dropOn(f.groups, 99, &data), (QList<bool>{true, false, false}));
+        QCOMPARE(dropped.count(), 0);
+        QCOMPARE(marked(), QList<int>{});
+        QVERIFY(f.lib.myDomains.at(2).group.isEmpty());
+        QCOMPARE(f.lib.domainGroupsCount, (QList<int>{3, 1}));
+        QCOMPARE(f.changedCount, 0);
+
+        QDragEnterEvent enter(below, actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(f.groups->viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        const QPoint onServers = f.groups->visualRect(f.groups->listModel()->index(2, 0)).center();
+        for (const QPoint& at : {below, onServers}) {
+            QDragMoveEvent move(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(f.groups->viewport(), &move);
+            QCOMPARE(move.isAccepted(), at == onServers);
+            QCOMPARE(marked(), at == onServers ? QList<int>{2} : QList<int>{});
+        }
+        QDropEvent drop(onServers, actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(f.groups->viewport(), &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(dropped.count(), 1);
+        QCOMPARE(f.lib.myDomains.at(2).group, QStringLiteral("300"));
+        QCOMPARE(marked(), QList<int>{});
     }
 
     void testNoDragWhileSidebarHidden()

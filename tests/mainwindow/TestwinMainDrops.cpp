@@ -12,10 +12,13 @@
 #include <QFile>
 #include <QPointer>
 #include <QScreen>
+#include <QSet>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 // The drops the program takes, made with the mouse in the real window through a real X server:
@@ -32,6 +35,10 @@ private slots:
 
     void testDomainsDroppedOnASidebarRowGoIntoItsGroup_data();
     void testDomainsDroppedOnASidebarRowGoIntoItsGroup();
+    void testADomainFromARowBelowTheGroupsGoesIntoTheGroup_data();
+    void testADomainFromARowBelowTheGroupsGoesIntoTheGroup();
+    void testADomainDroppedOffTheSidebarsRowsChangesNothing_data();
+    void testADomainDroppedOffTheSidebarsRowsChangesNothing();
     void testARowDraggedToTheTopMakesTheCustomOrder_data();
     void testARowDraggedToTheTopMakesTheCustomOrder();
     void testAGridAndTheSidebarReorderTheirOwnRows_data();
@@ -46,6 +53,12 @@ private:
     // two groups, Clients (ID 20) and Friends (ID 21); the groups sidebar shown or hidden. Skips
     // the row when the window manager did not start.
     void open(const QString& manager, bool sidebar);
+    // The window under manager with the sidebar shown, the domains named in that custom order and
+    // the groups named (IDs 20, 21, ...), none of the domains in a group.
+    void open(const QString& manager, bool sidebar, const QStringList& names, const QStringList& groups);
+    // The window under manager with the sidebar shown, twenty domains (site01.example to
+    // site20.example, in that order) and the first count of Clients, Friends and Family.
+    void openTwenty(const QString& manager, int groups);
     // The names the domain list shows, top to bottom.
     QStringList listed() const;
     QList<QString> groupsOf(const QStringList& names) const;
@@ -53,6 +66,16 @@ private:
     static QPoint onRow(ListBox* list, int row, bool upper = false);
     // A step-by-step drag of the left button from a place in one list's viewport to another's.
     static void drag(ListBox* from, QPoint at, ListBox* to, QPoint drop);
+    // A straight drag as a hand makes it, in many small, even steps, from a place in one list's
+    // viewport to another's.
+    static void straightDrag(ListBox* from, QPoint at, ListBox* to, QPoint drop);
+    // The places in to's viewport (in its coordinates) that straightDrag moves the pointer to.
+    static QList<QPoint> strokeIn(ListBox* from, QPoint at, ListBox* to, QPoint drop);
+    static constexpr int strokeSteps = 16;
+    // The rows of the sidebar lit as a drop's target at any moment while run runs.
+    QSet<int> rowsLitDuring(const std::function<void()>& run) const;
+    // The sidebar's rows lit as a drop's target now.
+    QSet<int> rowsLit() const;
 
     std::optional<RealXFixture> m_x;
     QPointer<winMain> m_window;
@@ -76,12 +99,24 @@ void TestwinMainDrops::cleanup()
 
 void TestwinMainDrops::open(const QString& manager, bool sidebar)
 {
+    open(manager, sidebar, {"alpha.example", "beta.example", "gamma.example"}, {"Clients", "Friends"});
+}
+
+void TestwinMainDrops::openTwenty(const QString& manager, int groups)
+{
+    QStringList names;
+    for (int n = 1; n <= 20; ++n)
+        names.append(QStringLiteral("site%1.example").arg(n, 2, 10, QLatin1Char('0')));
+    open(manager, true, names, QStringList{"Clients", "Friends", "Family"}.mid(0, groups));
+}
+
+void TestwinMainDrops::open(const QString& manager, bool sidebar, const QStringList& names, const QStringList& groups)
+{
     if (!m_x->startWindowManager(manager))
         QSKIP(qPrintable(manager + QStringLiteral(" is not installed or did not start")));
     m_window = AppRun::start();
     winMain* w = m_window;
     QVERIFY(XKeys::activate(w));
-    const QStringList names{"alpha.example", "beta.example", "gamma.example"};
     for (const QString& name : names) {
         addDomain(w, name);
         qvryDomain& d = w->library().myDomains.last();
@@ -89,8 +124,8 @@ void TestwinMainDrops::open(const QString& manager, bool sidebar)
         d.expiration = QStringLiteral("1/1/2030");
         d.sortOrder = w->library().myDomains.size() - 2;
     }
-    w->library().appendGroup(QStringLiteral("Clients"), QStringLiteral("20"));
-    w->library().appendGroup(QStringLiteral("Friends"), QStringLiteral("21"));
+    for (int k = 0; k < groups.size(); ++k)
+        w->library().appendGroup(groups.at(k), QString::number(20 + k));
     w->groupsSidebar()->fillFromLibrary();
     w->showGroupSidebar = sidebar; // what the drag of a domain carries follows it
     w->animateSidebar(0.1, 0);
@@ -133,6 +168,49 @@ void TestwinMainDrops::drag(ListBox* from, QPoint at, ListBox* to, QPoint drop)
     // Step by step: a list starts its drag at its second move.
     XKeys::drag(from->viewport(), at, from->viewport()->mapFromGlobal(to->viewport()->mapToGlobal(drop)), true);
     QTRY_VERIFY(!aDragRuns());
+}
+
+void TestwinMainDrops::straightDrag(ListBox* from, QPoint at, ListBox* to, QPoint drop)
+{
+    XKeys::drag(from->viewport(), at, from->viewport()->mapFromGlobal(to->viewport()->mapToGlobal(drop)), true,
+                strokeSteps);
+    QTRY_VERIFY(!aDragRuns());
+}
+
+QList<QPoint> TestwinMainDrops::strokeIn(ListBox* from, QPoint at, ListBox* to, QPoint drop)
+{
+    // Where XKeys::drag moves the pointer, step by step.
+    const QPoint start = from->viewport()->mapToGlobal(at);
+    const QPoint end = to->viewport()->mapToGlobal(drop);
+    QList<QPoint> passed;
+    for (int step = 1; step <= strokeSteps; ++step) {
+        const QPoint in = to->viewport()->mapFromGlobal(start + (end - start) * step / strokeSteps);
+        if (to->viewport()->rect().contains(in))
+            passed.append(in);
+    }
+    return passed;
+}
+
+QSet<int> TestwinMainDrops::rowsLit() const
+{
+    // The sidebar marks the row a drop would go to in the cell tag it paints by (column 1).
+    QSet<int> lit;
+    const ListBox* sidebar = m_window->boxGroups();
+    for (int row = 0; row < sidebar->ListCount(); ++row)
+        if (sidebar->CellTag(row, 1).isValid())
+            lit.insert(row);
+    return lit;
+}
+
+QSet<int> TestwinMainDrops::rowsLitDuring(const std::function<void()>& run) const
+{
+    // Looked at every few milliseconds, in the drag's own loop too.
+    QSet<int> lit;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [this, &lit] { lit.unite(rowsLit()); });
+    look.start(5);
+    run();
+    return lit;
 }
 
 void TestwinMainDrops::testDomainsDroppedOnASidebarRowGoIntoItsGroup_data()
@@ -192,6 +270,130 @@ void TestwinMainDrops::testDomainsDroppedOnASidebarRowGoIntoItsGroup()
     for (const qvryDomain& d : saved->domains)
         if (!d.name.isEmpty())
             QCOMPARE(d.group, dragged.contains(d.name) ? group : QString());
+}
+
+void TestwinMainDrops::testADomainFromARowBelowTheGroupsGoesIntoTheGroup_data()
+{
+    QTest::addColumn<QString>("manager"); // empty: no window manager
+    QTest::addColumn<int>("groups");      // how many groups the sidebar shows
+    QTest::addColumn<int>("row");         // the sidebar's row the domain is dropped on
+    QTest::newRow("one group") << QString() << 1 << 1;
+    QTest::newRow("one group, openbox") << "openbox" << 1 << 1;
+    QTest::newRow("three groups, onto the last") << QString() << 3 << 3;
+    QTest::newRow("three groups, onto the last, openbox") << "openbox" << 3 << 3;
+    QTest::newRow("three groups, onto the first") << QString() << 3 << 1;
+    QTest::newRow("three groups, onto the first, openbox") << "openbox" << 3 << 1;
+}
+
+void TestwinMainDrops::testADomainFromARowBelowTheGroupsGoesIntoTheGroup()
+{
+    // Twenty domains and few groups: row 8's domain, chosen with a click and dragged in one
+    // straight, even stroke up-left onto a group's row. The stroke comes into the sidebar through
+    // its empty area below the last group; the group's row lights once the pointer is on it and
+    // takes the domain, which is in the group in the saved library; no other domain moves.
+    QFETCH(QString, manager);
+    QFETCH(int, groups);
+    QFETCH(int, row);
+    openTwenty(manager, groups);
+    if (QTest::currentTestFailed() || !m_window)
+        return;
+    winMain* w = m_window;
+    ListBox* list = w->boxDomains();
+    ListBox* sidebar = w->boxGroups();
+    QCOMPARE(sidebar->ListCount(), groups + 1);
+    const QString name = list->Cell(8, 0);
+    QCOMPARE(name, QStringLiteral("site09.example"));
+    const QString group = QString::number(20 + row - 1);
+
+    // From near the left of row 8 to near the left of the group's row: the stroke crosses the
+    // sidebar's edge early, well below its rows, and meets the rows in its last steps.
+    const QPoint from(15, onRow(list, 8).y());
+    const QPoint onto(20, onRow(sidebar, row).y());
+    const QList<QPoint> passed = strokeIn(list, from, sidebar, onto);
+    QVERIFY2(passed.size() >= 4, "the stroke passes too few places in the sidebar");
+    for (int k = 0; k < 2; ++k) // not one place that a moment's lag could skip
+        QVERIFY2(sidebar->rowAtViewportY(passed.at(k).y()) < 0,
+                 qPrintable(QStringLiteral("the stroke comes into the sidebar on row %1, not below its rows")
+                                .arg(sidebar->rowAtViewportY(passed.at(k).y()))));
+    QCOMPARE(sidebar->rowAtViewportY(passed.last().y()), row);
+
+    XKeys::click(list->viewport(), onRow(list, 8));
+    QTRY_COMPARE(list->SelCount(), 1);
+    QVERIFY(list->Selected(8));
+    const QSet<int> lit = rowsLitDuring([&] { straightDrag(list, from, sidebar, onto); });
+    QTRY_COMPARE(groupsOf({name}), QList<QString>{group});
+    QVERIFY2(lit.contains(row), "the group's row never lit under the pointer");
+    QCOMPARE(rowsLit(), QSet<int>());
+    for (int r = 1; r <= groups; ++r)
+        QCOMPARE(w->groupsSidebar()->countForRow(r), r == row ? 1 : 0);
+
+    const std::optional<LibraryData> saved = RealDrag::savedWithCtrlS(w);
+    QVERIFY(saved);
+    int domains = 0;
+    for (const qvryDomain& d : saved->domains)
+        if (!d.name.isEmpty()) {
+            ++domains;
+            QCOMPARE(d.group, d.name == name ? group : QString());
+        }
+    QCOMPARE(domains, 20);
+}
+
+void TestwinMainDrops::testADomainDroppedOffTheSidebarsRowsChangesNothing_data()
+{
+    QTest::addColumn<QString>("manager"); // empty: no window manager
+    QTest::addColumn<int>("fromRow");     // the domain list's row the stroke starts on
+    QTest::newRow("from row 8") << QString() << 8;
+    QTest::newRow("from row 8, openbox") << "openbox" << 8;
+    QTest::newRow("from row 1, across the group") << QString() << 1;
+    QTest::newRow("from row 1, across the group, openbox") << "openbox" << 1;
+}
+
+void TestwinMainDrops::testADomainDroppedOffTheSidebarsRowsChangesNothing()
+{
+    // A domain dragged straight into the sidebar's empty area below its one group and dropped
+    // there, off the rows: from row 8 coming in below the rows, or from row 1 (level with the
+    // group) coming in over the group's row and going on down off it. A row lights only while the
+    // pointer is on it, and the drop changes nothing, in the window or in the saved library.
+    QFETCH(QString, manager);
+    QFETCH(int, fromRow);
+    openTwenty(manager, 1);
+    if (QTest::currentTestFailed() || !m_window)
+        return;
+    winMain* w = m_window;
+    ListBox* list = w->boxDomains();
+    ListBox* sidebar = w->boxGroups();
+    const QString name = list->Cell(fromRow, 0);
+    const QRect lastRow = sidebar->visualRect(sidebar->listModel()->index(sidebar->ListCount() - 1, 0));
+    const int emptyHeight = sidebar->viewport()->height() - lastRow.bottom();
+    QVERIFY2(emptyHeight > 60, "no empty area under the rows");
+    const QPoint from(15, onRow(list, fromRow).y());
+    const QPoint onto(sidebar->viewport()->width() / 2, lastRow.bottom() + 40);
+    QVERIFY(sidebar->rowAtViewportY(onto.y()) < 0);
+    const QList<QPoint> passed = strokeIn(list, from, sidebar, onto);
+    QVERIFY(passed.size() >= 4);
+    const bool acrossARow = fromRow < 8;
+    QCOMPARE(sidebar->rowAtViewportY(passed.at(0).y()) >= 0, acrossARow);
+    QCOMPARE(sidebar->rowAtViewportY(passed.at(1).y()) >= 0, acrossARow);
+
+    XKeys::click(list->viewport(), onRow(list, fromRow));
+    QTRY_COMPARE(list->SelCount(), 1);
+    const QList<qvryDomain> before = w->library().myDomains;
+    w->changed = false;
+    const QSet<int> lit = rowsLitDuring([&] { straightDrag(list, from, sidebar, onto); });
+    QCOMPARE(lit, acrossARow ? QSet<int>{1} : QSet<int>{});
+    QCOMPARE(rowsLit(), QSet<int>()); // off the rows at the drop: nothing is lit
+    QCOMPARE(groupsOf({name}), QList<QString>{QString()});
+    QCOMPARE(w->groupsSidebar()->countForRow(1), 0);
+    QCOMPARE(list->ListCount(), 20);
+    QCOMPARE(w->library().myDomains.size(), before.size());
+    for (int k = 0; k < before.size(); ++k)
+        QCOMPARE(w->library().myDomains.at(k).group, before.at(k).group);
+    QVERIFY(!w->changed);
+
+    const std::optional<LibraryData> saved = RealDrag::savedWithCtrlS(w);
+    QVERIFY(saved);
+    for (const qvryDomain& d : saved->domains)
+        QCOMPARE(d.group, QString());
 }
 
 void TestwinMainDrops::testARowDraggedToTheTopMakesTheCustomOrder_data()

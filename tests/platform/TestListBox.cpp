@@ -43,6 +43,7 @@ private slots:
     void testPaintHooksColourCells();
     void testDropFromOutside();
     void testDragOverRefuses();
+    void testTheEnterIsDecidedByWhatTheDragCarries();
     void testDragReorderMovesRows();
     void testDragReorderHandledByHost();
     void testDragReorderMovesTheRowsCarried_data();
@@ -840,6 +841,62 @@ void TestListBox::testDragOverRefuses()
     QVERIFY(dropAt(QPoint(10, 10)));
     QCOMPARE(dropped.count(), 1);
     QVERIFY(!dropAt(QPoint(10, 50))); // below the row
+    QCOMPARE(dropped.count(), 1);
+}
+
+void TestListBox::testTheEnterIsDecidedByWhatTheDragCarries()
+{
+    // A drag the list takes only over its row comes in below the row: the enter is taken all the
+    // same (Qt sends a list that refused the enter nothing more of that drag, so it could never
+    // reach the row), DragOver is not asked there, and a move or a drop below the row is refused;
+    // a move on to the row is taken, and so is the drop there. DragEnter refuses a drag by what it
+    // carries, wherever it comes in.
+    m_list->AddRow(QStringList{"x"});
+    m_list->AcceptTextDrop();
+    int asked = 0;
+    m_list->DragOver = [this, &asked](int x, int y, const QMimeData*, Qt::DropAction) {
+        ++asked;
+        return m_list->rowAtViewportY(m_list->viewport()->mapFrom(m_list, QPoint(x, y)).y()) < 0;
+    };
+    m_list->DragEnter = [](const QMimeData* data, Qt::DropAction) { return data->text() == QLatin1String("refused"); };
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    const QPoint below(10, rowPoint(0).y() + 40);
+    QCOMPARE(m_list->rowAtViewportY(below.y()), -1);
+    QSignalSpy dropped(m_list, &ListBox::DropObject);
+    QMimeData text;
+    text.setText(QStringLiteral("fine"));
+    // One drag: its enter, its moves, its drop (Qt routes a drag's moves and drop to the widget
+    // that took its enter, until the drop).
+    const auto drag = [this, &text, below](const QList<QPoint>& moves, QPoint drop) {
+        QList<bool> taken;
+        QDragEnterEvent enter(below, Qt::CopyAction, &text, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(m_list->viewport(), &enter);
+        taken.append(enter.isAccepted());
+        for (const QPoint& at : moves) {
+            QDragMoveEvent move(at, Qt::CopyAction, &text, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(m_list->viewport(), &move);
+            taken.append(move.isAccepted());
+        }
+        QDropEvent dropEvent(drop, Qt::CopyAction, &text, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(m_list->viewport(), &dropEvent);
+        taken.append(dropEvent.isAccepted());
+        return taken;
+    };
+
+    QCOMPARE(drag({below}, below), (QList<bool>{true, false, false}));
+    QCOMPARE(asked, 2); // the move and the drop, not the enter
+    QCOMPARE(dropped.count(), 0);
+    QCOMPARE(drag({below, rowPoint(0)}, rowPoint(0)), (QList<bool>{true, false, true, true}));
+    QCOMPARE(dropped.count(), 1);
+
+    // Refused by what it carries, on the row as below it.
+    text.setText(QStringLiteral("refused"));
+    for (const QPoint& at : {rowPoint(0), below}) {
+        QDragEnterEvent enter(at, Qt::CopyAction, &text, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(m_list->viewport(), &enter);
+        QVERIFY(!enter.isAccepted());
+    }
     QCOMPARE(dropped.count(), 1);
 }
 

@@ -17,6 +17,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -258,7 +259,7 @@ void XKeys::clickHeld(QWidget* widget, QPoint pos, int holdMs)
     settle();
 }
 
-void XKeys::drag(QWidget* widget, QPoint from, QPoint to, bool stepByStep)
+void XKeys::drag(QWidget* widget, QPoint from, QPoint to, bool stepByStep, int steps)
 {
     Display* dpy = display();
     if (!dpy || !widget)
@@ -269,7 +270,7 @@ void XKeys::drag(QWidget* widget, QPoint from, QPoint to, bool stepByStep)
     XTestFakeMotionEvent(dpy, -1, start.x(), start.y(), CurrentTime);
     XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
     notePress(start, 1);
-    const int steps = 4;
+    steps = std::max(1, steps);
     const auto moveTo = [&](int step) {
         const QPoint at = start + (end - start) * step / steps;
         XTestFakeMotionEvent(dpy, -1, at.x(), at.y(), CurrentTime);

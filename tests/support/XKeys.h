@@ -40,11 +40,12 @@ void click(QWidget* widget,
 // A left click at pos in widget's coordinates with the button held holdMs before its release, as
 // a hand holds it: what the press set going (a window given the keyboard) is handled meanwhile.
 void clickHeld(QWidget* widget, QPoint pos, int holdMs);
-// The left button pressed at from in widget's coordinates, the mouse moved to to in a few steps
-// with it held, and released there. Step by step: each step 30 ms after the one before, as a
-// slower hand moves (Qt sees every move; sent at once, it may see only the last), and the release
-// after a moment's stillness at the end, also once a drag the moves began runs a loop of its own.
-void drag(QWidget* widget, QPoint from, QPoint to, bool stepByStep = false);
+// The left button pressed at from in widget's coordinates, the mouse moved to to in steps equal
+// steps along the straight line with it held, and released there. Step by step: each step 30 ms
+// after the one before, as a slower hand moves (Qt sees every move; sent at once, it may see only
+// the last), and the release after a moment's stillness at the end, also once a drag the moves
+// began runs a loop of its own. Step k of the line is at from + (to - from) * k / steps.
+void drag(QWidget* widget, QPoint from, QPoint to, bool stepByStep = false, int steps = 4);
 // Asks the window to close as a window manager's close box does (WM_DELETE_WINDOW); the program
 // has handled the request when this returns.
 void closeWindow(QWidget* window);
