@@ -765,9 +765,11 @@ void TestQuitSync::testSessionEndDuringAReadQuestionLeavesTheLibrary_data()
 
 void TestQuitSync::testSessionEndDuringAReadQuestionLeavesTheLibrary()
 {
-    // The session ends, with nobody to ask, while the open waits in a question of the library's
-    // read. The library in memory is not the file's yet: nothing is saved over it and nothing is
-    // synced from it, and the program ends instead of carrying on with it.
+    // The session ends, with nobody to ask, while a question of the library's read is up. Where the
+    // read is still under way (the login, or the conversion's question answered inside it), the
+    // library in memory is not the file's yet: nothing is saved over it and nothing is synced from
+    // it. A question that holds nothing leaves what any end does. Either way the program ends
+    // instead of carrying on.
     QFETCH(OpenQuestion, question);
     QFETCH(bool, saveRequest);
     prepareOpenQuestion(*m_home, question);
@@ -810,11 +812,26 @@ void TestQuitSync::testSessionEndDuringAReadQuestionLeavesTheLibrary()
     app()->removeEventFilter(&m_sheets);
     QVERIFY(ended);
     QCOMPARE(code, 0);
-    QCOMPARE(fileBytes(Paths::libraryFile()), before);
-    QCOMPARE(m_sheets.shown, 0);
-    QVERIFY(!QFileInfo::exists(Paths::calendarsDir()) || eventTitles().isEmpty());
     // Ended as it was, not closed: no window was hidden and left behind.
     QVERIFY(m_window->isVisible());
+    if (question == OpenQuestion::PartlyRead) {
+        // Its warning is a notice that holds nothing: the read was over, and the end saved the
+        // library after keeping the file as it was beside it.
+        bool keptBeside = false;
+        for (const QString& name : QDir(Paths::prefsDir()).entryList(QDir::Files))
+            keptBeside = keptBeside || (QDir(Paths::prefsDir()).filePath(name) != Paths::libraryFile()
+                                        && fileBytes(QDir(Paths::prefsDir()).filePath(name)) == before);
+        QVERIFY(keptBeside);
+        return;
+    }
+    QCOMPARE(fileBytes(Paths::libraryFile()), before);
+    // The read's question holds nothing either: the library is read-only until it is answered, and
+    // the end syncs the calendar from it as after "Keep Working Read-Only". Only a read still under
+    // way (the conversion's, the login's) syncs nothing.
+    if (question != OpenQuestion::Unreadable) {
+        QCOMPARE(m_sheets.shown, 0);
+        QVERIFY(!QFileInfo::exists(Paths::calendarsDir()) || eventTitles().isEmpty());
+    }
 }
 
 void TestQuitSync::testSaveRequestThatMayAskDuringAReadQuestion_data()

@@ -46,15 +46,16 @@ inline QString managerName(const QString& manager)
 
 // A step: a click on the button with this caption of the question with this title, once the
 // question is on screen as the user sees it (the window grown for it at the server, not only as
-// Qt counts it).
+// Qt counts it). The click comes from a call of its own: what the answer starts (a box with its
+// own loop) runs once the press is handled, and the steps go on from inside it.
 inline Steps::Step clickOn(const QString& title, const QString& caption)
 {
     return {QStringLiteral("“%1” on screen, to click “%2”").arg(title, caption), [title, caption] {
                 const QWidget* question = questionsShown(title).value(0);
-                QAbstractButton* button = question ? answerOf(question, caption) : nullptr;
+                QPointer<QAbstractButton> button = question ? answerOf(question, caption) : nullptr;
                 if (!button || !XWindows::showsWhole(button))
                     return false;
-                XKeys::click(button, button->rect().center());
+                QTimer::singleShot(0, button, [button] { XKeys::click(button, button->rect().center()); });
                 return true;
             }};
 }

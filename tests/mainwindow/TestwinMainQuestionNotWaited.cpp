@@ -16,17 +16,15 @@ class TestwinMainQuestionNotWaited : public QuestionStripFixture
         replaceLibraryFile("\x05not a library", Globals::prefModDate.addSecs(10));
         QTimer::singleShot(0, m_watcher.get(), [this] { m_watcher->check(); });
     }
-    static Steps::Step clickInBox(const QString& title, const QString& caption)
+    // The box's default button pressed with the keyboard it has (icewm may move a box without
+    // telling Qt, so a click at the place Qt knows could miss it).
+    static Steps::Step pressInBox(const QString& title)
     {
-        return {QStringLiteral("“%1” on screen, to click “%2”").arg(title, caption), [title, caption] {
+        return {QStringLiteral("“%1” with the keyboard").arg(title), [title] {
                     const QList<QMessageBox*> up = boxesShown(title);
-                    QAbstractButton* button = nullptr;
-                    for (QAbstractButton* b : up.isEmpty() ? QList<QAbstractButton*>() : up.first()->buttons())
-                        if (QString(b->text()).remove(QLatin1Char('&')) == caption)
-                            button = b;
-                    if (!button || !XWindows::showsWhole(button))
+                    if (up.isEmpty() || !XWindows::keysGoTo(up.first()->focusWidget()))
                         return false;
-                    XKeys::click(button, button->rect().center());
+                    QTimer::singleShot(0, [] { XKeys::key(QStringLiteral("Return")); });
                     return true;
                 }};
     }
@@ -72,7 +70,7 @@ private slots:
              }},
             {QStringLiteral("the read's question in the notices, under the box"),
              [&] { return !questionsShown(Unreadable).isEmpty() && !boxesShown(deleteBox).isEmpty(); }},
-            clickInBox(deleteBox, QStringLiteral("Delete")),
+            pressInBox(deleteBox), // Delete is its default
             {QStringLiteral("the box closed"),
              [&] {
                  if (!boxesShown(deleteBox).isEmpty())
@@ -115,15 +113,29 @@ private slots:
              }},
             {QStringLiteral("both questions in the notices"), [&] { return questionsShown().size() == 2; }},
             clickOn(Unreadable, QStringLiteral("Start a New Library\u2026")),
-            clickInBox(confirm, QStringLiteral("Start New Library")),
-            {QStringLiteral("the new library started"),
+            {QStringLiteral("the confirmation with the keyboard"),
              [&] {
-                 if (!boxesShown().isEmpty() || w->library().myDomains.size() > 1)
+                 const QList<QMessageBox*> up = boxesShown(confirm);
+                 if (up.isEmpty() || !XWindows::keysGoTo(up.first()->focusWidget()))
+                     return false;
+                 // Its default is Cancel: Tab to "Start New Library", then Space.
+                 QTimer::singleShot(0, [] {
+                     XKeys::key(QStringLiteral("shift+Tab"));
+                     XKeys::key(QStringLiteral("space"));
+                 });
+                 return true;
+             }},
+            {QStringLiteral("the new library started, said in a box that answers the user's click"),
+             [&] {
+                 const QList<QMessageBox*> up = boxesShown(QStringLiteral("A New Library Was Started"));
+                 if (up.isEmpty() || !XWindows::keysGoTo(up.first()->focusWidget()))
                      return false;
                  domainsOnceStarted = w->library().myDomains.size();
                  newerWaitedThen = questionsShown(OldData).size() == 1 && olderData.isEmpty();
+                 QTimer::singleShot(0, [] { XKeys::key(QStringLiteral("Return")); });
                  return true;
              }},
+            {QStringLiteral("the box closed"), [] { return boxesShown().isEmpty(); }},
             clickOn(OldData, KeepOld),
         });
         damageTheLibrary();
