@@ -74,7 +74,12 @@ winMainRun::winMainRun(winMain& window)
     m_window.installEventFilter(this);
 }
 
-winMainRun::~winMainRun() = default;
+winMainRun::~winMainRun()
+{
+    // Nobody answers this window's questions any more.
+    UserMessages::takeBack(m_readQuestion);
+    UserMessages::takeBack(m_olderDataQuestion);
+}
 
 winMainRun::WatcherHold::WatcherHold(LibraryWatcher* watcher)
     : m_watcher(watcher)

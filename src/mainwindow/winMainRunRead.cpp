@@ -19,7 +19,6 @@
 #include <QFileInfo>
 #include <QTimer>
 
-#include <optional>
 #include <utility>
 
 #include <cerrno>
@@ -48,11 +47,6 @@ void pauseBriefly(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
-}
-
-QString nativeFolder(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
 }
 
 // What is in the library's place when the user starts a new library over an unreadable one, and
@@ -190,7 +184,7 @@ void winMainRun::askAboutUnreadableFile()
     const QString keptAtTheQuit =
         QStringLiteral("You can keep working read-only: nothing is saved over the file, and when you quit, what is "
                        "open here is kept in a side file in “%1”. ")
-            .arg(nativeFolder(Paths::prefsDir()));
+            .arg(QDir::toNativeSeparators(Paths::prefsDir()));
     const QString orNew = LegacyConverter::hasLegacyData()
                               ? QStringLiteral("Or start a new library from your data of an older version; the "
                                                "unreadable file is then kept beside it under a new name.")
@@ -204,10 +198,12 @@ void winMainRun::askAboutUnreadableFile()
                                                0,
                                                0,
                                                UserMessages::Kind::Error,
-                                               [this, read](const QString& answer) {
-                                                   m_readQuestion = 0;
+                                               [self = QPointer(this), read](const QString& answer) {
+                                                   if (!self)
+                                                       return;
+                                                   self->m_readQuestion = 0;
                                                    if (answer == StartNewCaption)
-                                                       startNewLibraryAsked(read);
+                                                       self->startNewLibraryAsked(read);
                                                });
 }
 
@@ -271,10 +267,10 @@ void winMainRun::startNewLibraryAsked(quint64 read)
         if (m_store.onlyCopy(LibraryStore::NewerFile::AsTheOneItReplaced) != OnlyCopy::No)
             text += QStringLiteral(" The library open here, which no file that can be read holds, is first kept in a "
                                    "side file in “%1”.")
-                        .arg(nativeFolder(Paths::prefsDir()));
+                        .arg(QDir::toNativeSeparators(Paths::prefsDir()));
         text += olderData ? QStringLiteral(" Quillory then makes the new library from your data of an older version "
                                            "in “%1”, as at a first start, and asks whether to delete that older data.")
-                                .arg(nativeFolder(Paths::legacyDataDir()))
+                                .arg(QDir::toNativeSeparators(Paths::legacyDataDir()))
                           : QStringLiteral(" Quillory then starts with an empty library.");
         return UserMessages::ask(&m_window,
                                  olderData ? ConfirmFromOlderDataTitle : ConfirmNewTitle,
@@ -322,7 +318,7 @@ void winMainRun::startNewLibraryAsked(quint64 read)
                                          "was nothing to set aside.");
     const QString converted =
         m_lastLoad.converted ? QStringLiteral(" The new library was made from your data of an older version in “%1”.")
-                                   .arg(nativeFolder(Paths::legacyDataDir()))
+                                   .arg(QDir::toNativeSeparators(Paths::legacyDataDir()))
                              : QString();
     // What was not saved here when the file was found changed was kept before it was read: said
     // here, where nothing of another computer's was read.
@@ -386,10 +382,12 @@ void winMainRun::askAboutOlderData()
                                                     0,
                                                     1,
                                                     UserMessages::Kind::Information,
-                                                    [this](const QString& answer) {
-                                                        m_olderDataQuestion = 0;
+                                                    [self = QPointer(this)](const QString& answer) {
+                                                        if (!self)
+                                                            return;
+                                                        self->m_olderDataQuestion = 0;
                                                         if (answer == LegacyConverter::DeleteButton)
-                                                            deleteOlderData();
+                                                            self->deleteOlderData();
                                                     });
 }
 
@@ -404,7 +402,7 @@ void winMainRun::deleteOlderData()
         why = QStringLiteral("the library file “%1”, which held the library made from it, has been replaced or "
                              "removed since, and no file that can be read holds that library now")
                   .arg(QDir::toNativeSeparators(Paths::libraryFile()));
-    const QString folder = nativeFolder(Paths::legacyDataDir());
+    const QString folder = QDir::toNativeSeparators(Paths::legacyDataDir());
     if (!why.isEmpty()) {
         UserMessages::show(&m_window,
                            LegacyConverter::QuestionMessage,

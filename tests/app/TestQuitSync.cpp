@@ -101,6 +101,16 @@ private:
     int m_opens = 0;
 };
 
+// Whether a file beside the library file, in its folder, holds these bytes.
+bool keptBesideTheLibrary(const QByteArray& bytes)
+{
+    const QDir folder(Paths::prefsDir());
+    for (const QString& name : folder.entryList(QDir::Files))
+        if (folder.filePath(name) != Paths::libraryFile() && fileBytes(folder.filePath(name)) == bytes)
+            return true;
+    return false;
+}
+
 // Counts the calendar sync sheets that open: each quit must show exactly one.
 class SheetCounter : public QObject
 {
@@ -817,11 +827,7 @@ void TestQuitSync::testSessionEndDuringAReadQuestionLeavesTheLibrary()
     if (question == OpenQuestion::PartlyRead) {
         // Its warning is a notice that holds nothing: the read was over, and the end saved the
         // library after keeping the file as it was beside it.
-        bool keptBeside = false;
-        for (const QString& name : QDir(Paths::prefsDir()).entryList(QDir::Files))
-            keptBeside = keptBeside || (QDir(Paths::prefsDir()).filePath(name) != Paths::libraryFile()
-                                        && fileBytes(QDir(Paths::prefsDir()).filePath(name)) == before);
-        QVERIFY(keptBeside);
+        QVERIFY(keptBesideTheLibrary(before));
         return;
     }
     QCOMPARE(fileBytes(Paths::libraryFile()), before);
@@ -920,7 +926,12 @@ void TestQuitSync::testSaveRequestThatMayAskDuringAReadQuestion()
 
     if (sessionEnds) {
         QCOMPARE(runUntilQuit([] {}), 0);
-        QCOMPARE(fileBytes(Paths::libraryFile()), before);
+        // The warning of a file read only in part holds nothing: the read was over, and the save
+        // kept the file as it was beside the library before writing over it.
+        if (question == OpenQuestion::PartlyRead)
+            QVERIFY(keptBesideTheLibrary(before));
+        else
+            QCOMPARE(fileBytes(Paths::libraryFile()), before);
         QVERIFY(!m_window->run().updateCheck());
         QCOMPARE(commands.pingRuns(), QStringList{});
         QCOMPARE(commands.whoisRuns(), QStringList{});

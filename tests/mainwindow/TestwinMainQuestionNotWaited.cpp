@@ -71,6 +71,7 @@ private slots:
             {QStringLiteral("the read's question in the notices, under the box"),
              [&] { return !questionsShown(Unreadable).isEmpty() && !boxesShown(deleteBox).isEmpty(); }},
             pressInBox(deleteBox), // Delete is its default
+            {QStringLiteral("the box answered"), [&] { return !answersTo(deleteBox).isEmpty(); }},
             {QStringLiteral("the box closed"),
              [&] {
                  if (!boxesShown(deleteBox).isEmpty())

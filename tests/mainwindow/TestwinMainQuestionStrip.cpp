@@ -91,7 +91,7 @@ private slots:
         askAboutOldData(w, &answer);
         QVERIFY_STEPS_DONE(steps);
         QVERIFY2(answeredBy.isEmpty(), "a key typed in the window answered the question");
-        QCOMPARE(answer, KeepOld);
+        QTRY_COMPARE(answer, KeepOld);
         QCOMPARE(notesThen, notes);
         QCOMPARE(registrarThen, field == QLatin1String("registrar") ? registrar : QString());
         QVERIFY(questionsShown().isEmpty());
@@ -160,7 +160,7 @@ private slots:
         QTRY_VERIFY(!second.isEmpty());
         QCOMPARE(listed, (QStringList{Unreadable, OldData}));
         QCOMPARE(second, KeepWorking);
-        QCOMPARE(first, DeleteOld);
+        QTRY_COMPARE(first, DeleteOld);
         QTRY_COMPARE(notes->toPlainText(), QStringLiteral("abcd"));
         QVERIFY(notes->hasFocus());
     }

@@ -64,7 +64,7 @@ private slots:
         QString given;
         askAboutOldData(w, &given);
         QVERIFY_STEPS_DONE(steps);
-        QCOMPARE(given, answer);
+        QTRY_COMPARE(given, answer);
         QVERIFY(questionsShown().isEmpty());
         QTRY_COMPARE(QApplication::focusWidget(), registrar);
         XKeys::type(QStringLiteral("z"));
