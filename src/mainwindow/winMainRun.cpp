@@ -267,7 +267,9 @@ bool winMainRun::readKeepingChanges(const UnsavedChangesKeeper::Wording& wording
     // A library that no file holds is the only copy, changed here or not. The file there now is the
     // one the read takes: no copy of the library open here.
     const bool onlyCopy = m_store.onlyCopy(LibraryStore::NewerFile::AsTheOneItReplaced) != OnlyCopy::No;
-    const bool unsaved = m_window.library().changed || onlyCopy;
+    // A file that holds just what is open here (this computer's own, back after it could not be
+    // read) is read in without a side file or a word about another computer.
+    const bool unsaved = (m_window.library().changed || onlyCopy) && !m_store.fileHoldsTheLibraryOpenHere();
     auto currentLibrary = [this] { return m_store.currentLibraryBytes(); };
     auto reread = [this](const QString& sideFile) {
         // A new library started in the place of a file found unreadable before this returns (its

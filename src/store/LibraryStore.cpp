@@ -193,6 +193,18 @@ bool LibraryStore::fileHoldsTheLibraryRead() const
            && !Globals::prefFileDigest.isEmpty();
 }
 
+bool LibraryStore::fileHoldsTheLibraryOpenHere() const
+{
+    QByteArray bytes;
+    if (FileReader::read(Paths::libraryFile(), LibraryFile::MaxFileSize, &bytes) != FileReader::Result::Read)
+        return false;
+    const BlowfishCipher cipher(AppConfig::libraryKey());
+    if (!cipher.isValid())
+        return false;
+    const std::optional<LibraryData> there = LibraryFile::read(std::move(bytes), cipher);
+    return there && *there == libraryToKeep();
+}
+
 bool LibraryStore::fileHoldsALibrary(const QString& path, QByteArray* bytes, QString* why)
 {
     if (FileReader::read(path, LibraryFile::MaxFileSize, bytes, why) != FileReader::Result::Read)

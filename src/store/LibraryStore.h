@@ -142,6 +142,9 @@ public:
     // The library file there now is the one the last read or write here left, and it could be
     // read: the library open here, as last read or saved, is in it.
     bool fileHoldsTheLibraryRead() const;
+    // The library file there now can be read, and holds the library open here as it is, what the
+    // editors open in place hold included: reading it in loses nothing.
+    bool fileHoldsTheLibraryOpenHere() const;
     // Why a save waits while a read runs, from a small letter.
     QString readStillRunning() const;
     // A read runs, and the library in memory is not the user's: it is the program's first, or it

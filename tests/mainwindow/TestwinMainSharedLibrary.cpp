@@ -105,6 +105,8 @@ private slots:
     void init();
     void cleanup();
 
+    void testOwnFileBackAfterItCouldNotBeRead_data();
+    void testOwnFileBackAfterItCouldNotBeRead();
     void testSaveReadsAChangeMadeElsewhereFirst_data();
     void testSaveReadsAChangeMadeElsewhereFirst();
     void testAutosaveWaitsWhileTheNoticeIsOpen();
@@ -1605,6 +1607,56 @@ void TestwinMainSharedLibrary::testWhatCannotBeReadInTheFilesPlaceIsAsked()
     QVERIFY(QFileInfo(QDir(Paths::prefsDir()).filePath(aside.first())).isDir());
     QCOMPARE(domainNames(w), QStringList());
     QVERIFY(libraryOnDisk());
+}
+
+void TestwinMainSharedLibrary::testOwnFileBackAfterItCouldNotBeRead_data()
+{
+    QTest::addColumn<QString>("meanwhile"); // what is in the library's place for a while
+    QTest::addColumn<bool>("typed");        // notes typed while it was there
+    QTest::newRow("unreadable bytes") << "bytes" << false;
+    QTest::newRow("a folder") << "folder" << false;
+    QTest::newRow("unreadable bytes, notes typed meanwhile") << "bytes" << true;
+}
+
+void TestwinMainSharedLibrary::testOwnFileBackAfterItCouldNotBeRead()
+{
+    // The library file of this computer is replaced by bytes that cannot be read, or a folder,
+    // and then comes back as it was (a sync client that undid its own mistake). What it holds is
+    // the library open here: reading it loses nothing, so no side file is written and no notice
+    // says another computer changed it. With notes typed meanwhile, the file no longer holds the
+    // library open here: those are kept, and the notice says so.
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, typed);
+    winMain* w = openSaved();
+    const QByteArray ours = fileBytes(Paths::libraryFile());
+    const QDateTime savedAt = Globals::prefModDate;
+    if (meanwhile == QLatin1String("folder")) {
+        QVERIFY(QFile::remove(Paths::libraryFile()));
+        QVERIFY(QDir().mkdir(Paths::libraryFile()));
+    } else {
+        replaceLibraryFile("\x05not a library", savedAt.addSecs(1));
+    }
+    m_watcher->check();
+    QCOMPARE(titlesShown().count(QStringLiteral("The Domain Library Could Not Be Read")), 1);
+    if (typed) {
+        w->domainList()->refilter();
+        w->boxDomains()->setListIndex(0);
+        typeNotes(w, QStringLiteral("typed while it could not be read"));
+        m_clock->advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs)); // the typing paused
+    }
+    const auto sideFiles = [] {
+        return QDir(Paths::prefsDir()).entryList({Paths::LibraryFileName + QStringLiteral(".unsaved-*")}, QDir::Files);
+    };
+    // A folder in the library's place left no file that can be read: the library was kept whole then.
+    const qsizetype keptBefore = sideFiles().size();
+    if (meanwhile == QLatin1String("folder"))
+        QVERIFY(QDir().rmdir(Paths::libraryFile()));
+    replaceLibraryFile(ours, savedAt.addSecs(2));
+    UserMessages::clearShown();
+    m_watcher->check();
+    QCOMPARE(w->run().lastLoad().status, LoadStatus::Loaded);
+    QCOMPARE(sideFiles().size() - keptBefore, typed ? 1 : 0);
+    QCOMPARE(titlesShown().contains(UnsavedChangesKeeper::noticeTitle()), typed);
 }
 
 void TestwinMainSharedLibrary::testNewLibraryAfterAChangeFoundSaysWhatHappened_data()
