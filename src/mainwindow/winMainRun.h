@@ -175,8 +175,6 @@ private:
     // "Start a New Library…" was pressed on the question of the read this many reads ago: looks at
     // the file as it is now, confirms, sets the file aside and starts the new library.
     void startNewLibraryAsked(quint64 read);
-    // The question of an earlier read is about a file this one looks at anew: it goes.
-    void takeBackReadQuestion();
     // The library made from older data is read: the question whether to delete the older data.
     void askAboutOlderData();
     // "Delete My Old Data": only while a file that can be read holds the library made from it.

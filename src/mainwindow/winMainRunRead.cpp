@@ -137,7 +137,7 @@ void winMainRun::readLibrary()
 {
     ++m_readsBegun;
     // What an earlier read asked about is looked at anew here.
-    takeBackReadQuestion();
+    UserMessages::takeBack(std::exchange(m_readQuestion, 0));
     {
         const WatcherHold hold(m_watcher);
         // The looks at a file still being written are part of the read: nothing saves meanwhile.
@@ -168,11 +168,6 @@ void winMainRun::readLibrary()
         return;
     }
     askAboutUnreadableFile();
-}
-
-void winMainRun::takeBackReadQuestion()
-{
-    UserMessages::takeBack(std::exchange(m_readQuestion, 0));
 }
 
 void winMainRun::askAboutUnreadableFile()

@@ -607,13 +607,6 @@ int UserMessages::questionsWaiting()
     }));
 }
 
-bool UserMessages::askedInTheNotices(const QString& message)
-{
-    return std::any_of(s_asking.cbegin(), s_asking.cend(), [&message](const std::shared_ptr<Question>& question) {
-        return !question->over && question->message == message;
-    });
-}
-
 int UserMessages::beepCount()
 {
     return s_beeps;

@@ -113,6 +113,4 @@ public:
     // The questions that came on their own and wait now to be put in the notices (for the
     // unlock, or the main window on screen).
     static int questionsWaiting();
-    // Whether a question with this title line waits for its answer in the main window's notices.
-    static bool askedInTheNotices(const QString& message);
 };

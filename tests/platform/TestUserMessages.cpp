@@ -357,7 +357,7 @@ private Q_SLOTS:
         } else if (meanwhile.startsWith(QLatin1String("second"))) {
             ask(QStringLiteral("Second"));
             QTRY_COMPARE(titles(), (QStringList{QStringLiteral("Second"), QStringLiteral("First")}));
-            QVERIFY(UserMessages::askedInTheNotices(QStringLiteral("First")));
+            QVERIFY(UserMessages::stillAsking(first));
             const bool olderFirst = meanwhile.endsWith(QLatin1String("older first"));
             QVERIFY(press(olderFirst ? QStringLiteral("First") : QStringLiteral("Second"),
                           olderFirst ? QStringLiteral("Keep") : QStringLiteral("Cancel")));
@@ -375,7 +375,6 @@ private Q_SLOTS:
         QVERIFY(visibleBoxes().isEmpty());
         QCOMPARE(UserMessages::questionsWaiting(), 0);
         QVERIFY(!UserMessages::stillAsking(first));
-        QVERIFY(!UserMessages::askedInTheNotices(QStringLiteral("First")));
     }
 
     void testMessagesNobodyReadGoToTheLog_data()
