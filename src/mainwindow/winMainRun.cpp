@@ -283,8 +283,16 @@ bool winMainRun::readKeepingChanges(const UnsavedChangesKeeper::Wording& wording
         using Reread = UnsavedChangesKeeper::Reread;
         return told ? Reread::Told : m_lastLoad.status != LoadStatus::Unreadable ? Reread::Read : Reread::NotRead;
     };
-    const bool kept = UnsavedChangesKeeper().reloadKeepingChanges(
-        unsaved, currentLibrary, reread, &m_window, onlyCopy ? overTheOnlyCopy : wording, notKeptError);
+    // A side file an end or a save request wrote a moment ago may hold the library just as it is:
+    // that one is named, and no second copy written.
+    const QString keptAlready = unsaved ? m_store.sideFileHoldingTheLibrary() : QString();
+    const bool kept = UnsavedChangesKeeper().reloadKeepingChanges(unsaved,
+                                                                  currentLibrary,
+                                                                  reread,
+                                                                  &m_window,
+                                                                  onlyCopy ? overTheOnlyCopy : wording,
+                                                                  notKeptError,
+                                                                  keptAlready);
     // The user may have selected another domain while the read asked, and a later refill of theirs
     // must not go back to the one selected as the read began.
     m_window.domainList()->dropSelectAgain();

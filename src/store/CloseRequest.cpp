@@ -107,6 +107,7 @@ void CloseRequest::calledOffAtTheLock(const QString& why)
 void CloseRequest::forgetSequence()
 {
     m_lossAccepted.reset();
+    m_logged.clear();
 }
 
 void CloseRequest::quitCalledOff()
@@ -223,27 +224,36 @@ CloseRequest::Kept CloseRequest::keepAside(bool saved, bool unasked)
     Kept kept;
     kept.onlyCopy = m_host.onlyCopyHere();
     const bool onlyHere = kept.onlyCopy != OnlyCopy::No;
-    if (saved && !onlyHere)
+    if (saved && !onlyHere) {
+        m_logged.clear();
         return kept;
+    }
     // One written before (by an earlier step of this end, a save request, a re-read) that holds the
     // library as it is now holds all there is to keep.
     kept.sideFile = m_host.sideFileHoldingTheLibrary();
     if (kept.sideFile.isEmpty())
         kept.sideFile = m_host.keepUnsaved(onlyHere, unasked, &kept.error);
     kept.needed = !kept.sideFile.isEmpty() || !kept.error.isEmpty();
-    const QByteArray shown = QDir::toNativeSeparators(kept.sideFile).toLocal8Bit();
+    const QString shown = QDir::toNativeSeparators(kept.sideFile);
+    QString line;
     if (!kept.sideFile.isEmpty() && onlyHere)
-        qWarning("No library file on disk can be read: the library and any changes not saved in it were kept in the "
-                 "file “%s”.",
-                 shown.constData());
+        line = QStringLiteral("No library file on disk can be read: the library and any changes not saved in it were "
+                              "kept in the file “%1”.")
+                   .arg(shown);
     else if (!kept.sideFile.isEmpty())
-        qWarning("The changes not saved in the library were kept in the file “%s”.", shown.constData());
+        line = QStringLiteral("The changes not saved in the library were kept in the file “%1”.").arg(shown);
     else if (!kept.error.isEmpty() && onlyHere)
-        qWarning("No library file on disk can be read, and the library could not be kept in a side file either: %s",
-                 qPrintable(kept.error));
+        line = QStringLiteral("No library file on disk can be read, and the library could not be kept in a side file "
+                              "either: %1")
+                   .arg(kept.error);
     else if (!kept.error.isEmpty())
-        qWarning("The changes not saved in the library could not be kept in a side file either: %s",
-                 qPrintable(kept.error));
+        line = QStringLiteral("The changes not saved in the library could not be kept in a side file either: %1")
+                   .arg(kept.error);
+    // The steps of one end look more than once (after each answer, at the quit that follows a
+    // close): the log says it once while it stays so.
+    if (!line.isEmpty() && line != m_logged)
+        qWarning("%s", qUtf8Printable(line));
+    m_logged = line;
     return kept;
 }
 

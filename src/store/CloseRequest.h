@@ -174,6 +174,8 @@ private:
     Host& m_host;
     // What "Quit Anyway" accepted in this close sequence; nothing while it was not chosen.
     std::optional<Loss> m_lossAccepted;
+    // What keepAside last told the log, in this close sequence.
+    QString m_logged;
     bool m_finishing = false;    // the last steps (calendar sync, clipboard) are running
     int m_sessionEnds = 0;       // endSession runs so far, to notice one during a question
 };

@@ -83,14 +83,16 @@ bool UnsavedChangesKeeper::reloadKeepingChanges(bool hasUnsavedChanges,
                                                 const std::function<Reread(const QString& sideFile)>& reread,
                                                 QWidget* parent,
                                                 const Wording& wording,
-                                                QString* notKeptError) const
+                                                QString* notKeptError,
+                                                const QString& keptAlready) const
 {
     if (!hasUnsavedChanges) {
         reread(QString());
         return true;
     }
     QString error;
-    const QString sideFile = keep(currentLibrary ? currentLibrary() : QByteArray(), &error);
+    const QString sideFile =
+        !keptAlready.isEmpty() ? keptAlready : keep(currentLibrary ? currentLibrary() : QByteArray(), &error);
     if (sideFile.isEmpty()) {
         if (notKeptError)
             *notKeptError = error;

@@ -72,14 +72,16 @@ public:
     // reread (with no side file). With them, it keeps currentLibrary() in a side file, calls
     // reread with its path and tells the user the side file's name, and whether the library was
     // read, unless the read told them. When the side file cannot be written nothing is read and
-    // the user is told (or *notKeptError says why), so the local changes survive. Returns true
-    // when reread was called.
+    // the user is told (or *notKeptError says why), so the local changes survive. keptAlready: a
+    // side file written before that holds the library as it is now; it is the one named, and no
+    // second copy is written. Returns true when reread was called.
     bool reloadKeepingChanges(bool hasUnsavedChanges,
                               const std::function<QByteArray()>& currentLibrary,
                               const std::function<Reread(const QString& sideFile)>& reread,
                               QWidget* parent,
                               const Wording& wording = anotherComputersSave(),
-                              QString* notKeptError = nullptr) const;
+                              QString* notKeptError = nullptr,
+                              const QString& keptAlready = QString()) const;
 
     static QString noticeTitle();
     static QString keptExplanation(const QString& sideFile);

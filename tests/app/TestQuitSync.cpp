@@ -225,6 +225,7 @@ private Q_SLOTS:
     void testSaveRequestKeepsALibraryNoFileHolds();
     void testEndDuringTheConversionQuestionKeepsNoSecondCopy();
     void testQuitTellsOfTheFileThatIsThereNow();
+    void testReadWhileTheQuitAsksNamesTheQuitsSideFile();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -1458,9 +1459,11 @@ void TestQuitSync::testEveryEndKeepsALibraryNoFileHolds()
     const QByteArray unreadable = damageTheSavedLibrary();
     QVERIFY(!unreadable.isEmpty());
     const QString notes = typed ? QStringLiteral("typed while asked") : QStringLiteral("saved notes");
-    QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression(QStringLiteral("^No library file on disk can be read: the library and any "
-                                                           "changes not saved in it were kept in the file “.+”\\.$")));
+    // Said once, however many steps of the end look.
+    const QRegularExpression kept(QStringLiteral("^No library file on disk can be read: the library and any changes "
+                                                 "not saved in it were kept in the file “.+”\\.$"));
+    QTest::ignoreMessage(QtWarningMsg, kept);
+    QTest::failOnWarning(kept);
 
     bool ended = !questionUp;
     if (questionUp) {
@@ -1519,9 +1522,10 @@ void TestQuitSync::testEndAskedForThatWouldLoseTheLibraryAsks()
         QSKIP(qPrintable(readOnly.error()));
     const QRegularExpression notKept(QStringLiteral("^No library file on disk can be read, and the library could not "
                                                     "be kept in a side file either: .*Read-only file system"));
-    // Each end looks, and the second looks again after its Quit Anyway.
-    for (int look = 0; look < 3; ++look)
+    // Each end says so once, the second though it looks again after its Quit Anyway.
+    for (int end = 0; end < 2; ++end)
         QTest::ignoreMessage(QtWarningMsg, notKept);
+    QTest::failOnWarning(notKept);
 
     QString explanation;
     bool runsOn = false;
@@ -1935,4 +1939,55 @@ void TestQuitSync::testQuitTellsOfTheFileThatIsThereNow()
     QVERIFY2(explanation.contains(QStringLiteral("was replaced by another, which has not been read here")),
              qPrintable(explanation));
     QCOMPARE(fileBytes(Paths::libraryFile()), good);
+}
+
+void TestQuitSync::testReadWhileTheQuitAsksNamesTheQuitsSideFile()
+{
+    // The library file cannot be read, the user keeps working read-only and types notes. Ctrl+Q:
+    // the save fails, the library as it is now goes to a side file, and the quit asks. While it
+    // asks, another computer's save that can be read comes and is read in. What was open here is
+    // just what the quit kept a moment ago: the notice names that file, and no second copy is
+    // written. The quit is called off.
+    std::unique_ptr<ReadOnlyFolder> noFolder;
+    QVERIFY(!openWithTheLibraryUnreadable(noFolder, {}, nullptr).isEmpty());
+    LibraryData theirs = LibraryData::fromCurrent(m_window->library());
+    theirs.domains[1].notes = QStringLiteral("their notes");
+    const QByteArray landed = LibraryFile::write(theirs, BlowfishCipher(AppConfig::libraryKey()));
+    const QStringList pattern{Paths::LibraryFileName + QStringLiteral(".unsaved-*")};
+    auto sideFiles = [&pattern] { return QDir(Paths::prefsDir()).entryList(pattern, QDir::Files); };
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^No library file on disk can be read: .* "
+                                                                         "were kept in the file “.+”\\.$")));
+    UserMessages::queueAnswer(QStringLiteral("Keep Working Read-Only"));
+    QStringList before;
+    QStringList whileAsked;
+    QString told;
+
+    const int code = runUntilQuit([&] {
+        m_window->run().libraryChangedOnDisk();
+        before = sideFiles();
+        m_window->library().myDomains[1].notes = QStringLiteral("typed notes");
+        m_window->changed = true;
+        m_window->changedLocal = false;
+        UserMessages::clearShown();
+        UserMessages::whileNextQuestionOpen([&] {
+            whileAsked = sideFiles();
+            replaceLibraryFile(landed, Globals::prefModDate.addSecs(2));
+            m_window->run().libraryChangedOnDisk();
+            told = UserMessages::lastShown().explanation;
+        });
+        UserMessages::queueAnswer(CloseRequest::cancelCaption());
+        endBy(Way::CtrlQ);
+        QCoreApplication::exit(0);
+    });
+    QCOMPARE(code, 0);
+    QCOMPARE(questionsShown(CloseRequest::saveFailedTitle()), 1);
+    QCOMPARE(whileAsked.size(), before.size() + 1);
+    QString quits;
+    for (const QString& name : std::as_const(whileAsked))
+        if (!before.contains(name))
+            quits = QDir(Paths::prefsDir()).filePath(name);
+    verifyHoldsTheLibrary(quits, QStringLiteral("typed notes"));
+    QCOMPARE(sideFiles(), whileAsked);
+    QVERIFY2(told.contains(QDir::toNativeSeparators(quits)), qPrintable(told));
+    QCOMPARE(m_window->library().myDomains[1].notes, QStringLiteral("their notes"));
 }

@@ -445,12 +445,12 @@ private Q_SLOTS:
         CloseRequest request(window);
         if (!answer.isEmpty())
             UserMessages::queueAnswer(answer);
-        // Once for each look.
+        // Said once, though looked at again after Quit Anyway.
         const int looks = answer == quitAnyway ? 2 : 1;
-        for (int look = 0; look < looks; ++look)
-            QTest::ignoreMessage(QtWarningMsg,
-                                 "No library file on disk can be read, and the library could not be kept in a side "
-                                 "file either: The folder is read-only.");
+        const char* notKept = "No library file on disk can be read, and the library could not be kept in a side "
+                              "file either: The folder is read-only.";
+        QTest::ignoreMessage(QtWarningMsg, notKept);
+        QTest::failOnWarning(notKept);
         if (how == QLatin1String("session end"))
             QVERIFY(request.endSession());
         else
@@ -474,11 +474,10 @@ private Q_SLOTS:
         window.log.clear();
         UserMessages::clearShown();
         if (cancelled) {
-            // Called off, the next end looks and asks again, and looks once more after the answer.
+            // Called off, the next end looks and asks again, says so again, and looks once more
+            // after the answer.
             UserMessages::queueAnswer(quitAnyway);
-            for (int look = 0; look < 2; ++look)
-                QTest::ignoreMessage(QtWarningMsg,
-                                     QRegularExpression(QStringLiteral("^No library file on disk can be read, and")));
+            QTest::ignoreMessage(QtWarningMsg, notKept);
         }
         // A loss accepted is not asked about again (a close's Quit Anyway, then its quit).
         QCOMPARE(request.handle(true), false);
