@@ -65,10 +65,11 @@ protected:
 // The window's body: the content area, and under it the strip of notices. The strip gets the
 // height it asks for while the content area keeps its smallest size, and only what is left when
 // the body is smaller: the strip then scrolls. What the window can hold is never more than the
-// content area's smallest size, so notices never make the window larger than the screen. A
-// question is always seen with its buttons: where that leaves it less than it needs within the
-// part of the body the screen shows (the window at the screen's bottom, or taller than the
-// screen's room), the strip stands over the form's bottom edge as far as it needs.
+// content area's smallest size, so notices never make the window larger than the screen. The
+// newest notice is always seen whole, a question with its buttons: where that leaves it less than
+// it needs within the part of the body the screen shows (the window at the screen's bottom, at its
+// smallest, or taller than the screen's room), the strip stands over the form's bottom edge as far
+// as it needs.
 class WindowBody : public QWidget
 {
 public:
@@ -90,11 +91,13 @@ public:
         m_content->setGeometry(0, 0, width(), contentHeight);
         int top = contentHeight;
         int bottom = height();
-        if (const int question = m_strip->questionHeight(); question > 0) {
+        // The newest notice (the newest question, when one waits) is seen whole, within what the
+        // screen shows of the window, over the form's bottom where there is no other room.
+        if (const int least = m_strip->leastHeight(); least > 0) {
             bottom = qMin(bottom, shownHeight());
-            if (bottom - top < question)
-                top = qMax(0, bottom - question);
-            bottom = qMax(bottom, top + question);
+            if (bottom - top < least)
+                top = qMax(0, bottom - least);
+            bottom = qMax(bottom, top + least);
         }
         m_strip->setGeometry(0, top, width(), qMax(0, bottom - top));
         m_strip->raise();

@@ -436,11 +436,12 @@ int NoticeArea::questionsShown() const
     return int(std::count_if(m_shown.cbegin(), m_shown.cend(), [](const Shown& s) { return !s.buttons.isEmpty(); }));
 }
 
-int NoticeArea::measureQuestion() const
+int NoticeArea::measureNewest(bool questionOnly) const
 {
-    // The newest question is on top. Measured as wide as it is with a scroll bar beside it: the
-    // strip gets less than all it asks for when the window has no more room.
-    if (m_shown.isEmpty() || m_shown.first().buttons.isEmpty() || !m_shown.first().frame)
+    // The newest question is on top, else the newest plain notice. Measured as wide as it is with
+    // a scroll bar beside it: the strip gets less than all it asks for when the window has no more
+    // room.
+    if (m_shown.isEmpty() || !m_shown.first().frame || (questionOnly && m_shown.first().buttons.isEmpty()))
         return 0;
     const QWidget* host = parentWidget() ? parentWidget() : this;
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll->verticalScrollBar());
@@ -450,11 +451,13 @@ int NoticeArea::measureQuestion() const
 
 void NoticeArea::fitHeight()
 {
-    const int question = measureQuestion();
+    const int question = measureNewest(true);
+    const int least = measureNewest(false);
     const int wanted = m_shown.isEmpty() ? 0 : qMax(heightFor(contentsHeight()), question);
-    if (wanted == m_height && question == m_questionHeight)
+    if (wanted == m_height && question == m_questionHeight && least == m_leastHeight)
         return;
     m_questionHeight = question;
+    m_leastHeight = least;
     const int before = std::exchange(m_height, wanted);
     // The window places the strip: it asks for this height and gets what room there is.
     setVisible(wanted > 0);

@@ -81,6 +81,10 @@ public:
     // top (0 with no question): the window gives it at least this, from the form where it must,
     // and within the part of the window the screen shows.
     int questionHeight() const { return m_questionHeight; }
+    // The height that shows the newest notice whole, a question or a plain one (0 with none): the
+    // least the strip is given, from the form where the window has no more room, so that a notice
+    // is seen even with the window at its smallest.
+    int leastHeight() const { return m_leastHeight; }
 
     // Where the keyboard goes back to from the strip: the controls that show the place it left,
     // best first, as they are when it goes back; the first that can take the keyboard gets it,
@@ -131,7 +135,7 @@ private:
     int heightFor(int contentsHeight) const;
     int contentsHeight() const;
     int questionsShown() const;
-    int measureQuestion() const;
+    int measureNewest(bool questionOnly) const;
     void fitHeight();
     void scrollOnlyWhenShort();
     void reachNotices();
@@ -147,5 +151,6 @@ private:
     bool m_broughtByUser = false; // the keyboard is coming into the strip by Tab or F6
     int m_height = 0;
     int m_questionHeight = 0;
+    int m_leastHeight = 0;
     bool m_covered = false;
 };

@@ -8,6 +8,7 @@
 #include "support/XKeys.h"
 #include "support/XServer.h"
 #include "support/XWindowRequests.h"
+#include "support/XWindows.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -186,6 +187,28 @@ protected:
             *why = QStringLiteral("the form moved: %1, was %2").arg(text(content), text(contentBefore));
         else if (content.height() < winMain::MinimumHeight)
             *why = QStringLiteral("the form is below its smallest height: %1").arg(content.height());
+        else
+            why->clear();
+        return why->isEmpty();
+    }
+    // Whether the newest notice, on top of the strip, shows whole: within the strip's view as it is
+    // scrolled and within the screen's room for windows.
+    static bool newestShowsWhole(const winMain* w, QString* why)
+    {
+        const QWidget* newest = nullptr;
+        for (const QWidget* n : w->noticeArea()->findChildren<QWidget*>(QStringLiteral("notice")))
+            if (n->isVisible() && (!newest || n->mapTo(w, QPoint()).y() < newest->mapTo(w, QPoint()).y()))
+                newest = n;
+        const auto* scroll = w->noticeArea()->findChild<QScrollArea*>();
+        if (!newest || !scroll) {
+            *why = QStringLiteral("no notice shown");
+            return false;
+        }
+        const QRect place = onScreen(newest);
+        const QRect view = onScreen(scroll->viewport());
+        if (!view.contains(place) || !available(w).contains(place) || !XWindows::showsWhole(newest))
+            *why = QStringLiteral("the newest notice %1 in a strip showing %2 on %3")
+                       .arg(text(place), text(view), text(available(w)));
         else
             why->clear();
         return why->isEmpty();

@@ -20,7 +20,8 @@ private slots:
     {
         // Notices come one after another: the window takes the room below it while its frame stays
         // on the screen, then room from the form down to the form's smallest size, and the strip
-        // scrolls beyond that. Closing them gives back exactly the window there was.
+        // scrolls beyond that; the newest is seen whole all the same, over the form's bottom where
+        // the window is at its smallest. Closing them gives back exactly the window there was.
         QFETCH(int, count);
         winMain* w = openAsTheRowSays();
         QVERIFY2(w, "the window manager did not start, or the window did not show");
@@ -31,9 +32,8 @@ private slots:
         for (int n = 1; n <= count; ++n) {
             notice(w, n);
             QVERIFY2(keptOnScreen(w, frame, content, &why), qPrintable(QStringLiteral("notice %1: ").arg(n) + why));
-            // Some of it shows wherever the window has any room for it.
-            if (fits(w))
-                QVERIFY(w->noticeArea()->height() > 0);
+            // The newest shows whole, even where the window has no room left for it.
+            QVERIFY2(newestShowsWhole(w, &why), qPrintable(QStringLiteral("notice %1: ").arg(n) + why));
         }
         QVERIFY(w->isVisible() && !w->isMaximized());
         // More than the room there is: the strip scrolls to the rest.
