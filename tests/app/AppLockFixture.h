@@ -282,6 +282,13 @@ protected:
         winMain* w = m_window;
         if (!w || w->isLocked())
             return nullptr;
+        return watchedWithTheKeyboard(w);
+    }
+
+    // The window given a watcher of the library's folder that the test ticks, its messages shown
+    // as the user meets them, and the keyboard once it is on screen; null when it got none.
+    winMain* watchedWithTheKeyboard(winMain* w)
+    {
         m_watcher = std::make_unique<LibraryWatcher>([] { return Paths::libraryDir(); });
         w->run().watch(m_watcher.get());
         UserMessages::setTestMode(false);

@@ -1,0 +1,162 @@
+#include "app/AppLockFixture.h"
+#include "store/CloseRequest.h"
+#include "store/LibraryFile.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPointer>
+
+// The quit's own question ("Could Not Be Saved") answers the user's quit: answered "Quit Anyway",
+// the program ends then, whatever question that came on its own waits in the notices, and what
+// that question would start never runs.
+class TestAppQuitAnyway : public QObject, private AppLockFixture
+{
+    Q_OBJECT
+
+    const QString Unreadable = QStringLiteral("The Domain Library Could Not Be Read");
+
+    // The program started on a library of its own (no lock) under the row's window manager, a
+    // domain added and saved, the main window given the keyboard, and a watcher of the library's
+    // folder that the test ticks. Null when the window manager does not run.
+    winMain* openSaved(const QString& manager)
+    {
+        if (!manager.isEmpty()) {
+            m_manager = std::make_unique<WindowManager>(manager);
+            if (!m_manager->running())
+                return nullptr;
+        }
+        m_window = AppRun::start();
+        winMain* w = m_window;
+        if (!w)
+            return nullptr;
+        Globals::iCalSync = false;
+        addDomain(w, QStringLiteral("one.example"));
+        QString error;
+        if (!w->run().saveLibraryNow(&error))
+            return nullptr;
+        return watchedWithTheKeyboard(w);
+    }
+
+    // The program's library files and what lies beside them, each with its size.
+    static QStringList prefsFolder()
+    {
+        QStringList entries;
+        for (const QFileInfo& entry : QDir(Paths::prefsDir()).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot))
+            entries << QStringLiteral("%1 %2").arg(entry.fileName()).arg(entry.isDir() ? -1 : entry.size());
+        entries.sort();
+        return entries;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { setUpRun(); }
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
+
+    void testQuitAnywayEndsWhileTheReadAsks_data()
+    {
+        QTest::addColumn<QString>("manager"); // empty: no window manager
+        for (const QString& manager : {QString(), QStringLiteral("icewm"), QStringLiteral("openbox")})
+            QTest::newRow(manager.isEmpty() ? "no window manager" : qPrintable(manager)) << manager;
+    }
+
+    void testQuitAnywayEndsWhileTheReadAsks()
+    {
+        // A folder lies where the library file goes: Ctrl+Q keeps what was changed in a side
+        // file and asks "Could Not Be Saved". While that box is up another program puts bytes that
+        // cannot be read in the library's place, and the watcher's read asks about them in the
+        // notices. "Quit Anyway" ends the program then, with exit code 0; the read's question
+        // was never answered and starts nothing, and the files are as the end left them.
+        QFETCH(QString, manager);
+        winMain* w = openSaved(manager);
+        QVERIFY2(w, qPrintable(manager));
+        addDomain(w, QStringLiteral("two.example"));
+        const QString library = Paths::libraryFile();
+        QVERIFY(QFile::remove(library));
+        QVERIFY(QDir().mkpath(library));
+        // Known as it is: the quit's save does not read it first.
+        QVERIFY(!LibraryWatcher::knowFileAt(library));
+        const QByteArray unreadable("\x05not a library");
+
+        const QString saveFailed = CloseRequest::saveFailedTitle();
+        QPointer<QMessageBox> box;
+        QPointer<QAbstractButton> quitAnyway;
+        bool questionWaited = false;
+        QStringList filesAtTheAnswer;
+        Steps script({
+            {QStringLiteral("the main window with the keyboard"),
+             [&] {
+                 if (!w->focusWidget() || !XWindows::keysGoTo(w->focusWidget()))
+                     return false;
+                 // From a call of its own: the quit's box runs its loop, and the steps go on in it.
+                 QTimer::singleShot(0, w, [] { XKeys::key(QStringLiteral("ctrl+q")); });
+                 return true;
+             }},
+            {QStringLiteral("the quit's box up"),
+             [&] {
+                 box = OnScreen::boxesShown(saveFailed).value(0);
+                 if (!box)
+                     return false;
+                 QDir(library).removeRecursively();
+                 replaceLibraryFile(unreadable, Globals::prefModDate.addSecs(10));
+                 m_clock->advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs));
+                 QTimer::singleShot(0, m_watcher.get(), [this] { m_watcher->check(); });
+                 return true;
+             }},
+            {QStringLiteral("the read's question in the notices, under the box"),
+             [&] {
+                 if (OnScreen::questionsShown(Unreadable).isEmpty() || !box || !box->isVisible())
+                     return false;
+                 for (QAbstractButton* button : box->buttons())
+                     if (button->text() == CloseRequest::quitAnywayCaption())
+                         quitAnyway = button;
+                 return !quitAnyway.isNull();
+             }},
+            // Its default is Cancel: Tab to "Quit Anyway", a key at a time, then Space.
+            {QStringLiteral("“Quit Anyway” with the keyboard"),
+             [&] {
+                 if (!box || !XWindows::keysGoTo(box->focusWidget()))
+                     return false;
+                 if (box->focusWidget() != quitAnyway) {
+                     XKeys::key(QStringLiteral("Tab"));
+                     return false;
+                 }
+                 questionWaited = OnScreen::questionsShown(Unreadable).size() == 1;
+                 filesAtTheAnswer = prefsFolder();
+                 QTimer::singleShot(0, [] { XKeys::key(QStringLiteral("space")); });
+                 return true;
+             }},
+        });
+        bool gaveUp = false;
+        const int code = runTheProgram(&gaveUp);
+        QVERIFY2(!gaveUp, qPrintable(script.where()));
+        QVERIFY2(script.done(), qPrintable(script.where()));
+        QCOMPARE(code, 0);
+        QVERIFY(questionWaited);
+        QVERIFY(!box);
+
+        // Nothing is left waiting to be answered, and a moment later nothing has run that the
+        // read's answers would run: no library set aside, none started, no box about it.
+        QCOMPARE(UserMessages::questionsWaiting(), 0);
+        QElapsedTimer moment;
+        moment.start();
+        while (moment.elapsed() < 500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QVERIFY(OnScreen::boxesShown().isEmpty());
+        QVERIFY(answersTo(Unreadable).isEmpty());
+        QCOMPARE(fileBytes(library), unreadable);
+        QCOMPARE(prefsFolder(), filesAtTheAnswer);
+        // The side file the quit named holds what was changed.
+        const std::optional<LibraryData> kept = libraryOnDisk(sideFileIn(Paths::prefsDir()));
+        QVERIFY(kept);
+        QCOMPARE(domainNames(kept->domains), (QStringList{QStringLiteral("one.example"), QStringLiteral("two.example")}));
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    return runAppLockTest<TestAppQuitAnyway>(argc, argv);
+}
+
+#include "TestAppQuitAnyway.moc"
