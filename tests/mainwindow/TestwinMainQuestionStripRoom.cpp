@@ -120,17 +120,6 @@ class TestwinMainQuestionStripRoom : public QuestionStripFixture
         QTimer::singleShot(0, m_watcher.get(), [this] { m_watcher->check(); });
     }
 
-    // A lookup's failure, once the user pauses.
-    void lookupFails(winMain* w, int n)
-    {
-        pause();
-        UserMessages::show(w,
-                           QStringLiteral("WhoIs Lookup Failed"),
-                           QStringLiteral("The WhoIs lookup for this domain could not be completed."),
-                           UserMessages::Kind::Warning,
-                           QStringLiteral("t%1-fail.example").arg(n));
-    }
-
     // Steps: the question comes with `notices` lookup failures after it, and stands above them.
     QList<Steps::Step> questionUnder(winMain* w, int notices)
     {
