@@ -147,7 +147,8 @@ NoticeArea::NoticeArea(QWidget* parent)
     // The program taking it out of the strip and giving it back meanwhile (a refill of the
     // window, the window made active again) leaves that place as it is.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        if (!std::exchange(m_broughtByUser, false) || !inside(this, now) || inside(this, old))
+        m_keyboardInside = inside(this, now);
+        if (!std::exchange(m_broughtByUser, false) || !m_keyboardInside || inside(this, old))
             return;
         if (rememberPlace) {
             m_returnTo = rememberPlace(old);
@@ -536,8 +537,20 @@ bool NoticeArea::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        m_broughtByUser =
-            reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+        const bool tabbed = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+        // Tab from the window's last control, or Shift+Tab from its first, brings the keyboard in
+        // where F6 does while a question waits: on the newest one's default button, which need not
+        // be the strip's first or last control in the window's order. Within the strip Tab and
+        // Shift+Tab go from control to control as they are listed.
+        QAbstractButton* entry = questionsShown() > 0 ? m_shown.first().keyButton.data() : nullptr;
+        if (tabbed && !m_keyboardInside && entry && watched != entry && entry->isVisible() && entry->isEnabled()) {
+            entry->setFocus(reason);
+            // The move above took the keyboard's coming in as its own; it still came from the
+            // window's control, which is the place to go back to.
+            m_broughtByUser = true;
+            return true;
+        }
+        m_broughtByUser = tabbed || reason == Qt::ShortcutFocusReason;
         // The control with the keyboard is seen, wherever the strip was scrolled to.
         if (auto* control = qobject_cast<QWidget*>(watched))
             m_scroll->ensureWidgetVisible(control, Margin, Margin);

@@ -17,10 +17,11 @@ class QVBoxLayout;
 // window, each with its title, what it is about, its text and a close button, or a question's
 // buttons: the questions on top, newest first, then the plain notices, newest first. It is no
 // window of its own, so no window manager hands it the keys, and it never takes them itself: a
-// click on it leaves the keyboard where it is. Tab, or F6 anywhere in the window, reaches the
-// topmost one's key button (the newest question's default button, else the newest notice's close
-// button), and the strip scrolls to whichever control has the keyboard; on a close button Escape
-// or Space closes the notice and the keyboard goes back where it came from (F6 again goes back
+// click on it leaves the keyboard where it is. F6 anywhere in the window reaches the topmost one's
+// key button (the newest question's default button, else the newest notice's close button), and
+// so does Tab from the window's last control; while a question waits, Shift+Tab from its first
+// does too. The strip scrolls to whichever control has the keyboard; on a close button Escape or
+// Space closes the notice and the keyboard goes back where it came from (F6 again goes back
 // without closing). In a question Tab goes from button to button, Space or Return presses the one
 // with the keyboard and Escape gives the question's cancel answer.
 class NoticeArea : public QFrame
@@ -149,6 +150,7 @@ private:
     QList<Shown> m_shown;         // newest first
     Place m_returnTo;             // where the keyboard was before the user brought it into the strip
     bool m_broughtByUser = false; // the keyboard is coming into the strip by Tab or F6
+    bool m_keyboardInside = false; // one of the strip's controls has the keyboard
     int m_height = 0;
     int m_questionHeight = 0;
     int m_leastHeight = 0;

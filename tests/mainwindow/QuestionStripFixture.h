@@ -97,17 +97,28 @@ protected:
     void pause() { m_clock->advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs)); }
     static void clickInto(QWidget* field) { XKeys::click(field, field->rect().center()); }
     // The older data's question, asked by itself (as the read asks it): nothing waits for it, and
-    // the button the user presses goes into *answer.
-    static void askAboutOldData(winMain* w, QString* answer)
+    // the button the user presses goes into *answer. Its default button is Delete, or the one at
+    // defaultIndex.
+    static void askAboutOldData(winMain* w, QString* answer, int defaultIndex = 0)
     {
         UserMessages::askOnItsOwn(w,
                                   OldData,
                                   QStringLiteral("Your domains were converted."),
                                   {DeleteOld, KeepOld},
-                                  0,
+                                  defaultIndex,
                                   1,
                                   UserMessages::Kind::Information,
                                   [answer](const QString& given) { *answer = given; });
+    }
+    // A lookup's failure, once the user pauses.
+    void lookupFails(winMain* w, int n)
+    {
+        pause();
+        UserMessages::show(w,
+                           QStringLiteral("WhoIs Lookup Failed"),
+                           QStringLiteral("The WhoIs lookup for this domain could not be completed."),
+                           UserMessages::Kind::Warning,
+                           QStringLiteral("t%1-fail.example").arg(n));
     }
     // Each key of keys, one by one: a key by its X name, "'text" typed, "pause", or a click into
     // "registrar" or "notes".

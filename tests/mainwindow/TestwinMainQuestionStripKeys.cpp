@@ -1,4 +1,5 @@
 #include "QuestionStripFixture.h"
+#include "platform/SearchField.h"
 
 // A question in the main window's notices answered from the keyboard brought there (F6, Tab), and
 // the keyboard where the user left it once it is answered.
@@ -70,6 +71,94 @@ private slots:
         XKeys::type(QStringLiteral("z"));
         QTRY_COMPARE(registrar->text(),
                      keys.contains(QLatin1String(" y ")) ? QStringLiteral("xyz") : QStringLiteral("xz"));
+    }
+
+    void testTabFromTheWindowReachesTheDefaultButton_data()
+    {
+        QTest::addColumn<QString>("manager");
+        // Shift+Tab from the window's first control (the domain list), else Tab from its last
+        // (Search).
+        QTest::addColumn<bool>("backwards");
+        QTest::addColumn<int>("defaultIndex"); // 0 Delete, 1 Keep
+        QTest::addColumn<int>("before");       // lookups that failed before the question came
+        QTest::addColumn<int>("after");        // and after it, listed under it
+        QTest::addColumn<QString>("then");     // keys once the keyboard is on the default button
+        QTest::addColumn<QString>("answer");
+        for (const QString& manager : {QString(), QStringLiteral("icewm"), QStringLiteral("openbox")}) {
+            const QByteArray m = managerName(manager).toUtf8();
+            QTest::addRow("%s, Tab, Keep the default", m.constData())
+                << manager << false << 1 << 0 << 0 << "space" << KeepOld;
+            QTest::addRow("%s, Shift+Tab, Keep the default, a notice after", m.constData())
+                << manager << true << 1 << 0 << 1 << "space" << KeepOld;
+        }
+        QTest::newRow("no window manager, Tab, Delete the default, a notice before and after")
+            << QString() << false << 0 << 1 << 1 << "space" << DeleteOld;
+        QTest::newRow("no window manager, Tab, Keep the default, two notices after")
+            << QString() << false << 1 << 0 << 2 << "space" << KeepOld;
+        QTest::newRow("no window manager, Shift+Tab, Delete the default, two notices before")
+            << QString() << true << 0 << 2 << 0 << "space" << DeleteOld;
+        QTest::newRow("icewm, Tab, Keep the default, Shift+Tab to Delete, a notice after")
+            << "icewm" << false << 1 << 0 << 1 << "shift+Tab space" << DeleteOld;
+        QTest::newRow("openbox, Shift+Tab, Delete the default, Tab to Keep, a notice before")
+            << "openbox" << true << 0 << 1 << 0 << "Tab Return" << KeepOld;
+    }
+
+    void testTabFromTheWindowReachesTheDefaultButton()
+    {
+        // While a question waits, Tab from the window's last control, or Shift+Tab from its first,
+        // brings the keyboard to the question's default button, wherever that stands among its
+        // buttons and whatever notices are listed under it; Space there gives the default answer.
+        // Within the question Tab and Shift+Tab go on from button to button. Once answered, the
+        // keyboard stays on the notice now on top, or with none left goes back where it came from.
+        QFETCH(QString, manager);
+        QFETCH(bool, backwards);
+        QFETCH(int, defaultIndex);
+        QFETCH(int, before);
+        QFETCH(int, after);
+        QFETCH(QString, then);
+        QFETCH(QString, answer);
+        winMain* w = openOnADomain(manager);
+        QVERIFY2(w, qPrintable(managerName(manager)));
+        for (int n = 1; n <= before; ++n)
+            lookupFails(w, n);
+        QTRY_COMPARE_WITH_TIMEOUT(OnScreen::noticesIn(w).size(), before, 10000);
+        QString given;
+        askAboutOldData(w, &given, defaultIndex);
+        for (int n = 1; n <= after; ++n)
+            lookupFails(w, before + n);
+        QTRY_VERIFY_WITH_TIMEOUT(!questionsShown(OldData).isEmpty() && OnScreen::noticesIn(w).size() == before + after,
+                                 10000);
+        QWidget* question = questionsShown(OldData).first();
+        QAbstractButton* defaultButton = answerOf(question, defaultIndex == 0 ? DeleteOld : KeepOld);
+        QVERIFY(defaultButton);
+        QTRY_VERIFY_WITH_TIMEOUT(XWindows::showsWhole(question), 10000);
+
+        // The keyboard on the window's own control at the end of its order, put there by the user.
+        QWidget* from = w->fldSearch();
+        if (backwards) {
+            clickInto(w->fldServer());
+            QTRY_VERIFY(w->fldServer()->hasFocus());
+            XKeys::key(QStringLiteral("shift+Tab"));
+            from = w->boxDomains();
+        } else {
+            clickInto(from);
+        }
+        QTRY_COMPARE(QApplication::focusWidget(), from);
+        XKeys::key(backwards ? QStringLiteral("shift+Tab") : QStringLiteral("Tab"));
+        XKeys::settle();
+        const auto keyboardOn = [] {
+            return QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName() : QString();
+        };
+        QTRY_COMPARE(keyboardOn(), defaultButton->accessibleName());
+        QVERIFY(given.isEmpty());
+        for (const QString& key : then.split(QLatin1Char(' ')))
+            XKeys::key(key);
+        XKeys::settle();
+        QTRY_COMPARE(given, answer);
+        QVERIFY(questionsShown().isEmpty());
+        const QList<QWidget*> left = OnScreen::noticesIn(w);
+        QCOMPARE(left.size(), before + after);
+        QTRY_COMPARE(QApplication::focusWidget(), left.isEmpty() ? from : OnScreen::closeOf(left.first()));
     }
 
     void testKeyboardStaysWhereMovedWhileTheReadAsks_data()

@@ -6,7 +6,7 @@
 
 // The read's question about a library file it cannot read, met in the main window's notices
 // wherever the window stands on the screen (QUILLORY_TEST_SCREEN, 1600x1000 unless told; each
-// screen has rows of its own): as started, maximised, at the screen's bottom, at its smallest
+// screen has rows of its own, which run at a scale, QT_SCALE_FACTOR, too): as started, maximised, at the screen's bottom, at its smallest
 // height, under notices that came after it, with a name longer than a line in its text. Its
 // buttons are seen whole and can be clicked, and the keyboard brought to it lands on one that
 // is seen.
@@ -120,17 +120,6 @@ class TestwinMainQuestionStripRoom : public QuestionStripFixture
         QTimer::singleShot(0, m_watcher.get(), [this] { m_watcher->check(); });
     }
 
-    // A lookup's failure, once the user pauses.
-    void lookupFails(winMain* w, int n)
-    {
-        pause();
-        UserMessages::show(w,
-                           QStringLiteral("WhoIs Lookup Failed"),
-                           QStringLiteral("The WhoIs lookup for this domain could not be completed."),
-                           UserMessages::Kind::Warning,
-                           QStringLiteral("t%1-fail.example").arg(n));
-    }
-
     // Steps: the question comes with `notices` lookup failures after it, and stands above them.
     QList<Steps::Step> questionUnder(winMain* w, int notices)
     {
@@ -168,6 +157,9 @@ private slots:
             QTest::newRow("icewm, as started") << icewm << Place::AsStarted << 0 << false;
             QTest::newRow("icewm, maximised") << icewm << Place::Maximised << 0 << false;
             QTest::newRow("icewm, four notices after it") << icewm << Place::AsStarted << 4 << false;
+            QTest::newRow("icewm, smallest height, a long name") << icewm << Place::Smallest << 0 << true;
+            QTest::newRow("openbox, smallest height, four notices after it")
+                << openbox << Place::Smallest << 4 << false;
             QTest::newRow("no window manager, as started") << QString() << Place::AsStarted << 0 << false;
             QTest::newRow("openbox, at the screen's bottom, a long name") << openbox << Place::AtTheBottom << 0 << true;
         } else if (screen == QSize(1280, 720)) {
@@ -185,6 +177,7 @@ private slots:
                 << openbox << Place::AtTheBottom << 4 << false;
             QTest::newRow("icewm, as started, four notices after it, a long name")
                 << icewm << Place::AsStarted << 4 << true;
+            QTest::newRow("openbox, maximised, a long name") << openbox << Place::Maximised << 0 << true;
         }
     }
 

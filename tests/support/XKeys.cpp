@@ -214,13 +214,19 @@ void XKeys::type(const QString& text, int delayMs)
     }
 }
 
+QPoint XKeys::onServer(const QWidget* widget, QPoint pos)
+{
+    // The test's server has one screen, its corner where Qt's is.
+    return (QPointF(widget->mapToGlobal(pos)) * widget->devicePixelRatioF()).toPoint();
+}
+
 void XKeys::click(QWidget* widget, QPoint pos, Qt::MouseButton button, int count, Qt::KeyboardModifiers modifiers)
 {
     Display* dpy = display();
     if (!dpy || !widget)
         return;
     const unsigned int xButton = button == Qt::RightButton ? 3 : button == Qt::MiddleButton ? 2 : 1;
-    const QPoint global = widget->mapToGlobal(pos);
+    const QPoint global = XKeys::onServer(widget, pos);
     startNewClick(global, xButton);
     XTestFakeMotionEvent(dpy, -1, global.x(), global.y(), CurrentTime);
     const QList<std::pair<Qt::KeyboardModifier, KeySym>> held = {
@@ -246,7 +252,7 @@ void XKeys::clickHeld(QWidget* widget, QPoint pos, int holdMs)
     Display* dpy = display();
     if (!dpy || !widget)
         return;
-    const QPoint global = widget->mapToGlobal(pos);
+    const QPoint global = XKeys::onServer(widget, pos);
     startNewClick(global, 1);
     XTestFakeMotionEvent(dpy, -1, global.x(), global.y(), CurrentTime);
     XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
@@ -264,8 +270,8 @@ void XKeys::drag(QWidget* widget, QPoint from, QPoint to, bool stepByStep, int s
     Display* dpy = display();
     if (!dpy || !widget)
         return;
-    const QPoint start = widget->mapToGlobal(from);
-    const QPoint end = widget->mapToGlobal(to);
+    const QPoint start = XKeys::onServer(widget, from);
+    const QPoint end = XKeys::onServer(widget, to);
     startNewClick(start, 1);
     XTestFakeMotionEvent(dpy, -1, start.x(), start.y(), CurrentTime);
     XTestFakeButtonEvent(dpy, 1, True, CurrentTime);

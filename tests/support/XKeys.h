@@ -46,6 +46,9 @@ void clickHeld(QWidget* widget, QPoint pos, int holdMs);
 // the last), and the release after a moment's stillness at the end, also once a drag the moves
 // began runs a loop of its own. Step k of the line is at from + (to - from) * k / steps.
 void drag(QWidget* widget, QPoint from, QPoint to, bool stepByStep = false, int steps = 4);
+// pos in widget's coordinates as the X server counts from its screen's corner: at a scale
+// (QT_SCALE_FACTOR) each of Qt's pixels is more than one of the server's.
+QPoint onServer(const QWidget* widget, QPoint pos);
 // Asks the window to close as a window manager's close box does (WM_DELETE_WINDOW); the program
 // has handled the request when this returns.
 void closeWindow(QWidget* window);

@@ -126,10 +126,17 @@ bool XWindows::showsWhole(const QWidget* widget)
     Window child = 0;
     if (!XTranslateCoordinates(dpy, Window(window->winId()), DefaultRootWindow(dpy), 0, 0, &x, &y, &child))
         return false;
-    const QRect server(x, y, attributes.width, attributes.height);
-    const QRect qt(window->mapToGlobal(QPoint(0, 0)), window->size());
-    const QRect place(widget->mapToGlobal(QPoint(0, 0)), widget->size());
-    return server.topLeft() == qt.topLeft() && server.contains(place);
+    // In the server's pixels: at a scale Qt's corner of the window, rounded to its own larger
+    // pixels, may stand a pixel off the server's.
+    const qreal scale = window->devicePixelRatioF();
+    const QPoint corner = XKeys::onServer(window, QPoint(0, 0));
+    if ((corner - QPoint(x, y)).manhattanLength() > (scale == 1 ? 0 : 2))
+        return false;
+    const QPointF at = widget->mapTo(window, QPoint(0, 0));
+    const QPoint from = (at * scale).toPoint();
+    const QPoint to = ((at + QPointF(widget->width(), widget->height())) * scale).toPoint();
+    const QRect place(from, QSize(to.x() - from.x(), to.y() - from.y()));
+    return QRect(0, 0, attributes.width, attributes.height).contains(place);
 }
 
 bool XWindows::shown(const QString& title)
