@@ -147,7 +147,12 @@ private Q_SLOTS:
         QVERIFY(answersTo(Unreadable).isEmpty());
         QCOMPARE(fileBytes(library), unreadable);
         QCOMPARE(prefsFolder(), filesAtTheAnswer);
-        // The side file the quit named holds what was changed.
+        // The one side file, which the quit and the read's notice both named, holds what was
+        // changed.
+        QCOMPARE(QDir(Paths::prefsDir())
+                     .entryList({Paths::LibraryFileName + QStringLiteral(".unsaved-*")}, QDir::Files)
+                     .size(),
+                 1);
         const std::optional<LibraryData> kept = libraryOnDisk(sideFileIn(Paths::prefsDir()));
         QVERIFY(kept);
         QCOMPARE(domainNames(kept->domains), (QStringList{QStringLiteral("one.example"), QStringLiteral("two.example")}));
