@@ -459,6 +459,12 @@ bool winMainRun::saveLibrary(QString* error)
     // is nothing to save. (The library in memory, the only copy then, is kept aside at an end.)
     if (m_store.savingBlocked() && !m_window.changed)
         return true;
+    // Kept read-only over the file that could not be read, as the read's question says: what is
+    // new in memory is kept in a side file at an end, not saved over the file. Nothing failed: a
+    // quit goes ahead without telling of a failed save, and a session's save request is answered
+    // as saved once the side file holds the library.
+    if (m_store.keptReadOnly())
+        return true;
     // A save that fails leaves the library marked changed whatever it held before.
     m_changedBeforeSave = m_window.changed;
     return saveLibraryNow(error);

@@ -134,6 +134,12 @@ bool LibraryStore::savingBlocked() const
     return !blockReason(Paths::libraryFile()).isEmpty();
 }
 
+bool LibraryStore::keptReadOnly() const
+{
+    const QString path = Paths::libraryFile();
+    return m_conversionFailure.isEmpty() && m_unreadableFiles.contains(path) && foundUnreadable(path, FileStamp::of(path));
+}
+
 bool LibraryStore::holdsUsersLibrary() const
 {
     return !(m_firstRunOnly && !m_firstRunChanged && !m_library.changed);

@@ -114,6 +114,10 @@ public:
     // A save now would be refused: the library file it would write could not be read (and is still
     // there), or older data could not be converted.
     bool savingBlocked() const;
+    // The library is kept read-only over the file a read found unreadable, which is still in its
+    // place as it was: nothing is saved over it, and an end keeps the library in a side file
+    // (onlyCopy() says UnreadableFile). Not once another file came in its place.
+    bool keptReadOnly() const;
     // While the program ends (a signal, the session's end) a failed save's sentence says only what
     // happened, not that the changes stay open: the caller says where they went.
     void setProgramEnding(bool on) { m_programEnding = on; }

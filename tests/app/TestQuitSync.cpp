@@ -1769,7 +1769,8 @@ void TestQuitSync::testQuitNamesTheSideFileThatHoldsTheLibrary()
     // Notes typed, not saved; the library file is replaced by bytes that cannot be read: the re-read
     // keeps the library in a side file and the user keeps working read-only. The preferences folder
     // then turns read-only. The quit cannot save and can write no other side file, but the one
-    // written before holds the library as it is: the question names it, and nothing is lost.
+    // written before holds the library as it is: nothing is lost, so the quit asks nothing and the
+    // log names that file.
     std::unique_ptr<ReadOnlyFolder> readOnly;
     const QByteArray unreadable = openWithTheLibraryUnreadable(readOnly, {}, nullptr);
     QVERIFY(!unreadable.isEmpty());
@@ -1778,7 +1779,6 @@ void TestQuitSync::testQuitNamesTheSideFileThatHoldsTheLibrary()
     m_window->changedLocal = false;
     UserMessages::queueAnswer(QStringLiteral("Keep Working Read-Only"));
     QString side;
-    QString explanation;
 
     const int code = runUntilQuit([&] {
         m_window->run().libraryChangedOnDisk();
@@ -1789,21 +1789,17 @@ void TestQuitSync::testQuitNamesTheSideFileThatHoldsTheLibrary()
             return;
         }
         UserMessages::clearShown();
-        UserMessages::queueAnswer(CloseRequest::cancelCaption());
-        endBy(Way::CtrlQ);
-        if (UserMessages::shown().size() == 1)
-            explanation = UserMessages::lastShown().explanation;
-        UserMessages::queueAnswer(CloseRequest::quitAnywayCaption());
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable(QStringLiteral("No library file on disk can be read: the library and any "
+                                                       "changes not saved in it were kept in the file “%1”.")
+                                            .arg(QDir::toNativeSeparators(side))));
         endBy(Way::CtrlQ);
     });
     if (readOnly && !readOnly->mounted())
         QSKIP(qPrintable(readOnly->error()));
     QVERIFY(!side.isEmpty());
     QCOMPARE(code, 0);
-    QCOMPARE(questionsShown(CloseRequest::saveFailedTitle()), 2);
-    QVERIFY2(explanation.contains(QDir::toNativeSeparators(side)), qPrintable(explanation));
-    QVERIFY2(explanation.contains(QStringLiteral("If you quit now, nothing is lost")), qPrintable(explanation));
-    QVERIFY2(!explanation.contains(QStringLiteral("is lost.")), qPrintable(explanation));
+    QCOMPARE(questionsShown(CloseRequest::saveFailedTitle()), 0);
     readOnly.reset();
     QCOMPARE(
         QDir(Paths::prefsDir()).entryList({Paths::LibraryFileName + QStringLiteral(".unsaved-*")}, QDir::Files).size(),

@@ -43,6 +43,7 @@
 #include <QTcpSocket>
 #include <QAction>
 #include <QApplication>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -656,10 +657,10 @@ void TestwinMainRun::testDamagedLibraryIsNeverOverwritten()
     QCOMPARE(UserMessages::shown().size(), 2); // told once, not at every tick
     QVERIFY(w->runMenuHandler(QStringLiteral("fileSave")).value_or(false));
     QCOMPARE(UserMessages::shown().size(), 3);
-    UserMessages::queueAnswer(QStringLiteral("Cancel"));
-    QVERIFY(w->Event_CancelClose(true)); // the quit is called off: the changes would be lost
-    UserMessages::queueAnswer(QStringLiteral("Quit Anyway"));
+    // The quit asks nothing: the changes go to a side file, as the read's question said.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("were kept in the file “.*\\.unsaved-")));
     QVERIFY(!w->Event_CancelClose(true));
+    QCOMPARE(UserMessages::shown().size(), 3);
     QCOMPARE(fileBytes(Paths::libraryFile()), damaged);
     delete w;
 

@@ -1469,7 +1469,7 @@ void TestwinMainSharedLibrary::testEndWithoutASaveKeepsWhatWasTyped_data()
 {
     QTest::addColumn<QString>("how");
     QTest::newRow("session end while the re-read's question is up") << "question up";
-    QTest::newRow("Quit Anyway, working read-only") << "read-only";
+    QTest::newRow("quit, working read-only") << "read-only";
     QTest::newRow("Quit Anyway, the Dropbox folder away") << "folder away";
 }
 
@@ -1515,9 +1515,16 @@ void TestwinMainSharedLibrary::testEndWithoutASaveKeepsWhatWasTyped()
             QVERIFY(w->run().store().savingBlocked());
         }
         typeNotes(w, typed);
-        UserMessages::queueAnswer(CloseRequest::quitAnywayCaption());
+        // Read-only, as the read's question said: the quit keeps what was typed aside and asks
+        // nothing. A folder away is a save that failed: the quit says so.
+        UserMessages::clearShown();
+        if (!unreadable)
+            UserMessages::queueAnswer(CloseRequest::quitAnywayCaption());
         QVERIFY(end(w, QStringLiteral("quit")));
-        QCOMPARE(UserMessages::lastShown().title, CloseRequest::saveFailedTitle());
+        int failedSaves = 0;
+        for (const auto& shown : UserMessages::shown())
+            failedSaves += shown.title == CloseRequest::saveFailedTitle();
+        QCOMPARE(failedSaves, unreadable ? 0 : 1);
     }
 
     QCOMPARE(fileBytes(Paths::libraryFile()), before);

@@ -330,9 +330,8 @@ void sendProtocol(Display* dpy, Window window, const char* protocol, long stamp)
     XSendEvent(dpy, window, False, NoEventMask, &event);
 }
 
-// Pings the window as a window manager does (_NET_WM_PING) after what was sent to it before, and
-// waits for the answer: the program has then handled all of that. False when it did not answer.
-bool answersPing(Display* dpy, Window window)
+// See XKeys::answersPing(): sent on the connection dpy, after what was sent on it before.
+bool answersPing(Display* dpy, Window window, int timeoutMs)
 {
     Display* watch = XOpenDisplay(nullptr); // the answer goes to the root window
     if (!watch)
@@ -355,7 +354,7 @@ bool answersPing(Display* dpy, Window window)
             }
             return found;
         },
-        20000);
+        timeoutMs);
     XCloseDisplay(watch);
     return answered;
 }
@@ -370,7 +369,7 @@ void XKeys::closeWindow(QWidget* window)
     const Window id = Window(window->window()->winId());
     sendProtocol(dpy, id, "WM_DELETE_WINDOW", CurrentTime);
     // Handled before this returns, as a key is (a window a dialog blocks takes no close event).
-    if (!answersPing(dpy, id))
+    if (!::answersPing(dpy, id, 20000))
         qWarning("The window did not answer a ping after its close box");
     settle();
 }
@@ -394,4 +393,51 @@ bool XKeys::activate(QWidget* window)
     window->activateWindow();
     focusWindow(window);
     return QTest::qWaitForWindowActive(window);
+}
+
+bool XKeys::answersPing(WId window, int timeoutMs)
+{
+    Display* dpy = display();
+    return dpy && window && ::answersPing(dpy, Window(window), timeoutMs);
+}
+
+void XKeys::focusForeign(WId window)
+{
+    Display* dpy = display();
+    if (!dpy || !window)
+        return;
+    XRaiseWindow(dpy, Window(window));
+    XSetInputFocus(dpy, Window(window), RevertToParent, CurrentTime);
+    XFlush(dpy);
+    if (!answersPing(window))
+        qWarning("The other program's window did not answer a ping after it was given the keyboard");
+}
+
+void XKeys::clickForeign(WId window, QPoint pos)
+{
+    Display* dpy = display();
+    if (!dpy || !window)
+        return;
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(dpy, Window(window), DefaultRootWindow(dpy), pos.x(), pos.y(), &x, &y, &child))
+        return;
+    startNewClick(QPoint(x, y), 1);
+    XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
+    XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+    notePress(QPoint(x, y), 1);
+    XFlush(dpy);
+    if (!answersPing(window))
+        qWarning("The other program's window did not answer a ping after a click");
+}
+
+void XKeys::closeForeign(WId window)
+{
+    Display* dpy = display();
+    if (!dpy || !window)
+        return;
+    sendProtocol(dpy, Window(window), "WM_DELETE_WINDOW", CurrentTime);
+    XFlush(dpy);
 }

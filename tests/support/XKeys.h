@@ -4,6 +4,7 @@
 #include <QTest>
 #include <QString>
 #include <Qt>
+#include <QtGui/qwindowdefs.h>
 
 #include <functional>
 
@@ -59,6 +60,17 @@ void focusWindow(QWidget* window);
 bool activate(QWidget* window);
 // Lets the X server deliver what was sent, and Qt handle it.
 void settle();
+// The same for a window of another program (the program under test started as a process of its
+// own), named by its X id (XWindows::find()): the keyboard given to it as a click on it gives it; a
+// left click at pos in its coordinates, each returning once that program has handled it
+// (answersPing()); its close asked for as a window manager's close box asks (WM_DELETE_WINDOW),
+// returning at once, for the close may end that program.
+void focusForeign(WId window);
+void clickForeign(WId window, QPoint pos);
+void closeForeign(WId window);
+// Pings the window as a window manager does (_NET_WM_PING) and waits for the answer: its program
+// has then handled everything the server sent it before. False when it did not answer in time.
+bool answersPing(WId window, int timeoutMs = 20000);
 // Sends the keys and clicks that input sends without letting Qt handle any of them: they wait in
 // the connection, as what a user types ahead does, until the program next reads its events (the
 // first may set off work that makes the rest wait). A click's place is taken as input runs.

@@ -63,27 +63,27 @@ Window topOf(Display* dpy, Window window)
     return 0;
 }
 
-// A window titled title and on screen, at window or below it; a window manager's frame holds its
-// client one or two levels down.
-bool shownAt(Display* dpy, Window window, const QByteArray& title, int depth)
+// A window titled title and on screen, at window or below it (0 when there is none); a window
+// manager's frame holds its client one or two levels down.
+Window shownAt(Display* dpy, Window window, const QByteArray& title, int depth)
 {
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(dpy, window, &attributes) || attributes.map_state != IsViewable)
-        return false;
+        return 0;
     char* name = nullptr;
     if (XFetchName(dpy, window, &name) && name) {
         const bool same = title == name;
         XFree(name);
         if (same)
-            return true;
+            return window;
     }
     if (depth >= 3)
-        return false;
+        return 0;
     const std::optional<Tree> tree = treeOf(dpy, window);
     for (Window child : tree ? tree->children : QList<Window>())
-        if (shownAt(dpy, child, title, depth + 1))
-            return true;
-    return false;
+        if (const Window found = shownAt(dpy, child, title, depth + 1))
+            return found;
+    return 0;
 }
 
 } // namespace
@@ -141,15 +141,34 @@ bool XWindows::showsWhole(const QWidget* widget)
 
 bool XWindows::shown(const QString& title)
 {
+    return find(title) != 0;
+}
+
+WId XWindows::find(const QString& title)
+{
     Display* dpy = display();
     if (!dpy)
-        return false;
+        return 0;
     const std::optional<Tree> root = treeOf(dpy, DefaultRootWindow(dpy));
     const QByteArray name = title.toUtf8();
     for (Window child : root ? root->children : QList<Window>())
-        if (shownAt(dpy, child, name, 1))
-            return true;
-    return false;
+        if (const Window found = shownAt(dpy, child, name, 1))
+            return WId(found);
+    return 0;
+}
+
+bool XWindows::hasInputFocus(WId window)
+{
+    Display* dpy = display();
+    if (!dpy || !window)
+        return false;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(dpy, &focus, &revert);
+    if (focus == None || focus == PointerRoot)
+        return false;
+    const Window top = topOf(dpy, Window(window));
+    return focus == Window(window) || (top && topOf(dpy, focus) == top);
 }
 
 QWidget* XWindows::withInputFocus()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGui/qwindowdefs.h>
+
 class QString;
 class QWidget;
 class WindowManager;
@@ -21,6 +23,11 @@ bool isViewable(const QWidget* window);
 bool showsWhole(const QWidget* widget);
 // True when a window titled title is on screen now, framed by a window manager or not.
 bool shown(const QString& title);
+// The X id of a window titled title that is on screen now, of whichever program (the window itself,
+// not a window manager's frame): 0 when there is none.
+WId find(const QString& title);
+// The X server's input focus is on window, or on the frame a window manager put it in.
+bool hasInputFocus(WId window);
 // The program's top-level window that has the X server's input focus (itself, or its frame has
 // it): null when none of them has it, or when there is no X server.
 QWidget* withInputFocus();
