@@ -1939,11 +1939,11 @@ void TestQuitSync::testQuitTellsOfTheFileThatIsThereNow()
 
 void TestQuitSync::testReadWhileTheQuitAsksNamesTheQuitsSideFile()
 {
-    // The library file cannot be read, the user keeps working read-only and types notes. Ctrl+Q:
-    // the save fails, the library as it is now goes to a side file, and the quit asks. While it
-    // asks, another computer's save that can be read comes and is read in. What was open here is
-    // just what the quit kept a moment ago: the notice names that file, and no second copy is
-    // written. The quit is called off.
+    // The library file cannot be read, the user keeps working read-only and types notes; a folder
+    // is in the window file's place. Ctrl+Q: the library as it is now goes to a side file, and the
+    // quit asks about the window's place and size. While it asks, another computer's save that
+    // can be read comes and is read in. What was open here is just what the quit kept a moment
+    // ago: the notice names that file, and no second copy is written. The quit is called off.
     std::unique_ptr<ReadOnlyFolder> noFolder;
     QVERIFY(!openWithTheLibraryUnreadable(noFolder, {}, nullptr).isEmpty());
     LibraryData theirs = LibraryData::fromCurrent(m_window->library());
@@ -1963,7 +1963,9 @@ void TestQuitSync::testReadWhileTheQuitAsksNamesTheQuitsSideFile()
         before = sideFiles();
         m_window->library().myDomains[1].notes = QStringLiteral("typed notes");
         m_window->changed = true;
-        m_window->changedLocal = false;
+        m_window->changedLocal = true;
+        QFile::remove(Paths::windowFile());
+        QDir().mkpath(Paths::windowFile());
         UserMessages::clearShown();
         UserMessages::whileNextQuestionOpen([&] {
             whileAsked = sideFiles();
@@ -1976,7 +1978,7 @@ void TestQuitSync::testReadWhileTheQuitAsksNamesTheQuitsSideFile()
         QCoreApplication::exit(0);
     });
     QCOMPARE(code, 0);
-    QCOMPARE(questionsShown(CloseRequest::saveFailedTitle()), 1);
+    QCOMPARE(questionsShown(CloseRequest::windowFileFailedTitle()), 1);
     QCOMPARE(whileAsked.size(), before.size() + 1);
     QString quits;
     for (const QString& name : std::as_const(whileAsked))
