@@ -86,7 +86,9 @@ protected:
             m_peer->die();
         else
             XKeys::key(QStringLiteral("Escape"));
-        QVERIFY(app.waitForFinished(20000));
+        // The end writes a side file and syncs it to disk: on a machine busy with other programs'
+        // writes that alone can take many seconds.
+        QVERIFY(app.waitForFinished(60000));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), 0);
         QCOMPARE(libraryBytes(), unreadable);
