@@ -67,14 +67,14 @@ bool holdsWhatWasTyped(const LibraryData& data, const QString& editor)
     return alpha && alpha->logins.contains(CellText);
 }
 
-// Rows for no window manager and icewm, each editor, and the test's own case (a bool column,
-// named when false and when true).
-void editorRows(const char* column, const char* whenFalse, const char* whenTrue)
+// Rows for each window manager given (empty: none), each editor, and the test's own case (a bool
+// column, named when false and when true).
+void editorRows(const char* column, const char* whenFalse, const char* whenTrue, const QStringList& managers)
 {
     QTest::addColumn<QString>("manager");
     QTest::addColumn<QString>("editor");
     QTest::addColumn<bool>(column);
-    for (const QString& manager : {QString(), QStringLiteral("icewm")})
+    for (const QString& manager : managers)
         for (const QString& editor : {QStringLiteral("new name"),
                                       QStringLiteral("rename"),
                                       QStringLiteral("group name"),
@@ -125,7 +125,10 @@ bool TestwinMainOpenEditsKept::typeLeftOpen(const QString& editor, QString* why)
 
 void TestwinMainOpenEditsKept::testWhatIsTypedGoesIntoWhatIsKept_data()
 {
-    editorRows("olderData", "a new, empty library", "a new library from older data");
+    editorRows("olderData",
+               "a new, empty library",
+               "a new library from older data",
+               {QString(), QStringLiteral("icewm")});
 }
 
 void TestwinMainOpenEditsKept::testWhatIsTypedGoesIntoWhatIsKept()
@@ -194,7 +197,10 @@ void TestwinMainOpenEditsKept::testWhatIsTypedGoesIntoWhatIsKept()
 void TestwinMainOpenEditsKept::testWhatIsTypedIsSavedBeforeTheDropboxLinkChanges_data()
 {
     // "unlink" false: linked to the library already in Dropbox.
-    editorRows("unlink", "linked to the library in Dropbox", "unlinked");
+    editorRows("unlink",
+               "linked to the library in Dropbox",
+               "unlinked",
+               {QString(), QStringLiteral("icewm"), QStringLiteral("openbox")});
 }
 
 void TestwinMainOpenEditsKept::testWhatIsTypedIsSavedBeforeTheDropboxLinkChanges()
