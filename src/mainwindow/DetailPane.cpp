@@ -14,6 +14,7 @@
 #include "platform/editFieldSelector.h"
 #include "platform/ListBox.h"
 #include "platform/TextColour.h"
+#include "platform/WindowPlacement.h"
 #include "store/Globals.h"
 
 #include <QCheckBox>
@@ -441,7 +442,10 @@ void DetailPane::chooseExpiryDate()
     editFieldSelector* field = m_window->fldExpires();
     const QDate start = DateText::parse(field->text()).value_or(Clock::instance().today());
     winCalendar picker(m_window);
+    // Over the button, its corner on the button's; near the screen's right edge or bottom (a small
+    // screen, a maximised window) it moves in as far as it takes to show whole.
     picker.move(m_window->btnCalendar()->mapToGlobal(QPoint(0, 0)));
+    WindowPlacement::keepOnScreen(&picker);
     if (const std::optional<QDate> chosen = picker.GetDate(start)) {
         field->setText(DateText::toDisplay(*chosen));
         m_typedIn = field;

@@ -1,10 +1,16 @@
 #include "NoticeStripFixture.h"
+#include "calendar/CalendarButton.h"
+#include "calendar/winCalendar.h"
+#include "controls/AutoButton.h"
+#include "platform/DateText.h"
+#include "platform/ListBox.h"
+#include "support/OnScreen.h"
 
 // The window's place and size as the quit stores them and the start opens them, on a real X
 // server under no window manager, icewm and openbox, with notices open or none: the stored size is
 // the form's alone, a maximised window's size stays the window manager's, a window file that
-// holds no placement or splitters far too wide opens within the screen, and a framed window starts
-// on the screen.
+// holds no placement or splitters far too wide opens within the screen, a framed window starts
+// on the screen, and the date picker opens whole on it.
 class TestwinMainWindowPlace : public QObject, private NoticeStripFixture
 {
     Q_OBJECT
@@ -119,7 +125,7 @@ private slots:
 
         Paths::ensurePrefsDir();
         m_x->home().writeFile(QDir(m_x->home().path()).relativeFilePath(Paths::windowFile()),
-                          "quillory: saved library at 10:02, 3 domains.\n");
+                              "quillory: saved library at 10:02, 3 domains.\n");
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("holds no window's placement")));
         winMain* w = open();
         QVERIFY(w);
@@ -180,6 +186,106 @@ private slots:
             QVERIFY2(area.contains(frame), qPrintable(where));
         else
             QVERIFY2(frame.top() == area.top(), qPrintable(where));
+    }
+
+    void testDatePickerOpensWholeOnTheScreen_data()
+    {
+        QTest::addColumn<QString>("manager");
+        QTest::addColumn<QString>("where");
+        for (const QString& manager : {QString(), QStringLiteral("icewm"), QStringLiteral("openbox")}) {
+            const QByteArray m = manager.isEmpty() ? QByteArray("no window manager") : manager.toLatin1();
+            QStringList places{QStringLiteral("as started"), QStringLiteral("at the screen's right and bottom")};
+            if (!manager.isEmpty())
+                places << QStringLiteral("maximised");
+            for (const QString& where : std::as_const(places))
+                QTest::addRow("%s, %s", m.constData(), qPrintable(where)) << manager << where;
+        }
+    }
+
+    void testDatePickerOpensWholeOnTheScreen()
+    {
+        // The calendar button opens the date picker over itself, their top-left corners together.
+        // Where the screen ends first (a small screen, the window at its right edge or bottom,
+        // maximised) the picker moves in until it shows whole, and a day clicked in it is written.
+        QFETCH(QString, manager);
+        QFETCH(QString, where);
+        QVERIFY2(m_x->startWindowManager(manager), qPrintable(manager));
+        winMain* w = open();
+        QVERIFY(w);
+        addDomain(w, QStringLiteral("one.example"), QStringLiteral("Registrar One"), QString());
+        w->boxDomains()->setListIndex(0);
+        QTRY_VERIFY(w->btnCalendar()->isEnabled());
+        if (where == QLatin1String("maximised")) {
+            w->showMaximized();
+            QTRY_VERIFY(w->isMaximized());
+        } else if (where != QLatin1String("as started")) {
+            const QRect area = available(w);
+            const QRect frame = w->frameGeometry();
+            w->move(qMax(area.left(), area.right() + 1 - frame.width()),
+                    qMax(area.top(), area.bottom() + 1 - frame.height()));
+        }
+        settle(w);
+        const QRect area = available(w);
+
+        QWidget* button = w->btnCalendar();
+        QPointer<winCalendar> picker;
+        QRect pickerFrame;
+        std::optional<QDate> clicked;
+        Steps steps({
+            {QStringLiteral("the calendar button on screen"),
+             [&] {
+                 if (!XWindows::showsWhole(button))
+                     return false;
+                 // From a call of its own: the picker runs its loop, and the steps go on in it.
+                 QTimer::singleShot(0, button, [button] { XKeys::click(button, QPoint(5, 5)); });
+                 return true;
+             }},
+            {QStringLiteral("the picker mapped"),
+             [&] {
+                 for (QWidget* top : QApplication::topLevelWidgets())
+                     if (auto* shown = qobject_cast<winCalendar*>(top); shown && shown->isVisible())
+                         picker = shown;
+                 if (!picker || !XWindows::isViewable(picker))
+                     return false;
+                 pickerFrame = XWindowRequests::frameOnServer(picker);
+                 return true;
+             }},
+            {QStringLiteral("the 20th of the month shown whole, to click it"),
+             [&] {
+                 if (!picker)
+                     return false;
+                 for (int i = 0; i < 42; ++i) {
+                     QPointer<CalendarButton> day = picker->calButton(i);
+                     if (day->caption != QLatin1String("20"))
+                         continue;
+                     // A day off the screen cannot be clicked: the picker is closed then.
+                     if (!area.contains(QRect(day->mapToGlobal(QPoint(0, 0)), day->size()))) {
+                         picker->reject();
+                         return true;
+                     }
+                     if (!XWindows::showsWhole(day))
+                         return false;
+                     clicked = QDate(picker->shownYear(), picker->shownMonth(), 20);
+                     QTimer::singleShot(0, day, [day] { XKeys::click(day, day->rect().center()); });
+                     return true;
+                 }
+                 return false;
+             }},
+            {QStringLiteral("the picker closed"),
+             [&] {
+                 return !picker;
+             }},
+        });
+        QVERIFY_STEPS_DONE(steps);
+        const QString seen = text(pickerFrame) + QStringLiteral(" on ") + text(area) +
+                             QStringLiteral(", the button at ") + text(onScreen(button));
+        QVERIFY2(area.contains(pickerFrame), qPrintable(seen));
+        // As near the button as the screen lets it be: on its corner, or against the screen's edge.
+        const QPoint corner = onScreen(button).topLeft();
+        QVERIFY2(pickerFrame.left() == corner.x() || pickerFrame.right() == area.right(), qPrintable(seen));
+        QVERIFY2(pickerFrame.top() == corner.y() || pickerFrame.bottom() == area.bottom(), qPrintable(seen));
+        QVERIFY(clicked);
+        QCOMPARE(DateText::parse(w->fldExpires()->text()), clicked);
     }
 
     void testStoredSplittersOpenWithinTheirWidths_data()
