@@ -437,12 +437,12 @@ int NoticeArea::questionsShown() const
     return int(std::count_if(m_shown.cbegin(), m_shown.cend(), [](const Shown& s) { return !s.buttons.isEmpty(); }));
 }
 
-int NoticeArea::measureNewest(bool questionOnly) const
+int NoticeArea::measureNewest() const
 {
     // The newest question is on top, else the newest plain notice. Measured as wide as it is with
     // a scroll bar beside it: the strip gets less than all it asks for when the window has no more
     // room.
-    if (m_shown.isEmpty() || !m_shown.first().frame || (questionOnly && m_shown.first().buttons.isEmpty()))
+    if (m_shown.isEmpty() || !m_shown.first().frame)
         return 0;
     const QWidget* host = parentWidget() ? parentWidget() : this;
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll->verticalScrollBar());
@@ -452,8 +452,8 @@ int NoticeArea::measureNewest(bool questionOnly) const
 
 void NoticeArea::fitHeight()
 {
-    const int question = measureNewest(true);
-    const int least = measureNewest(false);
+    const int least = measureNewest();
+    const int question = !m_shown.isEmpty() && !m_shown.first().buttons.isEmpty() ? least : 0;
     const int wanted = m_shown.isEmpty() ? 0 : qMax(heightFor(contentsHeight()), question);
     if (wanted == m_height && question == m_questionHeight && least == m_leastHeight)
         return;

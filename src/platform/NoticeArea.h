@@ -136,7 +136,7 @@ private:
     int heightFor(int contentsHeight) const;
     int contentsHeight() const;
     int questionsShown() const;
-    int measureNewest(bool questionOnly) const;
+    int measureNewest() const;
     void fitHeight();
     void scrollOnlyWhenShort();
     void reachNotices();

@@ -137,7 +137,7 @@ bool LibraryStore::savingBlocked() const
 bool LibraryStore::keptReadOnly() const
 {
     const QString path = Paths::libraryFile();
-    return m_conversionFailure.isEmpty() && m_unreadableFiles.contains(path) && foundUnreadable(path, FileStamp::of(path));
+    return m_conversionFailure.isEmpty() && foundUnreadable(path, FileStamp::of(path));
 }
 
 bool LibraryStore::holdsUsersLibrary() const

@@ -240,7 +240,8 @@ void TestStartQuestionEnds::startAndType(Run& run, Found found, const QString& m
 bool TestStartQuestionEnds::endedWell(QProcess& app)
 {
     // (A wait for a program that has ended already answers false.)
-    return (app.state() == QProcess::NotRunning || app.waitForFinished(30000)) && app.exitStatus() == QProcess::NormalExit && app.exitCode() == 0;
+    return (app.state() == QProcess::NotRunning || app.waitForFinished(30000)) && app.exitStatus() == QProcess::NormalExit
+           && app.exitCode() == 0;
 }
 
 void TestStartQuestionEnds::testEveryWayOfEndingUnderTheStartsQuestion_data()
