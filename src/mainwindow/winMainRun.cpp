@@ -24,6 +24,7 @@
 #include "store/Globals.h"
 #include "store/IdleTimer.h"
 #include "store/LibraryDifferences.h"
+#include "store/LibraryLook.h"
 #include "store/LibraryWatcher.h"
 #include "store/UnsavedChangesKeeper.h"
 #include "store/WindowFile.h"
@@ -175,7 +176,44 @@ bool winMainRun::autosave(QString* error, bool* windowFileOnly)
         m_autosaveHeldSinceMs = KeyboardActivity::nowMs();
     m_autosaving = true;
     const auto done = qScopeGuard([this] { m_autosaving = false; });
-    return m_store.autosaveTick(error, windowFileOnly);
+    const bool saved = m_store.autosaveTick(error, windowFileOnly);
+    keepWhileReadOnly();
+    return saved;
+}
+
+void winMainRun::keepWhileReadOnly()
+{
+    // Nothing is saved over the file that could not be read, and no file that can be read holds
+    // what is open here: against a crash, the one side file an end would write holds it, written
+    // again as it changes.
+    if (!m_store.keptReadOnly() || !m_store.holdsUsersLibrary() || openPending || m_store.readReplacesLibrary())
+        return;
+    if (!m_store.sideFileHoldingTheLibrary().isEmpty())
+        return;
+    QString why;
+    const QString before = readOnlySideFile().path;
+    const QByteArray bytes = m_store.currentLibraryBytes(&why);
+    const QString side = bytes.isEmpty() ? QString() : UnsavedChangesKeeper::keepAgainIn(readOnlySideFile(), bytes, &why);
+    if (side.isEmpty()) {
+        if (why != m_readOnlyKeepError)
+            qWarning("The library file cannot be read, and what is open here could not be kept in a side file: %s",
+                     qUtf8Printable(why));
+        m_readOnlyKeepError = why;
+        return;
+    }
+    m_readOnlyKeepError.clear();
+    if (side != before)
+        qWarning("The library file cannot be read: what is open here is kept in the file “%s”, written again as it "
+                 "changes, until it can be saved.",
+                 qUtf8Printable(QDir::toNativeSeparators(side)));
+    m_readOnlySide = UnsavedChangesKeeper::lastKept();
+    m_readOnlySideOf = m_store.replacements();
+}
+
+UnsavedChangesKeeper::SideFile winMainRun::readOnlySideFile() const
+{
+    // Only for the library it was written for: another one put in memory since gets its own.
+    return m_readOnlySideOf == m_store.replacements() ? m_readOnlySide : UnsavedChangesKeeper::SideFile();
 }
 
 bool winMainRun::autosaveMayRun() const
@@ -226,6 +264,7 @@ void winMainRun::watch(LibraryWatcher* watcher)
         m_watcher->disconnect(this);
     m_watcher = watcher;
     connect(watcher, &LibraryWatcher::libraryChangedOnDisk, this, &winMainRun::watcherFoundChange);
+    connect(watcher, &LibraryWatcher::knownLibraryBack, this, &winMainRun::knownLibraryBack);
 }
 
 bool winMainRun::userIsTyping() const
@@ -235,7 +274,10 @@ bool winMainRun::userIsTyping() const
 
 void winMainRun::watcherFoundChange()
 {
-    if (userIsTyping()) {
+    // An end reads nothing and asks nothing (its questions answer the user's quit, and would take
+    // this read's notices for boxes of their own): the file is looked at again after it, if the
+    // run goes on.
+    if (userIsTyping() || m_closing || m_endingSession) {
         if (m_watcher)
             m_watcher->reportAgain();
         return;
@@ -245,12 +287,7 @@ void winMainRun::watcherFoundChange()
 
 void winMainRun::libraryChangedOnDisk()
 {
-    if (!readKeepingChanges(UnsavedChangesKeeper::anotherComputersSave(),
-                            UnsavedChangesKeeper::anotherComputersSaveOverTheOnlyCopy())) {
-        // The changes here could not be kept aside, so the file was not read: as the user was told,
-        // the next save writes them over the file there now.
-        LibraryWatcher::knowFileAt(Paths::libraryFile());
-    }
+    (void)readChangedFile(nullptr);
 }
 
 bool winMainRun::readKeepingChanges(const UnsavedChangesKeeper::Wording& wording,
@@ -329,11 +366,12 @@ bool winMainRun::readChangedLibrary(QString* error)
         return false;
     };
     const QString file = QDir::toNativeSeparators(Paths::libraryFile());
-    if (m_endingSession) {
-        // Nobody may be asked now: the other computer's file stays as it is, and what was not
-        // saved here is kept beside it (keepUnsaved).
+    if (m_endingSession || m_closing) {
+        // An end reads nothing and asks nothing: the file there stays as it is, and what no file
+        // holds is kept beside it (keepUnsaved), on the end's own look at it. The log says why the
+        // save was not made.
         return refuse(LibraryStore::notSaved(
-            QStringLiteral("the file “%1” was changed on another computer since it was last read here.").arg(file)));
+            QStringLiteral("the file “%1” was changed since it was last read or saved here.").arg(file)));
     }
     if (m_watcher && m_watcher->isHeld()) {
         // Held by a read still reading.
@@ -349,9 +387,15 @@ bool winMainRun::readChangedLibrary(QString* error)
             QStringLiteral("the file “%1” was changed on another computer, and it is read once you stop typing.")
                 .arg(file)));
     // Read here and now, even a file the watcher announced before: the save looks at it again
-    // afterwards, and goes on only once the file is the one read last.
-    libraryChangedOnDisk();
-    return true;
+    // afterwards, and goes on only once the file is the one read last. What the autosave finds is
+    // told in the notices; a save the user asked for tells it in its own message.
+    QString notKept;
+    if (readChangedFile(m_autosaving ? nullptr : &notKept))
+        return true;
+    return refuse(LibraryStore::notSaved(
+        QStringLiteral("the file “%1” was changed on another computer, and what is open here could not be kept "
+                       "aside, so that file was not read, and nothing is saved over it. %2")
+            .arg(file, notKept)));
 }
 
 void winMainRun::startUpdateCheck()
@@ -383,6 +427,8 @@ bool winMainRun::closeRequest(bool quitting)
     const KeyboardActivity::UserRequest request;
     // What is still being typed in belongs to the library that the close saves.
     m_window.endOpenEdits(true);
+    m_closing = true;
+    const auto closed = qScopeGuard([this] { m_closing = false; });
     return m_close.handle(quitting);
 }
 
@@ -485,7 +531,7 @@ QString winMainRun::sideFileHoldingTheLibrary() const
     return m_store.sideFileHoldingTheLibrary();
 }
 
-QString winMainRun::keepUnsaved(bool wholeLibrary, bool orAtHome, QString* error)
+QString winMainRun::keepUnsaved(bool wholeLibrary, QString* error)
 {
     // What could not be saved (another computer's change not read, the library read-only, its
     // folder away, a read under way) is kept beside the library, as a re-read keeps it; so is the
@@ -497,9 +543,8 @@ QString winMainRun::keepUnsaved(bool wholeLibrary, bool orAtHome, QString* error
         return QString();
     QString why;
     const QByteArray bytes = m_store.currentLibraryBytes(&why);
-    const QString side = bytes.isEmpty() ? QString()
-                         : orAtHome      ? UnsavedChangesKeeper::keepInPrefsOrHome(bytes, &why)
-                                         : UnsavedChangesKeeper().keep(bytes, &why);
+    // The side file written while the library was read-only is the one an end writes again.
+    const QString side = bytes.isEmpty() ? QString() : UnsavedChangesKeeper::keepAgainIn(readOnlySideFile(), bytes, &why);
     if (side.isEmpty() && error)
         *error = why;
     return side;

@@ -21,6 +21,7 @@ class QWidget;
 class IdleTimer;
 class LibraryWatcher;
 class LockCovers;
+struct LibraryLook;
 class StartupUpdateCheck;
 class winMain;
 
@@ -81,15 +82,16 @@ public:
     void reportSaveFailure(const QString& error, bool always, bool windowFileOnly = false);
 
     // The watcher announced a newer library file: keep unsaved local changes in a side file, then
-    // read it again.
+    // read it again (readChangedFile).
     void libraryChangedOnDisk();
     // The user is typing: a name or a grid cell is open in place, or keys are still coming. A read
     // that nobody asked for would end the edit and take the keys that follow, so it waits.
     bool userIsTyping() const;
     // A save found the library file newer than this program's last read or write: it is read
-    // first, as the watcher reads it. False (error filled) when it cannot be read now: while the
-    // notice of an earlier read is open, or at the end of the session, when nobody may be asked
-    // (the changes not saved here are then kept in a side file).
+    // first, as the watcher reads it. False (error filled) when it cannot be read now: while an
+    // earlier read runs, while the user types (for a save that comes on its own), when what is open
+    // here could not be kept aside first, or at an end, which reads and asks nothing (what no file
+    // holds is then kept in a side file).
     bool readChangedLibrary(QString* error);
     // The unlink from Dropbox after a run that read no library there: the library on this
     // computer (or its older data, converted there now) is read in place of the one in memory,
@@ -130,7 +132,7 @@ public:
     bool saveWindowFile(QString* error) override;
     OnlyCopy onlyCopyHere() const override;
     QString sideFileHoldingTheLibrary() const override;
-    QString keepUnsaved(bool wholeLibrary, bool orAtHome, QString* error) override;
+    QString keepUnsaved(bool wholeLibrary, QString* error) override;
     bool clipboardRestorePending() const override;
     void restoreClipboard() override;
     void hideWindow() override;
@@ -148,6 +150,24 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The file in the library's place is not the one last read or written here. Looked at once,
+    // as it is now: the library as last read or saved here back in its place ends what was asked
+    // about the file it replaced; a file that cannot be read is asked about, the library staying
+    // read-only over it; another library is read in, what it would replace kept aside first. False
+    // when that could not be kept, and nothing was read: notKept says why, or, when not given, the
+    // notices say so (once for the same file).
+    bool readChangedFile(QString* notKept);
+    // The autosave while the library is kept read-only over a file that could not be read: what is
+    // open here, in no file that can be read, is kept in one side file, written again as it
+    // changes; the end writes that same file. The log names it once.
+    void keepWhileReadOnly();
+    UnsavedChangesKeeper::SideFile readOnlySideFile() const;
+    // The file in the library's place cannot be read (look): nothing of it is read, and the
+    // library in memory stays as it is, read-only over that file, with the read's question.
+    void keepReadOnlyOver(const LibraryLook& look);
+    // The library as last read or saved here is back in place of the file that could not be read:
+    // the read's question is taken back, and saving goes on into it.
+    void knownLibraryBack(const QString& path);
     // Reads the library again (m_window.readPrefs), keeping what was not saved in a side file first
     // and telling the user in these words; false when the side file could not be written, and
     // nothing was read (notKeptError says why).
@@ -172,6 +192,9 @@ private:
     // The file the read found cannot be read: the question in the notices, whether to keep
     // working read-only or start a new library in its place.
     void askAboutUnreadableFile();
+    // Why no new library can take the unreadable file's place now (its folder cannot be written,
+    // or the library open here could be kept nowhere first), from a capital; empty when one can.
+    QString newLibraryCannotStart() const;
     // "Start a New Library…" was pressed on the question of the read this many reads ago: looks at
     // the file as it is now, confirms, sets the file aside and starts the new library.
     void startNewLibraryAsked(quint64 read);
@@ -222,6 +245,15 @@ private:
     // empties this).
     QString m_keptBeforeRead;
     bool m_endingSession = false;
+    bool m_closing = false; // a close request runs: it reads and asks nothing of its own
+    // The file the last read of another computer's save could not be read over, because what is
+    // open here could not be kept aside: its notice is not shown again for the same file.
+    FileStamp m_notKeptOver;
+    // The side file keepWhileReadOnly keeps the library in, for the library in memory counted so
+    // (LibraryStore::replacements), and why it last could not.
+    UnsavedChangesKeeper::SideFile m_readOnlySide;
+    quint64 m_readOnlySideOf = 0;
+    QString m_readOnlyKeepError;
     bool m_autosaving = false;
     // Looks for the pause that an autosave held back by typing waits for.
     QTimer* m_autosaveAtPause;

@@ -7,9 +7,11 @@
 #include "platform/KeyboardActivity.h"
 #include "platform/ListBox.h"
 #include "platform/Paths.h"
+#include "platform/PrivateFiles.h"
 #include "platform/UserMessages.h"
 #include "store/LegacyConverter.h"
 #include "store/LibraryDifferences.h"
+#include "store/LibraryLook.h"
 #include "store/LibraryWatcher.h"
 #include "store/UnsavedChangesKeeper.h"
 
@@ -170,17 +172,103 @@ void winMainRun::readLibrary()
     askAboutUnreadableFile();
 }
 
+bool winMainRun::readChangedFile(QString* notKept)
+{
+    const QString path = Paths::libraryFile();
+    LibraryLook look;
+    {
+        // A file another program writes in place reads short until it is whole: looked at a few
+        // times before it counts as one that cannot be read. No other read starts meanwhile.
+        const WatcherHold hold(m_watcher);
+        look = LibraryLook::at(path);
+        for (int n = 1; look.kind == LibraryLook::Kind::Unreadable && n < LooksAtAChangedFile; ++n) {
+            pauseBriefly(PauseBetweenLooksMs);
+            look = LibraryLook::at(path);
+        }
+    }
+    switch (look.kind) {
+    case LibraryLook::Kind::Known:
+        knownLibraryBack(path);
+        return true;
+    case LibraryLook::Kind::NoFile:
+        // Nothing to read: the library in memory is saved there next.
+        return true;
+    case LibraryLook::Kind::Unreadable:
+    case LibraryLook::Kind::NotAFile:
+        // Nothing there can take the library's place, and nothing is kept aside for it: what is open
+        // here stays as it is, the edits open with it.
+        keepReadOnlyOver(look);
+        return true;
+    case LibraryLook::Kind::Library:
+        break;
+    }
+    UnsavedChangesKeeper::Wording wording = UnsavedChangesKeeper::anotherComputersSave();
+    UnsavedChangesKeeper::Wording overTheOnlyCopy = UnsavedChangesKeeper::anotherComputersSaveOverTheOnlyCopy();
+    // Told once for the same file, and not at all where the caller tells it.
+    if (notKept || look.stamp == m_notKeptOver) {
+        wording.notKept.clear();
+        overTheOnlyCopy.notKept.clear();
+    }
+    QString why;
+    if (readKeepingChanges(wording, overTheOnlyCopy, &why)) {
+        m_notKeptOver = FileStamp();
+        return true;
+    }
+    // Nothing is known of that file: it is read, and what is open here kept, once it can be.
+    m_notKeptOver = look.stamp;
+    if (notKept)
+        *notKept = why;
+    return false;
+}
+
+void winMainRun::keepReadOnlyOver(const LibraryLook& look)
+{
+    ++m_readsBegun;
+    UserMessages::takeBack(std::exchange(m_readQuestion, 0));
+    m_lastLoad = m_store.takeUnreadable(look);
+    askAboutUnreadableFile();
+}
+
+void winMainRun::knownLibraryBack(const QString& path)
+{
+    if (!m_store.knownLibraryBack(path))
+        return;
+    // What was asked about the file that could not be read is over: that file is gone.
+    ++m_readsBegun;
+    UserMessages::takeBack(std::exchange(m_readQuestion, 0));
+    m_lastLoad.status = LoadStatus::Loaded;
+    // Not inside an end, whose boxes answer the user's quit.
+    if (m_closing || m_endingSession)
+        return;
+    UserMessages::show(&m_window,
+                       QStringLiteral("The Library File Can Be Read Again"),
+                       QStringLiteral("The library file “%1” holds the library again as it was last read or saved "
+                                      "here. Nothing was read from it: what is open here stays as it is, and is "
+                                      "saved into it.")
+                           .arg(QDir::toNativeSeparators(path)),
+                       UserMessages::Kind::Information);
+}
+
 void winMainRun::askAboutUnreadableFile()
 {
     // Until it is answered the library stays read-only, as "Keep Working Read-Only" leaves it, and
     // the user goes on working: what they change meanwhile is kept in a side file of its own before
     // another library takes this one's place.
     m_beforeReadQuestion = LibraryData::fromCurrent(m_window.library());
+    // Only what can be done now is promised.
+    const QString sideFolder = UnsavedChangesKeeper::folderTakingSideFiles();
     const QString keptAtTheQuit =
-        QStringLiteral("You can keep working read-only: nothing is saved over the file, and when you quit, what is "
-                       "open here is kept in a side file in “%1”. ")
-            .arg(QDir::toNativeSeparators(Paths::prefsDir()));
-    const QString orNew = LegacyConverter::hasLegacyData()
+        sideFolder.isEmpty()
+            ? QStringLiteral("You can keep working read-only: nothing is saved over the file. Neither “%1” nor “%2” "
+                             "can be written now, so what is open here cannot be kept in a side file; if that is "
+                             "still so when you quit, Quillory asks first. ")
+                  .arg(QDir::toNativeSeparators(Paths::prefsDir()), QDir::toNativeSeparators(Paths::homeDir()))
+            : QStringLiteral("You can keep working read-only: nothing is saved over the file, and what is open here "
+                             "is kept in a side file in “%1” as you work and when you quit. ")
+                  .arg(QDir::toNativeSeparators(sideFolder));
+    const QString cannotStart = newLibraryCannotStart();
+    const QString orNew = !cannotStart.isEmpty()             ? cannotStart
+                          : LegacyConverter::hasLegacyData()
                               ? QStringLiteral("Or start a new library from your data of an older version; the "
                                                "unreadable file is then kept beside it under a new name.")
                               : QStringLiteral("Or start a new, empty library; the unreadable file is then kept "
@@ -244,6 +332,11 @@ void winMainRun::startNewLibraryAsked(quint64 read)
     };
     if (readAgainMeanwhile() || replacedMeanwhile())
         return;
+    if (const QString cannot = newLibraryCannotStart(); !cannot.isEmpty()) {
+        UserMessages::show(&m_window, UnreadableTitle, cannot + QStringLiteral(" Nothing was changed."),
+                           UserMessages::Kind::Warning);
+        return;
+    }
     // A library file that is a link stays one: the file it points to is set aside in its own
     // folder, and the new library is then written through the link. Anything else in the
     // library's place (a named pipe, a device, a folder, or a link to one) is no file to write
@@ -293,6 +386,11 @@ void winMainRun::startNewLibraryAsked(quint64 read)
                            UserMessages::Kind::Error);
         return;
     }
+    if (const QString cannot = newLibraryCannotStart(); !cannot.isEmpty()) {
+        UserMessages::show(&m_window, UnreadableTitle, cannot + QStringLiteral(" Nothing was changed."),
+                           UserMessages::Kind::Warning);
+        return;
+    }
     // Removed meanwhile: there is nothing to set aside, and the new library the user chose simply
     // starts. What is set aside is what is there now.
     InThePlace there = inThePlace(m_lastLoad.path);
@@ -327,6 +425,23 @@ void winMainRun::startNewLibraryAsked(quint64 read)
                        kept + keptBefore + keptMeanwhile + converted
                            + (saved ? QString() : QStringLiteral("\n\n") + error),
                        UserMessages::Kind::Information);
+}
+
+QString winMainRun::newLibraryCannotStart() const
+{
+    const InThePlace there = inThePlace(m_lastLoad.path);
+    const QString folder = QFileInfo(there.present() ? there.asidePath : m_lastLoad.path).absolutePath();
+    if (!PrivateFiles::canWriteIn(folder))
+        return QStringLiteral("A new library cannot be started in its place now: the folder “%1” cannot be written, so "
+                              "the unreadable file cannot be renamed there, nor a new library saved.")
+            .arg(QDir::toNativeSeparators(folder));
+    if (m_store.onlyCopy(LibraryStore::NewerFile::AsTheOneItReplaced) != OnlyCopy::No
+        && !PrivateFiles::canWriteIn(Paths::prefsDir()))
+        return QStringLiteral("A new library cannot be started in its place now: the library open here, which no file "
+                              "that can be read holds, would first be kept in a side file in “%1”, which cannot be "
+                              "written.")
+            .arg(QDir::toNativeSeparators(Paths::prefsDir()));
+    return QString();
 }
 
 bool winMainRun::keepChangesMadeWhileAsking(

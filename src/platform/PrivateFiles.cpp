@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 bool PrivateFiles::makeFolder(const QString& path)
 {
@@ -81,4 +83,12 @@ bool PrivateFiles::copy(const QString& source, const QString& target, qint64 max
 bool PrivateFiles::copyOver(const QString& source, const QString& target, qint64 maxSize, QString* error)
 {
     return copyThrough(source, target, maxSize, error, SafeFileWriter::Existing::Replace);
+}
+
+bool PrivateFiles::canWriteIn(const QString& path)
+{
+    // The effective rights, as the kernel grants them to this process (a user's, or root's without
+    // its override of permissions): not the mode bits read alone.
+    return !path.isEmpty() && QFileInfo(path).isDir()
+           && ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK | X_OK, AT_EACCESS) == 0;
 }

@@ -26,6 +26,9 @@ public:
     // The source is read as FileReader reads a file of at most maxSize bytes. False and the cause
     // when it cannot; no part of a copy is left.
     static bool copy(const QString& source, const QString& target, qint64 maxSize, QString* error = nullptr);
+    // This program may make, rename and remove entries in the folder at path (it is there, and the
+    // system grants this user write and search rights on it): what it says it will do there, it can.
+    static bool canWriteIn(const QString& path);
     // The same over a file that may be there already, which stays as it was when the copy fails.
     static bool copyOver(const QString& source, const QString& target, qint64 maxSize, QString* error = nullptr);
 };

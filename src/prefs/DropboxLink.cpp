@@ -182,8 +182,9 @@ DropboxLink::Result DropboxLink::link(const Hooks& hooks)
         return failed(error);
     }
     hooks.setUseDropbox(true);
-    // The copy is the library in memory; the watcher must not take it for a change made elsewhere.
-    LibraryWatcher::knowFileAt(target);
+    // The copy holds the library as last saved here: the watcher must not take it for a change made
+    // elsewhere. (One that holds anything else is read as another's.)
+    LibraryWatcher::knowCopyAt(target);
     return {Outcome::Linked, QString(), QString()};
 }
 

@@ -68,7 +68,8 @@ QString CloseRequest::cancelCaption()
 QString CloseRequest::keptExplanation(const QString& sideFile,
                                       const QString& error,
                                       OnlyCopy onlyCopy,
-                                      const QString& said)
+                                      const QString& said,
+                                      bool changed)
 {
     // The side file goes to the folder the save went to: a folder that could not be made for the
     // one is told once for both.
@@ -78,9 +79,10 @@ QString CloseRequest::keptExplanation(const QString& sideFile,
     const QString fileOnDisk = onlyCopy == OnlyCopy::NoFile ? QStringLiteral("There is no library file on disk")
                                                             : QStringLiteral("The library file on disk cannot be read");
     if (!sideFile.isEmpty()) {
-        const QString kept = QStringLiteral("the library as it is open here, your latest changes with it, was kept in "
-                                            "the file “%1”. If you quit now, nothing is lost: that file holds it")
-                                 .arg(QDir::toNativeSeparators(sideFile));
+        const QString kept = QStringLiteral("the library as it is open here%1 was kept in the file “%2”. If you quit "
+                                            "now, nothing is lost: that file holds it")
+                                 .arg(changed ? QStringLiteral(", your latest changes with it,") : QString(),
+                                      QDir::toNativeSeparators(sideFile));
         // Only a library file that is there stays as it is.
         if (onlyCopy == OnlyCopy::NoFile)
             return fileOnDisk + QStringLiteral(": ") + kept + QLatin1Char('.');
@@ -108,6 +110,7 @@ void CloseRequest::forgetSequence()
 {
     m_lossAccepted.reset();
     m_logged.clear();
+    m_loggedFailure.clear();
 }
 
 void CloseRequest::quitCalledOff()
@@ -179,21 +182,21 @@ CloseRequest::Loss CloseRequest::lossOf(const Kept& kept, bool windowFileLost)
 
 bool CloseRequest::decideTheEnd(bool saved, bool windowFileLost, const QString& failure)
 {
-    // Behind the login nobody could answer the failed save's question: the end is called off
-    // before anything is kept.
-    if (!failure.isEmpty() && !m_lossAccepted && nobodyToAsk(saved ? windowFileFailedTitle() : saveFailedTitle()))
-        return false;
     const int sessionEnds = m_sessionEnds;
     // Looked at afresh before the first question and after every answer, the last one too: the
     // file may go, or another come, while a question is up, and a folder that took no side file
     // may take one now.
     for (;;) {
-        const Kept kept = keepAside(saved, false);
+        const Kept kept = keepAside(saved);
         const Loss loss = lossOf(kept, windowFileLost);
-        // A save that failed is told once, even where nothing is lost; after that, and for the
-        // end's own look, only a loss greater than the one accepted is asked about.
-        if (m_lossAccepted ? accepted(loss) : failure.isEmpty() && loss == Loss::Nothing)
+        // Only a loss is asked about, and only one greater than the one accepted: an end that kept
+        // what no file holds ends, and a save of its that failed goes to the log.
+        if (m_lossAccepted ? accepted(loss) : loss == Loss::Nothing) {
+            if (!failure.isEmpty() && failure != m_loggedFailure)
+                qWarning("%s", qUtf8Printable(LibraryStore::notSavedWhen(failure, QStringLiteral("as Quillory ended"))));
+            m_loggedFailure = failure;
             return true;
+        }
         // Titled by what is lost: the library's title where the library is, whatever failed.
         const QString title = loss == Loss::WindowPlace ? windowFileFailedTitle() : saveFailedTitle();
         if (nobodyToAsk(title))
@@ -201,7 +204,8 @@ bool CloseRequest::decideTheEnd(bool saved, bool windowFileLost, const QString& 
         const QString lost = loss == Loss::WindowPlace && !kept.needed
                                  ? windowFileFailedExplanation(kept.onlyCopy) +
                                        QStringLiteral(" If you quit now, they are lost.")
-                                 : keptExplanation(kept.sideFile, kept.error, kept.onlyCopy, failure);
+                                 : keptExplanation(
+                                       kept.sideFile, kept.error, kept.onlyCopy, failure, m_host.libraryUnsaved());
         const QString answer = UserMessages::ask(m_host.dialogParent(),
                                                  title,
                                                  failure.isEmpty() ? lost : failure + QStringLiteral("\n\n") + lost,
@@ -219,7 +223,7 @@ bool CloseRequest::decideTheEnd(bool saved, bool windowFileLost, const QString& 
     }
 }
 
-CloseRequest::Kept CloseRequest::keepAside(bool saved, bool unasked)
+CloseRequest::Kept CloseRequest::keepAside(bool saved)
 {
     Kept kept;
     kept.onlyCopy = m_host.onlyCopyHere();
@@ -232,7 +236,7 @@ CloseRequest::Kept CloseRequest::keepAside(bool saved, bool unasked)
     // library as it is now holds all there is to keep.
     kept.sideFile = m_host.sideFileHoldingTheLibrary();
     if (kept.sideFile.isEmpty())
-        kept.sideFile = m_host.keepUnsaved(onlyHere, unasked, &kept.error);
+        kept.sideFile = m_host.keepUnsaved(onlyHere, &kept.error);
     kept.needed = !kept.sideFile.isEmpty() || !kept.error.isEmpty();
     const QString shown = QDir::toNativeSeparators(kept.sideFile);
     QString line;
@@ -299,7 +303,7 @@ bool CloseRequest::saveFiles(bool runEnds)
     // keeps a library no file holds, and answers a failure when it could not (the failed save
     // is one already).
     if (runEnds || saved) {
-        const Kept kept = keepAside(saved, true);
+        const Kept kept = keepAside(saved);
         if (kept.needed && kept.sideFile.isEmpty())
             saved = false;
     }

@@ -43,10 +43,10 @@ public:
         virtual QString sideFileHoldingTheLibrary() const = 0;
         // The run ends without the library saved, or with the library only here (wholeLibrary):
         // what the user changed and did not save, or the whole library, is written to a side file,
-        // as it would be saved (enciphered). An end nobody is asked in (orAtHome) puts it in the
-        // home folder where the preferences folder takes none. Its path; empty when nothing was
-        // left to keep, or (with *error filled) when it could not be written.
-        virtual QString keepUnsaved(bool wholeLibrary, bool orAtHome, QString* error) = 0;
+        // as it would be saved (enciphered), in the preferences folder, or in the home folder where
+        // that takes none. Its path; empty when nothing was left to keep, or (with *error filled)
+        // when it could not be written.
+        virtual QString keepUnsaved(bool wholeLibrary, QString* error) = 0;
         virtual bool clipboardRestorePending() const = 0;
         virtual void restoreClipboard() = 0; // puts the earlier contents back and stops its timer
         virtual void hideWindow() = 0;
@@ -99,11 +99,13 @@ public:
     // Where a failed save's question at the end says the changes went: the side file, why it
     // could not be written (empty: nothing needed keeping); with the library only here, the whole
     // library, and what became of its file. said: what the question says above it (the save's
-    // error); a cause it holds already is not told again.
+    // error); a cause it holds already is not told again. changed: the library holds changes not
+    // saved, which the side file holds with it.
     static QString keptExplanation(const QString& sideFile,
                                    const QString& error,
                                    OnlyCopy onlyCopy = OnlyCopy::No,
-                                   const QString& said = QString());
+                                   const QString& said = QString(),
+                                   bool changed = true);
     // The log's line for a quit called off behind the lock's login, where nobody sees why.
     static void calledOffAtTheLock(const QString& why);
 
@@ -152,17 +154,17 @@ private:
     // can be read: what no file holds goes to a side file, unless one written before holds the
     // library as it is now, and the log names it (or says why not). Each call looks afresh at the
     // library file, once: a decision taken before a question is taken again after it, and a keep
-    // that failed is tried again. An end that asks nobody (unasked) tries the home folder too
-    // before it gives up.
-    Kept keepAside(bool saved, bool unasked);
+    // that failed is tried again. Where the preferences folder takes none, the home folder does:
+    // every end keeps it wherever it can before anyone is asked.
+    Kept keepAside(bool saved);
     // What the end loses once keepAside did what it could; windowFileLost: the window file was not
     // written.
     static Loss lossOf(const Kept& kept, bool windowFileLost);
     // The one place an end asks about what it would lose, and decides: before a run the user
     // ends goes on, what no file holds is kept aside, or, where it could not be, the user is
     // asked first (Quit Anyway, Cancel). failure: why a save of this end failed (empty: none did),
-    // which is told once even where nothing is lost; windowFileLost: the window file was not
-    // written. After every answer the library file is looked at again and a keep that failed
+    // told in that question, or in the log where nothing is lost; windowFileLost: the window file
+    // was not written. After every answer the library file is looked at again and a keep that failed
     // tried again: a greater loss than the one accepted is asked about. False when the user
     // called the end off.
     bool decideTheEnd(bool saved, bool windowFileLost, const QString& failure);
@@ -174,8 +176,10 @@ private:
     Host& m_host;
     // What "Quit Anyway" accepted in this close sequence; nothing while it was not chosen.
     std::optional<Loss> m_lossAccepted;
-    // What keepAside last told the log, in this close sequence.
+    // What keepAside last told the log, and the failed save decideTheEnd last logged, in this
+    // close sequence.
     QString m_logged;
+    QString m_loggedFailure;
     bool m_finishing = false;    // the last steps (calendar sync, clipboard) are running
     int m_sessionEnds = 0;       // endSession runs so far, to notice one during a question
 };

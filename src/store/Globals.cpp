@@ -41,6 +41,8 @@ void resetToStartValues()
     prefModDate = QDateTime();
     prefFileStamp = FileStamp();
     prefFileDigest.clear();
+    prefFileLastDigest.clear();
+    prefFileLastSize = 0;
 }
 
 bool isDarkAppearance()

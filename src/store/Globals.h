@@ -60,8 +60,14 @@ inline QDateTime prefModDate;           // the library file's date at our last r
 // The library file as our last read or write left it (Absent: the read found none). Any other file
 // in its place is another's save, whatever its date.
 inline FileStamp prefFileStamp;
-// A digest of that file's contents as read or written; empty when they are not known.
+// A digest of that file's contents as read or written; empty when they are not known (the read
+// could not read them as a library).
 inline QByteArray prefFileDigest;
+// The last contents a read here could read as a library, or a save here wrote: their digest and
+// size. Kept when a later read finds a file it cannot read: those bytes back in the library's
+// place, under any numbers, are the library as last read or saved here, no change of anyone's.
+inline QByteArray prefFileLastDigest;
+inline qint64 prefFileLastSize = 0;
 
 // Puts every variable back to its value at program load (tests start from here).
 void resetToStartValues();

@@ -16,6 +16,7 @@
 #include "store/LibraryData.h"
 #include "store/LibraryDifferences.h"
 #include "store/LibraryFile.h"
+#include "store/LibraryLook.h"
 #include "store/LibraryWatcher.h"
 #include "store/LibraryWriter.h"
 #include "store/ReLoginInterval.h"
@@ -121,7 +122,11 @@ QString LibraryStore::blockReason(const QString& target) const
     const auto unreadable = m_unreadableFiles.constFind(target);
     if (unreadable == m_unreadableFiles.constEnd() || !QFileInfo::exists(target))
         return QString();
-    if (foundUnreadable(target, FileStamp::of(target)))
+    const FileStamp now = FileStamp::of(target);
+    // The library as last read or saved here is back in its place: nothing was lost there.
+    if (LibraryWatcher::holdsKnownLibrary(target, now))
+        return QString();
+    if (foundUnreadable(target, now))
         return unreadable->reason;
     // Another file came in its place and was not read in (its read kept nothing aside).
     return QStringLiteral("The library file “%1” that could not be read was replaced by another, which has not been "
@@ -151,32 +156,27 @@ OnlyCopy LibraryStore::onlyCopy(NewerFile newer) const
     if (!holdsUsersLibrary())
         return OnlyCopy::No;
     const QString path = Paths::libraryFile();
-    const FileStamp now = FileStamp::of(path);
-    if (!now.exists())
-        return OnlyCopy::NoFile;
     // Another one a read is about to take counts as the one it replaced: one found unreadable, or
     // one whose bytes could not be read at all.
-    if (newer == NewerFile::AsTheOneItReplaced)
+    if (newer == NewerFile::AsTheOneItReplaced) {
+        if (!FileStamp::of(path).exists())
+            return OnlyCopy::NoFile;
         return m_unreadableFiles.contains(path) || Globals::prefFileDigest.isEmpty() ? OnlyCopy::UnreadableFile
                                                                                      : OnlyCopy::No;
-    // The file our last read or write left: read, or written, unless it could not be read (not one
-    // that came in place of a file found unreadable, a library converted there, say).
-    if (!LibraryWatcher::needsReread(path, now))
-        return foundUnreadable(path, now) || Globals::prefFileDigest.isEmpty() ? OnlyCopy::UnreadableFile
-                                                                               : OnlyCopy::No;
-    // Another file came since (another computer's save not read yet): whether it can be read.
-    QByteArray bytes;
-    switch (FileReader::read(path, LibraryFile::MaxFileSize, &bytes)) {
-    case FileReader::Result::Missing:
-        return OnlyCopy::NoFile;
-    case FileReader::Result::NotRead:
+    }
+    const LibraryLook look = LibraryLook::at(path);
+    switch (look.kind) {
+    case LibraryLook::Kind::Known:
+        return OnlyCopy::No;
+    case LibraryLook::Kind::Library:
+        return OnlyCopy::No; // another computer's save, which holds the library in its newer form
+    case LibraryLook::Kind::Unreadable:
         return OnlyCopy::UnreadableFile;
-    case FileReader::Result::Read:
+    case LibraryLook::Kind::NotAFile:
+    case LibraryLook::Kind::NoFile:
         break;
     }
-    const BlowfishCipher cipher(AppConfig::libraryKey());
-    return cipher.isValid() && LibraryFile::read(std::move(bytes), cipher).has_value() ? OnlyCopy::No
-                                                                                       : OnlyCopy::UnreadableFile;
+    return OnlyCopy::NoFile;
 }
 
 QString LibraryStore::sideFileHoldingTheLibrary() const
@@ -282,7 +282,12 @@ bool LibraryStore::takeLocalFile(QString* kept, QString* error, bool* readFirst)
                     + QStringLiteral(" A copy of it is kept as “%1” in “%2”.")
                           .arg(QFileInfo(copy).fileName(), nativePath(QFileInfo(copy).absolutePath()));
     }
-    LibraryWatcher::knowFile(stamp, bytes);
+    // The save goes over it now: the library there is known, one that could not be read only as
+    // the file kept aside.
+    if (there)
+        LibraryWatcher::knowFile(stamp, bytes);
+    else
+        LibraryWatcher::knowUnreadableFile(stamp);
     return true;
 }
 
@@ -429,18 +434,16 @@ LoadResult LibraryStore::readHeld()
         result.stamp = FileStamp::of(result.path);
     result.modified = result.stamp.exists() ? result.stamp.modified() : QFileInfo(result.path).lastModified();
 
-    if (!read) {
-        LibraryWatcher::knowUnreadableFile(result.stamp);
-    } else {
-        // Its contents are known too: the same bytes under other numbers are still this file.
-        LibraryWatcher::knowFile(result.stamp, bytes);
+    // Taken before the bytes are deciphered in place.
+    const QByteArray digest = read ? LibraryWatcher::digestOf(bytes) : QByteArray();
+    const qint64 size = bytes.size();
+    if (read) {
         const BlowfishCipher cipher(AppConfig::libraryKey());
         if (!cipher.isValid())
             reason = QStringLiteral("the library key in quillory.conf is not usable (it needs 8 to 56 characters)");
         else
             data = LibraryFile::read(std::move(bytes), cipher, &reason);
     }
-    Globals::prefModDate = result.modified;
     if (!data) {
         // Nothing was read into memory before (the start): the library kept read-only starts from
         // the settings a new library starts from, and is saved with them once that file is gone;
@@ -449,13 +452,12 @@ LoadResult LibraryStore::readHeld()
             applyFirstRunSettings();
             replacedLibrary(true);
         }
-        result.error = QStringLiteral("The library file “%1” could not be read: %2. It has been left as it is, and "
-                                      "nothing will be saved over it.")
-                           .arg(nativePath(result.path), reason);
-        m_unreadableFiles.insert(result.path, {result.error, result.stamp});
-        result.status = LoadStatus::Unreadable;
-        return result;
+        return foundUnreadableFile(result, reason);
     }
+    // Its contents are known too: the same bytes under other numbers are still this file. Only
+    // bytes read as a library are known: a file nobody could read is nobody's library.
+    LibraryWatcher::knowFile(result.stamp, digest, size);
+    Globals::prefModDate = result.modified;
 
     m_unreadableFiles.remove(result.path);
     m_conversionFailure.clear();
@@ -475,6 +477,34 @@ LoadResult LibraryStore::readHeld()
     replacedLibrary(false);
     finish(below30);
     return result;
+}
+
+LoadResult LibraryStore::foundUnreadableFile(LoadResult result, const QString& reason)
+{
+    // Known as a file that could not be read, so the watcher waits for another one; its contents
+    // are nobody's library.
+    LibraryWatcher::knowUnreadableFile(result.stamp);
+    Globals::prefModDate = result.modified;
+    result.error = QStringLiteral("The library file “%1” could not be read: %2. It has been left as it is, and "
+                                  "nothing will be saved over it.")
+                       .arg(nativePath(result.path), reason);
+    m_unreadableFiles.insert(result.path, {result.error, result.stamp});
+    result.status = LoadStatus::Unreadable;
+    return result;
+}
+
+LoadResult LibraryStore::takeUnreadable(const LibraryLook& look)
+{
+    LoadResult result;
+    result.path = look.path;
+    result.stamp = look.stamp;
+    result.modified = look.stamp.exists() ? look.stamp.modified() : QFileInfo(look.path).lastModified();
+    return foundUnreadableFile(result, look.why);
+}
+
+bool LibraryStore::knownLibraryBack(const QString& path)
+{
+    return m_unreadableFiles.remove(path) > 0;
 }
 
 QString LibraryStore::readStillRunning() const
@@ -670,7 +700,8 @@ bool LibraryStore::saveOverKnownFile(QString* error, bool* notRead)
         const QString target = Paths::libraryFileIn(dir);
         // Never over a file that could not be read; a file gone since leaves nothing to keep.
         // A named pipe or a folder in its place is still there, and still not ours to save over.
-        if (m_unreadableFiles.contains(target) && !QFileInfo::exists(target))
+        if (m_unreadableFiles.contains(target)
+            && (!QFileInfo::exists(target) || LibraryWatcher::holdsKnownLibrary(target, FileStamp::of(target))))
             m_unreadableFiles.remove(target);
         if (const QString blocked = blockReason(target); !blocked.isEmpty()) {
             if (error)
@@ -811,7 +842,10 @@ bool LibraryStore::autosaveTick(QString* error, bool* windowFileOnly)
     // tick, as a read in progress does. While a new record is being named the library is saved
     // without it; a tick that finds nothing else changed since writes nothing, so that the same
     // library does not travel to every other computer at each tick.
-    return saveBoth(m_library.changed && !onlyRecordBeingNamedUnsaved(), true, error, windowFileOnly);
+    // Kept read-only over a file that could not be read, the library is kept in a side file
+    // instead (the window's autosave), and only the window file is written.
+    return saveBoth(m_library.changed && !onlyRecordBeingNamedUnsaved() && !keptReadOnly(), true, error,
+                    windowFileOnly);
 }
 
 bool LibraryStore::saveCommand(QString* error, bool* windowFileOnly)

@@ -15,6 +15,7 @@
 #include <utility>
 
 class DomainLibrary;
+struct LibraryLook;
 
 // What the library reader asks of the window; each hook may be left empty.
 struct LibraryHooks
@@ -186,6 +187,13 @@ public:
     // the library with what went into that file. Empty when there is none: what would be kept is
     // then in no side file yet.
     QString sideFileHoldingTheLibrary() const;
+    // A re-read looked at the library file and found it cannot be read (look): nothing is read, the
+    // library in memory stays as it is, kept read-only over that file, as a read that found it so
+    // would leave it.
+    LoadResult takeUnreadable(const LibraryLook& look);
+    // The library as last read or saved here is back in the place of a file that could not be
+    // read: saving is on again there. False when no file there was found unreadable.
+    bool knownLibraryBack(const QString& path);
     // The user chose to replace the unreadable library: saving is on again.
     void allowSaving();
     // The unlink moves the library back to the preferences folder; its save comes next. The
@@ -312,6 +320,9 @@ private:
     bool foundUnreadable(const QString& path, const FileStamp& now) const;
     // readPrefs, held as a read.
     LoadResult readHeld();
+    // The read found the file at result.path unreadable (why: reason): known as such, and no save
+    // goes over it.
+    LoadResult foundUnreadableFile(LoadResult result, const QString& reason);
     // Older data that could not be converted: no save at all until a read succeeds.
     QString m_conversionFailure;
     // How often a read replaced the library in memory: a save that read another computer's library

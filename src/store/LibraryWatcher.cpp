@@ -44,39 +44,35 @@ QString LibraryWatcher::watchedFile() const
     return Paths::libraryFileIn(folder);
 }
 
-namespace {
-
 // A 128-bit hash that runs at the speed of memory: it is taken of the whole library at every read
 // and write, and tells our own bytes under new numbers from another computer's save, not a file
 // made to look like ours (whoever can write the synced folder can write the library itself).
-QByteArray digestOf(QByteArrayView contents)
+QByteArray LibraryWatcher::digestOf(QByteArrayView contents)
 {
     XXH128_canonical_t digest;
     XXH128_canonicalFromHash(&digest, XXH3_128bits(contents.data(), size_t(contents.size())));
     return QByteArray(reinterpret_cast<const char*>(digest.digest), sizeof digest.digest);
 }
 
-// The same size and time in another place: what a file system that numbers its files anew, or a
-// disk mounted again, shows of the one file.
-bool movedOnly(const FileStamp& now, const FileStamp& known)
-{
-    return now.exists() && known.exists() && now.size == known.size && now.modifiedNs == known.modifiedNs &&
-           (now.device != known.device || now.inode != known.inode);
-}
+namespace {
 
-// The file at path has the contents last read or written here; it is then known as it is now.
+// The file at path holds the contents last read as a library or written here, under whatever
+// numbers and date (the same file on a disk mounted again, a copy put back, our own bytes written
+// back by a sync client): it is then known as it is now, those contents with it.
 bool holdsKnownContents(const QString& path, const FileStamp& now)
 {
-    if (Globals::prefFileDigest.isEmpty() || !movedOnly(now, Globals::prefFileStamp))
+    if (Globals::prefFileLastDigest.isEmpty() || !now.exists() || now.size != Globals::prefFileLastSize)
         return false;
     // The numbers known from now on are those of the file read and compared, which may be another
     // than the one looked at before.
     QByteArray contents;
     FileStamp opened;
     if (FileReader::read(path, LibraryFile::MaxFileSize, &contents, nullptr, &opened) != FileReader::Result::Read
-        || !movedOnly(opened, Globals::prefFileStamp) || digestOf(contents) != Globals::prefFileDigest)
+        || opened.size != Globals::prefFileLastSize || LibraryWatcher::digestOf(contents) != Globals::prefFileLastDigest)
         return false;
     Globals::prefFileStamp = opened;
+    Globals::prefFileDigest = Globals::prefFileLastDigest;
+    Globals::prefModDate = opened.modified();
     return true;
 }
 
@@ -106,32 +102,41 @@ void LibraryWatcher::knowNoFile()
 
 void LibraryWatcher::knowFile(const FileStamp& stamp, QByteArrayView contents)
 {
-    knowUnreadableFile(stamp);
-    if (stamp.exists())
-        Globals::prefFileDigest = digestOf(contents);
+    knowFile(stamp, digestOf(contents), contents.size());
 }
 
-bool LibraryWatcher::knowFileAt(const QString& path)
+void LibraryWatcher::knowFile(const FileStamp& stamp, const QByteArray& digest, qint64 size)
+{
+    knowUnreadableFile(stamp);
+    if (!stamp.exists())
+        return;
+    Globals::prefFileDigest = Globals::prefFileLastDigest = digest;
+    Globals::prefFileLastSize = size;
+}
+
+bool LibraryWatcher::holdsKnownLibrary(const QString& path, const FileStamp& now)
+{
+    // needsReread knows those bytes back under other numbers as they are now.
+    if (!now.exists() || !Globals::prefFileStamp.isKnown() || needsReread(path, now))
+        return false;
+    return Globals::prefFileStamp.exists() && !Globals::prefFileDigest.isEmpty();
+}
+
+bool LibraryWatcher::knowCopyAt(const QString& path)
 {
     QByteArray contents;
     FileStamp opened;
-    switch (FileReader::read(path, LibraryFile::MaxFileSize, &contents, nullptr, &opened)) {
-    case FileReader::Result::Read:
-        knowFile(opened, contents);
-        return true;
-    case FileReader::Result::Missing:
-        knowUnreadableFile(FileStamp::absent());
-        return true;
-    case FileReader::Result::NotRead:
-        break;
-    }
-    knowUnreadableFile(FileStamp::of(path));
-    return false;
+    if (FileReader::read(path, LibraryFile::MaxFileSize, &contents, nullptr, &opened) != FileReader::Result::Read
+        || Globals::prefFileLastDigest.isEmpty() || digestOf(contents) != Globals::prefFileLastDigest)
+        return false;
+    knowFile(opened, contents);
+    return true;
 }
 
 LibraryWatcher::KnownFile LibraryWatcher::knownFile()
 {
-    return {Globals::prefFileStamp, Globals::prefFileDigest, Globals::prefModDate};
+    return {Globals::prefFileStamp, Globals::prefFileDigest, Globals::prefModDate, Globals::prefFileLastDigest,
+            Globals::prefFileLastSize};
 }
 
 void LibraryWatcher::knowAgain(const KnownFile& known)
@@ -139,6 +144,8 @@ void LibraryWatcher::knowAgain(const KnownFile& known)
     Globals::prefFileStamp = known.stamp;
     Globals::prefFileDigest = known.digest;
     Globals::prefModDate = known.modified;
+    Globals::prefFileLastDigest = known.lastDigest;
+    Globals::prefFileLastSize = known.lastSize;
 }
 
 void LibraryWatcher::release()
@@ -158,8 +165,14 @@ void LibraryWatcher::check()
     // Before the look, which may read the whole file: a file reported already is not read again.
     if (path == m_lastReportedPath && now == m_lastReported)
         return;
-    if (!needsReread(path, now))
+    const bool knownBefore = now == Globals::prefFileStamp;
+    if (!needsReread(path, now)) {
+        // The bytes last read or written here, back in the place of a file that was not: nothing
+        // to read, and whatever was asked about that file is over.
+        if (!knownBefore && holdsKnownLibrary(path, now))
+            emit knownLibraryBack(path);
         return;
+    }
     m_lastReportedPath = path;
     m_lastReported = now;
     emit libraryChangedOnDisk(path);

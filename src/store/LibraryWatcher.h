@@ -38,16 +38,25 @@ public:
     // True when the file found now at path must be read before anything is saved over it: a file
     // that is not the one our last read or write left (Globals.prefFileStamp: another file, size or
     // time, earlier or later), or any file where the last read found none. Nothing while nothing is
-    // known, nor when no file is there. A file of the same size and time that differs only in its
-    // device or inode (a mount that numbers its files anew, a disk mounted again) is read and is
-    // ours when its contents are those last read or written here: it is then known as it is now.
+    // known, nor when no file is there. Another file of the size of the contents last read as a
+    // library or written here (a disk mounted again, those bytes put back, a sync client writing
+    // our own save back) is read, and is ours when it holds those contents: it is then known as it
+    // is now.
     static bool needsReread(const QString& path, const FileStamp& now);
-    // Our read or write left this file in place with these contents: Globals.prefFileStamp, a
-    // digest of the contents, and its date in Globals.prefModDate.
+    // Our read or write left this file in place with these contents, read as a library or written
+    // here: Globals.prefFileStamp, a digest of the contents, and its date in Globals.prefModDate.
     static void knowFile(const FileStamp& stamp, QByteArrayView contents);
-    // Reads the file at path and knows it as knowFile does, by the numbers of the file opened.
-    // False when it could not be read: it is then known without its contents (or as no file).
-    static bool knowFileAt(const QString& path);
+    // The same with the digest (digestOf) and size of the contents taken already.
+    static void knowFile(const FileStamp& stamp, const QByteArray& digest, qint64 size);
+    // The digest a file's contents are known by.
+    static QByteArray digestOf(QByteArrayView contents);
+    // The file at path holds the contents last read as a library or written here (a copy of the
+    // library file): it is known from now on. False, knowing nothing, when it holds anything else
+    // or cannot be read: a file is ours only by the bytes we read or wrote.
+    static bool knowCopyAt(const QString& path);
+    // The file at path now is the one known, and holds what a read here read as a library or a
+    // save here wrote: the library as last read or saved here.
+    static bool holdsKnownLibrary(const QString& path, const FileStamp& now);
     // Our read found no file there.
     static void knowNoFile();
     // Our read found this file but could not read its bytes: the same file under other numbers
@@ -60,6 +69,8 @@ public:
         FileStamp stamp;
         QByteArray digest;
         QDateTime modified;
+        QByteArray lastDigest; // the contents last read as a library or written (Globals.prefFileLastDigest)
+        qint64 lastSize = 0;
     };
     static KnownFile knownFile();
     static void knowAgain(const KnownFile& known);
@@ -81,6 +92,9 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void libraryChangedOnDisk(const QString& path);
+    // The file in the library's place was another (one that could not be read, say), and is again
+    // the library as last read or saved here.
+    void knownLibraryBack(const QString& path);
 
 private:
     std::function<QString()> m_libraryFolder;

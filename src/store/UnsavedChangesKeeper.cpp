@@ -63,6 +63,14 @@ QByteArray UnsavedChangesKeeper::digestOf(const QByteArray& libraryBytes)
     return QCryptographicHash::hash(libraryBytes, QCryptographicHash::Sha256);
 }
 
+QString UnsavedChangesKeeper::folderTakingSideFiles()
+{
+    for (const QString& folder : {Paths::prefsDir(), Paths::homeDir()})
+        if (PrivateFiles::canWriteIn(folder))
+            return folder;
+    return QString();
+}
+
 QString UnsavedChangesKeeper::keepInPrefsOrHome(const QByteArray& libraryBytes, QString* error)
 {
     QString why;
@@ -76,6 +84,26 @@ QString UnsavedChangesKeeper::keepInPrefsOrHome(const QByteArray& libraryBytes, 
     if (path.isEmpty() && error)
         *error = why;
     return path;
+}
+
+QString UnsavedChangesKeeper::keepAgainIn(const SideFile& earlier, const QByteArray& libraryBytes, QString* error)
+{
+    // Written over only while it is the file written then: looked at again just before the rename.
+    if (!earlier.path.isEmpty() && !libraryBytes.isEmpty() && FileStamp::of(earlier.path) == earlier.stamp) {
+        SafeFileWriter writer(earlier.path, SafeFileWriter::Rights::OwnerOnly, SafeFileWriter::Existing::Replace);
+        writer.setReplaceCheck([&earlier](const FileStamp& current) { return current == earlier.stamp; });
+        QString why;
+        if (writer.writeAll(libraryBytes, &why)) {
+            s_lastKept = {earlier.path, writer.written(), digestOf(libraryBytes)};
+            return earlier.path;
+        }
+        if (!writer.replaceRefused()) {
+            if (error)
+                *error = why;
+            return QString();
+        }
+    }
+    return keepInPrefsOrHome(libraryBytes, error);
 }
 
 bool UnsavedChangesKeeper::reloadKeepingChanges(bool hasUnsavedChanges,
@@ -148,7 +176,8 @@ QString UnsavedChangesKeeper::keptNotReadExplanation(const QString& sideFile)
 
 QString UnsavedChangesKeeper::notKeptExplanation(const QString& error)
 {
-    return QStringLiteral("Your unsaved changes could not be kept aside, so the library was not read again. "
-                          "Your changes stay open here and will be saved over the other computer's copy.\n\n%1")
+    return QStringLiteral("Your unsaved changes could not be kept aside, so the other computer's save was not read. "
+                          "Your changes stay open here, and nothing is saved over that save: it is read, and your "
+                          "changes kept in a side file, once a side file can be written.\n\n%1")
         .arg(error);
 }

@@ -32,6 +32,9 @@ public:
     // could be written.
     [[nodiscard]] static QString keepInPrefsOrHome(const QByteArray& libraryBytes, QString* error = nullptr);
 
+    // The folder keepInPrefsOrHome would write a side file in now: the preferences folder, else
+    // the home folder; empty when neither can be written.
+    static QString folderTakingSideFiles();
     // The last side file written in this run: its path, the file as it was written, and the digest
     // of the bytes written (digestOf). A path that is empty: none yet.
     struct SideFile
@@ -41,6 +44,12 @@ public:
         QByteArray digest;
     };
     static const SideFile& lastKept();
+    // The library kept again in the side file written before (earlier), over it, while that file
+    // is still as it was written; otherwise in a new one, as keepInPrefsOrHome keeps it. Its path;
+    // empty with *error filled when it could not be written.
+    [[nodiscard]] static QString keepAgainIn(const SideFile& earlier,
+                                             const QByteArray& libraryBytes,
+                                             QString* error = nullptr);
     static QByteArray digestOf(const QByteArray& libraryBytes);
 
     // What the user is told about a read that kept the changes aside: a title, and the

@@ -8,9 +8,9 @@
 #include <QMessageBox>
 #include <QPointer>
 
-// The quit's own question ("Could Not Be Saved") answers the user's quit: answered "Quit Anyway",
-// the program ends then, whatever question that came on its own waits in the notices, and what
-// that question would start never runs.
+// The quit's own question answers the user's quit: answered "Quit Anyway", the program ends then.
+// Nothing that comes on its own meanwhile (another program's file) is read or asked about: an end
+// reads and asks nothing of its own.
 class TestAppQuitAnyway : public QObject, private AppLockFixture
 {
     Q_OBJECT
@@ -39,16 +39,6 @@ class TestAppQuitAnyway : public QObject, private AppLockFixture
         return watchedWithTheKeyboard(w);
     }
 
-    // The program's library files and what lies beside them, each with its size.
-    static QStringList prefsFolder()
-    {
-        QStringList entries;
-        for (const QFileInfo& entry : QDir(Paths::prefsDir()).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot))
-            entries << QStringLiteral("%1 %2").arg(entry.fileName()).arg(entry.isDir() ? -1 : entry.size());
-        entries.sort();
-        return entries;
-    }
-
 private Q_SLOTS:
     void initTestCase() { setUpRun(); }
     void init() { setUp(); }
@@ -63,27 +53,28 @@ private Q_SLOTS:
 
     void testQuitAnywayEndsWhileTheReadAsks()
     {
-        // A folder lies where the library file goes: Ctrl+Q keeps what was changed in a side
-        // file and asks "Could Not Be Saved". While that box is up another program puts bytes that
-        // cannot be read in the library's place, and the watcher's read asks about them in the
-        // notices. "Quit Anyway" ends the program then, with exit code 0; the read's question
-        // was never answered and starts nothing, and the files are as the end left them.
+        // A folder lies where the window file goes: Ctrl+Q saves the library and asks "The Window's
+        // Place and Size Could Not Be Saved". While that box is up another program puts bytes that
+        // cannot be read in the library's place, and the watcher looks: an end reads nothing and
+        // asks nothing of its own, so no read's question comes, in a box or in the notices.
+        // "Quit Anyway" ends the program then, with exit code 0: the quit looked again after the
+        // answer, found no file that can be read, and kept the library in one side file; the bytes
+        // are as they landed.
         QFETCH(QString, manager);
         winMain* w = openSaved(manager);
         QVERIFY2(w, qPrintable(manager));
         addDomain(w, QStringLiteral("two.example"));
         const QString library = Paths::libraryFile();
-        QVERIFY(QFile::remove(library));
-        QVERIFY(QDir().mkpath(library));
-        // Known as it is: the quit's save does not read it first.
-        QVERIFY(!LibraryWatcher::knowFileAt(library));
+        QFile::remove(Paths::windowFile());
+        QVERIFY(QDir().mkpath(Paths::windowFile()));
+        w->changedLocal = true;
         const QByteArray unreadable("\x05not a library");
 
-        const QString saveFailed = CloseRequest::saveFailedTitle();
+        const QString windowFileFailed = CloseRequest::windowFileFailedTitle();
         QPointer<QMessageBox> box;
         QPointer<QAbstractButton> quitAnyway;
-        bool questionWaited = false;
-        QStringList filesAtTheAnswer;
+        bool looked = false;
+        bool askedMeanwhile = true;
         Steps script({
             {QStringLiteral("the main window with the keyboard"),
              [&] {
@@ -95,19 +86,23 @@ private Q_SLOTS:
              }},
             {QStringLiteral("the quit's box up"),
              [&] {
-                 box = OnScreen::boxesShown(saveFailed).value(0);
+                 box = OnScreen::boxesShown(windowFileFailed).value(0);
                  if (!box)
                      return false;
-                 QDir(library).removeRecursively();
                  replaceLibraryFile(unreadable, Globals::prefModDate.addSecs(10));
                  m_clock->advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs));
-                 QTimer::singleShot(0, m_watcher.get(), [this] { m_watcher->check(); });
+                 QTimer::singleShot(0, m_watcher.get(), [this, &looked] {
+                     m_watcher->check();
+                     looked = true;
+                 });
                  return true;
              }},
-            {QStringLiteral("the read's question in the notices, under the box"),
+            {QStringLiteral("the watcher looked, and nothing came of it"),
              [&] {
-                 if (OnScreen::questionsShown(Unreadable).isEmpty() || !box || !box->isVisible())
+                 if (!looked || !box || !box->isVisible())
                      return false;
+                 askedMeanwhile = !OnScreen::questionsShown(Unreadable).isEmpty()
+                                  || !OnScreen::boxesShown(Unreadable).isEmpty() || UserMessages::questionsWaiting() > 0;
                  for (QAbstractButton* button : box->buttons())
                      if (button->text() == CloseRequest::quitAnywayCaption())
                          quitAnyway = button;
@@ -122,8 +117,6 @@ private Q_SLOTS:
                      XKeys::key(QStringLiteral("Tab"));
                      return false;
                  }
-                 questionWaited = OnScreen::questionsShown(Unreadable).size() == 1;
-                 filesAtTheAnswer = prefsFolder();
                  QTimer::singleShot(0, [] { XKeys::key(QStringLiteral("space")); });
                  return true;
              }},
@@ -133,11 +126,10 @@ private Q_SLOTS:
         QVERIFY2(!gaveUp, qPrintable(script.where()));
         QVERIFY2(script.done(), qPrintable(script.where()));
         QCOMPARE(code, 0);
-        QVERIFY(questionWaited);
+        QVERIFY(!askedMeanwhile);
         QVERIFY(!box);
 
-        // Nothing is left waiting to be answered, and a moment later nothing has run that the
-        // read's answers would run: no library set aside, none started, no box about it.
+        // Nothing is left waiting to be answered, and a moment later nothing has run.
         QCOMPARE(UserMessages::questionsWaiting(), 0);
         QElapsedTimer moment;
         moment.start();
@@ -146,9 +138,7 @@ private Q_SLOTS:
         QVERIFY(OnScreen::boxesShown().isEmpty());
         QVERIFY(answersTo(Unreadable).isEmpty());
         QCOMPARE(fileBytes(library), unreadable);
-        QCOMPARE(prefsFolder(), filesAtTheAnswer);
-        // The one side file, which the quit and the read's notice both named, holds what was
-        // changed.
+        // The one side file holds the library as it was open.
         QCOMPARE(QDir(Paths::prefsDir())
                      .entryList({Paths::LibraryFileName + QStringLiteral(".unsaved-*")}, QDir::Files)
                      .size(),

@@ -6,6 +6,7 @@
 #include "mainwindow/TestwinMainRunFixture.h"
 #include "mainwindow/winMain.h"
 #include "mainwindow/winMainRun.h"
+#include "platform/FileStamp.h"
 #include "platform/ALCalendarItem.h"
 #include "platform/ALCalendarKit.h"
 #include "platform/ALLocalCalendarStore.h"
@@ -1085,7 +1086,8 @@ void TestQuitSync::testFailedSaveAtQuitNamesWhatIsLost_data()
     QTest::addColumn<bool>("windowFileOnly"); // else the library is not written
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("lost"); // empty: the side file the changes were kept in is named
-    QTest::newRow("library not written") << false << CloseRequest::saveFailedTitle() << QString();
+    // The library kept in a side file loses nothing: the quit asks nothing, and the log names it.
+    QTest::newRow("library not written") << false << QString() << QString();
     QTest::newRow("only the window file not written")
         << true << CloseRequest::windowFileFailedTitle()
         << QStringLiteral("Your domains and settings are saved. This file holds only the window's place and size. "
@@ -1095,8 +1097,8 @@ void TestQuitSync::testFailedSaveAtQuitNamesWhatIsLost_data()
 void TestQuitSync::testFailedSaveAtQuitNamesWhatIsLost()
 {
     // A folder where the file should be: it cannot be put in place. The question at the quit names
-    // the file that was not written and what its loss costs: for the library, nothing, as the
-    // changes were kept in a side file first, which it names.
+    // the file that was not written and what its loss costs. The library is kept in a side file
+    // first: nothing is lost, and the quit ends without a question, the log naming that file.
     QFETCH(bool, windowFileOnly);
     QFETCH(QString, title);
     QFETCH(QString, lost);
@@ -1106,9 +1108,21 @@ void TestQuitSync::testFailedSaveAtQuitNamesWhatIsLost()
     QVERIFY(QDir().mkpath(blocked));
     // Known as it is, as a read that found it leaves it: the quit's save does not read it first.
     if (!windowFileOnly)
-        QVERIFY(!LibraryWatcher::knowFileAt(blocked));
-    UserMessages::queueAnswer(CloseRequest::cancelCaption());
+        LibraryWatcher::knowUnreadableFile(FileStamp::of(blocked));
     app()->installEventFilter(&m_sheets);
+    if (!windowFileOnly) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("were kept in the file “.*\\.unsaved-")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^The library was not saved as Quillory "
+                                                                             "ended: .*")));
+        const int code = runUntilQuit([&] { endBy(Way::FileQuit); });
+        app()->removeEventFilter(&m_sheets);
+        verifyEndedSyncedOnce(code);
+        QVERIFY(UserMessages::shown().isEmpty());
+        QVERIFY(!savedLibrary().has_value());
+        QCOMPARE(libraryOnDisk(sideFileIn(Paths::prefsDir()))->domains.size(), 4);
+        return;
+    }
+    UserMessages::queueAnswer(CloseRequest::cancelCaption());
 
     const int code = runUntilQuit([&] {
         endBy(Way::FileQuit);
@@ -1246,8 +1260,8 @@ void TestQuitSync::testQuitGoesOnAfterTheNotice_data()
     QTest::addColumn<Way>("way");
     QTest::addColumn<bool>("noticeFirst"); // the watcher's read opened the notice just before the quit
     QTest::addColumn<int>("quitAfterMs");  // how long after the notice opened the quit key comes
-    QTest::newRow("Ctrl+Q reads first") << Way::CtrlQ << false << 0;
-    QTest::newRow("close box reads first") << Way::CloseBox << false << 0;
+    QTest::newRow("Ctrl+Q, nothing read") << Way::CtrlQ << false << 0;
+    QTest::newRow("close box, nothing read") << Way::CloseBox << false << 0;
     QTest::newRow("Ctrl+Q under the watcher's notice") << Way::CtrlQ << true << 0;
     QTest::newRow("Ctrl+Q under the watcher's notice, after a pause") << Way::CtrlQ << true
                                                                       << int(KeyboardActivity::TypingPauseMs) + 500;
@@ -1255,9 +1269,10 @@ void TestQuitSync::testQuitGoesOnAfterTheNotice_data()
 
 void TestQuitSync::testQuitGoesOnAfterTheNotice()
 {
-    // Another computer's save lands, with an edit of ours not saved. Its read keeps our edit in a
-    // side file and says so in a notice on screen: the quit's own read, or the watcher's a moment
-    // before the user quits. Once the notice is answered, the quit goes on and ends the program.
+    // Another computer's save lands, with an edit of ours not saved. The watcher's read a moment
+    // before the user quits keeps our edit in a side file and says so in a notice on screen, which
+    // the quit goes past. A quit that finds the save first reads nothing and says nothing: it keeps
+    // our edit in a side file as every end does, and ends.
     QFETCH(Way, way);
     QFETCH(bool, noticeFirst);
     QFETCH(int, quitAfterMs);
@@ -1311,7 +1326,7 @@ void TestQuitSync::testQuitGoesOnAfterTheNotice()
     QCOMPARE(code, 0);
     // The notice is the watcher's, not that of an autosave long after.
     QCOMPARE(readByTheWatcher, noticeFirst);
-    QCOMPARE(notices, 1);
+    QCOMPARE(notices, noticeFirst ? 1 : 0);
     QCOMPARE(savedLibrary()->domains.value(1).notes, QStringLiteral("their notes"));
     QVERIFY(!sideFileIn(Paths::prefsDir()).isEmpty());
 }
@@ -1507,17 +1522,18 @@ void TestQuitSync::testEndAskedForThatWouldLoseTheLibraryAsks_data()
 void TestQuitSync::testEndAskedForThatWouldLoseTheLibraryAsks()
 {
     // The library file is replaced by bytes that cannot be read, the user keeps working read-only
-    // and types nothing (or leaves the read's question up), and the preferences folder turns
-    // read-only: no side file can be written. An end the user asks for would leave no copy of the
-    // library anywhere: it asks first, and says that the whole library is lost. Cancel keeps the
-    // program running with its library; the same end again, answered Quit Anyway, ends it.
+    // and types nothing (or leaves the read's question up), and the home folder, the preferences
+    // folder in it, turns read-only: no side file can be written anywhere. An end the user asks for
+    // would leave no copy of the library anywhere: it asks first, and says that the whole library is
+    // lost. Cancel keeps the program running with its library; the same end again, answered Quit
+    // Anyway, ends it.
     QFETCH(Way, way);
     QFETCH(bool, questionUp);
     openWindow(false);
     Globals::iCalSync = false;
     const QByteArray unreadable = damageTheSavedLibrary();
     QVERIFY(!unreadable.isEmpty());
-    ReadOnlyFolder readOnly(Paths::prefsDir());
+    ReadOnlyFolder readOnly(Paths::homeDir());
     if (!readOnly.mounted())
         QSKIP(qPrintable(readOnly.error()));
     const QRegularExpression notKept(QStringLiteral("^No library file on disk can be read, and the library could not "
@@ -1573,12 +1589,16 @@ void TestQuitSync::testEndNobodyIsAskedInKeepsTheLibraryAtHome_data()
     QTest::newRow("logout that may not ask") << Way::LogoutUnasked << false;
     QTest::newRow("session end without a save request") << Way::SessionDie << false;
     QTest::newRow("SIGTERM, home read-only too") << Way::Term << true;
+    // An end the user asks for keeps it wherever one that asks nobody would, and asks nothing.
+    QTest::newRow("Ctrl+Q") << Way::CtrlQ << false;
+    QTest::newRow("close box") << Way::CloseBox << false;
+    QTest::newRow("logout that may ask") << Way::Logout << false;
 }
 
 void TestQuitSync::testEndNobodyIsAskedInKeepsTheLibraryAtHome()
 {
-    // As above, the library only in memory and the preferences folder read-only; the end asks
-    // nobody. It keeps the library in a side file in the home folder, and the log names it; where
+    // As above, the library only in memory and the preferences folder read-only. Every end keeps
+    // the library in a side file in the home folder, asks nothing, and the log names it; where
     // nothing can be written there either, the log names both places and why.
     QFETCH(Way, way);
     QFETCH(bool, homeReadOnly);
@@ -1610,6 +1630,7 @@ void TestQuitSync::testEndNobodyIsAskedInKeepsTheLibraryAtHome()
         endBy(way);
     });
     QCOMPARE(code, 0);
+    QVERIFY(UserMessages::shown().size() <= 1); // the read's question, and nothing at the end
     QCOMPARE(fileBytes(Paths::libraryFile()), unreadable);
     QVERIFY(sideFileIn(Paths::prefsDir()).isEmpty());
     const QString side = sideFileIn(Paths::homeDir());
@@ -1653,8 +1674,8 @@ void TestQuitSync::testEndReadsAFileNotReadYetOnce()
     QVERIFY(reads.watching());
     QTest::ignoreMessage(QtWarningMsg,
                          QRegularExpression(QStringLiteral("^The library was not saved as Quillory "
-                                                           "ended: the file .* was changed on another "
-                                                           "computer since it was last read here\\.")));
+                                                           "ended: the file .* was changed since it was "
+                                                           "last read or saved here\\.")));
     if (!readable)
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(QStringLiteral("^No library file on disk can be read: .* were kept")));
@@ -1678,17 +1699,17 @@ void TestQuitSync::testQuitsLastQuestionIsDecidedAgainAfterIt_data()
 
 void TestQuitSync::testQuitsLastQuestionIsDecidedAgainAfterIt()
 {
-    // The library file cannot be read, the user keeps working read-only, and the preferences
-    // folder is read-only: Ctrl+Q asks "Could Not Be Saved", its last question. The session ends
-    // while that question is up (the user away): the keep that failed at the quit is tried again,
-    // in the home folder. Or the folder is made writable again (and the library file removed)
-    // meanwhile: after "Quit Anyway" the quit looks again and keeps the library there.
+    // The library file cannot be read, the user keeps working read-only, and the home folder (the
+    // preferences folder in it) is read-only: Ctrl+Q asks "Could Not Be Saved", its last question.
+    // The folder is made writable again meanwhile (and the library file removed), and the session
+    // ends while that question is up (the user away), or the user answers "Quit Anyway": the end
+    // looks again and keeps the library in the preferences folder.
     QFETCH(QString, meanwhile);
     const bool writable = meanwhile.startsWith(QLatin1String("writable"));
     const bool removed = meanwhile.endsWith(QLatin1String("removed"));
     std::unique_ptr<ReadOnlyFolder> readOnly;
     QString why;
-    const QByteArray unreadable = openWithTheLibraryUnreadable(readOnly, Paths::prefsDir(), &why);
+    const QByteArray unreadable = openWithTheLibraryUnreadable(readOnly, Paths::homeDir(), &why);
     if (!why.isEmpty())
         QSKIP(qPrintable(why));
     QVERIFY(!unreadable.isEmpty());
@@ -1700,11 +1721,11 @@ void TestQuitSync::testQuitsLastQuestionIsDecidedAgainAfterIt()
         m_window->changedLocal = false;
         UserMessages::whileNextQuestionOpen([&] {
             asked = true;
+            readOnly.reset();
             if (!writable) {
                 endBy(meanwhile == QLatin1String("logout") ? Way::LogoutUnasked : Way::SessionDie);
                 return;
             }
-            readOnly.reset();
             if (removed)
                 QVERIFY(QFile::remove(Paths::libraryFile()));
         });
@@ -1719,7 +1740,7 @@ void TestQuitSync::testQuitsLastQuestionIsDecidedAgainAfterIt()
         QVERIFY(!QFileInfo::exists(Paths::libraryFile()));
     else
         QCOMPARE(fileBytes(Paths::libraryFile()), unreadable);
-    const QString side = sideFileIn(writable ? Paths::prefsDir() : Paths::homeDir());
+    const QString side = sideFileIn(Paths::prefsDir());
     QVERIFY(!side.isEmpty());
     verifyHoldsTheLibrary(side, QStringLiteral("saved notes"));
 }
@@ -1766,8 +1787,8 @@ void TestQuitSync::testQuitLooksAgainAfterTheWindowFilesQuestion()
 
 void TestQuitSync::testQuitNamesTheSideFileThatHoldsTheLibrary()
 {
-    // Notes typed, not saved; the library file is replaced by bytes that cannot be read: the re-read
-    // keeps the library in a side file and the user keeps working read-only. The preferences folder
+    // Notes typed, not saved; the library file is replaced by bytes that cannot be read, and the
+    // user keeps working read-only: the autosave keeps the library in a side file. The home folder
     // then turns read-only. The quit cannot save and can write no other side file, but the one
     // written before holds the library as it is: nothing is lost, so the quit asks nothing and the
     // log names that file.
@@ -1782,8 +1803,11 @@ void TestQuitSync::testQuitNamesTheSideFileThatHoldsTheLibrary()
 
     const int code = runUntilQuit([&] {
         m_window->run().libraryChangedOnDisk();
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("what is open here is kept in the file “.*\\.unsaved-")));
+        m_window->tmrWrite_Action();
         side = sideFileIn(Paths::prefsDir());
-        readOnly = std::make_unique<ReadOnlyFolder>(Paths::prefsDir());
+        readOnly = std::make_unique<ReadOnlyFolder>(Paths::homeDir());
         if (side.isEmpty() || !readOnly->mounted()) {
             QCoreApplication::exit(GaveUp);
             return;
@@ -1895,13 +1919,13 @@ void TestQuitSync::testEndDuringTheConversionQuestionKeepsNoSecondCopy()
 
 void TestQuitSync::testQuitTellsOfTheFileThatIsThereNow()
 {
-    // The library file cannot be read, the user keeps working read-only and types notes; the
-    // preferences folder is read-only. Then a library that can be read is moved over the file (a
+    // The library file cannot be read, the user keeps working read-only and types notes; the home
+    // folder, the preferences folder in it, is read-only. Then a library that can be read is moved over the file (a
     // backup put back). The quit can neither read it in (the notes could be kept nowhere) nor save
     // over it: its question says so, not that the file there cannot be read.
     std::unique_ptr<ReadOnlyFolder> readOnly;
     QString why;
-    const QByteArray unreadable = openWithTheLibraryUnreadable(readOnly, Paths::prefsDir(), &why);
+    const QByteArray unreadable = openWithTheLibraryUnreadable(readOnly, Paths::homeDir(), &why);
     if (!why.isEmpty())
         QSKIP(qPrintable(why));
     QVERIFY(!unreadable.isEmpty());
@@ -1918,7 +1942,7 @@ void TestQuitSync::testQuitTellsOfTheFileThatIsThereNow()
         m_window->changedLocal = false;
         readOnly.reset();
         replaceLibraryFile(good, Globals::prefModDate.addSecs(2));
-        readOnly = std::make_unique<ReadOnlyFolder>(Paths::prefsDir());
+        readOnly = std::make_unique<ReadOnlyFolder>(Paths::homeDir());
         UserMessages::clearShown();
         UserMessages::queueAnswer(CloseRequest::cancelCaption());
         endBy(Way::CtrlQ);
@@ -1932,7 +1956,7 @@ void TestQuitSync::testQuitTellsOfTheFileThatIsThereNow()
     QVERIFY2(!explanation.isEmpty(), qPrintable(explanation));
     QVERIFY2(!explanation.contains(QStringLiteral("could not be read:")), qPrintable(explanation));
     QVERIFY2(!explanation.contains(QStringLiteral("cannot be read")), qPrintable(explanation));
-    QVERIFY2(explanation.contains(QStringLiteral("was replaced by another, which has not been read here")),
+    QVERIFY2(explanation.contains(QStringLiteral("was changed since it was last read or saved here")),
              qPrintable(explanation));
     QCOMPARE(fileBytes(Paths::libraryFile()), good);
 }

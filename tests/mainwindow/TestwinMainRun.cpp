@@ -3,6 +3,7 @@
 #include "controls/Splitter.h"
 #include "mainwindow/winMain.h"
 #include "mainwindow/winMainRun.h"
+#include "platform/FileStamp.h"
 #include "platform/AppConfig.h"
 #include "platform/BlowfishCipher.h"
 #include "platform/KeyboardActivity.h"
@@ -284,7 +285,7 @@ void TestwinMainRun::testFailedSaveNamesTheFileNotWritten()
     if (libraryBlocked) {
         // Known as it is, as a read that found it leaves it: the save does not read it again first.
         QVERIFY(QDir().mkpath(Paths::libraryFile()));
-        QVERIFY(!LibraryWatcher::knowFileAt(Paths::libraryFile()));
+        LibraryWatcher::knowUnreadableFile(FileStamp::of(Paths::libraryFile()));
     }
     if (windowFileBlocked)
         QVERIFY(QDir().mkpath(Paths::windowFile()));
@@ -650,18 +651,39 @@ void TestwinMainRun::testDamagedLibraryIsNeverOverwritten()
     QCOMPARE(UserMessages::lastShown().title, QStringLiteral("The Domain Library Could Not Be Read"));
     QVERIFY(UserMessages::lastShown().explanation.contains(QStringLiteral("nothing will be saved over it")));
 
-    // The autosave, the Save command, the idle lock's save and the quit all leave it alone.
+    // The autosave, the Save command, the idle lock's save and the quit all leave it alone. Kept
+    // read-only, the autosave tells of no failure: against a crash it keeps what is open here in
+    // one side file, written again as it changes, and named in the log once.
+    const auto domainNamesIn = [](const QString& path) {
+        QStringList names;
+        if (const std::optional<LibraryData> data = libraryOnDisk(path))
+            for (const qvryDomain& d : data->domains)
+                if (!d.name.isEmpty())
+                    names << d.name;
+        return names;
+    };
     addDomain(w, QStringLiteral("new.example"));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("what is open here is kept in the file “.*\\.unsaved-")));
+    w->tmrWrite_Action();
+    const QString kept = sideFileIn(Paths::prefsDir());
+    QVERIFY(!kept.isEmpty());
+    QCOMPARE(int(QFileInfo(kept).permissions() & 0x7077), int(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QCOMPARE(domainNamesIn(kept), QStringList{QStringLiteral("new.example")});
+    addDomain(w, QStringLiteral("newer.example"));
     w->tmrWrite_Action();
     w->tmrWrite_Action();
-    QCOMPARE(UserMessages::shown().size(), 2); // told once, not at every tick
+    QCOMPARE(UserMessages::shown().size(), 1);
+    QCOMPARE(QDir(Paths::prefsDir()).entryList({QStringLiteral("*.unsaved-*")}, QDir::Files).size(), 1);
+    QCOMPARE(domainNamesIn(kept), (QStringList{QStringLiteral("new.example"), QStringLiteral("newer.example")}));
     QVERIFY(w->runMenuHandler(QStringLiteral("fileSave")).value_or(false));
-    QCOMPARE(UserMessages::shown().size(), 3);
-    // The quit asks nothing: the changes go to a side file, as the read's question said.
+    QCOMPARE(UserMessages::shown().size(), 2);
+    // The quit asks nothing: the library is in that side file, as the read's question said.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("were kept in the file “.*\\.unsaved-")));
     QVERIFY(!w->Event_CancelClose(true));
-    QCOMPARE(UserMessages::shown().size(), 3);
+    QCOMPARE(UserMessages::shown().size(), 2);
     QCOMPARE(fileBytes(Paths::libraryFile()), damaged);
+    QCOMPARE(QDir(Paths::prefsDir()).entryList({QStringLiteral("*.unsaved-*")}, QDir::Files).size(), 1);
     delete w;
 
     // Nothing new in memory: quitting asks nothing, and the file is still untouched.

@@ -132,6 +132,7 @@ private slots:
     void testRenumberedLibraryKeepsTheEditsHere();
     void testRenumberedAfterTheLinkChangedKeepsTheEditsHere_data();
     void testRenumberedAfterTheLinkChangedKeepsTheEditsHere();
+    void testTheirSaveWaitsUntilWhatIsOpenHereCanBeKept();
     void testLibraryFoundAfterAStartThatFoundNoneIsRead_data();
     void testLibraryFoundAfterAStartThatFoundNoneIsRead();
     void testSaveLooksAgainAfterItsRead_data();
@@ -146,7 +147,8 @@ private slots:
     void testUnreadableFileRemovedIsSavedOver();
     void testEndWithoutASaveKeepsWhatWasTyped_data();
     void testEndWithoutASaveKeepsWhatWasTyped();
-    void testQuitThatCannotKeepTheChangesSaysSo();
+    void testQuitKeepsTheChangesWhereverItCan_data();
+    void testQuitKeepsTheChangesWhereverItCan();
     void testWhatIsDoneWhileTheReadAsksStands_data();
     void testWhatIsDoneWhileTheReadAsksStands();
     void testAnswerAfterAnotherReadChangesNothing_data();
@@ -353,10 +355,9 @@ void TestwinMainSharedLibrary::testSaveReadsAChangeMadeElsewhereFirst()
     else
         QVERIFY(w->run().endSession());
 
-    // Their change is in the file, and (but at the session's end, when nothing may be asked) in
-    // the window.
+    // Their change is in the file, and (but at an end, which reads and asks nothing) in the window.
     QCOMPARE(notesInFile(Charlie), QStringLiteral("their notes"));
-    const bool readFirst = save != QLatin1String("session end");
+    const bool readFirst = save != QLatin1String("session end") && save != QLatin1String("quit");
     QCOMPARE(notesOf(w->library().myDomains, Charlie), readFirst ? QStringLiteral("their notes") : OurNotes);
     if (readFirst)
         QCOMPARE(Globals::prefModDate, QFileInfo(Paths::libraryFile()).lastModified());
@@ -633,13 +634,17 @@ void TestwinMainSharedLibrary::testFileCaughtHalfWritten()
     QCOMPARE(titlesShown().contains(unreadable), !completed);
     QCOMPARE(notesOf(w->library().myDomains, Charlie), completed ? QStringLiteral("their notes") : OurNotes);
     QCOMPARE(w->run().store().savingBlocked(), !completed);
-    if (unsaved) {
-        // The notice says what happened: read again, or not.
+    if (unsaved && completed) {
+        // The notice says what happened.
         const QString side = sideFile();
         QVERIFY(!side.isEmpty());
-        QCOMPARE(UserMessages::lastShown().explanation,
-                 completed ? UnsavedChangesKeeper::keptExplanation(side)
-                           : UnsavedChangesKeeper::keptNotReadExplanation(side));
+        QCOMPARE(UserMessages::lastShown().explanation, UnsavedChangesKeeper::keptExplanation(side));
+    } else if (unsaved) {
+        // Nothing was read in its place, so nothing was kept aside for it, nor said of another
+        // computer: the edit stays open here, read-only, and the read's question says why.
+        QVERIFY(sideFile().isEmpty());
+        QVERIFY(!titlesShown().contains(UnsavedChangesKeeper::noticeTitle()));
+        QVERIFY(domainNames(w->library().myDomains).contains(QStringLiteral("mine.example")));
     }
 }
 
@@ -1121,7 +1126,6 @@ void TestwinMainSharedLibrary::testRenumberedAfterTheLinkChangedKeepsTheEditsHer
     QTest::addColumn<QString>("last"); // what took the library file in last
     QTest::newRow("link") << "link";
     QTest::newRow("unlink whose save failed") << "failed unlink";
-    QTest::newRow("another computer's save not read: the changes here could not be kept aside") << "not kept";
 }
 
 void TestwinMainSharedLibrary::testRenumberedAfterTheLinkChangedKeepsTheEditsHere()
@@ -1148,15 +1152,6 @@ void TestwinMainSharedLibrary::testRenumberedAfterTheLinkChangedKeepsTheEditsHer
         setLinked(false);
         QCOMPARE(UserMessages::lastShown().title, DropboxLink::failureTitle());
         QVERIFY(w->useDropbox);
-    } else if (last == QLatin1String("not kept")) {
-        addDomain(w, QStringLiteral("unsaved.example"));
-        replaceLibraryFile(theirSave(w, QStringLiteral("their notes")), Globals::prefModDate.addSecs(1));
-        const ReadOnlyFolder prefsFolder(Paths::prefsDir());
-        if (!prefsFolder.mounted())
-            QSKIP(qPrintable(prefsFolder.error()));
-        m_watcher->check();
-        QCOMPARE(UserMessages::lastShown().title, UnsavedChangesKeeper::noticeTitle());
-        QVERIFY(domainNames(w).contains(QStringLiteral("unsaved.example")));
     }
     UserMessages::clearShown();
     addDomain(w, QStringLiteral("mine.example"));
@@ -1164,11 +1159,45 @@ void TestwinMainSharedLibrary::testRenumberedAfterTheLinkChangedKeepsTheEditsHer
     QVERIFY(renumberFile(Paths::libraryFile()));
     m_watcher->check();
 
-    QCOMPARE(titlesShown(), QStringList());
+    QVERIFY2(titlesShown().isEmpty(), qPrintable(titlesShown().join(u'|') + UserMessages::lastShown().explanation));
     QCOMPARE(sideFile(), QString());
     QVERIFY(domainNames(w).contains(QStringLiteral("mine.example")));
     w->tmrWrite_Action();
     QVERIFY(domainNames(libraryOnDisk()->domains).contains(QStringLiteral("mine.example")));
+}
+
+void TestwinMainSharedLibrary::testTheirSaveWaitsUntilWhatIsOpenHereCanBeKept()
+{
+    // Another computer's save lands while the preferences folder takes no side file, with a domain
+    // added here and not saved: nothing is read, and nothing is saved over their save, however
+    // often the autosave runs. Once the folder takes a side file again, their save is read and
+    // what was open here is kept beside it: neither is lost.
+    winMain* w = openSaved();
+    addDomain(w, QStringLiteral("seven.example"));
+    replaceLibraryFile(theirSave(w, QStringLiteral("their notes")), Globals::prefModDate.addSecs(1));
+    {
+        const ReadOnlyFolder prefsFolder(Paths::prefsDir());
+        if (!prefsFolder.mounted())
+            QSKIP(qPrintable(prefsFolder.error()));
+        m_watcher->check();
+        QCOMPARE(titlesShown(), QStringList{UnsavedChangesKeeper::noticeTitle()});
+        QVERIFY2(UserMessages::lastShown().explanation.contains(QStringLiteral("nothing is saved over that save")),
+                 qPrintable(UserMessages::lastShown().explanation));
+        QVERIFY(domainNames(w).contains(QStringLiteral("seven.example")));
+        // The autosave writes nothing over their save, and the notice is not said again.
+        w->tmrWrite_Action();
+        w->tmrWrite_Action();
+        QVERIFY(!w->run().store().saveCommand());
+        QCOMPARE(notesInFile(Charlie), QStringLiteral("their notes"));
+        QCOMPARE(titlesShown().size(), 1);
+    }
+    w->tmrWrite_Action();
+    QCOMPARE(notesOf(w->library().myDomains, Charlie), QStringLiteral("their notes"));
+    QCOMPARE(notesInFile(Charlie), QStringLiteral("their notes"));
+    const QString side = sideFile();
+    QVERIFY(!side.isEmpty());
+    QVERIFY(domainNames(libraryOnDisk(side)->domains).contains(QStringLiteral("seven.example")));
+    QCOMPARE(UserMessages::lastShown().explanation, UnsavedChangesKeeper::keptExplanation(side));
 }
 
 void TestwinMainSharedLibrary::testLibraryFoundAfterAStartThatFoundNoneIsRead_data()
@@ -1188,7 +1217,7 @@ void TestwinMainSharedLibrary::testLibraryFoundAfterAStartThatFoundNoneIsRead()
 {
     // The start finds no library (its folder not mounted or synced yet) and runs on first-run
     // defaults. The library then turns up, dated long before the start: it is read before anything
-    // is saved over it, as another computer's save is.
+    // is saved over it, as another computer's save is; an end reads nothing, and leaves it as it is.
     QFETCH(QString, place);
     QFETCH(QString, how);
     QFETCH(bool, edited);
@@ -1236,19 +1265,20 @@ void TestwinMainSharedLibrary::testLibraryFoundAfterAStartThatFoundNoneIsRead()
     const auto saved = libraryOnDisk();
     QVERIFY(saved);
     QCOMPARE(domainNames(saved->domains), theirs);
-    if (how == QLatin1String("session end"))
-        QCOMPARE(fileBytes(Paths::libraryFile()), before); // nobody may be asked: left as it is
+    const bool anEnd = how == QLatin1String("session end") || how == QLatin1String("quit");
+    if (anEnd)
+        QCOMPARE(fileBytes(Paths::libraryFile()), before); // read and asked nothing: left as it is
     else
         QCOMPARE(domainNames(w), theirs);
     if (place.startsWith(QLatin1String("linked")))
         QVERIFY(QFileInfo(Paths::libraryFile()).isSymLink());
-    // What was edited here before is kept beside it, and the user is told.
+    // What was edited here before is kept beside it, and the user is told where someone is there
+    // to be told.
     const QString side = sideFile();
     QCOMPARE(!side.isEmpty(), edited);
     if (edited) {
         QVERIFY(domainNames(libraryOnDisk(side)->domains).contains(QStringLiteral("mine.example")));
-        if (how != QLatin1String("session end"))
-            QVERIFY(titlesShown().contains(UnsavedChangesKeeper::noticeTitle()));
+        QCOMPARE(titlesShown().contains(UnsavedChangesKeeper::noticeTitle()), !anEnd);
     }
 }
 
@@ -1256,7 +1286,8 @@ void TestwinMainSharedLibrary::testSaveLooksAgainAfterItsRead_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<int>("secondOffsetS"); // the second change's date from the first's
-    for (const char* how : {"Save command", "autosave", "quit"}) {
+    // (An end reads nothing: testLibraryFoundAfterAStartThatFoundNoneIsRead.)
+    for (const char* how : {"Save command", "autosave"}) {
         QTest::addRow("%s, second change dated later", how) << how << 1;
         QTest::addRow("%s, second change dated an hour earlier", how) << how << -3600;
     }
@@ -1470,7 +1501,7 @@ void TestwinMainSharedLibrary::testEndWithoutASaveKeepsWhatWasTyped_data()
     QTest::addColumn<QString>("how");
     QTest::newRow("session end while the re-read's question is up") << "question up";
     QTest::newRow("quit, working read-only") << "read-only";
-    QTest::newRow("Quit Anyway, the Dropbox folder away") << "folder away";
+    QTest::newRow("quit, the Dropbox folder away") << "folder away";
 }
 
 void TestwinMainSharedLibrary::testEndWithoutASaveKeepsWhatWasTyped()
@@ -1515,16 +1546,11 @@ void TestwinMainSharedLibrary::testEndWithoutASaveKeepsWhatWasTyped()
             QVERIFY(w->run().store().savingBlocked());
         }
         typeNotes(w, typed);
-        // Read-only, as the read's question said: the quit keeps what was typed aside and asks
-        // nothing. A folder away is a save that failed: the quit says so.
+        // Read-only, as the read's question said, or a save that failed: the quit keeps what was
+        // typed aside, loses nothing and asks nothing.
         UserMessages::clearShown();
-        if (!unreadable)
-            UserMessages::queueAnswer(CloseRequest::quitAnywayCaption());
         QVERIFY(end(w, QStringLiteral("quit")));
-        int failedSaves = 0;
-        for (const auto& shown : UserMessages::shown())
-            failedSaves += shown.title == CloseRequest::saveFailedTitle();
-        QCOMPARE(failedSaves, unreadable ? 0 : 1);
+        QVERIFY(!titlesShown().contains(CloseRequest::saveFailedTitle()));
     }
 
     QCOMPARE(fileBytes(Paths::libraryFile()), before);
@@ -1533,30 +1559,56 @@ void TestwinMainSharedLibrary::testEndWithoutASaveKeepsWhatWasTyped()
     QCOMPARE(notesOf(kept->domains, Charlie), typed);
 }
 
-void TestwinMainSharedLibrary::testQuitThatCannotKeepTheChangesSaysSo()
+void TestwinMainSharedLibrary::testQuitKeepsTheChangesWhereverItCan_data()
 {
-    // The preferences folder cannot be written at all (a read-only file system): after Quit Anyway
-    // nothing is kept beside the library either, and the log says so.
+    QTest::addColumn<bool>("homeReadOnly"); // the home folder, and the preferences folder in it
+    QTest::newRow("the preferences folder read-only: kept at home") << false;
+    QTest::newRow("the home folder read-only too: nothing kept, asked first") << true;
+}
+
+void TestwinMainSharedLibrary::testQuitKeepsTheChangesWhereverItCan()
+{
+    // The preferences folder cannot be written at all (a read-only file system): the quit the user
+    // asks for keeps what was typed wherever an end nobody is asked in would, in the home folder,
+    // and ends without a question. Where nothing can be written at all, it asks first; after Quit
+    // Anyway nothing is kept beside the library either, and the log says so.
+    QFETCH(bool, homeReadOnly);
     winMain* w = openSaved();
     w->domainList()->refilter();
     w->boxDomains()->setListIndex(0);
     typeNotes(w, QStringLiteral("typed words"));
     const QByteArray before = fileBytes(Paths::libraryFile());
+    const auto sideFilesAtHome = [] {
+        return QDir(Paths::homeDir()).entryList({Paths::LibraryFileName + QStringLiteral(".unsaved-*")}, QDir::Files);
+    };
+    UserMessages::clearShown();
     {
-        const ReadOnlyFolder readOnly(Paths::prefsDir());
+        const ReadOnlyFolder readOnly(homeReadOnly ? Paths::homeDir() : Paths::prefsDir());
         if (!readOnly.mounted())
             QSKIP(qPrintable(readOnly.error()));
         QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression(QStringLiteral("could not be kept in a side file either: .+")));
-        UserMessages::queueAnswer(CloseRequest::quitAnywayCaption());
+                             QRegularExpression(homeReadOnly
+                                                    ? QStringLiteral("could not be kept in a side file either: .+")
+                                                    : QStringLiteral("were kept in the file “.*\\.unsaved-")));
+        if (homeReadOnly)
+            UserMessages::queueAnswer(CloseRequest::quitAnywayCaption());
         QVERIFY(end(w, QStringLiteral("quit")));
+    }
+    QCOMPARE(fileBytes(Paths::libraryFile()), before);
+    QVERIFY(sideFile().isEmpty());
+    if (!homeReadOnly) {
+        QCOMPARE(titlesShown(), QStringList());
+        QCOMPARE(sideFilesAtHome().size(), 1);
+        const auto kept = libraryOnDisk(QDir(Paths::homeDir()).filePath(sideFilesAtHome().first()));
+        QVERIFY(kept);
+        QCOMPARE(notesOf(kept->domains, Charlie), QStringLiteral("typed words"));
+        return;
     }
     // The question before it said so.
     const QString said = UserMessages::lastShown().explanation;
     QVERIFY2(said.contains(QStringLiteral("could not be kept in a side file either")), qPrintable(said));
     QVERIFY2(said.endsWith(QStringLiteral("If you quit now, they are lost.")), qPrintable(said));
-    QCOMPARE(fileBytes(Paths::libraryFile()), before);
-    QVERIFY(sideFile().isEmpty());
+    QVERIFY(sideFilesAtHome().isEmpty());
 }
 
 void TestwinMainSharedLibrary::testWhatCannotBeReadInTheFilesPlaceIsAsked_data()
@@ -1628,10 +1680,10 @@ void TestwinMainSharedLibrary::testOwnFileBackAfterItCouldNotBeRead_data()
 void TestwinMainSharedLibrary::testOwnFileBackAfterItCouldNotBeRead()
 {
     // The library file of this computer is replaced by bytes that cannot be read, or a folder,
-    // and then comes back as it was (a sync client that undid its own mistake). What it holds is
-    // the library open here: reading it loses nothing, so no side file is written and no notice
-    // says another computer changed it. With notes typed meanwhile, the file no longer holds the
-    // library open here: those are kept, and the notice says so.
+    // and then comes back as it was (a sync client that undid its own mistake). That is no change:
+    // nothing is read or moved, no side file is written, no notice says another computer changed
+    // it, and read-only ends. Notes typed meanwhile stay where they were typed, and are saved
+    // into the file.
     QFETCH(QString, meanwhile);
     QFETCH(bool, typed);
     winMain* w = openSaved();
@@ -1662,8 +1714,14 @@ void TestwinMainSharedLibrary::testOwnFileBackAfterItCouldNotBeRead()
     UserMessages::clearShown();
     m_watcher->check();
     QCOMPARE(w->run().lastLoad().status, LoadStatus::Loaded);
-    QCOMPARE(sideFiles().size() - keptBefore, typed ? 1 : 0);
-    QCOMPARE(titlesShown().contains(UnsavedChangesKeeper::noticeTitle()), typed);
+    QCOMPARE(sideFiles().size(), keptBefore);
+    QCOMPARE(titlesShown(), QStringList{QStringLiteral("The Library File Can Be Read Again")});
+    const QString notes = typed ? QStringLiteral("typed while it could not be read") : OurNotes;
+    QCOMPARE(notesOf(w->library().myDomains, Charlie), notes);
+    QVERIFY(!w->run().store().savingBlocked());
+    w->tmrWrite_Action();
+    QCOMPARE(notesInFile(Charlie), notes);
+    QCOMPARE(sideFiles().size(), keptBefore);
 }
 
 void TestwinMainSharedLibrary::testNewLibraryAfterAChangeFoundSaysWhatHappened_data()
@@ -1675,10 +1733,11 @@ void TestwinMainSharedLibrary::testNewLibraryAfterAChangeFoundSaysWhatHappened_d
 
 void TestwinMainSharedLibrary::testNewLibraryAfterAChangeFoundSaysWhatHappened()
 {
-    // Changes not saved yet, and the library file replaced by bytes that cannot be read: the read
-    // keeps them in a side file first. Started anew, the new library's notice says where they went,
-    // and no notice says that another computer's library was read. Kept working read-only, the
-    // read's own notice says it could not read the file, and where the changes are.
+    // Changes not saved yet, and the library file replaced by bytes that cannot be read: nothing is
+    // read in the library's place, so nothing is kept aside for it yet, and no notice speaks of
+    // another computer. Started anew, the library is kept in a side file first, and the new
+    // library's notice says where it went. Kept working read-only, the changes stay open here, and
+    // the autosave keeps them in a side file.
     QFETCH(QString, answer);
     const QString typed = QStringLiteral("not saved yet");
     winMain* w = openSaved();
@@ -1691,21 +1750,25 @@ void TestwinMainSharedLibrary::testNewLibraryAfterAChangeFoundSaysWhatHappened()
     UserMessages::queueAnswer(answer);
     UserMessages::queueAnswer(QStringLiteral("Start New Library"));
     m_watcher->check();
+    QVERIFY2(!titlesShown().contains(UnsavedChangesKeeper::noticeTitle()), qPrintable(titlesShown().join(u'|')));
 
+    if (answer == QLatin1String("Keep Working Read-Only")) {
+        QVERIFY(sideFile().isEmpty());
+        QCOMPARE(notesOf(w->library().myDomains, Charlie), typed);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("what is open here is kept in the file “.*\\.unsaved-")));
+        w->tmrWrite_Action();
+    }
     const QString kept = sideFile();
     QVERIFY(!kept.isEmpty());
     const auto data = libraryOnDisk(kept);
     QVERIFY(data);
     QCOMPARE(notesOf(data->domains, Charlie), typed);
+    if (answer == QLatin1String("Keep Working Read-Only"))
+        return;
     const UserMessages::Shown last = UserMessages::lastShown();
     QVERIFY2(last.explanation.contains(QDir::toNativeSeparators(kept)), qPrintable(last.explanation));
-    if (answer == QLatin1String("Keep Working Read-Only")) {
-        QCOMPARE(last.title, UnsavedChangesKeeper::noticeTitle());
-        QVERIFY2(last.explanation.contains(QStringLiteral("could not be read again")), qPrintable(last.explanation));
-        return;
-    }
     QCOMPARE(last.title, QStringLiteral("A New Library Was Started"));
-    QVERIFY2(!titlesShown().contains(UnsavedChangesKeeper::noticeTitle()), qPrintable(titlesShown().join(u'|')));
     QVERIFY2(!last.explanation.contains(QStringLiteral("another computer"), Qt::CaseInsensitive),
              qPrintable(last.explanation));
     QCOMPARE(domainNames(w), QStringList());

@@ -24,7 +24,7 @@ public:
     bool login = false;               // the lock's login window is up
     OnlyCopy onlyHere = OnlyCopy::No; // no library file on disk can be read
     bool keepWorks = true;            // a side file can be written
-    bool homeWorks = false;           // one can be written in the home folder (an end that asks nobody)
+    bool homeWorks = false;           // one can be written in the home folder
     bool windowFileWorks = true;      // the window file can be written
     bool keptWhole = false;           // what the last keepUnsaved was asked to keep
     QString heldIn;                   // a side file that holds the library as it is now
@@ -59,13 +59,13 @@ public:
         return onlyHere;
     }
     QString sideFileHoldingTheLibrary() const override { return heldIn; }
-    QString keepUnsaved(bool wholeLibrary, bool orAtHome, QString* error) override
+    QString keepUnsaved(bool wholeLibrary, QString* error) override
     {
-        log << (orAtHome ? QStringLiteral("keep unsaved, or at home") : QStringLiteral("keep unsaved"));
+        log << QStringLiteral("keep unsaved");
         keptWhole = wholeLibrary;
         if (keepWorks)
             return heldIn = QStringLiteral("side file");
-        if (orAtHome && homeWorks)
+        if (homeWorks)
             return heldIn = QStringLiteral("side file at home");
         if (error)
             *error = keepError;
@@ -99,7 +99,6 @@ public:
 const QString StopIdle = QStringLiteral("stop idle");
 const QString SaveLibrary = QStringLiteral("save library");
 const QString Keep = QStringLiteral("keep unsaved");
-const QString KeepOrAtHome = QStringLiteral("keep unsaved, or at home"); // an end that asks nobody
 } // namespace
 
 Q_DECLARE_METATYPE(OnlyCopy)
@@ -248,22 +247,27 @@ private Q_SLOTS:
         // nobody can answer behind the login, so it is called off without a question.
         QTest::addColumn<bool>("saveWorks");
         QTest::addColumn<bool>("autoScan");
-        QTest::newRow("the save fails") << false << false;
-        QTest::newRow("the scanner is on") << true << true;
+        QTest::addColumn<QStringList>("expected");
+        // What no file holds is kept wherever it can be first: only a loss would be asked about.
+        QTest::newRow("the save fails, nothing can be kept")
+            << false << false << QStringList{StopIdle, SaveLibrary, Keep, "cancelled"};
+        QTest::newRow("the scanner is on") << true << true << QStringList{StopIdle, SaveLibrary, "cancelled"};
     }
 
     void testQuitWhileTheLoginAsksIsCalledOffUnasked()
     {
         QFETCH(bool, saveWorks);
         QFETCH(bool, autoScan);
+        QFETCH(QStringList, expected);
         Globals::autoScan = autoScan;
         UserMessages::clearShown();
         FakeWindow window;
         window.login = true;
         window.saveWorks = saveWorks;
+        window.keepWorks = false;
         CloseRequest request(window);
         QCOMPARE(request.handle(true), true);
-        QCOMPARE(window.log, (QStringList{"stop idle", "save library", "cancelled"}));
+        QCOMPARE(window.log, expected);
         QVERIFY(UserMessages::shown().isEmpty());
 
         // With the login gone (its own Quit, or the unlock), the same quit asks.
@@ -279,24 +283,31 @@ private Q_SLOTS:
         // window's Quit, or the session's end after it.
         QTest::addColumn<bool>("sessionEnd");
         QTest::addColumn<bool>("saveWorks");
+        QTest::addColumn<bool>("keepWorks");
         QTest::addColumn<QString>("answer"); // to the failed save's question
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<bool>("cancelled");
         QTest::newRow("quit, the save works now")
-            << false << true << QString() << QStringList{StopIdle, SaveLibrary} << false;
-        // Kept before the question, which says where.
-        QTest::newRow("quit, save fails, Cancel") << false << false << CloseRequest::cancelCaption()
-                                                  << QStringList{StopIdle, SaveLibrary, Keep, "cancelled"} << true;
-        QTest::newRow("quit, save fails, Quit Anyway")
-            << false << false << CloseRequest::quitAnywayCaption() << QStringList{StopIdle, SaveLibrary, Keep} << false;
+            << false << true << true << QString() << QStringList{StopIdle, SaveLibrary} << false;
+        // Kept in a side file: nothing is lost, and the quit ends without a question.
+        QTest::newRow("quit, save fails, kept aside")
+            << false << false << true << QString() << QStringList{StopIdle, SaveLibrary, Keep} << false;
+        // Nowhere to keep them: asked first.
+        QTest::newRow("quit, save fails, nothing kept, Cancel")
+            << false << false << false << CloseRequest::cancelCaption()
+            << QStringList{StopIdle, SaveLibrary, Keep, "cancelled"} << true;
+        QTest::newRow("quit, save fails, nothing kept, Quit Anyway")
+            << false << false << false << CloseRequest::quitAnywayCaption()
+            << QStringList{StopIdle, SaveLibrary, Keep, Keep} << false;
         QTest::newRow("session end, save fails")
-            << true << false << QString() << QStringList{StopIdle, SaveLibrary, KeepOrAtHome} << false;
+            << true << false << true << QString() << QStringList{StopIdle, SaveLibrary, Keep} << false;
     }
 
     void testLoginQuitKeepsWhatTheLockCouldNotSave()
     {
         QFETCH(bool, sessionEnd);
         QFETCH(bool, saveWorks);
+        QFETCH(bool, keepWorks);
         QFETCH(QString, answer);
         QFETCH(QStringList, expected);
         QFETCH(bool, cancelled);
@@ -309,6 +320,7 @@ private Q_SLOTS:
         window.unsaved = true;
         window.changed = true; // the window file, which is not the user's changes
         window.saveWorks = saveWorks;
+        window.keepWorks = keepWorks;
         CloseRequest request(window);
         if (!answer.isEmpty())
             UserMessages::queueAnswer(answer);
@@ -318,7 +330,7 @@ private Q_SLOTS:
             QCOMPARE(request.handle(true), cancelled);
         QCOMPARE(window.log, expected);
         // Asked only when the changes would be lost, and only where someone may be asked.
-        const bool asked = !saveWorks && !sessionEnd;
+        const bool asked = !saveWorks && !keepWorks && !sessionEnd;
         QCOMPARE(UserMessages::shown().size(), asked ? 1 : 0);
         if (asked) {
             QCOMPARE(UserMessages::lastShown().title, CloseRequest::saveFailedTitle());
@@ -330,32 +342,27 @@ private Q_SLOTS:
         QCOMPARE(window.dontSave, !cancelled);
     }
 
-    void testFailedSaveAsksBeforeTheRunEnds()
+    void testFailedSaveKeptAsideEndsWithoutAsking()
     {
         Globals::autoScan = false;
         FakeWindow window;
         window.saveWorks = false;
         CloseRequest request(window);
 
-        UserMessages::queueAnswer(CloseRequest::cancelCaption());
-        QCOMPARE(request.handle(false), true);
-        // What the library holds is kept aside before the question, which says where.
-        QCOMPARE(window.log, (QStringList{"stop idle", "save library", "keep unsaved", "cancelled"}));
-        QCOMPARE(UserMessages::lastShown().title, CloseRequest::saveFailedTitle());
-        QCOMPARE(UserMessages::lastShown().explanation,
-                 QStringLiteral("The disk is full.\n\n") + CloseRequest::keptExplanation("side file", {}));
-
-        // Changed since: the side file no longer holds the library. Quit Anyway: the quit that
-        // follows neither asks nor keeps a second time.
-        window.heldIn.clear();
-        window.log.clear();
-        UserMessages::clearShown();
-        UserMessages::queueAnswer(CloseRequest::quitAnywayCaption());
+        // What the library holds is kept aside: nothing is lost, so nothing is asked, and the log
+        // says why the save was not made and where the changes are.
+        QTest::ignoreMessage(QtWarningMsg, "The changes not saved in the library were kept in the file “side file”.");
+        QTest::ignoreMessage(QtWarningMsg, "The library was not saved as Quillory ended: The disk is full.");
         QCOMPARE(request.handle(false), false);
+        QCOMPARE(window.log, (QStringList{"stop idle", "save library", "keep unsaved", "quit"}));
+        QVERIFY(UserMessages::shown().isEmpty());
+
+        // The quit that follows keeps nothing a second time, and tells the log nothing again.
+        window.log.clear();
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
         QCOMPARE(request.handle(true), false);
-        QCOMPARE(window.log,
-                 (QStringList{"stop idle", "save library", "keep unsaved", "quit", "stop idle", "save library"}));
-        QCOMPARE(UserMessages::shown().size(), 1);
+        QCOMPARE(window.log, (QStringList{"stop idle", "save library"}));
+        QVERIFY(UserMessages::shown().isEmpty());
     }
 
     void testEveryEndKeepsALibraryNoFileHolds_data()
@@ -368,12 +375,12 @@ private Q_SLOTS:
         QTest::newRow("quit") << "quit" << QStringList{StopIdle, SaveLibrary, Keep};
         QTest::newRow("the login's Quit") << "login quit" << QStringList{StopIdle, Keep};
         // Nobody is asked: the home folder is tried too.
-        QTest::newRow("session end") << "session end" << QStringList{StopIdle, SaveLibrary, KeepOrAtHome};
+        QTest::newRow("session end") << "session end" << QStringList{StopIdle, SaveLibrary, Keep};
         QTest::newRow("session end after the login's Quit")
-            << "login session end" << QStringList{StopIdle, KeepOrAtHome};
+            << "login session end" << QStringList{StopIdle, Keep};
         QTest::newRow("close that hides the window")
             << "hide" << QStringList{StopIdle, SaveLibrary, "hide", "cancelled, hidden"};
-        QTest::newRow("save request of the session") << "save request" << QStringList{SaveLibrary, KeepOrAtHome};
+        QTest::newRow("save request of the session") << "save request" << QStringList{SaveLibrary, Keep};
     }
 
     void testEveryEndKeepsALibraryNoFileHolds()
@@ -425,7 +432,7 @@ private Q_SLOTS:
         QTest::newRow("the login's Quit, Cancel")
             << "login quit" << unreadable << cancel << QStringList{StopIdle, Keep, "cancelled"} << true;
         QTest::newRow("session end") << "session end" << unreadable << QString()
-                                     << QStringList{StopIdle, SaveLibrary, KeepOrAtHome} << false;
+                                     << QStringList{StopIdle, SaveLibrary, Keep} << false;
     }
 
     void testEndThatWouldLoseTheWholeLibraryAsks()
@@ -507,10 +514,10 @@ private Q_SLOTS:
         const QString windowFile = QStringLiteral("save window file");
         QTest::newRow("the whole library's question, then a signal")
             << true << true << false << unreadable << unreadable << false << true << QStringList{cancel}
-            << QStringList{StopIdle, SaveLibrary, Keep, StopIdle, SaveLibrary, KeepOrAtHome, "cancelled"} << true;
+            << QStringList{StopIdle, SaveLibrary, Keep, StopIdle, SaveLibrary, Keep, "cancelled"} << true;
         QTest::newRow("a failed save's question, then a signal")
             << false << true << false << no << no << false << true << QStringList{cancel}
-            << QStringList{StopIdle, SaveLibrary, Keep, StopIdle, SaveLibrary, KeepOrAtHome, "cancelled"} << true;
+            << QStringList{StopIdle, SaveLibrary, Keep, StopIdle, SaveLibrary, Keep, "cancelled"} << true;
         QTest::newRow("the window file's question, the library file gone, Quit Anyway")
             << true << false << true << no << OnlyCopy::NoFile << false << false << QStringList{quitAnyway}
             << QStringList{StopIdle, SaveLibrary, windowFile, Keep} << false;
@@ -522,11 +529,11 @@ private Q_SLOTS:
             << true << false << false << no << OnlyCopy::NoFile << false << false << QStringList{quitAnyway, cancel}
             << QStringList{StopIdle, SaveLibrary, windowFile, Keep, "cancelled"} << true;
         QTest::newRow("a failed save's question, the library changed, Quit Anyway")
-            << false << true << true << no << no << true << false << QStringList{quitAnyway}
+            << false << true << false << no << no << true << false << QStringList{quitAnyway}
             << QStringList{StopIdle, SaveLibrary, Keep, Keep} << false;
-        // Kept already, and still held: nothing more is written.
-        QTest::newRow("a failed save's question, Quit Anyway")
-            << false << true << true << no << no << false << false << QStringList{quitAnyway}
+        // Kept aside: nothing is lost, and nothing asked.
+        QTest::newRow("a failed save kept aside")
+            << false << true << true << no << no << false << false << QStringList{}
             << QStringList{StopIdle, SaveLibrary, Keep} << false;
     }
 
@@ -549,17 +556,20 @@ private Q_SLOTS:
         window.windowFileWorks = windowFileWorks;
         window.changed = !windowFileWorks;
         window.keepWorks = keepWorks;
-        window.homeWorks = true;
         window.onlyHere = before;
         CloseRequest request(window);
         bool ended = !sessionEnds;
-        UserMessages::whileNextQuestionOpen([&] {
-            window.onlyHere = meanwhile;
-            if (changedMeanwhile)
-                window.heldIn.clear();
-            if (sessionEnds)
-                ended = request.endSession();
-        });
+        if (!answers.isEmpty())
+            UserMessages::whileNextQuestionOpen([&] {
+                window.onlyHere = meanwhile;
+                if (changedMeanwhile)
+                    window.heldIn.clear();
+                // The signal's end finds room in the home folder, which the quit found none in.
+                if (sessionEnds) {
+                    window.homeWorks = true;
+                    ended = request.endSession();
+                }
+            });
         for (const QString& answer : answers)
             UserMessages::queueAnswer(answer);
         QCOMPARE(request.handle(true), cancelled);
@@ -591,19 +601,23 @@ private Q_SLOTS:
         QTest::newRow("the whole library's question, the folder made writable, Quit Anyway")
             << true << OnlyCopy::UnreadableFile << QString() << QStringList{"writable"} << QStringList{quitAnyway}
             << QStringList{StopIdle, SaveLibrary, Keep, Keep} << QStringLiteral("side file") << false;
-        // The failed save's question said nothing was lost; the next says the latest changes are.
+        // The changes' question accepted a loss of the latest changes; the next says the whole
+        // library would be lost.
         QTest::newRow("the changes' question, the library file gone, Quit Anyway")
-            << false << OnlyCopy::No << earlier << QStringList{"changed", "gone"}
-            << QStringList{quitAnyway, quitAnyway, CloseRequest::cancelCaption()}
+            << false << OnlyCopy::No << QString() << QStringList{"gone"}
+            << QStringList{quitAnyway, CloseRequest::cancelCaption()}
             << QStringList{StopIdle, SaveLibrary, Keep, Keep, "cancelled"} << QString() << true;
         QTest::newRow("the changes' question, the library file gone, the folder made writable, Quit Anyway")
-            << false << OnlyCopy::No << earlier << QStringList{"changed", "gone writable"}
-            << QStringList{quitAnyway, quitAnyway} << QStringList{StopIdle, SaveLibrary, Keep, Keep}
-            << QStringLiteral("side file") << false;
-        // Nothing more lost: the quit ends without a third question.
+            << false << OnlyCopy::No << QString() << QStringList{"gone writable"} << QStringList{quitAnyway}
+            << QStringList{StopIdle, SaveLibrary, Keep, Keep} << QStringLiteral("side file") << false;
+        // Nothing more lost: the quit ends without a second question.
         QTest::newRow("the changes' question, nothing more lost, Quit Anyway")
-            << false << OnlyCopy::No << earlier << QStringList{"changed", ""} << QStringList{quitAnyway, quitAnyway}
+            << false << OnlyCopy::No << QString() << QStringList{""} << QStringList{quitAnyway}
             << QStringList{StopIdle, SaveLibrary, Keep, Keep} << QString() << false;
+        // A side file written before holds the library as it is: nothing is lost, nothing asked.
+        QTest::newRow("a failed save, an earlier side file holds the library")
+            << false << OnlyCopy::No << earlier << QStringList{} << QStringList{} << QStringList{StopIdle, SaveLibrary}
+            << earlier << false;
     }
 
     void testEndLooksAgainAfterItsLastAnswer()
@@ -669,9 +683,10 @@ private Q_SLOTS:
         QTest::newRow("library file read")
             << OnlyCopy::No << false << windowFile
             << CloseRequest::windowFileFailedExplanation() + QStringLiteral(" If you quit now, they are lost.");
+        // Nothing was changed: the text speaks of no latest changes.
         QTest::newRow("library file unreadable, kept in a side file")
             << OnlyCopy::UnreadableFile << true << windowFile
-            << CloseRequest::keptExplanation(QStringLiteral("side file"), {}, OnlyCopy::UnreadableFile);
+            << CloseRequest::keptExplanation(QStringLiteral("side file"), {}, OnlyCopy::UnreadableFile, {}, false);
         QTest::newRow("library file unreadable, no side file")
             << OnlyCopy::UnreadableFile << false << library
             << QStringLiteral("If you quit now, the whole library is lost.");
@@ -703,11 +718,11 @@ private Q_SLOTS:
         QVERIFY2(question.explanation.endsWith(ending), qPrintable(question.explanation));
     }
 
-    void testQuestionNamesASideFileThatHoldsTheLibrary()
+    void testEndNamesASideFileThatHoldsTheLibrary()
     {
         // A side file written earlier (a re-read's) holds the library as it is now; the library file
-        // cannot be read, the save fails and no other side file could be written. The question says
-        // where the library is, and that nothing is lost; nothing more is written.
+        // cannot be read, the save fails and no other side file could be written. Nothing is lost:
+        // the end names that file in the log and ends, asking nothing and writing nothing more.
         Globals::autoScan = false;
         FakeWindow window;
         window.onlyHere = OnlyCopy::UnreadableFile;
@@ -715,14 +730,13 @@ private Q_SLOTS:
         window.keepWorks = false;
         window.heldIn = QStringLiteral("earlier side file");
         CloseRequest request(window);
-        UserMessages::queueAnswer(CloseRequest::cancelCaption());
-        QCOMPARE(request.handle(true), true);
-        QCOMPARE(window.log, (QStringList{StopIdle, SaveLibrary, "cancelled"}));
-        const QString explanation = UserMessages::lastShown().explanation;
-        QCOMPARE(explanation,
-                 QStringLiteral("The disk is full.\n\n")
-                     + CloseRequest::keptExplanation("earlier side file", {}, OnlyCopy::UnreadableFile));
-        QVERIFY2(explanation.contains(QStringLiteral("nothing is lost")), qPrintable(explanation));
+        QTest::ignoreMessage(QtWarningMsg,
+                             "No library file on disk can be read: the library and any changes not saved in it were "
+                             "kept in the file “earlier side file”.");
+        QTest::ignoreMessage(QtWarningMsg, "The library was not saved as Quillory ended: The disk is full.");
+        QCOMPARE(request.handle(true), false);
+        QCOMPARE(window.log, (QStringList{StopIdle, SaveLibrary}));
+        QVERIFY(UserMessages::shown().isEmpty());
     }
 
     void testSaveRequestKeepsALibraryNoFileHolds_data()
@@ -732,7 +746,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("keepWorks");
         QTest::addColumn<QStringList>("second"); // what the next save request does
         QTest::newRow("kept") << true << QStringList{SaveLibrary};
-        QTest::newRow("nothing writable") << false << QStringList{SaveLibrary, KeepOrAtHome};
+        QTest::newRow("nothing writable") << false << QStringList{SaveLibrary, Keep};
     }
 
     void testSaveRequestKeepsALibraryNoFileHolds()
@@ -744,7 +758,7 @@ private Q_SLOTS:
         window.keepWorks = keepWorks;
         CloseRequest request(window);
         QCOMPARE(request.saveForSession(), keepWorks);
-        QCOMPARE(window.log, (QStringList{SaveLibrary, KeepOrAtHome}));
+        QCOMPARE(window.log, (QStringList{SaveLibrary, Keep}));
         window.log.clear();
         QCOMPARE(request.saveForSession(), keepWorks);
         QCOMPARE(window.log, second);
@@ -768,7 +782,7 @@ private Q_SLOTS:
             << false << false
             << QStringList{idle,
                            "save library",
-                           "keep unsaved, or at home",
+                           "keep unsaved",
                            "save window file",
                            "calendar sync",
                            "restore clipboard"};

@@ -446,7 +446,10 @@ void TestLibraryStore::testUnreadableLibraryIsNeverOverwritten()
     QString error;
     QVERIFY(!store.writePrefs(&error));
     QVERIFY(!error.isEmpty());
-    QVERIFY(!store.autosaveTick(&error));
+    // Kept read-only over it, the autosave writes nothing there and tells of no failure: the window
+    // keeps the library in a side file instead.
+    QVERIFY(store.keptReadOnly());
+    QVERIFY(store.autosaveTick(&error));
     QVERIFY(!store.saveCommand(&error));
     QCOMPARE(readAll(path), bytes);
     QVERIFY(lib.changed);

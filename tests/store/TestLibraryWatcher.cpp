@@ -1,4 +1,5 @@
 #include "store/Globals.h"
+#include "platform/FileStamp.h"
 #include "platform/Paths.h"
 #include "store/LibraryWatcher.h"
 #include "support/RenumberedFile.h"
@@ -45,6 +46,14 @@ private:
         return target;
     }
 
+    // Knows the file at path as our own read or save leaves it: by the bytes it holds.
+    static void knowAsOurs(const QString& path)
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        LibraryWatcher::knowFile(FileStamp::of(path), file.readAll());
+    }
+
     static QDateTime mtimeOf(const QString& path)
     {
         return QFileInfo(path).fileTime(QFileDevice::FileModificationTime);
@@ -80,7 +89,7 @@ private Q_SLOTS:
         QSignalSpy changed(&watcher, &LibraryWatcher::libraryChangedOnDisk);
         const QString path = replaceFromOutside(prefsDir(), "ours", m_base);
         QVERIFY(!path.isEmpty());
-        LibraryWatcher::knowFileAt(path); // as our own save leaves it
+        knowAsOurs(path); // as our own save leaves it
 
         watcher.check();
         QCOMPARE(changed.count(), 0);
@@ -96,7 +105,7 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 1);
 
         // The reader has taken the file in: quiet until the next outside change.
-        LibraryWatcher::knowFileAt(path);
+        knowAsOurs(path);
         watcher.check();
         QCOMPARE(changed.count(), 1);
         QVERIFY(!replaceFromOutside(prefsDir(), "theirs again", m_base.addSecs(60)).isEmpty());
@@ -116,7 +125,7 @@ private Q_SLOTS:
         QFETCH(bool, readMeanwhile);
         LibraryWatcher watcher;
         QSignalSpy changed(&watcher, &LibraryWatcher::libraryChangedOnDisk);
-        LibraryWatcher::knowFileAt(replaceFromOutside(prefsDir(), "ours", m_base));
+        knowAsOurs(replaceFromOutside(prefsDir(), "ours", m_base));
         watcher.hold();
         watcher.hold(); // a read inside a read
         const QString path = replaceFromOutside(prefsDir(), "theirs", m_base.addSecs(30));
@@ -125,7 +134,7 @@ private Q_SLOTS:
         watcher.check();
         QCOMPARE(changed.count(), 0);
         if (readMeanwhile)
-            LibraryWatcher::knowFileAt(path);
+            knowAsOurs(path);
         watcher.release();
         QVERIFY(!watcher.isHeld());
         watcher.check();
@@ -160,7 +169,7 @@ private Q_SLOTS:
         LibraryWatcher watcher;
         QSignalSpy changed(&watcher, &LibraryWatcher::libraryChangedOnDisk);
         const QString path = replaceFromOutside(prefsDir(), "ours", m_base);
-        LibraryWatcher::knowFileAt(path);
+        knowAsOurs(path);
         const QDateTime when = m_base.addMSecs(offsetMs);
         if (change == QLatin1String("rename")) {
             QVERIFY(!replaceFromOutside(prefsDir(), "ouch", when).isEmpty()); // same size
@@ -237,7 +246,7 @@ private Q_SLOTS:
         watcher.check();
         QCOMPARE(changed.count(), 1);
         // The read found it unreadable, and knows it so: not reported again.
-        QVERIFY(!LibraryWatcher::knowFileAt(folder));
+        LibraryWatcher::knowUnreadableFile(FileStamp::of(folder));
         watcher.check();
         QCOMPARE(changed.count(), 1);
         QVERIFY(QDir().rmdir(folder));

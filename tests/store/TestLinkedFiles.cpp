@@ -268,8 +268,9 @@ void TestLinkedFiles::testLinkedLibraryIsReadAndWatched()
     watcher.check();
     QCOMPARE(changed.count(), 0);
 
-    // Another computer's save, brought by the synced folder.
-    const QByteArray theirs = contents(at.target);
+    // Another computer's save, brought by the synced folder (other bytes: the same bytes back are
+    // the library as saved here, no change).
+    const QByteArray theirs = contents(at.target) + QByteArray("theirs");
     QVERIFY(QFile::remove(at.target));
     QFile file(at.target);
     QVERIFY(file.open(QIODevice::WriteOnly));

@@ -154,7 +154,9 @@ private Q_SLOTS:
             }, nullptr));
         QCOMPARE(reads, 0);
         QCOMPARE(UserMessages::shown().size(), 1);
-        QVERIFY(UserMessages::lastShown().explanation.contains(QStringLiteral("not read again")));
+        QVERIFY(UserMessages::lastShown().explanation.contains(QStringLiteral("save was not read")));
+        // Nothing is promised that a save would write over the other computer's copy.
+        QVERIFY(UserMessages::lastShown().explanation.contains(QStringLiteral("nothing is saved over that save")));
     }
 };
 

@@ -1,0 +1,60 @@
+#include "store/LibraryLook.h"
+
+#include "platform/AppConfig.h"
+#include "platform/BlowfishCipher.h"
+#include "platform/FileReader.h"
+#include "store/Globals.h"
+#include "store/LibraryFile.h"
+#include "store/LibraryWatcher.h"
+
+#include <QByteArray>
+
+LibraryLook LibraryLook::at(const QString& path)
+{
+    LibraryLook look;
+    look.path = path;
+    look.stamp = FileStamp::of(path);
+    switch (look.stamp.state) {
+    case FileStamp::State::Unknown:
+    case FileStamp::State::Absent:
+        look.kind = Kind::NoFile;
+        return look;
+    case FileStamp::State::NotAFile:
+        look.kind = Kind::NotAFile;
+        look.why = FileReader::notRegularFile();
+        return look;
+    case FileStamp::State::Present:
+        break;
+    }
+    // The file the last read or write here left (or its bytes back under other numbers): known by
+    // what was read of it then.
+    if (Globals::prefFileStamp.isKnown() && !LibraryWatcher::needsReread(path, look.stamp)) {
+        look.stamp = Globals::prefFileStamp;
+        if (Globals::prefFileDigest.isEmpty()) {
+            look.kind = Kind::Unreadable;
+            look.why = QStringLiteral("it could not be read when it was last read here");
+        } else {
+            look.kind = Kind::Known;
+        }
+        return look;
+    }
+    QByteArray bytes;
+    switch (FileReader::read(path, LibraryFile::MaxFileSize, &bytes, &look.why, &look.stamp)) {
+    case FileReader::Result::Missing:
+        look.kind = Kind::NoFile;
+        return look;
+    case FileReader::Result::NotRead:
+        look.kind = look.why == FileReader::notRegularFile() ? Kind::NotAFile : Kind::Unreadable;
+        return look;
+    case FileReader::Result::Read:
+        break;
+    }
+    const BlowfishCipher cipher(AppConfig::libraryKey());
+    if (!cipher.isValid()) {
+        look.kind = Kind::Unreadable;
+        look.why = QStringLiteral("the library key in quillory.conf is not usable (it needs 8 to 56 characters)");
+        return look;
+    }
+    look.kind = LibraryFile::read(std::move(bytes), cipher, &look.why).has_value() ? Kind::Library : Kind::Unreadable;
+    return look;
+}
