@@ -81,8 +81,8 @@ void winMain::lockWindow(bool fromReader, bool onItsOwn)
     bool typedHere = false;
     const auto c1 =
         connect(login, &winLogin::unlocked, this, [&typedHere, login] { typedHere = login->isActiveWindow(); });
-    // Unlocked as the login closes, not once its loop has ended: a question that came meanwhile
-    // waits for the unlock inside that loop.
+    // Unlocked as the login closes, not once its loop has ended: the notices held at the lock show
+    // then, in the window unlocked.
     const auto c2 = connect(login, &winLogin::accepted, this, [this, &typedHere, inFront] {
         unlockWindow();
         // The keyboard the password was typed with comes back to the question or chooser left
@@ -97,8 +97,7 @@ void winMain::lockWindow(bool fromReader, bool onItsOwn)
     });
     // The person at the lock screen may end the program, but nothing is saved for them (only the
     // user's own changes that the lock could not save are written, or asked about). Asked for
-    // as the login closes, not once its loop has ended: a question that came meanwhile waits for
-    // the unlock inside that loop, and gives way only once the program ends.
+    // as the login closes, not once its loop has ended.
     const auto c3 = connect(login, &winLogin::quitChosen, this, [this] { run().quitFromTheLogin(); });
     // Only what the user did (the start) may take the keyboard from another program.
     login->ask(onItsOwn);

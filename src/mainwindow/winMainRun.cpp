@@ -7,8 +7,6 @@
 #include "platform/AppConfig.h"
 #include "platform/ApplicationQuit.h"
 #include "platform/ClipboardGuard.h"
-#include "platform/Clock.h"
-#include "platform/FileStamp.h"
 #include "platform/KeyboardActivity.h"
 #include "platform/ListBox.h"
 #include "platform/Menu.h"
@@ -23,16 +21,12 @@
 #include "services/winNotes.h"
 #include "store/Globals.h"
 #include "store/IdleTimer.h"
-#include "store/LibraryDifferences.h"
-#include "store/LibraryLook.h"
 #include "store/LibraryWatcher.h"
 #include "store/UnsavedChangesKeeper.h"
 #include "store/WindowFile.h"
 
 #include <QAction>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QScopeGuard>

@@ -30,6 +30,8 @@ namespace {
 
 const QString UnreadableTitle = QStringLiteral("The Domain Library Could Not Be Read");
 const QString PartlyReadTitle = QStringLiteral("Part of the Domain Library Could Not Be Read");
+const QString NotConvertedTitle = QStringLiteral("Your Older Data Could Not Be Converted");
+const QString NoNewLibraryTitle = QStringLiteral("No New Library Was Started");
 const QString KeepReadOnlyCaption = QStringLiteral("Keep Working Read-Only");
 const QString StartNewCaption = QStringLiteral("Start a New Library…");
 const QString ConfirmNewCaption = QStringLiteral("Start New Library");
@@ -166,7 +168,7 @@ void winMainRun::readLibrary()
     }
     if (!QFileInfo::exists(m_lastLoad.path)) {
         // Older data that could not be converted: it stays where it is, nothing to set aside.
-        UserMessages::show(&m_window, UnreadableTitle, m_lastLoad.error, UserMessages::Kind::Error);
+        UserMessages::show(&m_window, NotConvertedTitle, m_lastLoad.error, UserMessages::Kind::Error);
         return;
     }
     askAboutUnreadableFile();
@@ -296,7 +298,7 @@ void winMainRun::startNewLibraryAsked(quint64 read)
     const auto readAgainMeanwhile = [this, read] {
         if (m_readsBegun == read)
             return false;
-        UserMessages::show(&m_window, UnreadableTitle,
+        UserMessages::show(&m_window, NoNewLibraryTitle,
                            QStringLiteral("The library was read again while you were deciding, so nothing was set "
                                           "aside and no new library was started."),
                            UserMessages::Kind::Information);
@@ -415,11 +417,12 @@ void winMainRun::startNewLibraryAsked(quint64 read)
                              : QString();
     // What was not saved here when the file was found changed was kept before it was read: said
     // here, where nothing of another computer's was read.
-    const QString keptBefore = m_keptBeforeRead.isEmpty()
+    // A file named once: the one kept before may be the one that holds what was kept meanwhile.
+    const QString before = QDir::toNativeSeparators(std::exchange(m_keptBeforeRead, QString()));
+    const QString keptBefore = before.isEmpty() || keptMeanwhile.contains(before)
                                    ? QString()
-                                   : QStringLiteral(" The library as it was open here before, with the changes you had "
-                                                    "not saved, was kept in the file “%1”.")
-                                         .arg(QDir::toNativeSeparators(std::exchange(m_keptBeforeRead, QString())));
+                                   : QStringLiteral(" The library as it was open here before was kept in the file “%1”.")
+                                         .arg(before);
     UserMessages::show(&m_window,
                        QStringLiteral("A New Library Was Started"),
                        kept + keptBefore + keptMeanwhile + converted

@@ -77,7 +77,8 @@ UnsavedChangesKeeper::Wording DropboxLink::localLibraryOpened()
                            "in Dropbox stays as it is."),
             QStringLiteral("The library on this computer could not be read, so the library open here stays as it "
                            "is. A copy of what you changed since the start was kept in the file “%1”."),
-            QString()};
+            QString(),
+            QStringLiteral("The Library on This Computer Could Not Be Read")};
 }
 
 UnsavedChangesKeeper::Wording DropboxLink::libraryReadFromItsNewPlace()
@@ -89,7 +90,8 @@ UnsavedChangesKeeper::Wording DropboxLink::libraryReadFromItsNewPlace()
                            "the library open here stays as it is. A copy of what you had not saved was kept in the "
                            "file “%1”."),
             QStringLiteral("The Dropbox link was changed, but what you had not saved could not be kept aside, so the "
-                           "library was not read from its new place: the library open here stays as it is.\n\n%1")};
+                           "library was not read from its new place: the library open here stays as it is.\n\n%1"),
+            QStringLiteral("The Library Could Not Be Read from Its New Place")};
 }
 
 QString DropboxLink::existingQuestion()
@@ -146,6 +148,15 @@ DropboxLink::Result DropboxLink::link(const Hooks& hooks)
     const QString folder = Paths::dropboxLibraryDir();
     const QString target = Paths::libraryFileIn(folder);
     if (QFileInfo::exists(target)) {
+        // Only a library that can be read is offered: anything else there (bytes, a folder) is
+        // neither used nor written over.
+        QByteArray bytes;
+        QString why;
+        if (!LibraryStore::fileHoldsALibrary(target, &bytes, &why))
+            return failed(QStringLiteral("“%1” in the folder “%2” is no domain library that can be read: %3. Nothing "
+                                         "was linked, and it was left as it is; the library stays on this computer. "
+                                         "Move it away, then link again.")
+                              .arg(QFileInfo(target).fileName(), folder, why));
         if (!hooks.askUseExisting || !hooks.askUseExisting(folder))
             return {Outcome::Declined, QString(), QString()};
         // That library takes the place of this one, which is saved here once more first: with what

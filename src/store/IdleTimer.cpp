@@ -17,9 +17,9 @@ IdleTimer::IdleTimer(QObject* parent)
     , m_poll(new QTimer(this))
 {
     m_poll->setInterval(PollMs);
-    // Looked at from the event loop, not inside the poll's own timer call: the lock it reports may
-    // wait there (its login, a question left open after the unlock), and a timer whose call has not
-    // returned never fires again, so the next lock would never come.
+    // Looked at from the event loop, not inside the poll's own timer call: the lock it reports runs
+    // the login window's loop there, and a timer whose call has not returned never fires again, so
+    // the next lock would never come.
     connect(m_poll, &QTimer::timeout, this, &IdleTimer::check, Qt::QueuedConnection);
     // Someone typing is not idle, whichever window the keys go to and wherever the mouse is.
     connect(KeyboardActivity::instance(), &KeyboardActivity::keyNoted, this, &IdleTimer::restart);

@@ -75,8 +75,8 @@ public:
     static KnownFile knownFile();
     static void knowAgain(const KnownFile& known);
 
-    // While the library is being read (and the reader waits on a question or the login window),
-    // ticks report nothing. The first tick after the last release compares afresh: a change made
+    // While the library is being read (the login window at the start included), ticks report
+    // nothing. The first tick after the last release compares afresh: a change made
     // meanwhile is reported then, unless the read already took the newest file.
     void hold() { ++m_holds; }
     void release();

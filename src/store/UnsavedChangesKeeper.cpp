@@ -130,9 +130,11 @@ bool UnsavedChangesKeeper::reloadKeepingChanges(bool hasUnsavedChanges,
     }
     const Reread read = reread(sideFile);
     const QString shown = QDir::toNativeSeparators(sideFile);
-    if (read != Reread::Told)
-        UserMessages::show(
-            parent, wording.title, read == Reread::Read ? wording.kept.arg(shown) : wording.keptNotRead.arg(shown));
+    if (read == Reread::Read)
+        UserMessages::show(parent, wording.title, wording.kept.arg(shown));
+    else if (read == Reread::NotRead)
+        UserMessages::show(parent, wording.titleNotRead.isEmpty() ? wording.title : wording.titleNotRead,
+                           wording.keptNotRead.arg(shown));
     return true;
 }
 

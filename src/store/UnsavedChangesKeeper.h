@@ -62,6 +62,7 @@ public:
         QString kept;
         QString keptNotRead;
         QString notKept; // empty: nothing is shown, the caller says it (notKeptError)
+        QString titleNotRead = {}; // the title over keptNotRead; empty: title
     };
     static Wording anotherComputersSave();
     // The same when the library open here was in no file that could be read (the file last read

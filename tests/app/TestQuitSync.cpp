@@ -203,6 +203,8 @@ private Q_SLOTS:
     void testEveryWayOfEndingKeepsTheNameBeingTyped();
     void testEveryWayOfEndingReadsAChangeMadeElsewhereFirst_data();
     void testEveryWayOfEndingReadsAChangeMadeElsewhereFirst();
+    void testEndFindingTheFileChangedAsksNothing_data();
+    void testEndFindingTheFileChangedAsksNothing();
     void testQuitGoesOnAfterTheNotice_data();
     void testQuitGoesOnAfterTheNotice();
     void testEveryWayOfEndingReadsALibraryFoundLate_data();
@@ -1253,6 +1255,59 @@ void TestQuitSync::testEveryWayOfEndingReadsAChangeMadeElsewhereFirst()
     QVERIFY(saved);
     QCOMPARE(saved->domains.value(1).notes, QStringLiteral("their notes"));
     QVERIFY(!sideFileIn(Paths::prefsDir()).isEmpty());
+}
+
+void TestQuitSync::testEndFindingTheFileChangedAsksNothing_data()
+{
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<QString>("landed"); // what lands in the library's place a moment before the end
+    for (const auto& [way, name] : {std::pair{Way::CtrlQ, "Ctrl+Q"}, std::pair{Way::CloseBox, "close box"},
+                                    std::pair{Way::FileQuit, "File > Quit"}, std::pair{Way::Logout, "logout"}})
+        for (const char* landed : {"their save", "bytes", "empty file", "our own bytes, new date"})
+            QTest::addRow("%s, %s", name, landed) << way << QString::fromLatin1(landed);
+}
+
+void TestQuitSync::testEndFindingTheFileChangedAsksNothing()
+{
+    // A domain added and not saved; a moment before the user ends the run, before the watcher
+    // looked, something lands in the library's place. The end reads nothing and asks nothing (no
+    // read's question, no notice of another computer, no failed save's question): it keeps what
+    // the file does not hold in one side file, leaves the file as it came, and ends. Our own bytes
+    // back under a new date are no change: the end saves over them, and keeps nothing aside.
+    QFETCH(Way, way);
+    QFETCH(QString, landed);
+    openWindow(false);
+    Globals::iCalSync = false;
+    m_window->changedLocal = false;
+    QString error;
+    QVERIFY2(m_window->run().saveLibraryNow(&error), qPrintable(error));
+    const QByteArray ours = fileBytes(Paths::libraryFile());
+    LibraryData theirs = LibraryData::fromCurrent(m_window->library());
+    theirs.domains[1].notes = QStringLiteral("their notes");
+    addDomain(m_window, QStringLiteral("mine.example"));
+    const QByteArray bytes = landed == QLatin1String("their save")
+                                 ? LibraryFile::write(theirs, BlowfishCipher(AppConfig::libraryKey()))
+                             : landed == QLatin1String("bytes") ? QByteArray("\x05not a library")
+                             : landed == QLatin1String("empty file") ? QByteArray()
+                                                                     : ours;
+    replaceLibraryFile(bytes, Globals::prefModDate.addSecs(1));
+    UserMessages::clearShown();
+
+    const int code = runUntilQuit([&] { endBy(way); });
+    QCOMPARE(code, 0);
+    QCOMPARE(titlesShown(), QStringList());
+    const QStringList sideFiles =
+        QDir(Paths::prefsDir()).entryList({Paths::LibraryFileName + QStringLiteral(".unsaved-*")}, QDir::Files);
+    if (bytes == ours) {
+        QCOMPARE(sideFiles, QStringList());
+        QVERIFY(domainNames(savedLibrary()->domains).contains(QStringLiteral("mine.example")));
+        return;
+    }
+    QCOMPARE(fileBytes(Paths::libraryFile()), bytes);
+    QCOMPARE(sideFiles.size(), 1);
+    const std::optional<LibraryData> kept = libraryOnDisk(QDir(Paths::prefsDir()).filePath(sideFiles.first()));
+    QVERIFY(kept);
+    QVERIFY(domainNames(kept->domains).contains(QStringLiteral("mine.example")));
 }
 
 void TestQuitSync::testQuitGoesOnAfterTheNotice_data()

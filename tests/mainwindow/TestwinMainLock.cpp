@@ -488,10 +488,13 @@ void TestwinMainLock::testRereadLocksAgain()
     LibraryWatcher watcher([] { return Paths::libraryDir(); });
     w->run().watch(&watcher);
     {
-        // The same library saved again elsewhere: a later time is enough.
-        QFile f(Paths::libraryFile());
-        QVERIFY(f.open(QIODevice::ReadWrite));
-        QVERIFY(f.setFileTime(Globals::prefModDate.addSecs(10), QFileDevice::FileModificationTime));
+        // The same library saved again elsewhere, with a word changed (the same bytes back are no
+        // change at all).
+        std::optional<LibraryData> data = libraryOnDisk();
+        QVERIFY(data);
+        data->domains[1].notes = QStringLiteral("saved elsewhere");
+        replaceLibraryFile(LibraryFile::write(*data, BlowfishCipher(AppConfig::libraryKey())),
+                           Globals::prefModDate.addSecs(10));
     }
     bool hidden = false;
     LoginDriver second({[&](winLogin*) {

@@ -1,0 +1,301 @@
+#include "platform/AppConfig.h"
+#include "platform/BlowfishCipher.h"
+#include "platform/Paths.h"
+#include "store/LibraryFile.h"
+#include "support/ChildProcess.h"
+#include "support/FakeCommands.h"
+#include "support/SessionManagerPeer.h"
+#include "support/SmallDisk.h"
+#include "support/TempHome.h"
+#include "support/XKeys.h"
+#include "support/XWindows.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+#include <optional>
+#include <sys/stat.h>
+
+namespace {
+
+// What lands in the library's place while the program runs, as a sync client or another program
+// puts it there (a new file renamed over the old one).
+enum class Landed
+{
+    UnreadableBytes,
+    EmptyFile,
+    TheirSave,  // another computer's save, which can be read
+    OwnBytes,   // the very bytes the program read, back under a new date
+};
+
+// How the program is ended.
+enum class Way
+{
+    CtrlQ,
+    CloseBox, // WM_DELETE_WINDOW, as a window manager's close box sends it
+    Kill,     // SIGKILL: nothing of the program's runs
+};
+
+constexpr char TypedName[] = "seven.example";
+
+QStringList domainNames(const QString& libraryPath)
+{
+    QFile file(libraryPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("(not readable)")};
+    const std::optional<LibraryData> data = LibraryFile::read(file.readAll(), BlowfishCipher(AppConfig::libraryKey()));
+    if (!data)
+        return {QStringLiteral("(not a library)")};
+    QStringList names;
+    for (const qvryDomain& domain : data->domains)
+        if (!domain.name.isEmpty())
+            names << domain.name;
+    return names;
+}
+
+QByteArray libraryOf(const QStringList& names, const QString& notes)
+{
+    LibraryData data;
+    data.version = 3.0;
+    data.domains.append(qvryDomain{});
+    for (const QString& name : names) {
+        qvryDomain d;
+        d.name = name;
+        d.id = QString::number(data.domains.size());
+        d.active = true;
+        d.notes = notes;
+        data.domains.append(d);
+    }
+    return LibraryFile::write(data, BlowfishCipher(AppConfig::libraryKey()));
+}
+
+void putInPlace(const QByteArray& bytes)
+{
+    const QString incoming = Paths::libraryFile() + QStringLiteral(".incoming");
+    QFile file(incoming);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+    QVERIFY(::rename(QFile::encodeName(incoming).constData(), QFile::encodeName(Paths::libraryFile()).constData())
+            == 0);
+}
+
+// The side files the program kept a library in, in folder.
+QStringList sideFilesIn(const QString& folder)
+{
+    const QString prefix = Paths::LibraryFileName + QStringLiteral(".unsaved-");
+    QStringList found;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        if (name.startsWith(prefix))
+            found << QDir(folder).filePath(name);
+    return found;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Landed)
+Q_DECLARE_METATYPE(Way)
+
+// The real program, a process of its own on the test's X server, runs on a library of two domains;
+// the user adds a third. Then something lands in the library's place, and the user ends the
+// program within a second, before the watcher looked, or once the program has noticed. Every end
+// ends at once (a box would hold it): it reads nothing and asks nothing, keeps the library it had
+// open in one side file for the owner alone, wherever it can, and leaves what landed as it came.
+// The program's own bytes back are no change: it saves over them.
+class TestLandedFileEnds : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void testEndRightAfterAFileLands_data();
+    void testEndRightAfterAFileLands();
+    void testReadOnlyKeepsWhatIsTypedAgainstACrash();
+
+private:
+    struct Run
+    {
+        TempHome home;
+        FakeCommands commands; // whois and ping: the domain typed is looked up
+        SessionManagerPeer peer;
+        QProcess app;
+        WId window = 0;
+        QByteArray started; // the library the program started on
+        ~Run()
+        {
+            if (app.state() != QProcess::NotRunning) {
+                app.kill();
+                app.waitForFinished(5000);
+            }
+        }
+    };
+    // Starts the real program on alpha and beta, and adds the typed domain with the keys.
+    static void startAndType(Run& run);
+    static bool endedWell(QProcess& app);
+};
+
+void TestLandedFileEnds::initTestCase()
+{
+    if (!XKeys::available())
+        QSKIP("no X server (Xvfb) to send real keys through");
+}
+
+void TestLandedFileEnds::startAndType(Run& run)
+{
+    Paths::ensurePrefsDir();
+    AppConfig::libraryKey();
+    run.started = libraryOf({QStringLiteral("alpha.example"), QStringLiteral("beta.example")}, QString());
+    run.home.writeFile(QDir(run.home.path()).relativeFilePath(Paths::libraryFile()), run.started);
+    run.commands.setPing(QStringLiteral("up"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString runtime = run.home.filePath(QStringLiteral("run"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.remove(QStringLiteral("XAUTHORITY"));
+    env.insert(QStringLiteral("SESSION_MANAGER"), QString::fromLatin1(run.peer.address()));
+    run.app.setProcessEnvironment(env);
+    endWithTheTest(run.app);
+    run.app.start(QStringLiteral(QT_TESTCASE_BUILDDIR "/../quillory"), {});
+    QVERIFY(run.app.waitForStarted());
+    QVERIFY(run.peer.waitForClient(30000));
+    WId& window = run.window;
+    QVERIFY(QTest::qWaitFor([&window] { return (window = XWindows::find(QStringLiteral("Quillory"))) != 0; }, 30000));
+    XKeys::focusForeign(window);
+    XKeys::key(QStringLiteral("ctrl+n"));
+    XKeys::type(QString::fromLatin1(TypedName));
+    XKeys::key(QStringLiteral("Return"));
+    QVERIFY(XKeys::answersPing(window));
+    QCOMPARE(run.app.state(), QProcess::Running);
+}
+
+bool TestLandedFileEnds::endedWell(QProcess& app)
+{
+    return (app.state() == QProcess::NotRunning || app.waitForFinished(20000)) && app.exitStatus() == QProcess::NormalExit
+           && app.exitCode() == 0;
+}
+
+void TestLandedFileEnds::testEndRightAfterAFileLands_data()
+{
+    QTest::addColumn<Landed>("landed");
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<bool>("prefsReadOnly"); // the preferences folder read-only once it landed
+    QTest::addColumn<bool>("watcherFirst");  // the program has looked at the file before the end
+    QTest::newRow("bytes, Ctrl+Q within a second") << Landed::UnreadableBytes << Way::CtrlQ << false << false;
+    QTest::newRow("empty file, close box within a second") << Landed::EmptyFile << Way::CloseBox << false << false;
+    QTest::newRow("their save, Ctrl+Q within a second") << Landed::TheirSave << Way::CtrlQ << false << false;
+    QTest::newRow("their save, close box within a second") << Landed::TheirSave << Way::CloseBox << false << false;
+    QTest::newRow("own bytes back, Ctrl+Q") << Landed::OwnBytes << Way::CtrlQ << false << false;
+    // The keep goes to the home folder where the preferences folder takes none, as every end's.
+    QTest::newRow("bytes, preferences read-only, Ctrl+Q") << Landed::UnreadableBytes << Way::CtrlQ << true << false;
+    QTest::newRow("bytes, preferences read-only, read first, Ctrl+Q")
+        << Landed::UnreadableBytes << Way::CtrlQ << true << true;
+    QTest::newRow("bytes, preferences read-only, read first, close box")
+        << Landed::UnreadableBytes << Way::CloseBox << true << true;
+    QTest::newRow("their save, preferences read-only, read first, Ctrl+Q")
+        << Landed::TheirSave << Way::CtrlQ << true << true;
+}
+
+void TestLandedFileEnds::testEndRightAfterAFileLands()
+{
+    QFETCH(Landed, landed);
+    QFETCH(Way, way);
+    QFETCH(bool, prefsReadOnly);
+    QFETCH(bool, watcherFirst);
+    Run run;
+    startAndType(run);
+    if (QTest::currentTestFailed())
+        return;
+    const QByteArray bytes = landed == Landed::UnreadableBytes ? QByteArray("\x05not a library, 300 random bytes")
+                             : landed == Landed::EmptyFile      ? QByteArray()
+                             : landed == Landed::TheirSave
+                                 ? libraryOf({QStringLiteral("gamma.example")}, QStringLiteral("their notes"))
+                                 : run.started;
+    putInPlace(bytes);
+    std::unique_ptr<ReadOnlyFolder> readOnly;
+    if (prefsReadOnly) {
+        readOnly = std::make_unique<ReadOnlyFolder>(Paths::prefsDir());
+        if (!readOnly->mounted())
+            QSKIP(qPrintable(readOnly->error()));
+    }
+    if (watcherFirst) {
+        // The watcher looks every six seconds: its read has asked, or told, by then.
+        QTest::qWait(8000);
+        QVERIFY(XKeys::answersPing(run.window));
+    }
+    if (way == Way::CtrlQ) {
+        XKeys::focusForeign(run.window);
+        XKeys::key(QStringLiteral("ctrl+q"));
+    } else {
+        XKeys::closeForeign(run.window);
+    }
+    QVERIFY2(endedWell(run.app), run.app.readAllStandardError().constData());
+    readOnly.reset();
+
+    const QByteArray log = run.app.readAllStandardError();
+    QFile file(Paths::libraryFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList all = {QStringLiteral("alpha.example"), QStringLiteral("beta.example"),
+                             QString::fromLatin1(TypedName)};
+    if (landed == Landed::OwnBytes) {
+        QCOMPARE(domainNames(Paths::libraryFile()), all);
+        QCOMPARE(sideFilesIn(Paths::prefsDir()), QStringList());
+        return;
+    }
+    QCOMPARE(file.readAll(), bytes);
+    const QString folder = prefsReadOnly ? Paths::homeDir() : Paths::prefsDir();
+    const QStringList kept = sideFilesIn(folder);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(sideFilesIn(prefsReadOnly ? Paths::prefsDir() : Paths::homeDir()), QStringList());
+    QCOMPARE(domainNames(kept.first()), all);
+    struct stat side{};
+    QCOMPARE(::stat(QFile::encodeName(kept.first()).constData(), &side), 0);
+    QCOMPARE(side.st_mode & 07777, mode_t(0600));
+    QVERIFY2(log.contains(QFile::encodeName(QDir::toNativeSeparators(kept.first()))), log.constData());
+}
+
+void TestLandedFileEnds::testReadOnlyKeepsWhatIsTypedAgainstACrash()
+{
+    // Bytes that cannot be read land; the program keeps working read-only over them. Within an
+    // autosave's period what was typed is in one side file for the owner alone, which the log
+    // names, though the program is then killed and nothing of its end runs.
+    Run run;
+    startAndType(run);
+    if (QTest::currentTestFailed())
+        return;
+    const QByteArray bytes("\x05not a library");
+    putInPlace(bytes);
+    QElapsedTimer waited;
+    waited.start();
+    // The watcher's six seconds, then the autosave's twenty-five.
+    QVERIFY(QTest::qWaitFor([] { return sideFilesIn(Paths::prefsDir()).size() == 1; }, 45000));
+    const QStringList kept = sideFilesIn(Paths::prefsDir());
+    QCOMPARE(domainNames(kept.first()),
+             (QStringList{QStringLiteral("alpha.example"), QStringLiteral("beta.example"),
+                          QString::fromLatin1(TypedName)}));
+    ::kill(pid_t(run.app.processId()), SIGKILL);
+    QVERIFY(run.app.waitForFinished(10000));
+    const QByteArray log = run.app.readAllStandardError();
+    QVERIFY2(log.contains(QFile::encodeName(QDir::toNativeSeparators(kept.first()))), log.constData());
+    QCOMPARE(sideFilesIn(Paths::prefsDir()), kept);
+    struct stat side{};
+    QCOMPARE(::stat(QFile::encodeName(kept.first()).constData(), &side), 0);
+    QCOMPARE(side.st_mode & 07777, mode_t(0600));
+    QFile file(Paths::libraryFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytes);
+}
+
+int main(int argc, char* argv[])
+{
+    return runOnXServer<TestLandedFileEnds, QApplication>(argc, argv);
+}
+
+#include "TestLandedFileEnds.moc"
