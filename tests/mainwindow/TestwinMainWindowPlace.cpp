@@ -230,6 +230,7 @@ private slots:
         QWidget* button = w->btnCalendar();
         QPointer<winCalendar> picker;
         QRect pickerFrame;
+        QRect pickerPixels; // the same in the server's pixels
         std::optional<QDate> clicked;
         Steps steps({
             {QStringLiteral("the calendar button on screen"),
@@ -248,6 +249,7 @@ private slots:
                  if (!picker || !XWindows::isViewable(picker))
                      return false;
                  pickerFrame = XWindowRequests::frameOnServer(picker);
+                 pickerPixels = XWindowRequests::framePixelsOnServer(picker);
                  return true;
              }},
             {QStringLiteral("the 20th of the month shown whole, to click it"),
@@ -280,10 +282,17 @@ private slots:
         const QString seen = text(pickerFrame) + QStringLiteral(" on ") + text(area) +
                              QStringLiteral(", the button at ") + text(onScreen(button));
         QVERIFY2(area.contains(pickerFrame), qPrintable(seen));
-        // As near the button as the screen lets it be: on its corner, or against the screen's edge.
+        // On a screen scaled by a fraction, in the server's pixels too: Qt's rounding of the
+        // picker's place and size may not carry it past the screen's edge.
+        const QRect pixels(QPoint(0, 0), screenAsked());
+        QVERIFY2(pixels.contains(pickerPixels),
+                 qPrintable(text(pickerPixels) + QStringLiteral(" on the screen's ") + text(pixels)));
+        // As near the button as the screen lets it be: on its corner, or against the screen's edge
+        // (short of it by what a fraction's rounding takes).
+        const int slack = qFuzzyCompare(w->devicePixelRatioF(), qRound(w->devicePixelRatioF())) ? 0 : 1;
         const QPoint corner = onScreen(button).topLeft();
-        QVERIFY2(pickerFrame.left() == corner.x() || pickerFrame.right() == area.right(), qPrintable(seen));
-        QVERIFY2(pickerFrame.top() == corner.y() || pickerFrame.bottom() == area.bottom(), qPrintable(seen));
+        QVERIFY2(pickerFrame.left() == corner.x() || pickerFrame.right() >= area.right() - slack, qPrintable(seen));
+        QVERIFY2(pickerFrame.top() == corner.y() || pickerFrame.bottom() >= area.bottom() - slack, qPrintable(seen));
         QVERIFY(clicked);
         QCOMPARE(DateText::parse(w->fldExpires()->text()), clicked);
     }
