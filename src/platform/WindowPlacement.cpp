@@ -351,6 +351,9 @@ void WindowPlacement::keepOnScreenOnceFramed(QWidget* window)
     // Only a window of the X server gets a frame, from a window manager that runs there.
     if (!window->isVisible() || !windowManagerRuns())
         return;
+    // One watch a window: asked again while one still runs, the new one takes over, its moves
+    // and its time counted afresh.
+    delete window->findChild<QObject*>(QStringLiteral("frameWatch"), Qt::FindDirectChildrenOnly);
     auto* watch = new FrameWatch(window);
     watch->look();
 }

@@ -36,6 +36,7 @@ public:
     static void keepOnScreen(QWidget* window);
     // The same once more, once a window manager has framed the shown window: placed before, the
     // window was kept on the screen without its frame, whose title bar may lie above the screen.
-    // Nothing happens while no window manager frames it, or while it is maximised.
+    // Nothing happens while no window manager frames it, or while it is maximised. Asked again
+    // while the window is still watched, the new watch takes the old one's place.
     static void keepOnScreenOnceFramed(QWidget* window);
 };
