@@ -397,9 +397,9 @@ bool App::Event_UnhandledException(std::exception_ptr error)
 {
     QString kind, stack;
     describe(error, &kind, &stack);
-    if (m_reporting > 0) {
-        // One report at a time: an error that repeats while the dialog is up (a timer, a paint)
-        // would otherwise stack dialogs without end.
+    if (m_reporting > 0 || UserMessages::stillAsking(m_errorQuestion)) {
+        // One report at a time: an error that repeats while its question is up, as a box or in
+        // the notices (a timer, a paint), would otherwise stack questions without end.
         qCritical("Unhandled %s while an error report is open", qPrintable(kind));
         return true;
     }
@@ -420,18 +420,19 @@ bool App::Event_UnhandledException(std::exception_ptr error)
 void App::HandleTheError(const QString& location, const QString& kindName, const QString& stackText)
 {
     const QString send = QStringLiteral("&Send Error Report");
-    UserMessages::askOnItsOwn(nullptr,
-                              QStringLiteral("An Error Has Occurred"),
-                              QStringLiteral("Quillory has experienced an unknown error. Please report this error to "
-                                             "Fernwick to ensure that a fix is made ASAP!"),
-                              {send, QStringLiteral("Don't Send")},
-                              0,
-                              1,
-                              UserMessages::Kind::Error,
-                              [this, send, location, kindName, stackText](const QString& answer) {
-                                  if (answer.compare(send, Qt::CaseInsensitive) == 0)
-                                      sendErrorReport(location, kindName, stackText);
-                              });
+    m_errorQuestion = UserMessages::askOnItsOwn(
+        nullptr,
+        QStringLiteral("An Error Has Occurred"),
+        QStringLiteral("Quillory has experienced an unknown error. Please report this error to "
+                       "Fernwick to ensure that a fix is made ASAP!"),
+        {send, QStringLiteral("Don't Send")},
+        0,
+        1,
+        UserMessages::Kind::Error,
+        [this, send, location, kindName, stackText](const QString& answer) {
+            if (answer.compare(send, Qt::CaseInsensitive) == 0)
+                sendErrorReport(location, kindName, stackText);
+        });
 }
 
 void App::sendErrorReport(const QString& location, const QString& kindName, const QString& stackText)
