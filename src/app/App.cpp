@@ -12,6 +12,7 @@
 #include "platform/TextEditPresses.h"
 #include "platform/UserMessages.h"
 #include "platform/WindowClicks.h"
+#include "prefs/winLogin.h"
 #include "prefs/winPrefs.h"
 #include "services/winAbout.h"
 #include "services/winFeedback.h"
@@ -160,15 +161,20 @@ bool App::_HelpCheckForUpdate_Action()
 
 bool App::_windowMainWindow_Action()
 {
-    QWidget* window = m_main.window;
+    // The lock's login, while it asks, comes to the front over the window it stands for: at the
+    // start that window is still opening, and not linked here yet.
+    const QPointer<winLogin> login = winLogin::current();
+    QWidget* window = m_main.window ? m_main.window.data() : (login ? login->parentWidget() : nullptr);
     if (!window)
         return true;
     if (window->isMinimized())
         window->showNormal();
     else
         window->show();
+    QWidget* front = login && login->isVisible() ? login.data() : window;
     window->raise();
-    window->activateWindow();
+    front->raise();
+    front->activateWindow();
     return true;
 }
 
