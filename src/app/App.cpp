@@ -12,6 +12,7 @@
 #include "platform/TextEditPresses.h"
 #include "platform/UserMessages.h"
 #include "platform/WindowClicks.h"
+#include "prefs/winLogin.h"
 #include "prefs/winPrefs.h"
 #include "services/winAbout.h"
 #include "services/winFeedback.h"
@@ -160,15 +161,20 @@ bool App::_HelpCheckForUpdate_Action()
 
 bool App::_windowMainWindow_Action()
 {
-    QWidget* window = m_main.window;
+    // The lock's login, while it asks, comes to the front over the window it stands for: at the
+    // start that window is still opening, and not linked here yet.
+    const QPointer<winLogin> login = winLogin::current();
+    QWidget* window = m_main.window ? m_main.window.data() : (login ? login->parentWidget() : nullptr);
     if (!window)
         return true;
     if (window->isMinimized())
         window->showNormal();
     else
         window->show();
+    QWidget* front = login && login->isVisible() ? login.data() : window;
     window->raise();
-    window->activateWindow();
+    front->raise();
+    front->activateWindow();
     return true;
 }
 
@@ -397,9 +403,9 @@ bool App::Event_UnhandledException(std::exception_ptr error)
 {
     QString kind, stack;
     describe(error, &kind, &stack);
-    if (m_reporting > 0) {
-        // One report at a time: an error that repeats while the dialog is up (a timer, a paint)
-        // would otherwise stack dialogs without end.
+    if (m_reporting > 0 || UserMessages::stillAsking(m_errorQuestion)) {
+        // One report at a time: an error that repeats while its question is up, as a box or in
+        // the notices (a timer, a paint), would otherwise stack questions without end.
         qCritical("Unhandled %s while an error report is open", qPrintable(kind));
         return true;
     }
@@ -420,18 +426,19 @@ bool App::Event_UnhandledException(std::exception_ptr error)
 void App::HandleTheError(const QString& location, const QString& kindName, const QString& stackText)
 {
     const QString send = QStringLiteral("&Send Error Report");
-    UserMessages::askOnItsOwn(nullptr,
-                              QStringLiteral("An Error Has Occurred"),
-                              QStringLiteral("Quillory has experienced an unknown error. Please report this error to "
-                                             "Fernwick to ensure that a fix is made ASAP!"),
-                              {send, QStringLiteral("Don't Send")},
-                              0,
-                              1,
-                              UserMessages::Kind::Error,
-                              [this, send, location, kindName, stackText](const QString& answer) {
-                                  if (answer.compare(send, Qt::CaseInsensitive) == 0)
-                                      sendErrorReport(location, kindName, stackText);
-                              });
+    m_errorQuestion = UserMessages::askOnItsOwn(
+        nullptr,
+        QStringLiteral("An Error Has Occurred"),
+        QStringLiteral("Quillory has experienced an unknown error. Please report this error to "
+                       "Fernwick to ensure that a fix is made ASAP!"),
+        {send, QStringLiteral("Don't Send")},
+        0,
+        1,
+        UserMessages::Kind::Error,
+        [this, send, location, kindName, stackText](const QString& answer) {
+            if (answer.compare(send, Qt::CaseInsensitive) == 0)
+                sendErrorReport(location, kindName, stackText);
+        });
 }
 
 void App::sendErrorReport(const QString& location, const QString& kindName, const QString& stackText)

@@ -133,6 +133,7 @@ private:
     bool m_quitting = false;
     bool m_quitGoesAhead = false;    // every window agreed; Qt's quit now ends the loop
     int m_reporting = 0;
+    quint64 m_errorQuestion = 0; // the error's question in the main window's notices, 0: none
     QTimer* m_ending = nullptr; // ends each loop as it starts, once the program ends during the open
     bool m_ended = false;       // every loop was told to end: nothing more is asked or started
     bool m_endingWithoutAsking = false; // a signal's or a session's end is under way

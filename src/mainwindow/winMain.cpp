@@ -19,8 +19,10 @@
 #include "store/Globals.h"
 #include "store/IdleTimer.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QInputMethod>
 #include <QLabel>
 #include <QLayout>
 #include <QPainter>
@@ -69,13 +71,20 @@ protected:
 // newest notice is always seen whole, a question with its buttons: where that leaves it less than
 // it needs within the part of the body the screen shows (the window at the screen's bottom, at its
 // smallest, or taller than the screen's room), the strip stands over the form's bottom edge as far
-// as it needs.
+// as it needs, and the form moves up under the body's top as far as it takes to keep the control
+// being typed in (its caret, where the control is taller than the room) in sight above the strip.
 class WindowBody : public QWidget
 {
 public:
     explicit WindowBody(QWidget* parent)
         : QWidget(parent)
-    {}
+    {
+        // Looked at again as the keyboard moves to another control, and as the caret moves.
+        connect(qApp, &QApplication::focusChanged, this, [this] { placeWhileCovering(); });
+        connect(QGuiApplication::inputMethod(), &QInputMethod::cursorRectangleChanged, this, [this] {
+            placeWhileCovering();
+        });
+    }
 
     void hold(QWidget* content, NoticeArea* strip)
     {
@@ -88,7 +97,6 @@ public:
     void place()
     {
         const int contentHeight = qMax(m_content->minimumHeight(), height() - m_stripHeight);
-        m_content->setGeometry(0, 0, width(), contentHeight);
         int top = contentHeight;
         int bottom = height();
         // The newest notice (the newest question, when one waits) is seen whole, within what the
@@ -99,8 +107,10 @@ public:
                 top = qMax(0, bottom - least);
             bottom = qMax(bottom, top + least);
         }
+        m_content->setGeometry(0, -raisedFor(top, contentHeight), width(), contentHeight);
         m_strip->setGeometry(0, top, width(), qMax(0, bottom - top));
         m_strip->raise();
+        m_covering = top < contentHeight;
     }
     // The strip shows less than it asks for.
     bool stripIsShort() const { return m_strip->isVisible() && m_strip->height() < m_stripHeight; }
@@ -122,6 +132,33 @@ protected:
     }
 
 private:
+    // Only while the strip stands over the form does a control's place change anything.
+    void placeWhileCovering()
+    {
+        if (m_covering || m_content->y() != 0)
+            place();
+    }
+    // How far the form moves up for the control being typed in to show above the strip, whose top
+    // is at stripTop: its bottom above the strip where it fits, else its caret, and never so far
+    // that its top goes. Only a control that takes typed text (one that tells whether it is read
+    // only, and is not): the form stays where it is for the rest.
+    int raisedFor(int stripTop, int contentHeight) const
+    {
+        const QWidget* typing = QApplication::focusWidget();
+        if (stripTop >= contentHeight || !typing || !m_content->isAncestorOf(typing) || !typing->isVisible())
+            return 0;
+        const QVariant readOnly = typing->inputMethodQuery(Qt::ImReadOnly);
+        if (!readOnly.isValid() || readOnly.toBool())
+            return 0;
+        QRect seen(typing->mapTo(m_content, QPoint(0, 0)), typing->size());
+        if (seen.height() > stripTop) {
+            const QRect caret = typing->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+            if (!caret.isValid())
+                return 0;
+            seen = QRect(typing->mapTo(m_content, caret.topLeft()), caret.size());
+        }
+        return qBound(0, seen.bottom() + 1 - stripTop, qMax(0, seen.top()));
+    }
     // How much of the body, from its top, lies in the screen's room for windows.
     int shownHeight() const
     {
@@ -134,6 +171,7 @@ private:
     QWidget* m_content = nullptr;
     NoticeArea* m_strip = nullptr;
     int m_stripHeight = 0;
+    bool m_covering = false; // the strip stands over the form's bottom
 };
 
 } // namespace
@@ -278,7 +316,8 @@ void winMain::setScannerHeading()
 
 QRect winMain::contentFrame() const
 {
-    return QRect(m_content->mapToGlobal(QPoint(0, 0)), m_content->size());
+    // The form's place in the window, wherever it moved for a control typed in under the notices.
+    return QRect(centralWidget()->mapToGlobal(QPoint(0, 0)), m_content->size());
 }
 
 void winMain::setContentFrame(const QRect& rect)

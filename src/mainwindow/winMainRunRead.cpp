@@ -488,7 +488,7 @@ void winMainRun::askAboutOlderData()
     UserMessages::takeBack(std::exchange(m_olderDataQuestion, 0));
     m_convertedLibrary = m_store.replacements();
     UserMessages::beep();
-    m_olderDataQuestion = UserMessages::askOnItsOwn(&m_window,
+    m_olderDataQuestion = UserMessages::askAside(&m_window,
                                                     LegacyConverter::QuestionMessage,
                                                     LegacyConverter::questionExplanation(),
                                                     {LegacyConverter::DeleteButton, LegacyConverter::KeepButton},

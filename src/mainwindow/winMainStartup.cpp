@@ -52,6 +52,10 @@ void winMain::Event_Open()
         w = scanner;
     }
     showingWHOIS = false;
+    // Within the screen's room already while the open waits (the lock's login asks first), menu bar
+    // and title bar on the screen; the rest of the open places it again.
+    WindowPlacement::keepOnScreen(this);
+    WindowPlacement::keepOnScreenOnceFramed(this);
     readLocalPrefs();
     // With the access lock on this returns once the login window has closed.
     readPrefs();

@@ -352,6 +352,24 @@ UserMessages::QuestionId askInTheNotices(QWidget* parent,
     return question->id;
 }
 
+// A question asked as a box: answered runs with the answer before this returns. No question in the
+// notices names it.
+UserMessages::QuestionId askInABox(QWidget* parent,
+                                   const QString& message,
+                                   const QString& explanation,
+                                   const QStringList& buttons,
+                                   int defaultIndex,
+                                   int cancelIndex,
+                                   UserMessages::Kind kind,
+                                   const UserMessages::Answered& answered)
+{
+    const QString answer = UserMessages::ask(parent, message, explanation, buttons, defaultIndex, cancelIndex, kind);
+    // After an end nothing a question started goes on.
+    if (!answer.isEmpty() && answered && !s_endingWithoutWaiting)
+        answered(answer);
+    return 0;
+}
+
 std::shared_ptr<Question> askedWith(UserMessages::QuestionId id)
 {
     for (const std::shared_ptr<Question>& question : std::as_const(s_asking))
@@ -474,15 +492,24 @@ UserMessages::QuestionId UserMessages::askOnItsOwn(QWidget* parent,
                                                   Kind kind,
                                                   Answered answered)
 {
-    // In a test, and where the user's own act is answered (or there is no window to ask in), the
-    // answer is there at once.
-    if (s_testMode || KeyboardActivity::answeringTheUser() || !NoticeArea::of(parent)) {
-        const QString answer = ask(parent, message, explanation, buttons, defaultIndex, cancelIndex, kind);
-        // After an end nothing a question started goes on.
-        if (!answer.isEmpty() && answered && !s_endingWithoutWaiting)
-            answered(answer);
-        return 0;
-    }
+    // Where the user's own act is answered, the answer is there at once.
+    if (KeyboardActivity::answeringTheUser())
+        return askInABox(parent, message, explanation, buttons, defaultIndex, cancelIndex, kind, answered);
+    return askAside(parent, message, explanation, buttons, defaultIndex, cancelIndex, kind, std::move(answered));
+}
+
+UserMessages::QuestionId UserMessages::askAside(QWidget* parent,
+                                                const QString& message,
+                                                const QString& explanation,
+                                                const QStringList& buttons,
+                                                int defaultIndex,
+                                                int cancelIndex,
+                                                Kind kind,
+                                                Answered answered)
+{
+    // In a test, and where there is no window to ask in, the answer is there at once.
+    if (s_testMode || !NoticeArea::of(parent))
+        return askInABox(parent, message, explanation, buttons, defaultIndex, cancelIndex, kind, answered);
     if (kind == Kind::Error)
         beep();
     return askInTheNotices(parent, message, explanation, buttons, defaultIndex, cancelIndex, kind, std::move(answered));

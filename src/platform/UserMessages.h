@@ -75,6 +75,18 @@ public:
                                   int cancelIndex,
                                   Kind kind,
                                   Answered answered);
+    // A question about what the program found on its own, even while the user's act is answered
+    // (the older data a new library was made from): no answer to that act, so asked in the main
+    // window's notices as askOnItsOwn asks there, never as a box over the act's own messages. A box
+    // only where there is no window to ask in.
+    static QuestionId askAside(QWidget* parent,
+                               const QString& message,
+                               const QString& explanation,
+                               const QStringList& buttons,
+                               int defaultIndex,
+                               int cancelIndex,
+                               Kind kind,
+                               Answered answered);
     // Takes a question asked in the notices out of them unanswered: what it asked about is gone.
     static void takeBack(QuestionId question);
     // Whether the question is still in the notices, or waits to be put there.

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
+#include <QtMath>
 
 #include <algorithm>
 #include <cstdlib>
@@ -43,6 +44,19 @@ QRect keptInside(QRect frame, const QRect& area)
     return frame;
 }
 
+// Where the server's pixels of a window's span (its left and width, or top and height) end, as Qt
+// rounds them from the window's own units.
+int pixelsEnd(int start, int length, int origin, qreal scale)
+{
+    return origin + qRound((start - origin) * scale) + qRound(length * scale);
+}
+
+// The least the server's pixels of an area's span may end at, of all that round to it.
+int leastPixelsEnd(int start, int length, int origin, qreal scale)
+{
+    return origin + qCeil((start - origin - 0.5) * scale) + qCeil((length - 0.5) * scale);
+}
+
 xcb_connection_t* xConnection()
 {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -59,8 +73,13 @@ bool keepFrameOnScreen(QWidget* window, const QRect& frame, const QRect& inner, 
     for (const QScreen* screen : QGuiApplication::screens())
         if (screen != QGuiApplication::primaryScreen())
             areas << screen->availableGeometry();
-    const QRect kept =
-        WindowPlacement::keptOnScreen(frame, areas, window->minimumSize() + (frame.size() - inner.size()));
+    QRect kept = WindowPlacement::keptOnScreen(frame, areas, window->minimumSize() + (frame.size() - inner.size()));
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen->availableGeometry().contains(kept)) {
+            kept = WindowPlacement::keptInPixels(
+                kept, screen->availableGeometry(), screen->geometry().topLeft(), window->devicePixelRatioF());
+            break;
+        }
     if (whole)
         *whole = std::any_of(areas.cbegin(), areas.cend(), [&kept](const QRect& area) { return area.contains(kept); });
     if (kept == frame)
@@ -309,6 +328,18 @@ QRect WindowPlacement::keptOnScreen(const QRect& frame, const QList<QRect>& area
     return keptInside(QRect(frame.topLeft(), frame.size().boundedTo(area.size()).expandedTo(smallest)), area);
 }
 
+QRect WindowPlacement::keptInPixels(const QRect& frame, const QRect& area, const QPoint& origin, qreal scale)
+{
+    QRect kept = frame;
+    const int right = leastPixelsEnd(area.left(), area.width(), origin.x(), scale);
+    while (kept.left() > area.left() && pixelsEnd(kept.left(), kept.width(), origin.x(), scale) > right)
+        kept.translate(-1, 0);
+    const int bottom = leastPixelsEnd(area.top(), area.height(), origin.y(), scale);
+    while (kept.top() > area.top() && pixelsEnd(kept.top(), kept.height(), origin.y(), scale) > bottom)
+        kept.translate(0, -1);
+    return kept;
+}
+
 void WindowPlacement::keepOnScreen(QWidget* window)
 {
     // The frame a window manager puts around it, where it has put one already.
@@ -320,6 +351,9 @@ void WindowPlacement::keepOnScreenOnceFramed(QWidget* window)
     // Only a window of the X server gets a frame, from a window manager that runs there.
     if (!window->isVisible() || !windowManagerRuns())
         return;
+    // One watch a window: asked again while one still runs, the new one takes over, its moves
+    // and its time counted afresh.
+    delete window->findChild<QObject*>(QStringLiteral("frameWatch"), Qt::FindDirectChildrenOnly);
     auto* watch = new FrameWatch(window);
     watch->look();
 }

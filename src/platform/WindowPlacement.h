@@ -20,6 +20,12 @@ public:
     // none shows any of it. A frame larger than its area shrinks to it, though not below smallest,
     // keeping its top-left corner in the area; one within stays as it is.
     static QRect keptOnScreen(const QRect& frame, const QList<QRect>& areas, const QSize& smallest = QSize());
+    // The frame, within the area of a screen scaled by scale whose top-left corner is origin, moved
+    // in as far as it takes for the server's pixels of it to end within the screen's: Qt rounds a
+    // window's place and its size to the server's pixels each on its own, and the area's edges
+    // were rounded from them too, so at a fraction a frame against the area's right or bottom edge
+    // may end a pixel past it.
+    static QRect keptInPixels(const QRect& frame, const QRect& area, const QPoint& origin, qreal scale);
 
     // Moves the window (before or after it is shown) to the middle of the main screen.
     static void centreOnMainScreen(QWidget* window);
@@ -30,6 +36,7 @@ public:
     static void keepOnScreen(QWidget* window);
     // The same once more, once a window manager has framed the shown window: placed before, the
     // window was kept on the screen without its frame, whose title bar may lie above the screen.
-    // Nothing happens while no window manager frames it, or while it is maximised.
+    // Nothing happens while no window manager frames it, or while it is maximised. Asked again
+    // while the window is still watched, the new watch takes the old one's place.
     static void keepOnScreenOnceFramed(QWidget* window);
 };

@@ -1,7 +1,9 @@
 #include "app/App.h"
 #include "platform/AppError.h"
 #include "platform/CommandRouter.h"
+#include "platform/KeyboardActivity.h"
 #include "platform/Menu.h"
+#include "platform/NoticeArea.h"
 #include "platform/Paths.h"
 #include "platform/UserMessages.h"
 #include "prefs/winPrefs.h"
@@ -11,6 +13,7 @@
 #include "support/FakeClock.h"
 #include "support/TempHome.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
@@ -18,6 +21,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -270,6 +274,54 @@ private Q_SLOTS:
         QTest::mouseClick(&button, Qt::LeftButton);
         QCOMPARE(button.presses, 2);
         QCOMPARE(UserMessages::shown().size(), 2);
+    }
+
+    void testARepeatedErrorAsksOnceAtATime()
+    {
+        // An error that repeats (a timer's, a paint's) while its question waits in the notices adds
+        // no question of its own: asking returned at once, and the first one is still there. Once
+        // it is answered, the next error asks again.
+        UserMessages::setTestMode(false);
+        KeyboardActivity::forgetKeys();
+        const auto back = qScopeGuard([] {
+            UserMessages::waitForAnswersAgain();
+            UserMessages::clearShown();
+            UserMessages::setTestMode(true);
+        });
+        QWidget window;
+        window.resize(500, 300);
+        auto* notices = new NoticeArea(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto errorQuestions = [notices] {
+            int count = 0;
+            for (const NoticeArea::Notice& notice : notices->notices())
+                count += notice.title == QLatin1String("An Error Has Occurred") ? 1 : 0;
+            return count;
+        };
+        const auto fail = [] { App::guarded([] { throw std::runtime_error("again"); }); };
+        fail();
+        QTRY_COMPARE(errorQuestions(), 1);
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            QTest::ignoreMessage(QtCriticalMsg, "Unhandled std::runtime_error while an error report is open");
+            fail();
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(errorQuestions(), 1);
+        QVERIFY(feedbackWindows().isEmpty());
+
+        QAbstractButton* dontSend = nullptr;
+        for (QAbstractButton* button : notices->findChildren<QAbstractButton*>(QStringLiteral("questionButton")))
+            if (button->text() == kDontSend)
+                dontSend = button;
+        QVERIFY(dontSend);
+        QTest::mouseClick(dontSend, Qt::LeftButton);
+        QTRY_COMPARE(errorQuestions(), 0);
+        // The click is handled to its end: what fails next comes on its own again.
+        QTRY_VERIFY(!KeyboardActivity::answeringTheUser());
+        fail();
+        QTRY_COMPARE(errorQuestions(), 1);
+        QVERIFY(feedbackWindows().isEmpty());
     }
 
     void testSendOpensAFeedbackWindowPerReport()

@@ -1,3 +1,4 @@
+#include "app/LockedLibrary.h"
 #include "platform/AppConfig.h"
 #include "platform/BlowfishCipher.h"
 #include "platform/Paths.h"
@@ -124,6 +125,7 @@ private Q_SLOTS:
     void testEveryWayOfEndingUnderTheStartsQuestion();
     void testCtrlQAfterTheAnswer_data();
     void testCtrlQAfterTheAnswer();
+    void testSecondStartBringsTheLoginForward();
 
 private:
     // One run of the program: its HOME with what the start finds, the session it runs in, and
@@ -155,6 +157,10 @@ private:
     // The real program in the run's HOME and session; false when it did not start.
     static bool start(Run& run);
     static bool endedWell(QProcess& app);
+    // The user, in another program, starts the program again: the second start ends at once, and
+    // the first brings the window named (its main window, or its login) to the front with the
+    // keyboard, as the window manager lets it, and answers as before.
+    static void startAgainFromAnotherProgram(Run& run, WId forward);
     // The program ended, the file it could not read as it was (placeBefore) and the domain typed
     // kept in one side file for the owner alone, which the log names.
     static void verifyKeptAside(QProcess& app, const QByteArray& placeBefore);
@@ -295,29 +301,13 @@ void TestStartQuestionEnds::testEveryWayOfEndingUnderTheStartsQuestion()
     case Way::CloseBox:
         XKeys::closeForeign(window);
         break;
-    case Way::SecondStart: {
-        // The user is in another program when they start this one again.
-        OtherXClient terminal(QRect(700, 500, 200, 150));
-        QVERIFY(terminal.isOpen());
-        terminal.takeFocus();
-        QTRY_VERIFY_WITH_TIMEOUT(!XWindows::hasInputFocus(window), 20000);
-        QProcess second;
-        // Outside the session: the test's session manager takes one program at a time.
-        QProcessEnvironment env = app.processEnvironment();
-        env.remove(QStringLiteral("SESSION_MANAGER"));
-        second.setProcessEnvironment(env);
-        endWithTheTest(second);
-        second.start(QStringLiteral(QT_TESTCASE_BUILDDIR "/../quillory"), {});
-        QVERIFY(second.waitForStarted());
-        QVERIFY(endedWell(second));
-        // The first brings its window forward with the keyboard, and answers as before.
-        QTRY_VERIFY_WITH_TIMEOUT(XWindows::hasInputFocus(window), 20000);
+    case Way::SecondStart:
+        startAgainFromAnotherProgram(run, window);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(XWindows::find(QStringLiteral("Quillory")), window);
-        QVERIFY(XKeys::answersPing(window));
-        QCOMPARE(app.state(), QProcess::Running);
         XKeys::key(QStringLiteral("ctrl+q"));
         break;
-    }
     case Way::Term:
         QCOMPARE(::kill(pid_t(app.processId()), SIGTERM), 0);
         break;
@@ -348,6 +338,56 @@ void TestStartQuestionEnds::testEveryWayOfEndingUnderTheStartsQuestion()
         return;
     }
     verifyKeptAside(app, run.placeBefore);
+}
+
+void TestStartQuestionEnds::startAgainFromAnotherProgram(Run& run, WId forward)
+{
+    OtherXClient terminal(QRect(700, 500, 200, 150));
+    QVERIFY(terminal.isOpen());
+    terminal.takeFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(!XWindows::hasInputFocus(forward), 20000);
+    QProcess second;
+    // Outside the session: the test's session manager takes one program at a time.
+    QProcessEnvironment env = run.app.processEnvironment();
+    env.remove(QStringLiteral("SESSION_MANAGER"));
+    second.setProcessEnvironment(env);
+    endWithTheTest(second);
+    second.start(QStringLiteral(QT_TESTCASE_BUILDDIR "/../quillory"), {});
+    QVERIFY(second.waitForStarted());
+    QVERIFY(endedWell(second));
+    QTRY_VERIFY_WITH_TIMEOUT(XWindows::hasInputFocus(forward), 20000);
+    QVERIFY(XKeys::answersPing(forward));
+    QCOMPARE(run.app.state(), QProcess::Running);
+}
+
+void TestStartQuestionEnds::testSecondStartBringsTheLoginForward()
+{
+    // The access lock is on: the start's login asks for the password before the window's open
+    // goes on. The user goes to another program and starts this one again: the login comes to the
+    // front with the keyboard, and the password typed there opens the window.
+    Run run;
+    run.manager.emplace(QStringLiteral("icewm"));
+    QVERIFY2(run.manager->running(), "icewm");
+    Paths::ensurePrefsDir();
+    run.home.writeFile(QDir(run.home.path()).relativeFilePath(libraryPlace()), lockedLibrary());
+    QVERIFY(!run.peer.address().isEmpty());
+    QVERIFY(start(run));
+    QVERIFY(run.peer.waitForClient(30000));
+    WId login = 0;
+    QVERIFY(QTest::qWaitFor([&login] { return (login = XWindows::find(QStringLiteral("Login"))) != 0; }, 30000));
+    QTRY_VERIFY_WITH_TIMEOUT(XWindows::hasInputFocus(login), 20000);
+    startAgainFromAnotherProgram(run, login);
+    if (QTest::currentTestFailed())
+        return;
+    XKeys::type(QStringLiteral("Secret"));
+    XKeys::key(QStringLiteral("Return"));
+    QTRY_VERIFY_WITH_TIMEOUT(XWindows::find(QStringLiteral("Login")) == 0, 20000);
+    const WId window = XWindows::find(QStringLiteral("Quillory"));
+    QVERIFY(window);
+    QTRY_VERIFY_WITH_TIMEOUT(XWindows::hasInputFocus(window), 20000);
+    XKeys::key(QStringLiteral("ctrl+q"));
+    QVERIFY(endedWell(run.app));
+    QCOMPARE(domainNames(libraryPlace()), QStringList{QStringLiteral("locked.example")});
 }
 
 void TestStartQuestionEnds::verifyKeptAside(QProcess& app, const QByteArray& placeBefore)

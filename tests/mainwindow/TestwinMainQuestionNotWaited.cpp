@@ -86,6 +86,22 @@ class TestwinMainQuestionNotWaited : public QuestionStripFixture
                 }};
     }
 
+    // "Start a New Library…" confirmed with the keyboard in its box, under this title.
+    static Steps::Step confirmStartNew(const QString& title = QStringLiteral("Start a new, empty library?"))
+    {
+        return {QStringLiteral("the confirmation with the keyboard"), [title] {
+                    const QList<QMessageBox*> up = boxesShown(title);
+                    if (up.isEmpty() || !XWindows::keysGoTo(up.first()->focusWidget()))
+                        return false;
+                    // Its default is Cancel: Tab to "Start New Library", then Space.
+                    QTimer::singleShot(0, [] {
+                        XKeys::key(QStringLiteral("shift+Tab"));
+                        XKeys::key(QStringLiteral("space"));
+                    });
+                    return true;
+                }};
+    }
+
 private slots:
     // As the application does at its start.
     void initTestCase() { WindowClicks::keepTheKeyboardAfterCloses(); }
@@ -354,7 +370,6 @@ private slots:
         QFETCH(QString, manager);
         winMain* w = openWatched(manager);
         QVERIFY2(w, qPrintable(managerName(manager)));
-        const QString confirm = QStringLiteral("Start a new, empty library?");
         QString olderData;
         qsizetype domainsOnceStarted = -1;
         bool newerWaitedThen = false;
@@ -368,18 +383,7 @@ private slots:
              }},
             {QStringLiteral("both questions in the notices"), [&] { return questionsShown().size() == 2; }},
             clickOn(Unreadable, QStringLiteral("Start a New Library\u2026")),
-            {QStringLiteral("the confirmation with the keyboard"),
-             [&] {
-                 const QList<QMessageBox*> up = boxesShown(confirm);
-                 if (up.isEmpty() || !XWindows::keysGoTo(up.first()->focusWidget()))
-                     return false;
-                 // Its default is Cancel: Tab to "Start New Library", then Space.
-                 QTimer::singleShot(0, [] {
-                     XKeys::key(QStringLiteral("shift+Tab"));
-                     XKeys::key(QStringLiteral("space"));
-                 });
-                 return true;
-             }},
+            confirmStartNew(),
             {QStringLiteral("the new library started, said in a box that answers the user's click"),
              [&] {
                  const QList<QMessageBox*> up = boxesShown(QStringLiteral("A New Library Was Started"));
@@ -400,6 +404,48 @@ private slots:
         QTRY_COMPARE(olderData, KeepOld);
         QVERIFY(questionsShown().isEmpty());
         QCOMPARE(answersTo(QStringLiteral("Start a new, empty library?")), QStringList{QStringLiteral("Start New Library")});
+    }
+
+    void testOlderDataFoundByANewLibraryIsAskedInTheNotices_data() { managers(); }
+
+    void testOlderDataFoundByANewLibraryIsAskedInTheNotices()
+    {
+        // Data of an older version lies beside a library that cannot be read. "Start a New
+        // Library…", confirmed, makes the new library from it: the box that answers the click says
+        // so, and the question whether to delete the older data, which answers nobody's click,
+        // waits in the notices: no box of its own over that box.
+        QFETCH(QString, manager);
+        winMain* w = openWatched(manager);
+        QVERIFY2(w, qPrintable(managerName(manager)));
+        const QString base = QDir(m_x->home().path()).relativeFilePath(Paths::legacyDataDir());
+        m_x->home().writeFile(base + QStringLiteral("/.data"), QByteArray(13, '\n'));
+        m_x->home().writeFile(base + QStringLiteral("/.vxdma"), "header\nold.example\n\n\n\n\n\n\nnote\n");
+        const QString conversion = LegacyConverter::QuestionMessage;
+        bool conversionInABox = false;
+        bool conversionInTheNotices = false;
+        Steps steps({
+            clickOn(Unreadable, QStringLiteral("Start a New Library\u2026")),
+            confirmStartNew(QStringLiteral("Start a new library from your older data?")),
+            {QStringLiteral("the new library started, said in a box"),
+             [&] {
+                 conversionInABox = conversionInABox || !boxesShown(conversion).isEmpty();
+                 const QList<QMessageBox*> up = boxesShown(QStringLiteral("A New Library Was Started"));
+                 if (up.isEmpty() || !XWindows::keysGoTo(up.first()->focusWidget()))
+                     return false;
+                 conversionInTheNotices = questionsShown(conversion).size() == 1;
+                 QTimer::singleShot(0, [] { XKeys::key(QStringLiteral("Return")); });
+                 return true;
+             }},
+            {QStringLiteral("the box closed"), [] { return boxesShown().isEmpty(); }},
+            clickOn(conversion, LegacyConverter::KeepButton),
+        });
+        damageTheLibrary();
+        QVERIFY_STEPS_DONE(steps);
+        QVERIFY(!conversionInABox);
+        QVERIFY(conversionInTheNotices);
+        QTRY_VERIFY(questionsShown().isEmpty());
+        QCOMPARE(domainNames(w), QStringList{QStringLiteral("old.example")});
+        QVERIFY(QFileInfo::exists(Paths::legacyDataDir()));
     }
 };
 

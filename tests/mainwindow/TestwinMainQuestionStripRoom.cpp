@@ -3,6 +3,7 @@
 
 #include <QScreen>
 #include <QScrollArea>
+#include <QTextEdit>
 
 // The read's question about a library file it cannot read, met in the main window's notices
 // wherever the window stands on the screen (QUILLORY_TEST_SCREEN, 1600x1000 unless told; each
@@ -281,6 +282,79 @@ private slots:
         QCOMPARE(answersTo(Unreadable), QStringList{KeepWorking});
         // The keyboard stays in the strip, on the notice now on top.
         QTRY_COMPARE(QApplication::focusWidget(), OnScreen::closeOf(listed(w).value(0)));
+    }
+
+    void testNotesTypedUnderTheQuestionStayInSight_data()
+    {
+        QTest::addColumn<QString>("manager");
+        QTest::addColumn<Place>("place");
+        // Where the window has no room below it for the question, which stands over the form.
+        if (NoticeStripFixture::screenAsked() == QSize(1024, 600))
+            QTest::newRow("no window manager, as started") << QString() << Place::AsStarted;
+        else
+            QTest::newRow("no window manager, at the screen's bottom") << QString() << Place::AtTheBottom;
+    }
+
+    void testNotesTypedUnderTheQuestionStayInSight()
+    {
+        // The question stands over the form's bottom, over most of the Notes field. The user clicks
+        // into Notes and types line after line: the caret stays in sight, above the question and
+        // within the field, with each line typed; once the question is answered the form is back
+        // in its place.
+        QFETCH(QString, manager);
+        QFETCH(Place, place);
+        winMain* w = openAt(manager, place, false);
+        QVERIFY2(w, qPrintable(managerName(manager)));
+        QTextEdit* notes = w->fldNotes();
+        const QStringList lines{QStringLiteral("first"),
+                                QStringLiteral("second"),
+                                QStringLiteral("third"),
+                                QStringLiteral("fourth"),
+                                QStringLiteral("fifth"),
+                                QStringLiteral("sixth")};
+        QString why = QStringLiteral("never looked");
+        // Empty when the caret shows: in the field's view, above the strip, on the screen.
+        const auto caretSeen = [&] {
+            const QRect local = notes->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+            const QRect caret(notes->mapToGlobal(local.topLeft()), local.size());
+            const QRect view = onScreen(notes->viewport());
+            const QRect strip = onScreen(w->noticeArea());
+            const QRect body = onScreen(w->centralWidget());
+            if (view.contains(caret) && caret.bottom() < strip.top() && caret.top() >= body.top() &&
+                NoticeStripFixture::available(w).contains(caret))
+                return QString();
+            return QStringLiteral("the caret at %1, the field's view %2, the strip %3, the window's body %4")
+                .arg(text(caret), text(view), text(strip), text(body));
+        };
+        QList<Steps::Step> all = questionUnder(w, 0);
+        all << Steps::Step(QStringLiteral("the question over the form"), [&] {
+            return onScreen(w->noticeArea()).top() < onScreen(w->contentArea()).bottom();
+        }) << Steps::Step(QStringLiteral("a click into the line of Notes that shows"), [&] {
+            XKeys::click(notes, QPoint(notes->width() / 2, 8));
+            return true;
+        }) << Steps::Step(QStringLiteral("the keyboard in Notes"), [&] {
+            return notes->hasFocus() && XWindows::keysGoTo(notes);
+        });
+        qsizetype typed = 0;
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            all << Steps::Step(QStringLiteral("“%1” typed, the caret in sight").arg(lines.at(i)), [&, i] {
+                // Typed once; looked at again at each tick.
+                if (typed == i) {
+                    XKeys::type(lines.at(i));
+                    XKeys::key(QStringLiteral("Return"));
+                    XKeys::settle();
+                    ++typed;
+                }
+                why = caretSeen();
+                return notes->toPlainText().endsWith(lines.at(i) + QLatin1Char('\n')) && why.isEmpty();
+            });
+        all << clickOn(Unreadable, KeepWorking);
+        Steps steps(all);
+        damageTheLibrary();
+        QVERIFY2(steps.finish(), qPrintable(steps.where() + QStringLiteral("\n") + why));
+        QTRY_VERIFY(questionsShown().isEmpty());
+        QCOMPARE(notes->toPlainText(), lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        QTRY_COMPARE(w->contentArea()->y(), 0);
     }
 
 private:

@@ -1,19 +1,37 @@
 #include "NoticeStripFixture.h"
+#include "app/LockedLibrary.h"
 #include "calendar/CalendarButton.h"
 #include "calendar/winCalendar.h"
 #include "controls/AutoButton.h"
 #include "platform/DateText.h"
 #include "platform/ListBox.h"
+#include "prefs/winLogin.h"
 #include "support/OnScreen.h"
 
 // The window's place and size as the quit stores them and the start opens them, on a real X
 // server under no window manager, icewm and openbox, with notices open or none: the stored size is
 // the form's alone, a maximised window's size stays the window manager's, a window file that
 // holds no placement or splitters far too wide opens within the screen, a framed window starts
-// on the screen, and the date picker opens whole on it.
+// on the screen (locked too, while the start's login asks), and the date picker opens whole on it,
+// in the server's pixels too at a scale.
 class TestwinMainWindowPlace : public QObject, private NoticeStripFixture
 {
     Q_OBJECT
+
+    // Whether the window's smallest size, with the frame it has, fits the screen's room.
+    static bool smallestFits(const QWidget* w, const QRect& frame, const QRect& area)
+    {
+        return (w->minimumSize() + (frame.size() - w->size())).height() <= area.height();
+    }
+
+    // The window's frame lies whole in the screen's room; where its smallest size does not fit,
+    // the title bar stays on the screen (at the room's top) and the bottom goes.
+    static bool standsInTheRoom(const QWidget* w, const QRect& frame, const QRect& area)
+    {
+        if (frame.left() < area.left() || frame.right() > area.right())
+            return false;
+        return smallestFits(w, frame, area) ? area.contains(frame) : frame.top() == area.top();
+    }
 
 private slots:
     void init() { setUp(); }
@@ -174,18 +192,67 @@ private slots:
         const QRect area = available(w);
         const QRect frame = XWindowRequests::frameOnServer(w);
         const QString where = text(frame) + QStringLiteral(" on ") + text(area);
-        const QSize smallest = w->minimumSize() + (frame.size() - w->size());
-        const bool fitting = smallest.height() <= area.height();
         QVERIFY2(frame.left() >= area.left() && frame.right() <= area.right(), qPrintable(where));
         // icewm keeps a frame taller than its work area with the title bar above it, whatever
         // place the program asks for (a user's drag may still move it down).
-        if (!fitting && manager == QLatin1String("icewm"))
+        if (!smallestFits(w, frame, area) && manager == QLatin1String("icewm"))
             QSKIP("icewm places a frame taller than its work area itself");
-        QVERIFY2(frame.top() >= area.top(), qPrintable(where));
-        if (fitting)
-            QVERIFY2(area.contains(frame), qPrintable(where));
-        else
-            QVERIFY2(frame.top() == area.top(), qPrintable(where));
+        QVERIFY2(standsInTheRoom(w, frame, area), qPrintable(where));
+    }
+
+    void testLockedStartStandsOnTheScreen_data()
+    {
+        QTest::addColumn<QString>("manager");
+        QTest::newRow("no window manager") << QString();
+        QTest::newRow("openbox") << QStringLiteral("openbox");
+    }
+
+    void testLockedStartStandsOnTheScreen()
+    {
+        // With the access lock on, the start asks for the password before the rest of the open:
+        // meanwhile the window stands within the screen's room as an open one does, its menu bar
+        // and title bar on the screen. The password typed opens it.
+        QFETCH(QString, manager);
+        QVERIFY2(m_x->startWindowManager(manager), qPrintable(manager));
+        Paths::ensurePrefsDir();
+        m_x->home().writeFile(QDir(m_x->home().path()).relativeFilePath(Paths::libraryFile()), lockedLibrary());
+        QPointer<winMain> locked;
+        QPointer<winLogin> login;
+        QRect frame;
+        QRect area;
+        Steps steps({
+            {QStringLiteral("the login up over the window, framed where a window manager runs"),
+             [&] {
+                 locked = winMain::existing();
+                 login = winLogin::current();
+                 if (!locked || !login || !XWindows::isViewable(locked) || !XWindows::isViewable(login))
+                     return false;
+                 return manager.isEmpty() || XWindowRequests::frameOnServer(locked).height() > locked->height();
+             }},
+            {QStringLiteral("the locked window within the screen's room"),
+             [&] {
+                 if (!locked || !locked->isLocked())
+                     return false;
+                 frame = XWindowRequests::frameOnServer(locked);
+                 area = available(locked);
+                 return standsInTheRoom(locked, frame, area);
+             }},
+            {QStringLiteral("the password typed at the login"),
+             [&] {
+                 if (!login || !XWindows::keysGoTo(login->fldPassword()))
+                     return false;
+                 XKeys::type(QStringLiteral("Secret"));
+                 XKeys::key(QStringLiteral("Return"));
+                 return true;
+             }},
+        });
+        winMain* w = open();
+        const bool done = steps.finish();
+        QVERIFY2(done,
+                 qPrintable(steps.where() + QStringLiteral(", the window at ") + text(frame) + QStringLiteral(" on ") +
+                            text(area)));
+        QVERIFY(w);
+        QVERIFY(!w->isLocked());
     }
 
     void testDatePickerOpensWholeOnTheScreen_data()
@@ -230,6 +297,7 @@ private slots:
         QWidget* button = w->btnCalendar();
         QPointer<winCalendar> picker;
         QRect pickerFrame;
+        QRect pickerPixels; // the same in the server's pixels
         std::optional<QDate> clicked;
         Steps steps({
             {QStringLiteral("the calendar button on screen"),
@@ -248,6 +316,7 @@ private slots:
                  if (!picker || !XWindows::isViewable(picker))
                      return false;
                  pickerFrame = XWindowRequests::frameOnServer(picker);
+                 pickerPixels = XWindowRequests::framePixelsOnServer(picker);
                  return true;
              }},
             {QStringLiteral("the 20th of the month shown whole, to click it"),
@@ -280,10 +349,17 @@ private slots:
         const QString seen = text(pickerFrame) + QStringLiteral(" on ") + text(area) +
                              QStringLiteral(", the button at ") + text(onScreen(button));
         QVERIFY2(area.contains(pickerFrame), qPrintable(seen));
-        // As near the button as the screen lets it be: on its corner, or against the screen's edge.
+        // On a screen scaled by a fraction, in the server's pixels too: Qt's rounding of the
+        // picker's place and size may not carry it past the screen's edge.
+        const QRect pixels(QPoint(0, 0), screenAsked());
+        QVERIFY2(pixels.contains(pickerPixels),
+                 qPrintable(text(pickerPixels) + QStringLiteral(" on the screen's ") + text(pixels)));
+        // As near the button as the screen lets it be: on its corner, or against the screen's edge
+        // (short of it by what a fraction's rounding takes).
+        const int slack = qFuzzyCompare(w->devicePixelRatioF(), qRound(w->devicePixelRatioF())) ? 0 : 1;
         const QPoint corner = onScreen(button).topLeft();
-        QVERIFY2(pickerFrame.left() == corner.x() || pickerFrame.right() == area.right(), qPrintable(seen));
-        QVERIFY2(pickerFrame.top() == corner.y() || pickerFrame.bottom() == area.bottom(), qPrintable(seen));
+        QVERIFY2(pickerFrame.left() == corner.x() || pickerFrame.right() >= area.right() - slack, qPrintable(seen));
+        QVERIFY2(pickerFrame.top() == corner.y() || pickerFrame.bottom() >= area.bottom() - slack, qPrintable(seen));
         QVERIFY(clicked);
         QCOMPARE(DateText::parse(w->fldExpires()->text()), clicked);
     }

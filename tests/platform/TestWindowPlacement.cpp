@@ -88,6 +88,44 @@ private slots:
         const QList<QRect> areas{QRect(0, 30, 1600, 970), QRect(1600, 0, 1280, 1024)};
         QCOMPARE(WindowPlacement::keptOnScreen(frame, areas, smallest), expected);
     }
+
+    void testKeptInPixels_data()
+    {
+        // Screens of the server's pixels, at a scale: their areas as Qt gives them, rounded.
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QPoint>("origin");
+        QTest::addColumn<qreal>("scale");
+        QTest::addColumn<QRect>("expected");
+        // 1600x1000 pixels at 1.5: a 1067x667 area, whose last column and row lie past the pixels.
+        const QRect scaled(0, 0, 1067, 667);
+        QTest::newRow("at 1.5, against the right edge: a pixel past it, moved in")
+            << QRect(788, 100, 279, 283) << scaled << QPoint() << 1.5 << QRect(787, 100, 279, 283);
+        QTest::newRow("at 1.5, against the bottom edge: moved up")
+            << QRect(100, 384, 279, 283) << scaled << QPoint() << 1.5 << QRect(100, 383, 279, 283);
+        QTest::newRow("at 1.5, within the pixels: as it is")
+            << QRect(787, 383, 279, 283) << scaled << QPoint() << 1.5 << QRect(787, 383, 279, 283);
+        QTest::newRow("at 1.5, a second screen's area under a panel")
+            << QRect(2388, 30, 279, 283) << QRect(1600, 20, 1067, 647) << QPoint(1600, 0) << 1.5
+            << QRect(2387, 30, 279, 283);
+        // 1280x750 pixels at 1.25 make 1024x600 exactly: nothing lies past them.
+        QTest::newRow("at 1.25, against both edges: as it is")
+            << QRect(745, 317, 279, 283) << QRect(0, 0, 1024, 600) << QPoint() << 1.25 << QRect(745, 317, 279, 283);
+        QTest::newRow("unscaled: as it is")
+            << QRect(1321, 717, 279, 283) << QRect(0, 0, 1600, 1000) << QPoint() << 1.0 << QRect(1321, 717, 279, 283);
+        QTest::newRow("as wide as the area: its left edge stays")
+            << QRect(0, 0, 1067, 100) << scaled << QPoint() << 1.5 << QRect(0, 0, 1067, 100);
+    }
+
+    void testKeptInPixels()
+    {
+        QFETCH(QRect, frame);
+        QFETCH(QRect, area);
+        QFETCH(QPoint, origin);
+        QFETCH(qreal, scale);
+        QFETCH(QRect, expected);
+        QCOMPARE(WindowPlacement::keptInPixels(frame, area, origin, scale), expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestWindowPlacement)

@@ -80,6 +80,13 @@ bool XWindowRequests::resize(const QWidget* window, QSize size)
 
 QRect XWindowRequests::frameOnServer(const QWidget* window)
 {
+    const QRect pixels = framePixelsOnServer(window);
+    const qreal scale = window->devicePixelRatioF();
+    return QRect(pixels.topLeft() / scale, pixels.size() / scale);
+}
+
+QRect XWindowRequests::framePixelsOnServer(const QWidget* window)
+{
     Connection x;
     if (!x.display())
         return QRect();
@@ -101,7 +108,5 @@ QRect XWindowRequests::frameOnServer(const QWidget* window)
     if (!XGetWindowAttributes(x.display(), frame, &attributes))
         return QRect();
     const int border = attributes.border_width;
-    const QRect pixels(attributes.x, attributes.y, attributes.width + 2 * border, attributes.height + 2 * border);
-    const qreal scale = window->devicePixelRatioF();
-    return QRect(pixels.topLeft() / scale, pixels.size() / scale);
+    return QRect(attributes.x, attributes.y, attributes.width + 2 * border, attributes.height + 2 * border);
 }

@@ -26,4 +26,6 @@ bool resize(const QWidget* window, QSize size);
 // In the window's units, as Qt's (on a scaled screen the server's pixels are more); empty when
 // there is no server.
 QRect frameOnServer(const QWidget* window);
+// The same in the server's own pixels; empty when there is no server.
+QRect framePixelsOnServer(const QWidget* window);
 } // namespace XWindowRequests
