@@ -418,11 +418,11 @@ void winMainRun::startNewLibraryAsked(quint64 read)
     // What was not saved here when the file was found changed was kept before it was read: said
     // here, where nothing of another computer's was read.
     // A file named once: the one kept before may be the one that holds what was kept meanwhile.
-    const QString before = QDir::toNativeSeparators(std::exchange(m_keptBeforeRead, QString()));
-    const QString keptBefore = before.isEmpty() || keptMeanwhile.contains(before)
+    const QString keptEarlier = QDir::toNativeSeparators(std::exchange(m_keptBeforeRead, QString()));
+    const QString keptBefore = keptEarlier.isEmpty() || keptMeanwhile.contains(keptEarlier)
                                    ? QString()
                                    : QStringLiteral(" The library as it was open here before was kept in the file “%1”.")
-                                         .arg(before);
+                                         .arg(keptEarlier);
     UserMessages::show(&m_window,
                        QStringLiteral("A New Library Was Started"),
                        kept + keptBefore + keptMeanwhile + converted
@@ -489,19 +489,19 @@ void winMainRun::askAboutOlderData()
     m_convertedLibrary = m_store.replacements();
     UserMessages::beep();
     m_olderDataQuestion = UserMessages::askAside(&m_window,
-                                                    LegacyConverter::QuestionMessage,
-                                                    LegacyConverter::questionExplanation(),
-                                                    {LegacyConverter::DeleteButton, LegacyConverter::KeepButton},
-                                                    0,
-                                                    1,
-                                                    UserMessages::Kind::Information,
-                                                    [self = QPointer(this)](const QString& answer) {
-                                                        if (!self)
-                                                            return;
-                                                        self->m_olderDataQuestion = 0;
-                                                        if (answer == LegacyConverter::DeleteButton)
-                                                            self->deleteOlderData();
-                                                    });
+                                                 LegacyConverter::QuestionMessage,
+                                                 LegacyConverter::questionExplanation(),
+                                                 {LegacyConverter::DeleteButton, LegacyConverter::KeepButton},
+                                                 0,
+                                                 1,
+                                                 UserMessages::Kind::Information,
+                                                 [self = QPointer(this)](const QString& answer) {
+                                                     if (!self)
+                                                         return;
+                                                     self->m_olderDataQuestion = 0;
+                                                     if (answer == LegacyConverter::DeleteButton)
+                                                         self->deleteOlderData();
+                                                 });
 }
 
 void winMainRun::deleteOlderData()

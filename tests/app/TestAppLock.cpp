@@ -99,8 +99,9 @@ private Q_SLOTS:
 
     void testQuitAtTheLockAfterAFailedSaveAsks()
     {
-        // The library's folder has turned read-only; a domain is added, and the idle lock's save
-        // fails. The login's Quit asks first, as File > Quit does, showing nothing of the library
+        // The home folder, the library's folder in it, has turned read-only; a domain is added, and
+        // the idle lock's save fails, and no side file can be written anywhere. The login's Quit asks
+        // first, as File > Quit does, showing nothing of the library
         // behind the padlock. Quit Anyway ends the program; Cancel brings the login back, and after
         // the password the new domain is still there. So too with nothing typed, where the library
         // file was replaced by bytes that cannot be read and the user kept working read-only: the
@@ -121,7 +122,7 @@ private Q_SLOTS:
                                  QRegularExpression(QStringLiteral("^No library file on disk can be "
                                                                    "read, and the library could not")));
         }
-        ReadOnlyFolder readOnly(Paths::libraryDir());
+        ReadOnlyFolder readOnly(Paths::homeDir());
         if (!readOnly.mounted())
             QSKIP(qPrintable(readOnly.error()));
         const QByteArray before = fileBytes(Paths::libraryFile());
