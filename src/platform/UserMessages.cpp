@@ -1,21 +1,19 @@
 #include "platform/UserMessages.h"
 
 #include "platform/KeyboardActivity.h"
+#include "platform/KeyboardOnceShown.h"
 #include "platform/ListBox.h"
 #include "platform/NoticeArea.h"
-#include "platform/WindowClicks.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTimer>
-#include <QWindow>
 
 #include <algorithm>
 #include <memory>
@@ -247,74 +245,6 @@ void waitForAPauseToOpen(const HeldMessage& m)
     }
     s_waitingTimer->start();
 }
-
-// A box that answers the user's own key, click or close has the keyboard as it shows, and keeps it
-// from the windows it blocks while it is up. Qt asks the window manager for it with the time of
-// the user's last key or click; a window manager that has moved the keyboard since (to another
-// window of the program, as the window the user acted in closed) refuses that request for its old
-// time, and Qt, counting the keyboard in a window the box blocks, drops the keys: the box would
-// take none until clicked.
-class KeyboardOnceShown : public QObject
-{
-public:
-    explicit KeyboardOnceShown(QWidget* box)
-        : m_box(box)
-    {
-        box->installEventFilter(this);
-        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
-            if (focus && m_shown && blocked(focus))
-                giveLater();
-        });
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == m_box && event->type() == QEvent::Show && m_box->windowHandle())
-            m_box->windowHandle()->installEventFilter(this);
-        else if (m_box && watched == m_box->windowHandle() && event->type() == QEvent::Expose
-                 && m_box->windowHandle()->isExposed() && !m_shown) {
-            m_shown = true;
-            giveLater();
-        }
-        return false;
-    }
-
-private:
-    // Once the window manager has had its say on what it was told.
-    void giveLater()
-    {
-        QTimer::singleShot(0, this, [this] {
-            QWindow* focus = QGuiApplication::focusWindow();
-            if (m_box && m_box->isVisible() && focus != m_box->windowHandle() && (!focus || blocked(focus)))
-                WindowClicks::giveKeyboardTo(m_box);
-        });
-    }
-
-    // Whether the box blocks the window, as Qt decides for a modal window: every other window of the
-    // program, or those that stand on the same window as the box does; never one that stands on the
-    // box (the lock's login), nor any while a modal window newer than the box is up.
-    bool blocked(const QWindow* window) const
-    {
-        const QWindow* own = m_box ? m_box->windowHandle() : nullptr;
-        if (!own || window == own || QGuiApplication::modalWindow() != own)
-            return false;
-        const auto up = [](const QWindow* w) { return w->parent() ? w->parent() : w->transientParent(); };
-        for (const QWindow* w = window; w; w = up(w))
-            if (w == own)
-                return false;
-        if (m_box->windowModality() == Qt::ApplicationModal)
-            return true;
-        for (const QWindow* w = window; w; w = up(w))
-            for (const QWindow* m = up(own); m; m = up(m))
-                if (w == m)
-                    return true;
-        return false;
-    }
-
-    QPointer<QWidget> m_box;
-    bool m_shown = false;
-};
 
 // A question that came on its own is a notice with its buttons in the main window's strip. It
 // takes no key typed anywhere else: the user answers it with a click on a button, or brings the

@@ -453,6 +453,10 @@ void TestStartQuestionEnds::testCtrlQAfterTheAnswer()
             // The box asks with the keyboard as it shows.
             QVERIFY(run.manager ? run.manager->settle() : true);
             QTRY_VERIFY_WITH_TIMEOUT(!XWindows::hasInputFocus(window), 20000);
+            // And once it is drawn, as the user sees it: a key typed before that is not the
+            // box's. The first answer comes as the program draws it, the second once it has.
+            QVERIFY(XKeys::answersPing(window));
+            QVERIFY(XKeys::answersPing(window));
             XKeys::key(key.mid(4));
             QVERIFY(XKeys::answersPing(window));
         } else {

@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
+
 // The message seam is what every window test leans on: it must record what was shown and
 // hand out queued answers in order.
 class TestUserMessages : public QObject
@@ -86,7 +88,8 @@ private Q_SLOTS:
         QWidget window;
         new NoticeArea(&window);
         const QString name = QStringLiteral("<b>bold</b>.example");
-        UserMessages::show(&window, name + QStringLiteral(" FTP Problem"), QStringLiteral("Unable to connect to ") + name);
+        UserMessages::show(
+            &window, name + QStringLiteral(" FTP Problem"), QStringLiteral("Unable to connect to ") + name);
         QStringList formats;
         for (QLabel* label : window.findChildren<QLabel*>())
             if (label->text().contains(name))
@@ -210,11 +213,15 @@ private Q_SLOTS:
         auto* field = new QLineEdit(&window);
         auto* notices = new NoticeArea(&window);
         if (!roomBelow)
-            notices->roomBelow = [] { return 0; };
+            notices->roomBelow = [] {
+                return 0;
+            };
         QVERIFY(typeInto(window, field));
         // Work that arrives on its own comes from the event loop, once the keys were handled.
         QCoreApplication::processEvents();
-        const auto shownSoFar = [&] { return notices->notices().size() + visibleBoxes().size(); };
+        const auto shownSoFar = [&] {
+            return notices->notices().size() + visibleBoxes().size();
+        };
 
         qsizetype shownAtFirst = -1;
         bool asBox = false;
@@ -249,7 +256,8 @@ private Q_SLOTS:
                                       UserMessages::Kind::Warning,
                                       [&answer](const QString& given) { answer = given; });
         else
-            UserMessages::show(&window, QStringLiteral("The Domain Library Could Not Be Saved"), QStringLiteral("Text"));
+            UserMessages::show(
+                &window, QStringLiteral("The Domain Library Could Not Be Saved"), QStringLiteral("Text"));
         QTRY_COMPARE(step, 2);
         if (question)
             QTRY_VERIFY(!answer.isEmpty());
@@ -324,10 +332,15 @@ private Q_SLOTS:
         const QStringList buttons{QStringLiteral("&Keep"), QStringLiteral("Cancel")};
         QStringList done;
         const auto ask = [&](const QString& title) {
-            return UserMessages::askOnItsOwn(&window, title, QStringLiteral("Text"), buttons, 0, 1,
-                                             UserMessages::Kind::Warning, [&done, title](const QString& caption) {
-                                                 done << title + QStringLiteral(": ") + caption;
-                                             });
+            return UserMessages::askOnItsOwn(
+                &window,
+                title,
+                QStringLiteral("Text"),
+                buttons,
+                0,
+                1,
+                UserMessages::Kind::Warning,
+                [&done, title](const QString& caption) { done << title + QStringLiteral(": ") + caption; });
         };
         if (meanwhile.contains(QLatin1String("locked")))
             UserMessages::holdMessages();
@@ -399,7 +412,9 @@ private Q_SLOTS:
         QWidget window;
         auto* field = new QLineEdit(&window);
         auto* notices = new NoticeArea(&window);
-        notices->roomBelow = [] { return 0; }; // listed only after a pause, which never comes
+        notices->roomBelow = [] {
+            return 0;
+        }; // listed only after a pause, which never comes
         QVERIFY(typeInto(window, field));
         QCoreApplication::processEvents();
         if (locked)
@@ -419,15 +434,29 @@ private Q_SLOTS:
     void testQuestionTheUserOpenedTakesKeysAtOnce_data()
     {
         QTest::addColumn<bool>("byKey");
-        QTest::newRow("opened by a key") << true;
-        QTest::newRow("opened by a click") << false;
+        QTest::addColumn<bool>("once"); // sent once the box is on the screen, else at once
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("answer"); // Cancel: the key left the box up
+        const int none = Qt::NoModifier;
+        QTest::newRow("opened by a key") << true << true << int(Qt::Key_Return) << none << "&Delete";
+        QTest::newRow("opened by a click") << false << true << int(Qt::Key_Return) << none << "&Delete";
+        QTest::newRow("Alt+D") << true << true << int(Qt::Key_D) << int(Qt::AltModifier) << "&Delete";
+        QTest::newRow("a plain D") << true << true << int(Qt::Key_D) << none << "Cancel";
+        QTest::newRow("Return before the box shows") << true << false << int(Qt::Key_Return) << none << "Cancel";
+        QTest::newRow("Space before the box shows") << false << false << int(Qt::Key_Space) << none << "Cancel";
     }
 
     void testQuestionTheUserOpenedTakesKeysAtOnce()
     {
-        // Ctrl+D, then Return at once: the question is the answer to the user's own key or click,
-        // so its default button takes the Return without a pause.
+        // Ctrl+D, then Return as soon as the box is on the screen: the question is the answer to
+        // the user's own key or click, so its default button takes the Return without a pause. A
+        // letter answers it only with Alt, and a key typed before it shows is not its own.
         QFETCH(bool, byKey);
+        QFETCH(bool, once);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, answer);
         TempHome home;
         FakeClock clock;
         const bool wasTestMode = UserMessages::testMode();
@@ -438,19 +467,22 @@ private Q_SLOTS:
         button->move(0, 40);
         QVERIFY(typeInto(window, field));
 
-        QString answer;
-        bool closedByTheReturn = false;
+        QString given;
+        bool upAfterTheKey = false;
         const auto askNow = [&] {
             QTimer::singleShot(0, [&] {
                 auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                if (!box)
+                if (!box || (once && !QTest::qWaitForWindowExposed(box)))
                     return;
-                QTest::keyClick(box->windowHandle(), Qt::Key_Return);
-                closedByTheReturn = !box->isVisible();
-                if (box->isVisible())
+                QTest::keyClick(box->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+                // A button pressed by a key is held down a moment before it answers.
+                const QList<QAbstractButton*> buttons = box->buttons();
+                upAfterTheKey = box->isVisible() &&
+                                std::none_of(buttons.cbegin(), buttons.cend(), [](auto* b) { return b->isDown(); });
+                if (upAfterTheKey)
                     box->done(0);
             });
-            answer = askToDelete(&window);
+            given = askToDelete(&window);
         };
         QObject::connect(button, &QPushButton::clicked, askNow);
         auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), &window);
@@ -461,8 +493,8 @@ private Q_SLOTS:
         else
             QTest::mouseClick(button, Qt::LeftButton);
         UserMessages::setTestMode(wasTestMode);
-        QVERIFY2(closedByTheReturn, qPrintable(answer));
-        QCOMPARE(answer, QStringLiteral("&Delete"));
+        QCOMPARE(given, answer);
+        QCOMPARE(upAfterTheKey, answer == QLatin1String("Cancel"));
         QCOMPARE(field->text(), QStringLiteral("abc"));
     }
 };
