@@ -369,7 +369,10 @@ void winMain::heightReported(int height)
     // The X server reports each height the window had, in the order it had them: one the program
     // asked for answers that request (and any before it, which it overtook), however late it
     // comes; any other is the user's (a drag of the edge, another program's resize), whatever
-    // its number.
+    // its number. Qt tells a change that came while the window was not shown again as it shows
+    // (at the start, after a restore): the same height twice running is one report.
+    if (height == std::exchange(m_heightLastReported, height))
+        return;
     const qsizetype asked = m_heightsAsked.indexOf(height);
     if (asked >= 0)
         m_heightsAsked.remove(0, asked + 1);
