@@ -69,7 +69,7 @@ protected:
 // newest notice is always seen whole, a question with its buttons: where that leaves it less than
 // it needs within the part of the body the screen shows (the window at the screen's bottom, at its
 // smallest, or taller than the screen's room), the strip stands over the form's bottom edge as far
-// as it needs.
+// as it needs. Across the body the strip stands within the part the screen shows, too.
 class WindowBody : public QWidget
 {
 public:
@@ -81,6 +81,7 @@ public:
     {
         m_content = content;
         m_strip = strip;
+        m_strip->widthGiven = [this] { return shownSpan().width(); };
     }
     void setStripHeight(int height) { m_stripHeight = height; }
     int stripHeight() const { return m_stripHeight; }
@@ -93,13 +94,15 @@ public:
         int bottom = height();
         // The newest notice (the newest question, when one waits) is seen whole, within what the
         // screen shows of the window, over the form's bottom where there is no other room.
+        const QRect shown = shownPart();
         if (const int least = m_strip->leastHeight(); least > 0) {
-            bottom = qMin(bottom, shownHeight());
+            bottom = qMin(bottom, shown.bottom() + 1);
             if (bottom - top < least)
-                top = qMax(0, bottom - least);
+                top = qMax(shown.top(), bottom - least);
             bottom = qMax(bottom, top + least);
         }
-        m_strip->setGeometry(0, top, width(), qMax(0, bottom - top));
+        const QRect span = shownSpan();
+        m_strip->setGeometry(span.left(), top, span.width(), qMax(0, bottom - top));
         m_strip->raise();
     }
     // The strip shows less than it asks for.
@@ -122,13 +125,25 @@ protected:
     }
 
 private:
-    // How much of the body, from its top, lies in the screen's room for windows.
-    int shownHeight() const
+    // The part of the body that lies in the screen's room for windows (the whole body while it is
+    // not on a screen), in its own coordinates; the body itself where it lies wholly past an edge.
+    QRect shownPart() const
     {
         const QScreen* on = isVisible() ? screen() : nullptr;
         if (!on)
-            return height();
-        return on->availableGeometry().bottom() + 1 - mapToGlobal(QPoint(0, 0)).y();
+            return rect();
+        const QRect shown = rect() & on->availableGeometry().translated(-mapToGlobal(QPoint(0, 0)));
+        return shown.isEmpty() ? rect() : shown;
+    }
+    // Where the strip stands across the body: within the part the screen shows, so that its
+    // buttons are seen whatever edge the window reaches past; as wide as the widest of its
+    // notices' buttons need where the screen shows less of the body than that.
+    QRect shownSpan() const
+    {
+        const QRect shown = shownPart();
+        const int width = qMin(this->width(), qMax(shown.width(), m_strip->leastWidth()));
+        const int left = qBound(0, shown.left(), this->width() - width);
+        return QRect(left, 0, width, height());
     }
 
     QWidget* m_content = nullptr;
