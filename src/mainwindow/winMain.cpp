@@ -73,6 +73,7 @@ protected:
 // smallest, or taller than the screen's room), the strip stands over the form's bottom edge as far
 // as it needs, and the form moves up under the body's top as far as it takes to keep the control
 // being typed in (its caret, where the control is taller than the room) in sight above the strip.
+// Across the body the strip stands within the part the screen shows, too.
 class WindowBody : public QWidget
 {
 public:
@@ -90,6 +91,7 @@ public:
     {
         m_content = content;
         m_strip = strip;
+        m_strip->widthGiven = [this] { return shownSpan().width(); };
     }
     void setStripHeight(int height) { m_stripHeight = height; }
     int stripHeight() const { return m_stripHeight; }
@@ -101,14 +103,16 @@ public:
         int bottom = height();
         // The newest notice (the newest question, when one waits) is seen whole, within what the
         // screen shows of the window, over the form's bottom where there is no other room.
+        const QRect shown = shownPart();
         if (const int least = m_strip->leastHeight(); least > 0) {
-            bottom = qMin(bottom, shownHeight());
+            bottom = qMin(bottom, shown.bottom() + 1);
             if (bottom - top < least)
-                top = qMax(0, bottom - least);
+                top = qMax(shown.top(), bottom - least);
             bottom = qMax(bottom, top + least);
         }
         m_content->setGeometry(0, -raisedFor(top, contentHeight), width(), contentHeight);
-        m_strip->setGeometry(0, top, width(), qMax(0, bottom - top));
+        const QRect span = shownSpan();
+        m_strip->setGeometry(span.left(), top, span.width(), qMax(0, bottom - top));
         m_strip->raise();
         m_covering = top < contentHeight;
     }
@@ -159,13 +163,25 @@ private:
         }
         return qBound(0, seen.bottom() + 1 - stripTop, qMax(0, seen.top()));
     }
-    // How much of the body, from its top, lies in the screen's room for windows.
-    int shownHeight() const
+    // The part of the body that lies in the screen's room for windows (the whole body while it is
+    // not on a screen), in its own coordinates; the body itself where it lies wholly past an edge.
+    QRect shownPart() const
     {
         const QScreen* on = isVisible() ? screen() : nullptr;
         if (!on)
-            return height();
-        return on->availableGeometry().bottom() + 1 - mapToGlobal(QPoint(0, 0)).y();
+            return rect();
+        const QRect shown = rect() & on->availableGeometry().translated(-mapToGlobal(QPoint(0, 0)));
+        return shown.isEmpty() ? rect() : shown;
+    }
+    // Where the strip stands across the body: within the part the screen shows, so that its
+    // buttons are seen whatever edge the window reaches past; as wide as the widest of its
+    // notices' buttons need where the screen shows less of the body than that.
+    QRect shownSpan() const
+    {
+        const QRect shown = shownPart();
+        const int width = qMin(this->width(), qMax(shown.width(), m_strip->leastWidth()));
+        const int left = qBound(0, shown.left(), this->width() - width);
+        return QRect(left, 0, width, height());
     }
 
     QWidget* m_content = nullptr;
@@ -408,7 +424,10 @@ void winMain::heightReported(int height)
     // The X server reports each height the window had, in the order it had them: one the program
     // asked for answers that request (and any before it, which it overtook), however late it
     // comes; any other is the user's (a drag of the edge, another program's resize), whatever
-    // its number.
+    // its number. Qt tells a change that came while the window was not shown again as it shows
+    // (at the start, after a restore): the same height twice running is one report.
+    if (height == std::exchange(m_heightLastReported, height))
+        return;
     const qsizetype asked = m_heightsAsked.indexOf(height);
     if (asked >= 0)
         m_heightsAsked.remove(0, asked + 1);

@@ -651,6 +651,7 @@ private:
     int m_grownForNotices = 0;      // how much taller the window was made for the notices
     int m_heightGiven = 0;          // the height the window was last given here, grown or not
     QList<int> m_heightsAsked;      // heights asked of the X server that it has not reported yet
+    int m_heightLastReported = 0;   // the height the X server reported last
     bool m_heightNotAsked = false;  // the server last reported a height nobody here asked for
     bool m_notAskedBefore = false;  // the same before the latest run of them, a maximise's if its state follows
     bool m_unaskedRun = false;      // heights nobody asked for came, and nothing has told whose they are yet

@@ -421,10 +421,17 @@ void NoticeArea::scrollOnlyWhenShort()
     m_scroll->setVerticalScrollBarPolicy(height() >= m_height ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
 }
 
+int NoticeArea::givenWidth() const
+{
+    if (widthGiven)
+        return widthGiven();
+    const QWidget* host = parentWidget() ? parentWidget() : this;
+    return host->width();
+}
+
 int NoticeArea::contentsHeight() const
 {
-    const QWidget* host = parentWidget() ? parentWidget() : this;
-    return m_listLayout->totalHeightForWidth(qMax(1, host->width()));
+    return m_listLayout->totalHeightForWidth(qMax(1, givenWidth()));
 }
 
 int NoticeArea::heightFor(int contents) const
@@ -444,10 +451,19 @@ int NoticeArea::measureNewest() const
     // room.
     if (m_shown.isEmpty() || !m_shown.first().frame)
         return 0;
-    const QWidget* host = parentWidget() ? parentWidget() : this;
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll->verticalScrollBar());
-    const int width = qMax(1, host->width() - 2 * Margin - bar);
+    const int width = qMax(1, givenWidth() - 2 * Margin - bar);
     return Margin + m_shown.first().frame->heightForWidth(width) + Margin;
+}
+
+int NoticeArea::leastWidth() const
+{
+    int widest = 0;
+    for (const Shown& shown : m_shown)
+        if (shown.frame)
+            widest = qMax(widest, shown.frame->minimumSizeHint().width());
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll->verticalScrollBar());
+    return widest + 2 * Margin + bar;
 }
 
 void NoticeArea::fitHeight()
@@ -469,8 +485,7 @@ void NoticeArea::fitHeight()
 int NoticeArea::growthFor(const Notice& notice, const QStringList& buttons) const
 {
     const std::unique_ptr<QWidget> probe(makeNotice(notice, nullptr, buttons));
-    const QWidget* host = parentWidget() ? parentWidget() : this;
-    const int more = probe->heightForWidth(qMax(1, host->width() - 2 * Margin));
+    const int more = probe->heightForWidth(qMax(1, givenWidth() - 2 * Margin));
     const int contents = m_shown.isEmpty() ? more + 2 * Margin : contentsHeight() + Spacing + qMax(more, 0);
     return heightFor(contents) - m_height;
 }

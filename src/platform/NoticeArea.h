@@ -75,6 +75,9 @@ public:
     // How many pixels the window can give the strip without moving anything in it (the window
     // grows at its bottom edge): unset, all it asks for.
     std::function<int()> roomBelow;
+    // The width the window gives the strip, which its notices are measured at: unset, its
+    // parent's width.
+    std::function<int()> widthGiven;
     // Whether one more such notice fits without moving anything the user may be about to click. A
     // question always goes in at once: it takes the room it needs (see questionHeight()).
     bool takesWithoutMoving(const Notice& notice, const QStringList& buttons = {}) const;
@@ -86,6 +89,8 @@ public:
     // least the strip is given, from the form where the window has no more room, so that a notice
     // is seen even with the window at its smallest.
     int leastHeight() const { return m_leastHeight; }
+    // The width that shows each notice's buttons whole, its question's answers side by side.
+    int leastWidth() const;
 
     // Where the keyboard goes back to from the strip: the controls that show the place it left,
     // best first, as they are when it goes back; the first that can take the keyboard gets it,
@@ -134,6 +139,7 @@ private:
     void insert(Shown shown);
     void answer(QWidget* frame, int index);
     int heightFor(int contentsHeight) const;
+    int givenWidth() const;
     int contentsHeight() const;
     int questionsShown() const;
     int measureNewest() const;

@@ -18,6 +18,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -75,9 +76,18 @@ protected:
         m_x.reset();
     }
 
-    winMain* open()
+    // Opened from the event loop where fromTheLoop, as the program's start opens it: a question
+    // the start asks then waits in the window's notices.
+    winMain* open(bool fromTheLoop = false)
     {
-        winMain* w = m_start.open();
+        winMain* w = nullptr;
+        if (fromTheLoop) {
+            QTimer::singleShot(0, [this, &w] { w = m_start.open(); });
+            if (!QTest::qWaitFor([&w] { return w != nullptr; }, 10000))
+                return nullptr;
+        } else {
+            w = m_start.open();
+        }
         m_windows << w;
         Globals::autoGetWhoIs = false;
         if (!QTest::qWaitForWindowExposed(w, 20000))

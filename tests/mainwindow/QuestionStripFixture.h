@@ -38,6 +38,7 @@ inline const QString KeepWorking = QStringLiteral("Keep Working Read-Only");
 inline const QString OldData = QStringLiteral("Delete your old data?");
 inline const QString DeleteOld = QStringLiteral("&Delete My Old Data");
 inline const QString KeepOld = QStringLiteral("&Keep My Old Data");
+inline const QString NewLibraryConfirm = QStringLiteral("Start a new, empty library?");
 
 inline QString managerName(const QString& manager)
 {
@@ -58,6 +59,24 @@ inline Steps::Step clickOn(const QString& title, const QString& caption)
                 QTimer::singleShot(0, button, [button] { XKeys::click(button, button->rect().center()); });
                 return true;
             }};
+}
+
+// Steps: a click on the read's question's "Start a New Library…", Escape on the box that asks to
+// confirm it once that box has the keyboard, and the box closed with the question answered.
+inline QList<Steps::Step> newLibraryCalledOff(RealXFixture& x)
+{
+    return {clickOn(Unreadable, QStringLiteral("Start a New Library\u2026")),
+            {QStringLiteral("the confirmation with the keyboard"),
+             [&x] {
+                 const QList<QMessageBox*> up = boxesShown(NewLibraryConfirm);
+                 if (up.isEmpty() || !x.keysStayWith(up.first()->focusWidget()))
+                     return false;
+                 XKeys::key(QStringLiteral("Escape"));
+                 return true;
+             }},
+            {QStringLiteral("the box closed, the question answered"), [] {
+                 return boxesShown().isEmpty() && questionsShown().isEmpty();
+             }}};
 }
 
 } // namespace QuestionStrip

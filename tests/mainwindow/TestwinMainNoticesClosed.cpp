@@ -1,4 +1,5 @@
 #include "NoticeStripFixture.h"
+#include "QuestionStripFixture.h"
 
 // Notices closed again, on a real X server under no window manager, icewm and openbox: after the
 // window manager maximised the window or made it full screen and restored it, and after the user
@@ -181,6 +182,62 @@ private slots:
         QVERIFY(stored);
         QCOMPARE(QSize(stored->width, stored->height), content);
         QVERIFY(stored->height >= winMain::MinimumHeight);
+        w = open();
+        QVERIFY(w);
+        QCOMPARE(w->contentArea()->size(), content);
+    }
+
+    void testQuestionAtTheStartGivesItsRoomBack_data()
+    {
+        QTest::addColumn<QString>("manager");
+        QTest::addColumn<bool>("startNew"); // answered "Start a New Library…", then Cancel; else F6 and Escape
+        for (const QString& manager : {QString(), QStringLiteral("icewm"), QStringLiteral("openbox")}) {
+            const QByteArray m = manager.isEmpty() ? QByteArray("no window manager") : manager.toLatin1();
+            QTest::addRow("%s, F6 and Escape", m.constData()) << manager << false;
+            QTest::addRow("%s, a new library called off", m.constData()) << manager << true;
+        }
+    }
+
+    void testQuestionAtTheStartGivesItsRoomBack()
+    {
+        // The program starts where its library file holds bytes it cannot read: the read's
+        // question comes with the window, which grows for it. Answered, the window is as high as
+        // it opens without the question, the form as large as the user left it; the quit stores
+        // that, and the next start (the library readable again) opens at it.
+        QFETCH(QString, manager);
+        QFETCH(bool, startNew);
+        QVERIFY2(m_x->startWindowManager(manager), qPrintable(manager));
+        winMain* w = open();
+        QVERIFY(w);
+        QString error;
+        QVERIFY2(w->run().saveLibraryNow(&error), qPrintable(error));
+        const QSize content = w->contentArea()->size();
+        const int height = w->height();
+        quitStoring(w, content);
+        QFile library(Paths::libraryFile());
+        QVERIFY(library.open(QIODevice::ReadOnly));
+        const QByteArray readable = library.readAll();
+        library.close();
+
+        replaceLibraryFile("\x05not a library", Globals::prefModDate.addSecs(10));
+        w = open(true);
+        QVERIFY(w);
+        QTRY_VERIFY_WITH_TIMEOUT(!questionsShown(Unreadable).isEmpty(), 10000);
+        settle(w);
+        QVERIFY(XKeys::activate(w));
+        if (startNew) {
+            Steps steps(newLibraryCalledOff(*m_x));
+            QVERIFY_STEPS_DONE(steps);
+        } else {
+            XKeys::key(QStringLiteral("F6"));
+            XKeys::key(QStringLiteral("Escape"));
+            QTRY_VERIFY(questionsShown().isEmpty());
+        }
+        settle(w);
+        QTRY_COMPARE(w->height(), height);
+        QCOMPARE(w->contentArea()->size(), content);
+        quitStoring(w, content);
+        replaceLibraryFile(readable, Globals::prefModDate.addSecs(20));
         w = open();
         QVERIFY(w);
         QCOMPARE(w->contentArea()->size(), content);

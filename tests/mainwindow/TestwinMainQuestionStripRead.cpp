@@ -86,7 +86,6 @@ private slots:
         winMain* w = openWatched(manager);
         QVERIFY2(w, qPrintable(managerName(manager)));
         const qsizetype domains = w->library().myDomains.size();
-        const QString confirm = QStringLiteral("Start a new, empty library?");
         // The watcher looks from the event loop: its question waits there while the steps go on.
         const auto damage = [this] {
             pause();
@@ -114,20 +113,10 @@ private slots:
         } else {
             damage();
         }
-        all << clickOn(Unreadable, QStringLiteral("Start a New Library\u2026"))
-            << Steps::Step(QStringLiteral("the confirmation with the keyboard"),
-                           [&] {
-                               const QList<QMessageBox*> up = boxesShown(confirm);
-                               if (up.isEmpty() || !m_x->keysStayWith(up.first()->focusWidget()))
-                                   return false;
-                               XKeys::key(QStringLiteral("Escape"));
-                               return true;
-                           })
-            << Steps::Step(QStringLiteral("the box closed, the question answered"),
-                           [] { return boxesShown().isEmpty() && questionsShown().isEmpty(); });
+        all << newLibraryCalledOff(*m_x);
         Steps steps(all);
         QVERIFY_STEPS_DONE(steps);
-        QCOMPARE(answersTo(confirm), QStringList{QStringLiteral("Cancel")});
+        QCOMPARE(answersTo(NewLibraryConfirm), QStringList{QStringLiteral("Cancel")});
         QCOMPARE(w->library().myDomains.size(), domains);
         QTRY_COMPARE(QApplication::activeWindow(), w);
         QTRY_VERIFY(XWindows::withInputFocus() == w);

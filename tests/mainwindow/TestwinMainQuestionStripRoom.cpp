@@ -19,7 +19,8 @@ enum class Place
     AsStarted,
     Maximised,
     AtTheBottom,
-    Smallest, // as started, at the smallest height the window takes
+    Smallest,         // as started, at the smallest height the window takes
+    PastTheRightEdge, // 250 pixels of it past the screen's right edge
 };
 
 // Statics of the notice strip's fixture: settling a window manager, and the window's place.
@@ -109,6 +110,12 @@ class TestwinMainQuestionStripRoom : public QuestionStripFixture
             w->resize(w->width(), w->minimumSizeHint().height());
             Screen::settle(w);
             break;
+        case Place::PastTheRightEdge: {
+            const QRect area = NoticeStripFixture::available(w);
+            w->move(area.right() + 1 - w->frameGeometry().width() + 250, w->y());
+            Screen::settle(w);
+            break;
+        }
         }
         return w;
     }
@@ -163,6 +170,8 @@ private slots:
                 << openbox << Place::Smallest << 4 << false;
             QTest::newRow("no window manager, as started") << QString() << Place::AsStarted << 0 << false;
             QTest::newRow("openbox, at the screen's bottom, a long name") << openbox << Place::AtTheBottom << 0 << true;
+            QTest::newRow("no window manager, past the screen's right edge")
+                << QString() << Place::PastTheRightEdge << 0 << false;
         } else if (screen == QSize(1280, 720)) {
             QTest::newRow("icewm, as started") << icewm << Place::AsStarted << 0 << false;
             QTest::newRow("icewm, smallest height") << icewm << Place::Smallest << 0 << false;
@@ -179,6 +188,10 @@ private slots:
             QTest::newRow("icewm, as started, four notices after it, a long name")
                 << icewm << Place::AsStarted << 4 << true;
             QTest::newRow("openbox, maximised, a long name") << openbox << Place::Maximised << 0 << true;
+            QTest::newRow("no window manager, past the screen's right edge")
+                << QString() << Place::PastTheRightEdge << 0 << false;
+            QTest::newRow("openbox, past the screen's right edge, a long name")
+                << openbox << Place::PastTheRightEdge << 0 << true;
         }
     }
 
