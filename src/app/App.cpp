@@ -210,7 +210,7 @@ void App::setQuitting(bool on)
         m_ending = nullptr;
         m_ended = false;
         m_endingWithoutAsking = false;
-        UserMessages::waitForAnswersAgain();
+        UserMessages::showMessagesAgain();
     }
 }
 
@@ -473,7 +473,7 @@ bool App::notify(QObject* receiver, QEvent* event)
     } catch (...) {
         error = std::current_exception();
     }
-    // Reported outside the handler: the report runs its own dialog.
+    // Reported outside the handler: the report may show a box of its own.
     Event_UnhandledException(error);
     return false;
 }

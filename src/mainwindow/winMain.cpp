@@ -7,6 +7,7 @@
 #include "mainwindow/DetailPane.h"
 #include "mainwindow/DetailShortcutMenus.h"
 #include "mainwindow/MainToolbar.h"
+#include "mainwindow/WindowBody.h"
 #include "mainwindow/winMainRun.h"
 #include "platform/Anchor.h"
 #include "platform/ClickLabel.h"
@@ -22,7 +23,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QInputMethod>
 #include <QLabel>
 #include <QLayout>
 #include <QPainter>
@@ -62,132 +62,6 @@ protected:
         if (mouseReleased)
             mouseReleased(event->position().toPoint().x(), event->position().toPoint().y());
     }
-};
-
-// The window's body: the content area, and under it the strip of notices. The strip gets the
-// height it asks for while the content area keeps its smallest size, and only what is left when
-// the body is smaller: the strip then scrolls. What the window can hold is never more than the
-// content area's smallest size, so notices never make the window larger than the screen. The
-// newest notice is always seen whole, a question with its buttons: where that leaves it less than
-// it needs within the part of the body the screen shows (the window at the screen's bottom, at its
-// smallest, or taller than the screen's room), the strip stands over the form's bottom edge as far
-// as it needs, and the form moves up under the body's top as far as it takes to keep the control
-// being typed in (its caret, where the control is taller than the room) in sight above the strip.
-// Across the body the strip stands within the part the screen shows, too.
-class WindowBody : public QWidget
-{
-public:
-    explicit WindowBody(QWidget* parent)
-        : QWidget(parent)
-    {
-        // Looked at again as the keyboard moves to another control, and as the caret moves.
-        connect(qApp, &QApplication::focusChanged, this, [this] { placeWhileCovering(); });
-        connect(QGuiApplication::inputMethod(), &QInputMethod::cursorRectangleChanged, this, [this] {
-            placeWhileCovering();
-        });
-    }
-
-    void hold(QWidget* content, NoticeArea* strip)
-    {
-        m_content = content;
-        m_strip = strip;
-        m_strip->widthGiven = [this] { return shownSpan().width(); };
-    }
-    void setStripHeight(int height) { m_stripHeight = height; }
-    int stripHeight() const { return m_stripHeight; }
-    // Lays the two out in the body's present size and place on the screen.
-    void place()
-    {
-        const int contentHeight = qMax(m_content->minimumHeight(), height() - m_stripHeight);
-        int top = contentHeight;
-        int bottom = height();
-        // The newest notice (the newest question, when one waits) is seen whole, within what the
-        // screen shows of the window, over the form's bottom where there is no other room.
-        const QRect shown = shownPart();
-        if (const int least = m_strip->leastHeight(); least > 0) {
-            bottom = qMin(bottom, shown.bottom() + 1);
-            if (bottom - top < least)
-                top = qMax(shown.top(), bottom - least);
-            bottom = qMax(bottom, top + least);
-        }
-        m_content->setGeometry(0, -raisedFor(top, contentHeight), width(), contentHeight);
-        const QRect span = shownSpan();
-        m_strip->setGeometry(span.left(), top, span.width(), qMax(0, bottom - top));
-        m_strip->raise();
-        m_covering = top < contentHeight;
-    }
-    // The strip shows less than it asks for.
-    bool stripIsShort() const { return m_strip->isVisible() && m_strip->height() < m_stripHeight; }
-    QSize minimumSizeHint() const override { return m_content->minimumSize(); }
-    QSize sizeHint() const override { return m_content->size() + QSize(0, m_stripHeight); }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QWidget::resizeEvent(event);
-        place();
-    }
-    bool event(QEvent* event) override
-    {
-        // The content area's smallest size changed: the window's follows.
-        if (event->type() == QEvent::LayoutRequest)
-            updateGeometry();
-        return QWidget::event(event);
-    }
-
-private:
-    // Only while the strip stands over the form does a control's place change anything.
-    void placeWhileCovering()
-    {
-        if (m_covering || m_content->y() != 0)
-            place();
-    }
-    // How far the form moves up for the control being typed in to show above the strip, whose top
-    // is at stripTop: its bottom above the strip where it fits, else its caret, and never so far
-    // that its top goes. Only a control that takes typed text (one that tells whether it is read
-    // only, and is not): the form stays where it is for the rest.
-    int raisedFor(int stripTop, int contentHeight) const
-    {
-        const QWidget* typing = QApplication::focusWidget();
-        if (stripTop >= contentHeight || !typing || !m_content->isAncestorOf(typing) || !typing->isVisible())
-            return 0;
-        const QVariant readOnly = typing->inputMethodQuery(Qt::ImReadOnly);
-        if (!readOnly.isValid() || readOnly.toBool())
-            return 0;
-        QRect seen(typing->mapTo(m_content, QPoint(0, 0)), typing->size());
-        if (seen.height() > stripTop) {
-            const QRect caret = typing->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-            if (!caret.isValid())
-                return 0;
-            seen = QRect(typing->mapTo(m_content, caret.topLeft()), caret.size());
-        }
-        return qBound(0, seen.bottom() + 1 - stripTop, qMax(0, seen.top()));
-    }
-    // The part of the body that lies in the screen's room for windows (the whole body while it is
-    // not on a screen), in its own coordinates; the body itself where it lies wholly past an edge.
-    QRect shownPart() const
-    {
-        const QScreen* on = isVisible() ? screen() : nullptr;
-        if (!on)
-            return rect();
-        const QRect shown = rect() & on->availableGeometry().translated(-mapToGlobal(QPoint(0, 0)));
-        return shown.isEmpty() ? rect() : shown;
-    }
-    // Where the strip stands across the body: within the part the screen shows, so that its
-    // buttons are seen whatever edge the window reaches past; as wide as the widest of its
-    // notices' buttons need where the screen shows less of the body than that.
-    QRect shownSpan() const
-    {
-        const QRect shown = shownPart();
-        const int width = qMin(this->width(), qMax(shown.width(), m_strip->leastWidth()));
-        const int left = qBound(0, shown.left(), this->width() - width);
-        return QRect(left, 0, width, height());
-    }
-
-    QWidget* m_content = nullptr;
-    NoticeArea* m_strip = nullptr;
-    int m_stripHeight = 0;
-    bool m_covering = false; // the strip stands over the form's bottom
 };
 
 } // namespace

@@ -342,7 +342,7 @@ QList<NoticeArea::Notice> NoticeArea::notices() const
     return list;
 }
 
-QList<QAbstractButton*> NoticeArea::closeButtons() const
+QList<QAbstractButton*> NoticeArea::keyButtons() const
 {
     QList<QAbstractButton*> buttons;
     for (const Shown& shown : m_shown)

@@ -61,9 +61,9 @@ public:
     // Takes a question out of the strip unanswered (nobody is to answer it any more).
     void takeBack(QWidget* question);
     QList<Notice> notices() const; // as listed: the questions, then the plain notices, newest first
-    // Each notice's close button, as listed; a question's default button (its first when it has
-    // none) in its place.
-    QList<QAbstractButton*> closeButtons() const;
+    // The button F6 and Tab bring the keyboard to in each notice, as listed: a plain notice's close
+    // button, a question's default button (its first when it has none).
+    QList<QAbstractButton*> keyButtons() const;
     void closeNotice(int index);
     // The notices, oldest first, taken out of the strip's keeping (the program ends: they are
     // logged once, and the strip stays as it is).

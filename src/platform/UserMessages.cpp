@@ -7,7 +7,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QEventLoop>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -164,7 +163,7 @@ void logMessage(const HeldMessage& m)
 
 // Nobody reads the messages still waiting, nor the notices still open, when the program ends:
 // they go to the log, which is where a notice's side file can still be found. A question still
-// waiting is given up: its asker gets its cancel answer.
+// waiting is given up: nothing it would start runs.
 void logWaitingMessages()
 {
     QList<HeldMessage> waiting = std::exchange(s_waiting, {});
@@ -497,7 +496,7 @@ void UserMessages::endWithoutWaiting()
             box->done(0);
 }
 
-void UserMessages::waitForAnswersAgain()
+void UserMessages::showMessagesAgain()
 {
     s_endingWithoutWaiting = false;
 }

@@ -107,7 +107,7 @@ public:
     // coming later goes to the log instead of waiting for an OK nobody will give.
     static void endWithoutWaiting();
     // A new run of the program shows its messages again (tests run one after another).
-    static void waitForAnswersAgain();
+    static void showMessagesAgain();
 
     // Test seam. In test mode no box is shown: messages are recorded and questions take the
     // next queued answer (or the default button when the queue is empty).

@@ -4,6 +4,7 @@
 #include "prefs/DropboxLink.h"
 #include "prefs/PrefsPassword.h"
 #include "prefs/winPrefs.h"
+#include "store/CloseRequest.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -250,11 +251,10 @@ bool winPrefs::Event_CancelClose(bool)
         // a save refused in Dropbox (its folder gone, say) is nothing to report before it.
         const bool unlinking = !m_btnDropbox->isChecked() && h->useDropbox();
         QString error;
+        // The settings are saved with the library, whether any changed here or not: it is the
+        // library's save that failed.
         if (!h->writePrefs(&error) && !unlinking)
-            UserMessages::show(h->dialogParent(),
-                               QStringLiteral("The Preferences Could Not Be Saved"),
-                               error,
-                               UserMessages::Kind::Error);
+            UserMessages::show(h->dialogParent(), CloseRequest::saveFailedTitle(), error, UserMessages::Kind::Error);
     }
     m_accepted = true;
     return false;

@@ -201,11 +201,16 @@ bool CloseRequest::decideTheEnd(bool saved, bool windowFileLost, const QString& 
         const QString title = loss == Loss::WindowPlace ? windowFileFailedTitle() : saveFailedTitle();
         if (nobodyToAsk(title))
             return false;
-        const QString lost = loss == Loss::WindowPlace && !kept.needed
-                                 ? windowFileFailedExplanation(kept.onlyCopy) +
-                                       QStringLiteral(" If you quit now, they are lost.")
-                                 : keptExplanation(
-                                       kept.sideFile, kept.error, kept.onlyCopy, failure, m_host.libraryUnsaved());
+        // The window's place is what is lost: the library kept aside is named, and nothing more is
+        // said to be lost than that place.
+        const QString lost =
+            loss != Loss::WindowPlace ? keptExplanation(kept.sideFile, kept.error, kept.onlyCopy, failure,
+                                                        m_host.libraryUnsaved())
+            : kept.needed ? windowFileFailedExplanation(kept.onlyCopy)
+                                + QStringLiteral(" The library as it is open here was kept in the file “%1”. If you "
+                                                 "quit now, only the window's place and size are lost.")
+                                      .arg(QDir::toNativeSeparators(kept.sideFile))
+                          : windowFileFailedExplanation(kept.onlyCopy) + QStringLiteral(" If you quit now, they are lost.");
         const QString answer = UserMessages::ask(m_host.dialogParent(),
                                                  title,
                                                  failure.isEmpty() ? lost : failure + QStringLiteral("\n\n") + lost,

@@ -284,7 +284,7 @@ private Q_SLOTS:
         UserMessages::setTestMode(false);
         KeyboardActivity::forgetKeys();
         const auto back = qScopeGuard([] {
-            UserMessages::waitForAnswersAgain();
+            UserMessages::showMessagesAgain();
             UserMessages::clearShown();
             UserMessages::setTestMode(true);
         });

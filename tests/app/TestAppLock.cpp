@@ -196,7 +196,7 @@ private Q_SLOTS:
     void testLogoutAtTheLockAfterAFailedSave_data()
     {
         QTest::addColumn<QString>("manager"); // empty: no window manager
-        QTest::addColumn<bool>("readOnly");   // the library's folder
+        QTest::addColumn<bool>("readOnly");   // the home folder, the library's in it
         for (const QString& manager : {QString(), QStringLiteral("icewm"), QStringLiteral("openbox")}) {
             const QString name = manager.isEmpty() ? QStringLiteral("no window manager") : manager;
             QTest::newRow(qPrintable(name + QStringLiteral(", read-only folder"))) << manager << true;
@@ -207,18 +207,19 @@ private Q_SLOTS:
 
     void testLogoutAtTheLockAfterAFailedSave()
     {
-        // A domain is added and the idle lock comes; with the folder read-only its save fails. The
-        // session manager asks for the save of a logout that allows a question (what Qt's save
-        // request runs). Nobody can answer behind the login: the logout is refused at once, no
-        // window opens, and the login keeps the keyboard; its password opens the window with the
-        // domain kept. With the folder writable the logout goes ahead, the domain saved.
+        // A domain is added and the idle lock comes; with the home folder read-only (the library's
+        // in it) its save fails, and no side file can be written anywhere. The session manager asks
+        // for the save of a logout that allows a question (what Qt's save request runs). Nobody can
+        // answer behind the login: the logout is refused at once, no window opens, and the login
+        // keeps the keyboard; its password opens the window with the domain kept. With the folder
+        // writable the logout goes ahead, the domain saved.
         QFETCH(QString, manager);
         QFETCH(bool, readOnly);
         winMain* w = openUnlocked(manager);
         QVERIFY(w);
         std::optional<ReadOnlyFolder> folder;
         if (readOnly) {
-            folder.emplace(Paths::libraryDir());
+            folder.emplace(Paths::homeDir());
             if (!folder->mounted())
                 QSKIP(qPrintable(folder->error()));
         }

@@ -187,7 +187,7 @@ void TestLandedFileEnds::testEndRightAfterAFileLands_data()
     QTest::addColumn<Landed>("landed");
     QTest::addColumn<Way>("way");
     QTest::addColumn<bool>("prefsReadOnly"); // the preferences folder read-only once it landed
-    QTest::addColumn<bool>("watcherFirst");  // the program has looked at the file before the end
+    QTest::addColumn<bool>("watcherFirst");  // the program has read the file, and asked, before the end
     QTest::newRow("bytes, Ctrl+Q within a second") << Landed::UnreadableBytes << Way::CtrlQ << false << false;
     QTest::newRow("empty file, close box within a second") << Landed::EmptyFile << Way::CloseBox << false << false;
     QTest::newRow("their save, Ctrl+Q within a second") << Landed::TheirSave << Way::CtrlQ << false << false;
@@ -195,12 +195,9 @@ void TestLandedFileEnds::testEndRightAfterAFileLands_data()
     QTest::newRow("own bytes back, Ctrl+Q") << Landed::OwnBytes << Way::CtrlQ << false << false;
     // The keep goes to the home folder where the preferences folder takes none, as every end's.
     QTest::newRow("bytes, preferences read-only, Ctrl+Q") << Landed::UnreadableBytes << Way::CtrlQ << true << false;
-    QTest::newRow("bytes, preferences read-only, read first, Ctrl+Q")
-        << Landed::UnreadableBytes << Way::CtrlQ << true << true;
-    QTest::newRow("bytes, preferences read-only, read first, close box")
-        << Landed::UnreadableBytes << Way::CloseBox << true << true;
-    QTest::newRow("their save, preferences read-only, read first, Ctrl+Q")
-        << Landed::TheirSave << Way::CtrlQ << true << true;
+    // The read's question waits in the notices: the end asks nothing all the same.
+    QTest::newRow("bytes, read first, Ctrl+Q") << Landed::UnreadableBytes << Way::CtrlQ << false << true;
+    QTest::newRow("empty file, read first, close box") << Landed::EmptyFile << Way::CloseBox << false << true;
 }
 
 void TestLandedFileEnds::testEndRightAfterAFileLands()
@@ -236,10 +233,11 @@ void TestLandedFileEnds::testEndRightAfterAFileLands()
     } else {
         XKeys::closeForeign(run.window);
     }
-    QVERIFY2(endedWell(run.app), run.app.readAllStandardError().constData());
+    const bool ended = endedWell(run.app);
+    const QByteArray log = run.app.readAllStandardError();
+    QVERIFY2(ended, log.constData());
     readOnly.reset();
 
-    const QByteArray log = run.app.readAllStandardError();
     QFile file(Paths::libraryFile());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QStringList all = {QStringLiteral("alpha.example"), QStringLiteral("beta.example"),

@@ -163,12 +163,12 @@ private slots:
         // Answered from the keyboard, it stays in the strip on the notice left, as after a notice
         // closed there; F6 takes it back.
         if (answer != QLatin1String("click")) {
-            QTRY_COMPARE(QApplication::focusWidget(), w->noticeArea()->closeButtons().value(0));
+            QTRY_COMPARE(QApplication::focusWidget(), w->noticeArea()->keyButtons().value(0));
             XKeys::key(QStringLiteral("F6"));
         }
         QTRY_COMPARE(QApplication::focusWidget(), field);
         XKeys::key(QStringLiteral("F6"));
-        QTRY_COMPARE(QApplication::focusWidget(), w->noticeArea()->closeButtons().value(0));
+        QTRY_COMPARE(QApplication::focusWidget(), w->noticeArea()->keyButtons().value(0));
         XKeys::key(QStringLiteral("F6"));
         QTRY_COMPARE(QApplication::focusWidget(), field);
         const int listed = w->boxDomains()->ListCount();

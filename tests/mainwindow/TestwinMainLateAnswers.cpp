@@ -424,7 +424,7 @@ void TestwinMainLateAnswers::testANoticeWhileTheMenuIsOpenWaitsBehindTheChosenCo
             NoticeArea* notices = NoticeArea::of(w);
             if (notices->notices().value(0).title != ftpProblem)
                 return false;
-            QAbstractButton* close = notices->closeButtons().value(0);
+            QAbstractButton* close = notices->keyButtons().value(0);
             if (!close || !XWindows::showsWhole(close))
                 return false;
             XKeys::click(close, close->rect().center());

@@ -94,7 +94,7 @@ private slots:
         QVERIFY(XKeys::activate(w));
         for (int n = 1; n <= 3; ++n)
             notice(w, n);
-        const QList<QAbstractButton*> closes = w->noticeArea()->closeButtons(); // newest first
+        const QList<QAbstractButton*> closes = w->noticeArea()->keyButtons(); // newest first
         QCOMPARE(closes.size(), 3);
         const auto inStrip = [w] {
             return w->noticeArea()->isAncestorOf(QApplication::focusWidget());

@@ -436,7 +436,7 @@ private slots:
         QTRY_VERIFY(field->hasFocus());
         XKeys::type(QStringLiteral(" before"));
         XKeys::key(QStringLiteral("F6"));
-        QAbstractButton* close = w->noticeArea()->closeButtons().value(0);
+        QAbstractButton* close = w->noticeArea()->keyButtons().value(0);
         QTRY_COMPARE(QApplication::focusWidget(), close);
 
         if (meanwhile == QLatin1String("window")) {
@@ -468,7 +468,7 @@ private slots:
         if (back == QLatin1String("Escape") && !w->noticeArea()->notices().isEmpty()) {
             // A notice is left (the read's own): the keyboard stays in the strip, on it, and the
             // next Escape closes that one too.
-            QTRY_COMPARE(QApplication::focusWidget(), w->noticeArea()->closeButtons().value(0));
+            QTRY_COMPARE(QApplication::focusWidget(), w->noticeArea()->keyButtons().value(0));
             XKeys::key(back);
         }
         QWidget* expected = meanwhile == QLatin1String("deleted") ? static_cast<QWidget*>(w->boxDomains()) : field;
@@ -560,7 +560,7 @@ private slots:
                                UserMessages::Kind::Warning, QStringLiteral("fail.example"));
             QTRY_COMPARE(w->noticeArea()->notices().size(), 1);
             XKeys::key(QStringLiteral("F6"));
-            close = w->noticeArea()->closeButtons().value(0);
+            close = w->noticeArea()->keyButtons().value(0);
             QTRY_COMPARE(QApplication::focusWidget(), close);
         }
 

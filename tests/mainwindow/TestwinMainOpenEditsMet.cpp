@@ -175,7 +175,7 @@ void TestwinMainOpenEditsMet::testVisitToTheNoticesLeavesTheEditOpen()
     QCOMPARE(editor->text(), first);
 
     XKeys::key(QStringLiteral("F6"));
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(notices->closeButtons().value(0)));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(notices->keyButtons().value(0)));
     QVERIFY2(list->isEditing() && list->ActiveCell() == editor, "F6 ended the edit");
     XKeys::key(back);
     QVERIFY2(editor, "the edit ended");

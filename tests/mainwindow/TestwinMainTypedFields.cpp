@@ -108,7 +108,7 @@ void TestwinMainTypedFields::testTypedFieldKeepsWhatWasTypedThroughTheNotices()
     QLineEdit* field = detailField(w, typedInto);
     typeOver(field, first);
     XKeys::key(QStringLiteral("F6"));
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(notices->closeButtons().value(0)));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(notices->keyButtons().value(0)));
 
     m_commands->releaseHeldWhois();
     QTRY_VERIFY_WITH_TIMEOUT(!w->whoisLookupRunning(), 20000);

@@ -4,11 +4,13 @@
 #include "platform/ALCalendarKit.h"
 #include "platform/ALLocalCalendarStore.h"
 #include "platform/AppConfig.h"
+#include "platform/BlowfishCipher.h"
 #include "platform/Paths.h"
 #include "platform/SafeFileWriter.h"
 #include "prefs/DropboxLink.h"
 #include "store/DomainLibrary.h"
 #include "store/Globals.h"
+#include "store/LibraryFile.h"
 #include "store/LibraryStore.h"
 #include "store/UnsavedChangesKeeper.h"
 #include "support/SmallDisk.h"
@@ -146,8 +148,14 @@ void TestFullDisk::testEveryWriterLeavesTheOldFile()
     QDir().mkpath(home.filePath("Dropbox"));
     AppConfig::libraryKey(); // the key the library is enciphered with, made on first use
     AppConfig::makerServer(); // and the update check's server, beside it in the settings file
-    if (writer == Writer::DropboxMarker)
-        home.writeFile("Dropbox/Quillory Library/com.fernwick.qvry.db", "the library of another computer");
+    if (writer == Writer::DropboxMarker) {
+        // The library of another computer: only one that can be read is offered to be used.
+        LibraryData theirs;
+        theirs.version = 3.0;
+        theirs.domains.append(qvryDomain{});
+        home.writeFile("Dropbox/Quillory Library/com.fernwick.qvry.db",
+                       LibraryFile::write(theirs, BlowfishCipher(AppConfig::libraryKey())));
+    }
     std::shared_ptr<ALLocalCalendarStore> store = ALLocalCalendarStore::create(Paths::calendarsDir());
     const auto ourEvent = [&] { return store->EventWithUID(QStringLiteral("ours-1@quillory"), QDateTime()); };
     QVERIFY(ourEvent());

@@ -46,15 +46,15 @@ private slots:
 
         const QList<QWidget*> frames = area->findChildren<QWidget*>(QStringLiteral("notice"));
         QCOMPARE(frames.size(), 2);
-        QWidget* frame = area->closeButtons().first()->parentWidget();
+        QWidget* frame = area->keyButtons().first()->parentWidget();
         QCOMPARE(spoken(frame), name);
         QCOMPARE(frame->accessibleDescription(), QStringLiteral("What went wrong."));
-        QCOMPARE(spoken(area->closeButtons().first()), QStringLiteral("Close: ") + name);
-        QCOMPARE(spoken(area->closeButtons().last()), QStringLiteral("Close: Other Notice \u2014 other.example"));
+        QCOMPARE(spoken(area->keyButtons().first()), QStringLiteral("Close: ") + name);
+        QCOMPARE(spoken(area->keyButtons().last()), QStringLiteral("Close: Other Notice \u2014 other.example"));
         // What the eye reads is as it was.
         QCOMPARE(frame->findChild<QLabel*>(QStringLiteral("noticeTitle"))->text(), name);
-        QCOMPARE(area->closeButtons().first()->toolTip(), QStringLiteral("Close"));
-        QVERIFY(area->closeButtons().first()->text().isEmpty());
+        QCOMPARE(area->keyButtons().first()->toolTip(), QStringLiteral("Close"));
+        QVERIFY(area->keyButtons().first()->text().isEmpty());
     }
 };
 

@@ -304,7 +304,7 @@ private Q_SLOTS:
         TempHome home;
         UserMessages::setTestMode(false);
         const auto back = qScopeGuard([] {
-            UserMessages::waitForAnswersAgain();
+            UserMessages::showMessagesAgain();
             UserMessages::clearShown();
             UserMessages::setTestMode(true);
         });
@@ -405,7 +405,7 @@ private Q_SLOTS:
         FakeClock clock;
         UserMessages::setTestMode(false);
         const auto back = qScopeGuard([] {
-            UserMessages::waitForAnswersAgain();
+            UserMessages::showMessagesAgain();
             UserMessages::clearShown();
             UserMessages::setTestMode(true);
         });

@@ -683,10 +683,12 @@ private Q_SLOTS:
         QTest::newRow("library file read")
             << OnlyCopy::No << false << windowFile
             << CloseRequest::windowFileFailedExplanation() + QStringLiteral(" If you quit now, they are lost.");
-        // Nothing was changed: the text speaks of no latest changes.
+        // Kept aside: only the window's place is lost, and the text says nothing else is.
         QTest::newRow("library file unreadable, kept in a side file")
             << OnlyCopy::UnreadableFile << true << windowFile
-            << CloseRequest::keptExplanation(QStringLiteral("side file"), {}, OnlyCopy::UnreadableFile, {}, false);
+            << CloseRequest::windowFileFailedExplanation(OnlyCopy::UnreadableFile)
+                   + QStringLiteral(" The library as it is open here was kept in the file “side file”. If you quit "
+                                    "now, only the window's place and size are lost.");
         QTest::newRow("library file unreadable, no side file")
             << OnlyCopy::UnreadableFile << false << library
             << QStringLiteral("If you quit now, the whole library is lost.");

@@ -134,7 +134,7 @@ Steps::Steps(QList<Step> steps, int boundMs)
 Steps::~Steps()
 {
     if (m_gaveUp)
-        UserMessages::waitForAnswersAgain();
+        UserMessages::showMessagesAgain();
 }
 
 bool Steps::finish()

@@ -11,7 +11,7 @@ RealXFixture::RealXFixture(Messages messages)
 {
     m_commands.setPing(QStringLiteral("up"));
     // A new row is a new run of the program: it waits for answers again.
-    UserMessages::waitForAnswersAgain();
+    UserMessages::showMessagesAgain();
     UserMessages::setTestMode(messages == Messages::Recorded);
 }
 
