@@ -168,6 +168,11 @@ bool winMainRun::autosave(QString* error, bool* windowFileOnly)
     // one, not a period after the next tick.
     if (typingOn)
         m_autosaveHeldSinceMs = KeyboardActivity::nowMs();
+    // The bytes last read or saved here back in the place of a file the read asked about, found by
+    // this look before the watcher's: what was asked is over, as when the watcher finds them.
+    if (const QString path = Paths::libraryFile();
+        m_store.foundUnreadableAt(path) && LibraryWatcher::holdsKnownLibrary(path, FileStamp::of(path)))
+        knownLibraryBack(path);
     m_autosaving = true;
     const auto done = qScopeGuard([this] { m_autosaving = false; });
     const bool saved = m_store.autosaveTick(error, windowFileOnly);

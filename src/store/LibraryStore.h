@@ -191,6 +191,8 @@ public:
     // library in memory stays as it is, kept read-only over that file, as a read that found it so
     // would leave it.
     LoadResult takeUnreadable(const LibraryLook& look);
+    // A read found the file at path unreadable, and nothing has been saved there since.
+    bool foundUnreadableAt(const QString& path) const { return m_unreadableFiles.contains(path); }
     // The library as last read or saved here is back in the place of a file that could not be
     // read: saving is on again there. False when no file there was found unreadable.
     bool knownLibraryBack(const QString& path);

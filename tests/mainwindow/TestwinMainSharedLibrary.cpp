@@ -1672,9 +1672,11 @@ void TestwinMainSharedLibrary::testOwnFileBackAfterItCouldNotBeRead_data()
 {
     QTest::addColumn<QString>("meanwhile"); // what is in the library's place for a while
     QTest::addColumn<bool>("typed");        // notes typed while it was there
-    QTest::newRow("unreadable bytes") << "bytes" << false;
-    QTest::newRow("a folder") << "folder" << false;
-    QTest::newRow("unreadable bytes, notes typed meanwhile") << "bytes" << true;
+    QTest::addColumn<bool>("autosaveFirst"); // the autosave finds it back before the watcher looks
+    QTest::newRow("unreadable bytes") << "bytes" << false << false;
+    QTest::newRow("a folder") << "folder" << false << false;
+    QTest::newRow("unreadable bytes, notes typed meanwhile") << "bytes" << true << false;
+    QTest::newRow("unreadable bytes, notes typed meanwhile, the autosave first") << "bytes" << true << true;
 }
 
 void TestwinMainSharedLibrary::testOwnFileBackAfterItCouldNotBeRead()
@@ -1686,6 +1688,7 @@ void TestwinMainSharedLibrary::testOwnFileBackAfterItCouldNotBeRead()
     // into the file.
     QFETCH(QString, meanwhile);
     QFETCH(bool, typed);
+    QFETCH(bool, autosaveFirst);
     winMain* w = openSaved();
     const QByteArray ours = fileBytes(Paths::libraryFile());
     const QDateTime savedAt = Globals::prefModDate;
@@ -1712,6 +1715,8 @@ void TestwinMainSharedLibrary::testOwnFileBackAfterItCouldNotBeRead()
         QVERIFY(QDir().rmdir(Paths::libraryFile()));
     replaceLibraryFile(ours, savedAt.addSecs(2));
     UserMessages::clearShown();
+    if (autosaveFirst)
+        w->tmrWrite_Action();
     m_watcher->check();
     QCOMPARE(w->run().lastLoad().status, LoadStatus::Loaded);
     QCOMPARE(sideFiles().size(), keptBefore);
