@@ -332,13 +332,16 @@ void winMainRun::startNewLibraryAsked(quint64 read)
         readLibrary();
         return true;
     };
-    if (readAgainMeanwhile() || replacedMeanwhile())
+    // Looked at before the confirmation and again after it: a folder may turn read-only meanwhile.
+    const auto cannotStartNow = [this] {
+        const QString cannot = newLibraryCannotStart();
+        if (!cannot.isEmpty())
+            UserMessages::show(&m_window, UnreadableTitle, cannot + QStringLiteral(" Nothing was changed."),
+                               UserMessages::Kind::Warning);
+        return !cannot.isEmpty();
+    };
+    if (readAgainMeanwhile() || replacedMeanwhile() || cannotStartNow())
         return;
-    if (const QString cannot = newLibraryCannotStart(); !cannot.isEmpty()) {
-        UserMessages::show(&m_window, UnreadableTitle, cannot + QStringLiteral(" Nothing was changed."),
-                           UserMessages::Kind::Warning);
-        return;
-    }
     // A library file that is a link stays one: the file it points to is set aside in its own
     // folder, and the new library is then written through the link. Anything else in the
     // library's place (a named pipe, a device, a folder, or a link to one) is no file to write
@@ -388,11 +391,8 @@ void winMainRun::startNewLibraryAsked(quint64 read)
                            UserMessages::Kind::Error);
         return;
     }
-    if (const QString cannot = newLibraryCannotStart(); !cannot.isEmpty()) {
-        UserMessages::show(&m_window, UnreadableTitle, cannot + QStringLiteral(" Nothing was changed."),
-                           UserMessages::Kind::Warning);
+    if (cannotStartNow())
         return;
-    }
     // Removed meanwhile: there is nothing to set aside, and the new library the user chose simply
     // starts. What is set aside is what is there now.
     InThePlace there = inThePlace(m_lastLoad.path);

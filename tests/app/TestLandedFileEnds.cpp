@@ -154,17 +154,8 @@ void TestLandedFileEnds::startAndType(Run& run)
     run.started = libraryOf({QStringLiteral("alpha.example"), QStringLiteral("beta.example")}, QString());
     run.home.writeFile(QDir(run.home.path()).relativeFilePath(Paths::libraryFile()), run.started);
     run.commands.setPing(QStringLiteral("up"));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QString runtime = run.home.filePath(QStringLiteral("run"));
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    env.remove(QStringLiteral("XAUTHORITY"));
-    env.insert(QStringLiteral("SESSION_MANAGER"), QString::fromLatin1(run.peer.address()));
-    run.app.setProcessEnvironment(env);
-    endWithTheTest(run.app);
-    run.app.start(QStringLiteral(QT_TESTCASE_BUILDDIR "/../quillory"), {});
-    QVERIFY(run.app.waitForStarted());
+    QVERIFY(startInSession(run.app, QStringLiteral(QT_TESTCASE_BUILDDIR "/../quillory"), run.home.path(),
+                           run.peer.address()));
     QVERIFY(run.peer.waitForClient(30000));
     WId& window = run.window;
     QVERIFY(QTest::qWaitFor([&window] { return (window = XWindows::find(QStringLiteral("Quillory"))) != 0; }, 30000));

@@ -206,17 +206,8 @@ void TestStartQuestionEnds::prepare(Run& run, Found found)
 
 bool TestStartQuestionEnds::start(Run& run)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QString runtime = run.home.filePath(QStringLiteral("run"));
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    env.remove(QStringLiteral("XAUTHORITY"));
-    env.insert(QStringLiteral("SESSION_MANAGER"), QString::fromLatin1(run.peer.address()));
-    run.app.setProcessEnvironment(env);
-    endWithTheTest(run.app);
-    run.app.start(QStringLiteral(QT_TESTCASE_BUILDDIR "/../quillory"), {});
-    return run.app.waitForStarted();
+    return startInSession(run.app, QStringLiteral(QT_TESTCASE_BUILDDIR "/../quillory"), run.home.path(),
+                          run.peer.address());
 }
 
 void TestStartQuestionEnds::startAndType(Run& run, Found found, const QString& manager)

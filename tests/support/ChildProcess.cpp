@@ -1,6 +1,8 @@
 #include "support/ChildProcess.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 
 #include <cerrno>
@@ -108,4 +110,19 @@ int runToEnd(const QString& program, const QStringList& arguments, int timeoutMs
         return -1;
     }
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+bool startInSession(QProcess& process, const QString& program, const QString& home, const QByteArray& sessionManager)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString runtime = QDir(home).filePath(QStringLiteral("run"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.remove(QStringLiteral("XAUTHORITY"));
+    env.insert(QStringLiteral("SESSION_MANAGER"), QString::fromLatin1(sessionManager));
+    process.setProcessEnvironment(env);
+    endWithTheTest(process);
+    process.start(program, {});
+    return process.waitForStarted();
 }

@@ -47,6 +47,11 @@ private:
 // it before process.start(), after any child process modifier of the test's own, which it keeps.
 void endWithTheTest(QProcess& process);
 
+// Starts program (the real program, built beside the tests) as the user's session starts it: in
+// the home folder home, its runtime folder there (owner-only), on the test's X server without an
+// X authority, in the session manager's session at sessionManager. False when it did not start.
+bool startInSession(QProcess& process, const QString& program, const QString& home, const QByteArray& sessionManager);
+
 // Runs a program to its end, waiting timeoutMs at most (then it is killed): its exit code, or -1
 // when it did not start, crashed or took too long.
 int runToEnd(const QString& program, const QStringList& arguments, int timeoutMs = 60000);
