@@ -141,6 +141,11 @@ void winMainRun::installHooks()
     h.offerToDeleteOldData = [this] {
         askAboutOlderData();
     };
+    h.librarySaved = [this] {
+        // A failure of the library's save told before (the file could not be read, the folder
+        // could not be written) is over: its notice goes, and the next one is told again.
+        libraryFailureOver();
+    };
 }
 
 void winMainRun::preferencesFollowRead()
@@ -235,10 +240,14 @@ void winMainRun::stopHoldingAutosave()
 
 bool winMainRun::saveLibraryNow(QString* error)
 {
-    const bool ok = m_store.writePrefs(error);
-    if (ok)
+    return m_store.writePrefs(error);
+}
+
+void winMainRun::libraryFailureOver()
+{
+    if (std::exchange(m_lastReportedForLibrary, false))
         m_lastReportedSaveError.clear();
-    return ok;
+    UserMessages::takeBack(std::exchange(m_saveFailedNotice, 0));
 }
 
 void winMainRun::reportSaveFailure(const QString& error, bool always, bool windowFileOnly)
@@ -246,13 +255,17 @@ void winMainRun::reportSaveFailure(const QString& error, bool always, bool windo
     if (!always && error == m_lastReportedSaveError)
         return;
     m_lastReportedSaveError = error;
-    if (windowFileOnly)
+    m_lastReportedForLibrary = !windowFileOnly;
+    if (windowFileOnly) {
         UserMessages::show(&m_window,
                            CloseRequest::windowFileFailedTitle(),
                            error + QStringLiteral("\n\n") + CloseRequest::windowFileFailedExplanation(onlyCopyHere()),
                            UserMessages::Kind::Error);
-    else
-        UserMessages::show(&m_window, CloseRequest::saveFailedTitle(), error, UserMessages::Kind::Error);
+        return;
+    }
+    // The newest failure is the one told: an earlier notice of the library's failed save goes.
+    UserMessages::takeBack(std::exchange(
+        m_saveFailedNotice, UserMessages::show(&m_window, CloseRequest::saveFailedTitle(), error, UserMessages::Kind::Error)));
 }
 
 void winMainRun::watch(LibraryWatcher* watcher)

@@ -150,6 +150,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The library was saved, or its file holds the library again: a failure of its save told
+    // before is no longer so.
+    void libraryFailureOver();
     // The file in the library's place is not the one last read or written here. Looked at once,
     // as it is now: the library as last read or saved here back in its place ends what was asked
     // about the file it replaced; a file that cannot be read is asked about, the library staying
@@ -227,6 +230,9 @@ private:
     CloseRequest m_close;
     LoadResult m_lastLoad;
     QString m_lastReportedSaveError;
+    bool m_lastReportedForLibrary = false; // not the window file's alone
+    // The notice of the library's failed save, until a save goes through.
+    UserMessages::NoticeId m_saveFailedNotice = 0;
     // The read under way takes another computer's save: a file found short (still being written)
     // is looked at again before anything is asked.
     bool m_readingChangedFile = false;

@@ -238,6 +238,8 @@ void winMainRun::knownLibraryBack(const QString& path)
     // What was asked about the file that could not be read is over: that file is gone.
     ++m_readsBegun;
     UserMessages::takeBack(std::exchange(m_readQuestion, 0));
+    // And so is a save's failure over it: saving goes on.
+    libraryFailureOver();
     m_lastLoad.status = LoadStatus::Loaded;
     // Not inside an end, whose boxes answer the user's quit.
     if (m_closing || m_endingSession)

@@ -133,7 +133,7 @@ public:
         if (m_window)
             m_window->readPrefs();
     }
-    bool takeLocalFile(QString* kept, QString* error, bool* replaced) override
+    bool takeLocalFile(KeptAside* kept, QString* error, bool* replaced) override
     {
         *replaced = false;
         bool readFirst = false;

@@ -258,12 +258,13 @@ QWidget* NoticeArea::makeNotice(const Notice& notice, QAbstractButton** closeBut
     return frame;
 }
 
-void NoticeArea::add(const Notice& notice)
+QWidget* NoticeArea::add(const Notice& notice)
 {
     QAbstractButton* close = nullptr;
     QWidget* frame = makeNotice(notice, &close);
     connect(close, &QAbstractButton::clicked, this, [this, frame] { closeShown(frame); });
     insert({notice, frame, close, {}, -1, {}});
+    return frame;
 }
 
 QWidget* NoticeArea::ask(const Notice& notice,
@@ -284,9 +285,9 @@ QWidget* NoticeArea::ask(const Notice& notice,
     return frame;
 }
 
-void NoticeArea::takeBack(QWidget* question)
+void NoticeArea::takeBack(QWidget* shown)
 {
-    closeShown(question);
+    closeShown(shown);
 }
 
 void NoticeArea::insert(Shown shown)

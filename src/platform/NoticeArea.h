@@ -46,8 +46,9 @@ public:
     static NoticeArea* of(QWidget* widget);
     static QList<NoticeArea*> all();
 
-    // The newest goes on top of the plain notices, under the questions.
-    void add(const Notice& notice);
+    // The newest goes on top of the plain notices, under the questions. Returns the notice as
+    // shown, for takeBack.
+    QWidget* add(const Notice& notice);
     // A question, on top of the strip: its buttons (captions may carry '&', shown as they read) stand where a
     // notice's close button does. Answered by a press on a button, or by Escape where it has a
     // cancel button (cancelIndex), it leaves the strip and answered gets the index pressed; taken
@@ -58,8 +59,9 @@ public:
                  int defaultIndex,
                  int cancelIndex,
                  std::function<void(int)> answered);
-    // Takes a question out of the strip unanswered (nobody is to answer it any more).
-    void takeBack(QWidget* question);
+    // Takes a question out of the strip unanswered (nobody is to answer it any more), or a plain
+    // notice unread (what it told is no longer so).
+    void takeBack(QWidget* shown);
     QList<Notice> notices() const; // as listed: the questions, then the plain notices, newest first
     // The button F6 and Tab bring the keyboard to in each notice, as listed: a plain notice's close
     // button, a question's default button (its first when it has none).

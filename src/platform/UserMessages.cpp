@@ -43,6 +43,15 @@ struct Question
     QPointer<QWidget> shown;
 };
 
+// A plain notice that came on its own, until it is in the strip and as long as it is there.
+struct Told
+{
+    UserMessages::NoticeId id = 0;
+    QPointer<NoticeArea> area;
+    QPointer<QWidget> shown;
+    bool inStrip = false;
+};
+
 struct HeldMessage
 {
     QPointer<QWidget> parent;
@@ -51,6 +60,7 @@ struct HeldMessage
     UserMessages::Kind kind;
     QString about;
     std::shared_ptr<Question> question; // none for a plain message
+    std::shared_ptr<Told> told;         // a plain message's, once it is to go into the notices
 };
 QString plain(QString caption)
 {
@@ -64,6 +74,14 @@ QList<QPointer<QMessageBox>> s_openMessages;
 // Every question asked in the notices and not answered yet, shown or still waiting.
 QList<std::shared_ptr<Question>> s_asking;
 UserMessages::QuestionId s_lastQuestionId = 0;
+// The plain notices that came on its own and may still be in the notices, or wait to go there.
+QList<std::shared_ptr<Told>> s_told;
+
+// Forgets the notices the user closed meanwhile.
+void forgetClosedNotices()
+{
+    s_told.removeIf([](const std::shared_ptr<Told>& told) { return told->inStrip && !told->shown; });
+}
 
 // The question leaves the notices: answered with the button at index, which then runs what it
 // starts, or dropped (-1: taken back, the program ends), which runs nothing.
@@ -215,7 +233,12 @@ void openWaitingMessages()
         if (!m.question) {
             if (m.kind == UserMessages::Kind::Error)
                 UserMessages::beep();
-            area->add(notice);
+            QWidget* shown = area->add(notice);
+            if (m.told) {
+                m.told->area = area;
+                m.told->shown = shown;
+                m.told->inStrip = true;
+            }
             continue;
         }
         const std::weak_ptr<Question> asked = m.question;
@@ -316,12 +339,20 @@ void UserMessages::beep()
         QApplication::beep();
 }
 
-void UserMessages::show(
+UserMessages::NoticeId UserMessages::show(
     QWidget* parent, const QString& title, const QString& explanation, Kind kind, const QString& about)
 {
+    const auto toldOnItsOwn = [] {
+        forgetClosedNotices();
+        const auto told = std::make_shared<Told>();
+        told->id = ++s_lastQuestionId;
+        s_told.append(told);
+        return told;
+    };
     if (s_holding) {
-        s_held.append({parent, title, explanation, kind, about, {}});
-        return;
+        const std::shared_ptr<Told> told = toldOnItsOwn();
+        s_held.append({parent, title, explanation, kind, about, {}, told});
+        return told->id;
     }
     s_shown.append({title, explanation, {}, {}, about});
     if (s_testMode) {
@@ -329,17 +360,18 @@ void UserMessages::show(
             beep();
         if (s_whileMessageOpen)
             std::exchange(s_whileMessageOpen, {})();
-        return;
+        return 0;
     }
     if (s_endingWithoutWaiting) {
-        logMessage({parent, title, explanation, kind, about, {}});
-        return;
+        logMessage({parent, title, explanation, kind, about, {}, {}});
+        return 0;
     }
     // With no window to list it in (the program could not start), it is an ordinary box.
     if (!KeyboardActivity::answeringTheUser() && NoticeArea::of(parent)) {
-        waitForAPauseToOpen({parent, title, explanation, kind, about, {}});
+        const std::shared_ptr<Told> told = toldOnItsOwn();
+        waitForAPauseToOpen({parent, title, explanation, kind, about, {}, told});
         openWaitingMessages();
-        return;
+        return told->id;
     }
     // The answer to the user's own key, click or close: expected, and read before going on.
     if (kind == Kind::Error)
@@ -355,6 +387,7 @@ void UserMessages::show(
     const auto closed = qScopeGuard([&box] { s_openMessages.removeAll(&box); });
     const KeyboardOnceShown keys(&box);
     box.exec();
+    return 0;
 }
 
 QString UserMessages::ask(QWidget* parent,
@@ -444,8 +477,23 @@ UserMessages::QuestionId UserMessages::askAside(QWidget* parent,
     return askInTheNotices(parent, message, explanation, buttons, defaultIndex, cancelIndex, kind, std::move(answered));
 }
 
-void UserMessages::takeBack(QuestionId id)
+void UserMessages::takeBack(NoticeId id)
 {
+    if (id == 0)
+        return;
+    const auto toldAt = std::find_if(s_told.cbegin(), s_told.cend(), [id](const auto& told) { return told->id == id; });
+    if (toldAt != s_told.cend()) {
+        const std::shared_ptr<Told> told = *toldAt;
+        s_told.erase(toldAt);
+        const auto isIt = [&told](const HeldMessage& m) {
+            return m.told == told;
+        };
+        s_waiting.removeIf(isIt);
+        s_held.removeIf(isIt);
+        if (told->area && told->shown)
+            told->area->takeBack(told->shown);
+        return;
+    }
     const std::shared_ptr<Question> question = askedWith(id);
     if (!question)
         return;
@@ -472,6 +520,8 @@ void UserMessages::releaseMessages(bool show)
     s_holding = false;
     const QList<HeldMessage> held = std::exchange(s_held, {});
     for (const HeldMessage& m : held) {
+        if (m.told && (!show || s_testMode))
+            s_told.removeAll(m.told); // logged, or only recorded: in no notices
         if (!show && m.question)
             finish(m.question, -1); // the program ends locked: nobody answers it
         else if (!show)
@@ -546,6 +596,7 @@ void UserMessages::clearShown()
     s_holding = false;
     s_held.clear();
     s_waiting.clear();
+    s_told.clear();
     for (const std::shared_ptr<Question>& question : QList(s_asking))
         finish(question, -1);
     for (NoticeArea* area : NoticeArea::all())

@@ -35,11 +35,15 @@ public:
         QString about;       // what a notice is about (a lookup's domain), when its text does not say
     };
 
+    // Names a notice or a question in the notices, for takeBack; 0 names none.
+    using QuestionId = quint64;
+    using NoticeId = QuestionId;
+
     // A message box: title line, two line ends, explanation. It opens over the parent's window, or
     // over the nearest window above it that is on screen when that one is not. One that came on
     // its own is a notice in the main window instead, headed by what it is about when given, and
-    // this returns at once.
-    static void show(QWidget* parent,
+    // this returns at once, with the notice (0 for a box, or a message only recorded or logged).
+    static NoticeId show(QWidget* parent,
                      const QString& title,
                      const QString& explanation,
                      Kind kind = Kind::Information,
@@ -59,8 +63,6 @@ public:
 
     // Runs with the caption of the button the user pressed (as given, '&' and all).
     using Answered = std::function<void(const QString& caption)>;
-    // Names a question asked in the notices, for takeBack; 0 names none.
-    using QuestionId = quint64;
     // A question that may come on its own. While the user's own act is being answered it is a box,
     // as ask's, and answered runs before this returns. Otherwise it is asked in the main window's
     // notices and this returns at once: answered runs when the user presses a button there (Escape
@@ -87,8 +89,10 @@ public:
                                int cancelIndex,
                                Kind kind,
                                Answered answered);
-    // Takes a question asked in the notices out of them unanswered: what it asked about is gone.
-    static void takeBack(QuestionId question);
+    // Takes a question asked in the notices out of them unanswered, or a plain notice out of them
+    // unread: what it asked about or told of is gone, or no longer true. One the user closed or
+    // answered already, or never shown, is no matter.
+    static void takeBack(NoticeId notice);
     // Whether the question is still in the notices, or waits to be put there.
     static bool stillAsking(QuestionId question);
 

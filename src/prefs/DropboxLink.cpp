@@ -54,7 +54,7 @@ bool writeMarker(QString* error)
 
 DropboxLink::Result failed(const QString& error)
 {
-    return {DropboxLink::Outcome::Failed, error, QString()};
+    return {DropboxLink::Outcome::Failed, error, {}};
 }
 
 } // namespace
@@ -64,9 +64,10 @@ QString DropboxLink::failureTitle()
     return QStringLiteral("The Dropbox Link Could Not Be Changed");
 }
 
-QString DropboxLink::keptTitle()
+QString DropboxLink::keptTitle(bool unreadable)
 {
-    return QStringLiteral("The Library on This Computer Was Kept");
+    return unreadable ? QStringLiteral("The Unreadable File on This Computer Was Kept")
+                      : QStringLiteral("The Library on This Computer Was Kept");
 }
 
 UnsavedChangesKeeper::Wording DropboxLink::localLibraryOpened()
@@ -158,7 +159,7 @@ DropboxLink::Result DropboxLink::link(const Hooks& hooks)
                                          "Move it away, then link again.")
                               .arg(QFileInfo(target).fileName(), folder, why));
         if (!hooks.askUseExisting || !hooks.askUseExisting(folder))
-            return {Outcome::Declined, QString(), QString()};
+            return {Outcome::Declined, QString(), {}};
         // That library takes the place of this one, which is saved here once more first: with what
         // is still being typed in place, and anything changed while the question was up.
         if (hooks.endOpenEdits)
@@ -169,7 +170,7 @@ DropboxLink::Result DropboxLink::link(const Hooks& hooks)
             return failed(error);
         hooks.setUseDropbox(true);
         hooks.readPrefs();
-        return {Outcome::LinkedToExisting, QString(), QString()};
+        return {Outcome::LinkedToExisting, QString(), {}};
     }
 
     if (!PrivateFiles::makeFolder(folder))
@@ -196,7 +197,7 @@ DropboxLink::Result DropboxLink::link(const Hooks& hooks)
     // The copy holds the library as last saved here: the watcher must not take it for a change made
     // elsewhere. (One that holds anything else is read as another's.)
     LibraryWatcher::knowCopyAt(target);
-    return {Outcome::Linked, QString(), QString()};
+    return {Outcome::Linked, QString(), {}};
 }
 
 DropboxLink::Result DropboxLink::unlink(const Hooks& hooks)
@@ -219,7 +220,8 @@ DropboxLink::Result DropboxLink::unlink(const Hooks& hooks)
     // there is kept beside it first. The marker goes only once the library is saved there: until
     // then it is still linked, and a failure leaves it so, as the message says.
     const LibraryWatcher::KnownFile linkedFile = LibraryWatcher::knownFile();
-    QString kept, error;
+    KeptAside kept;
+    QString error;
     bool replaced = false;
     bool saved = false;
     bool markerStays = false;
@@ -230,8 +232,8 @@ DropboxLink::Result DropboxLink::unlink(const Hooks& hooks)
     }
     if (saved && !markerStays) {
         hooks.readPrefs();
-        if (!kept.isEmpty())
-            kept += QStringLiteral(" The library from Dropbox was then saved in its place.");
+        if (!kept.told.isEmpty())
+            kept.told += QStringLiteral(" The library from Dropbox was then saved in its place.");
         return {Outcome::Unlinked, QString(), kept};
     }
     // Still linked: the watcher knows the library in Dropbox again, so nothing done here in the
@@ -271,8 +273,8 @@ DropboxLink::Result DropboxLink::unlink(const Hooks& hooks)
         text = QStringLiteral("The library could not be saved on this computer, and it is no longer linked to "
                               "Dropbox either: it is saved in “%1” once that folder can be written again. %2 %3")
                    .arg(QDir::toNativeSeparators(Paths::prefsDir()), error, markerError);
-    if (!kept.isEmpty())
-        text += QLatin1Char(' ') + kept +
+    if (!kept.told.isEmpty())
+        text += QLatin1Char(' ') + kept.told +
                 (markerStays ? QStringLiteral(" The library from Dropbox was then saved in its place.")
                              : QStringLiteral(" The library file on this computer was not changed."));
     if (replaced && linked)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/KeptAside.h"
 #include "store/UnsavedChangesKeeper.h"
 
 #include <QString>
@@ -33,7 +34,7 @@ public:
         // file was read into the one in memory (*replaced set once it is read); false, with *error
         // filled, when what was to be kept could not be (LibraryStore::takeLocalFile). Left empty,
         // the save reads that file first.
-        std::function<bool(QString* kept, QString* error, bool* replaced)> takeLocalFile;
+        std::function<bool(KeptAside* kept, QString* error, bool* replaced)> takeLocalFile;
         // What is still being typed in place (a new name, a rename, a group's name, a grid cell) goes
         // into its record: before the save that another library takes the place of next.
         std::function<void()> endOpenEdits;
@@ -56,8 +57,8 @@ public:
     {
         Outcome outcome = Outcome::Unchanged;
         QString error;
-        // Unlinked: the library that was in the preferences folder was kept beside it, as this says.
-        QString kept;
+        // Unlinked: the file that was in the preferences folder was kept beside it, as this says.
+        KeptAside kept;
     };
 
     static Result apply(bool linked, const Hooks& hooks);
@@ -66,7 +67,9 @@ public:
     static inline const QString CompanionFileName = QStringLiteral("com.fernwick.qvrymb.dat");
 
     static QString failureTitle(); // "The Dropbox Link Could Not Be Changed"
-    static QString keptTitle();    // "The Library on This Computer Was Kept"
+    // "The Library on This Computer Was Kept", or, for a file that could not be read, "The
+    // Unreadable File on This Computer Was Kept"
+    static QString keptTitle(bool unreadable = false);
     // The unlink after a run that read no library from Dropbox opened the library on this
     // computer: what the user is told when what was changed since the start went to a side file.
     static UnsavedChangesKeeper::Wording localLibraryOpened();

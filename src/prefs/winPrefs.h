@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CommandTarget.h"
+#include "store/KeptAside.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -46,7 +47,7 @@ public:
         virtual void readLinkedBack() = 0;
         // The unlink is about to save the library in the preferences folder (LibraryStore::takeLocalFile,
         // and the read of the library there that it may call for: *replaced once read).
-        virtual bool takeLocalFile(QString* kept, QString* error, bool* replaced) = 0;
+        virtual bool takeLocalFile(KeptAside* kept, QString* error, bool* replaced) = 0;
         // Reads the library first when another computer changed it since this program last read
         // or wrote it; the settings are taken over after, onto what it holds.
         virtual void readChangedLibrary() = 0;

@@ -297,7 +297,7 @@ void winPrefs::Event_Close()
         if (winPrefs::Host* host = winPrefs::host())
             host->readLinkedBack();
     };
-    hooks.takeLocalFile = [](QString* kept, QString* error, bool* replaced) {
+    hooks.takeLocalFile = [](KeptAside* kept, QString* error, bool* replaced) {
         winPrefs::Host* host = winPrefs::host();
         return host && host->takeLocalFile(kept, error, replaced);
     };
@@ -314,6 +314,7 @@ void winPrefs::Event_Close()
     const DropboxLink::Result result = DropboxLink::apply(m_btnDropbox->isChecked(), hooks);
     if (result.outcome == DropboxLink::Outcome::Failed)
         UserMessages::show(parent, DropboxLink::failureTitle(), result.error, UserMessages::Kind::Error);
-    else if (!result.kept.isEmpty())
-        UserMessages::show(parent, DropboxLink::keptTitle(), result.kept, UserMessages::Kind::Information);
+    else if (!result.kept.told.isEmpty())
+        UserMessages::show(
+            parent, DropboxLink::keptTitle(result.kept.unreadable), result.kept.told, UserMessages::Kind::Information);
 }

@@ -223,7 +223,7 @@ bool LibraryStore::fileHoldsALibrary(const QString& path, QByteArray* bytes, QSt
     return LibraryFile::read(*bytes, cipher, why).has_value();
 }
 
-bool LibraryStore::takeLocalFile(QString* kept, QString* error, bool* readFirst)
+bool LibraryStore::takeLocalFile(KeptAside* kept, QString* error, bool* readFirst)
 {
     if (readFirst)
         *readFirst = false;
@@ -277,10 +277,11 @@ bool LibraryStore::takeLocalFile(QString* kept, QString* error, bool* readFirst)
             return false;
         }
         if (kept)
-            *kept = (there ? found.keptBecause()
-                           : QStringLiteral("The library file on this computer could not be read: %1.").arg(reason))
-                    + QStringLiteral(" A copy of it is kept as “%1” in “%2”.")
-                          .arg(QFileInfo(copy).fileName(), nativePath(QFileInfo(copy).absolutePath()));
+            *kept = {(there ? found.keptBecause()
+                            : QStringLiteral("The library file on this computer could not be read: %1.").arg(reason))
+                         + QStringLiteral(" A copy of it is kept as “%1” in “%2”.")
+                               .arg(QFileInfo(copy).fileName(), nativePath(QFileInfo(copy).absolutePath())),
+                     !there};
     }
     // The save goes over it now: the library there is known, one that could not be read only as
     // the file kept aside.
@@ -673,8 +674,11 @@ bool LibraryStore::save(QString* error, bool* notRead)
         return false;
     }
     const quint64 replacements = m_replacementsAtSave = m_replacements;
-    if (saveOverKnownFile(error, notRead))
+    if (saveOverKnownFile(error, notRead)) {
+        if (hooks.librarySaved)
+            hooks.librarySaved();
         return true;
+    }
     // What was to be saved is still unsaved: the autosave tries again, and a re-read of another
     // computer's save keeps it in a side file. A library that could not be read was never ours to
     // save over. One read in its place during this save holds nothing unsaved: what was is in a

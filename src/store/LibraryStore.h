@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FileStamp.h"
+#include "store/KeptAside.h"
 #include "store/LibraryData.h"
 
 #include <QByteArray>
@@ -47,6 +48,8 @@ struct LibraryHooks
     // Writes what the editors open in place hold (a name typed for a new record or over a domain's
     // name, a group's name) into a copy of the library, as ending them would; the editors stay open.
     std::function<void(LibraryData& data)> openEditsInto;
+    // The library file was written: what was told of a save that failed before is no longer so.
+    std::function<void()> librarySaved;
 };
 
 // Whether the library in memory is the only copy of itself, and why: nothing on disk can be read
@@ -204,13 +207,12 @@ public:
     // groups, the shortcuts and the settings): the linked library began as a copy of it. Another
     // library there (something it lacks, or holds otherwise, changed here or there since), or one
     // that cannot be read, is first kept beside it under a name with the time, and *kept gets
-    // sentences for the user saying why
-    // and naming that file; false (with a sentence in error) when it could not be kept, and
+    // sentences for the user saying why and naming that file; false (with a sentence in error) when it could not be kept, and
     // nothing may be saved there then. A library that no file was read into (a start that found
     // none, or none it could read) replaces nothing: *readFirst is set when there is a library
     // there, or older data to convert there, that the caller reads before the save, keeping what
     // was changed here since in a side file; with neither, the save simply writes it there.
-    bool takeLocalFile(QString* kept = nullptr, QString* error = nullptr, bool* readFirst = nullptr);
+    bool takeLocalFile(KeptAside* kept = nullptr, QString* error = nullptr, bool* readFirst = nullptr);
     // Where a library file that could not be read is kept when the user starts a new one: in its
     // own folder, under a name with the time that no file has yet ("com.fernwick.qvry unreadable
     // 2026-12-13 11.55.07.db").

@@ -10,6 +10,7 @@
 #include "platform/ListBox.h"
 #include "platform/Menu.h"
 #include "platform/ModeTimer.h"
+#include "platform/NoticeArea.h"
 #include "platform/Paths.h"
 #include "platform/UserMessages.h"
 #include "services/StartupUpdateCheck.h"
@@ -44,6 +45,7 @@
 #include <QTcpSocket>
 #include <QAction>
 #include <QApplication>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -150,6 +152,8 @@ private slots:
     void testConversionQuestion();
     void testWatcherReadsWhileAQuestionOfAReadWaits_data();
     void testWatcherReadsWhileAQuestionOfAReadWaits();
+    void testFailedSaveNoticeGoesOnceSaved_data();
+    void testFailedSaveNoticeGoesOnceSaved();
     void testMessageTakesNoKeysMeantForTheField_data();
     void testMessageTakesNoKeysMeantForTheField();
 
@@ -1175,6 +1179,130 @@ void TestwinMainRun::testMessageTakesNoKeysMeantForTheField()
     // The typing went on in the field and into its domain (re-read in the meantime or not).
     QCOMPARE(field->text(), failedSave ? QStringLiteral("Typedrest") : QStringLiteral("rest"));
     QCOMPARE(w->library().myDomains.at(1).registrar, field->text());
+}
+
+void TestwinMainRun::testFailedSaveNoticeGoesOnceSaved_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::newRow("unreadable file, a new library started") << "start new";
+    QTest::newRow("unreadable file, its own bytes back") << "own bytes back";
+    QTest::newRow("folder refuses, then takes the save") << "writable again";
+    QTest::newRow("folder still refuses: one notice stays") << "still failing";
+    QTest::newRow("the window file's own notice stays") << "window file";
+}
+
+void TestwinMainRun::testFailedSaveNoticeGoesOnceSaved()
+{
+    // The autosave fails and says so in the notices. What it said is true only until the library is
+    // saved, or its file holds it again: then the notice goes. While the save still fails the one
+    // notice stays, and a library save says nothing of the window file's own failure.
+    QFETCH(QString, then);
+    winMain* w = open();
+    addDomain(w, QStringLiteral("alpha.example"));
+    w->tmrWrite_Action();
+    const QByteArray ours = fileBytes(Paths::libraryFile());
+    const QDateTime ourTime = QFileInfo(Paths::libraryFile()).lastModified();
+    LibraryWatcher watcher([] { return Paths::libraryDir(); });
+    w->run().watch(&watcher);
+
+    UserMessages::setTestMode(false);
+    const auto testMode = qScopeGuard([] {
+        UserMessages::clearShown();
+        UserMessages::setTestMode(true);
+    });
+    const auto titles = [w] {
+        QStringList shown;
+        for (const NoticeArea::Notice& notice : w->noticeArea()->notices())
+            shown << notice.title;
+        return shown;
+    };
+    // The autosave's tick comes from the event loop, after the keys that changed the library.
+    const auto autosave = [this, w] {
+        bool ticked = false;
+        QTimer::singleShot(0, w, [w, &ticked] {
+            w->tmrWrite_Action();
+            ticked = true;
+        });
+        QTRY_VERIFY(ticked);
+        m_clock->advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs));
+    };
+    const QString failed = CloseRequest::saveFailedTitle();
+    const QString unreadable = QStringLiteral("The Domain Library Could Not Be Read");
+    const QString tmpFolder = Paths::libraryTmpFileIn(Paths::prefsDir());
+
+    if (then == QLatin1String("window file")) {
+        w->changedLocal = true;
+        QFile::remove(Paths::windowFile());
+        QVERIFY(QDir().mkpath(Paths::windowFile()));
+        autosave();
+        QTRY_COMPARE(titles(), QStringList{CloseRequest::windowFileFailedTitle()});
+        addDomain(w, QStringLiteral("beta.example"));
+        autosave();
+        QTRY_COMPARE(namesInLibraryFile(Paths::libraryFile()), (QStringList{"alpha.example", "beta.example"}));
+        QCoreApplication::processEvents();
+        QCOMPARE(titles(), QStringList{CloseRequest::windowFileFailedTitle()});
+        return;
+    }
+    if (then.startsWith(QLatin1String("start new")) || then == QLatin1String("own bytes back")) {
+        // Bytes land in the library's place, and the autosave finds them before the watcher does.
+        replaceLibraryFile(QByteArray(300, '\x9c'), ourTime.addSecs(10));
+        addDomain(w, QStringLiteral("beta.example"));
+        autosave();
+        QTRY_VERIFY2(titles().contains(unreadable), qPrintable(titles().join(QLatin1Char('|'))));
+    } else {
+        QVERIFY(QDir().mkpath(tmpFolder)); // nothing can go where the save writes first
+        addDomain(w, QStringLiteral("beta.example"));
+        autosave();
+    }
+    QTRY_VERIFY2(titles().contains(failed), qPrintable(titles().join(QLatin1Char('|'))));
+
+    if (then == QLatin1String("still failing")) {
+        addDomain(w, QStringLiteral("gamma.example"));
+        autosave();
+        QCoreApplication::processEvents();
+        QCOMPARE(titles().count(failed), 1);
+        return;
+    }
+    if (then == QLatin1String("writable again")) {
+        QVERIFY(QDir().rmdir(tmpFolder));
+        addDomain(w, QStringLiteral("gamma.example"));
+        autosave();
+        QTRY_VERIFY2(!titles().contains(failed), qPrintable(titles().join(QLatin1Char('|'))));
+        QCOMPARE(namesInLibraryFile(Paths::libraryFile()),
+                 (QStringList{"alpha.example", "beta.example", "gamma.example"}));
+        return;
+    }
+    if (then == QLatin1String("own bytes back")) {
+        replaceLibraryFile(ours, ourTime);
+        watcher.check();
+        QTRY_VERIFY2(!titles().contains(failed) && !titles().contains(unreadable),
+                     qPrintable(titles().join(QLatin1Char('|'))));
+        QVERIFY(titles().contains(QStringLiteral("The Library File Can Be Read Again")));
+        return;
+    }
+    // "Start a New Library…" in the strip, then the box that confirms it.
+    QPushButton* startNew = nullptr;
+    for (QPushButton* button : w->noticeArea()->findChildren<QPushButton*>(QStringLiteral("questionButton")))
+        if (button->text().remove(QLatin1Char('&')) == QStringLiteral("Start a New Library…"))
+            startNew = button;
+    QVERIFY(startNew);
+    QTimer confirm;
+    QObject::connect(&confirm, &QTimer::timeout, [] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible())
+                for (QAbstractButton* button : box->buttons())
+                    if (const QString text = button->text(); text == QStringLiteral("Start New Library") ||
+                                                             text == QStringLiteral("OK") ||
+                                                             text == QStringLiteral("&OK"))
+                        button->click();
+    });
+    confirm.start(20);
+    startNew->click();
+    // Its answer, a box, tells of the new library; the notices no longer say it could not be saved.
+    QTRY_VERIFY(titlesShown().contains(QStringLiteral("A New Library Was Started")));
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(namesInLibraryFile(Paths::libraryFile()), QStringList{});
+    QVERIFY2(!titles().contains(failed) && !titles().contains(unreadable), qPrintable(titles().join(QLatin1Char('|'))));
 }
 
 int main(int argc, char** argv)

@@ -276,6 +276,70 @@ private Q_SLOTS:
         }
     }
 
+    void testNoticeTakenBackWhereverItIs_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("in the strip") << "strip";
+        QTest::newRow("waiting for a pause in the typing") << "waiting";
+        QTest::newRow("held while the window is locked") << "held";
+        QTest::newRow("closed by the user already") << "closed";
+    }
+
+    void testNoticeTakenBackWhereverItIs()
+    {
+        // A notice that is no longer true is taken back wherever it is: out of the strip, or
+        // before it gets there. The notice beside it stays, and one the user closed is no matter.
+        QFETCH(QString, where);
+        TempHome home;
+        FakeClock clock;
+        const bool wasTestMode = UserMessages::testMode();
+        UserMessages::setTestMode(false);
+        const auto restore = qScopeGuard([wasTestMode] {
+            UserMessages::clearShown();
+            UserMessages::setTestMode(wasTestMode);
+        });
+        QWidget window;
+        auto* field = new QLineEdit(&window);
+        auto* notices = new NoticeArea(&window);
+        if (where == QLatin1String("waiting"))
+            notices->roomBelow = [] {
+                return 0;
+            };
+        QVERIFY(typeInto(window, field));
+        QCoreApplication::processEvents();
+        const auto titles = [notices] {
+            QStringList shown;
+            for (const NoticeArea::Notice& notice : notices->notices())
+                shown << notice.title;
+            return shown;
+        };
+        if (where == QLatin1String("held"))
+            UserMessages::holdMessages();
+        if (where == QLatin1String("waiting")) {
+            QTest::keyClick(field, Qt::Key_D); // the user types on: a notice that moves the form waits
+            QCoreApplication::processEvents(); // what comes on its own comes from the event loop
+        }
+        const UserMessages::NoticeId stale =
+            UserMessages::show(&window, QStringLiteral("Could Not Be Saved"), QStringLiteral("Not yet."));
+        QVERIFY(stale != 0);
+        UserMessages::show(&window, QStringLiteral("Other"), QStringLiteral("Still so."));
+        QCOMPARE(titles().contains(QStringLiteral("Could Not Be Saved")), where == QLatin1String("strip") ||
+                                                                            where == QLatin1String("closed"));
+        if (where == QLatin1String("closed")) {
+            notices->closeNotice(int(titles().indexOf(QStringLiteral("Could Not Be Saved"))));
+            QCoreApplication::processEvents();
+        }
+
+        UserMessages::takeBack(stale);
+        if (where == QLatin1String("held"))
+            UserMessages::releaseMessages();
+        clock.advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs));
+        QTRY_COMPARE(titles(), QStringList{QStringLiteral("Other")});
+        QTest::qWait(250); // the waiting ones are looked at every tenth of a second
+        QCOMPARE(titles(), QStringList{QStringLiteral("Other")});
+        QCOMPARE(field->text().endsWith(QLatin1Char('d')), where == QLatin1String("waiting"));
+    }
+
     void testQuestionOnItsOwnIsNeverWaitedFor_data()
     {
         // What happens while the first question waits in the notices.

@@ -415,7 +415,8 @@ void TestDropboxLink::testUnlinkKeepsTheLibraryOnThisComputer()
             if (fileBytes(QDir(Paths::prefsDir()).filePath(name)) == local)
                 keptAs = name;
         QVERIFY2(!keptAs.isEmpty(), "the library on this computer is lost");
-        QCOMPARE(UserMessages::lastShown().title, DropboxLink::keptTitle());
+        // Bytes nobody could read are not called a library.
+        QCOMPARE(UserMessages::lastShown().title, DropboxLink::keptTitle(!localBefore));
         QVERIFY2(UserMessages::lastShown().explanation.contains(keptAs),
                  qPrintable(UserMessages::lastShown().explanation));
     }

@@ -157,10 +157,13 @@ qvryDomain* named(QList<qvryDomain>& domains, const QString& name)
     return nullptr;
 }
 
-// The files the unlink kept beside the library on this computer.
+// The files the unlink kept beside the library on this computer (one it could not read under its
+// own word).
 QStringList keptFiles()
 {
-    return QDir(Paths::prefsDir()).entryList({QStringLiteral("com.fernwick.qvry kept *")}, QDir::Files);
+    return QDir(Paths::prefsDir())
+        .entryList({QStringLiteral("com.fernwick.qvry kept *"), QStringLiteral("com.fernwick.qvry unreadable *")},
+                   QDir::Files);
 }
 
 // The unlink's end as the user sees it. With nothing named, the library on this computer was
@@ -276,6 +279,11 @@ void TestDropboxUnlink::testUnlinkSaysWhatHappened_data()
         << QStringList{"cannot be read", "the library is only open here, in memory, and stays linked to Dropbox",
                        "A copy of it is kept as", "The library file on this computer was not changed."}
         << QStringList{"stays in Dropbox", "saved in its place"};
+    QTest::newRow("bytes at home kept, not called a library")
+        << "file at home unreadable" << DropboxLink::keptTitle(true)
+        << QStringList{"The library file on this computer could not be read", "A copy of it is kept as",
+                       "The library from Dropbox was then saved in its place."}
+        << QStringList{"held a domain"};
     QTest::newRow("kept: a domain more, and one other")
         << "a domain more at home, notes typed at home" << DropboxLink::keptTitle()
         << QStringList{"held a domain that the library from Dropbox does not have (d-charlie.com), and a domain "
@@ -302,7 +310,13 @@ void TestDropboxUnlink::testUnlinkSaysWhatHappened()
         addOneMore(local, QStringLiteral("d-charlie.com"), QStringLiteral("78"));
     const QString localFile = Paths::libraryFileIn(Paths::prefsDir());
     const bool firstRun = setUp == QLatin1String("first run in Dropbox");
-    const QByteArray localBefore = linkedWith(*m_home, local, firstRun ? QList<qvryDomain>() : alphaAndBravo());
+    QByteArray localBefore = linkedWith(*m_home, local, firstRun ? QList<qvryDomain>() : alphaAndBravo());
+    if (setUp == QLatin1String("file at home unreadable")) {
+        localBefore = QByteArray(300, '\x9c');
+        QFile bytes(localFile);
+        QVERIFY(bytes.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(bytes.write(localBefore), localBefore.size());
+    }
     winMain* w = m_start.open();
     m_window = w;
     if (firstRun) {
