@@ -400,11 +400,17 @@ void winMain::Event_Moved()
     // The content area's frame as it is without what the window grew for the notices: a strip
     // that came on its own changes nothing the next start opens with. The height the user gave
     // is stored whole, what the strip holds of it included, never below the form's smallest.
+    // Only a frame that differs from the one recorded is a change: a move or resize that leaves it
+    // as it was (the window grown for a notice, and back) has nothing for the window file.
     const QRect frame = contentFrame();
+    const int height = qMax(m_content->minimumHeight(), centralWidget()->height() - grownForNotices());
+    if (Globals::mainX == frame.x() && Globals::mainY == frame.y() && Globals::mainWidth == frame.width()
+        && Globals::mainHeight == height)
+        return;
     Globals::mainX = frame.x();
     Globals::mainY = frame.y();
     Globals::mainWidth = frame.width();
-    Globals::mainHeight = qMax(m_content->minimumHeight(), centralWidget()->height() - grownForNotices());
+    Globals::mainHeight = height;
     changedLocal = true;
 }
 

@@ -2,6 +2,7 @@
 #include "platform/BlowfishCipher.h"
 #include "platform/Paths.h"
 #include "store/LibraryFile.h"
+#include "store/WindowFile.h"
 #include "support/ChildProcess.h"
 #include "support/FakeCommands.h"
 #include "support/SessionManagerPeer.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <csignal>
@@ -118,6 +120,8 @@ private Q_SLOTS:
     void testEndRightAfterAFileLands_data();
     void testEndRightAfterAFileLands();
     void testReadOnlyKeepsWhatIsTypedAgainstACrash();
+    void testQuitAfterARefusedUnlinkKeepsWhatIsOpenHere_data();
+    void testQuitAfterARefusedUnlinkKeepsWhatIsOpenHere();
 
 private:
     struct Run
@@ -269,10 +273,15 @@ void TestLandedFileEnds::testReadOnlyKeepsWhatIsTypedAgainstACrash()
     QCOMPARE(domainNames(kept.first()),
              (QStringList{QStringLiteral("alpha.example"), QStringLiteral("beta.example"),
                           QString::fromLatin1(TypedName)}));
+    // The log names it once the file is in place (and its folder synced, which a busy disk takes
+    // a while for): the kill comes after that.
+    QByteArray log;
+    const QByteArray name = QFile::encodeName(QDir::toNativeSeparators(kept.first()));
+    const bool named = QTest::qWaitFor([&] { return (log += run.app.readAllStandardError()).contains(name); }, 20000);
     ::kill(pid_t(run.app.processId()), SIGKILL);
     QVERIFY(run.app.waitForFinished(10000));
-    const QByteArray log = run.app.readAllStandardError();
-    QVERIFY2(log.contains(QFile::encodeName(QDir::toNativeSeparators(kept.first()))), log.constData());
+    log += run.app.readAllStandardError();
+    QVERIFY2(named, log.constData());
     QCOMPARE(sideFilesIn(Paths::prefsDir()), kept);
     struct stat side{};
     QCOMPARE(::stat(QFile::encodeName(kept.first()).constData(), &side), 0);
@@ -280,6 +289,98 @@ void TestLandedFileEnds::testReadOnlyKeepsWhatIsTypedAgainstACrash()
     QFile file(Paths::libraryFile());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), bytes);
+}
+
+void TestLandedFileEnds::testQuitAfterARefusedUnlinkKeepsWhatIsOpenHere_data()
+{
+    QTest::addColumn<bool>("watcherFirst"); // the watcher has read the file, and asked in the notices
+    QTest::newRow("unlink right after the bytes landed") << false;
+    QTest::newRow("unlink once the read asked") << true;
+}
+
+void TestLandedFileEnds::testQuitAfterARefusedUnlinkKeepsWhatIsOpenHere()
+{
+    // The library is linked to Dropbox; bytes that cannot be read land in its file there, and
+    // neither that folder nor the preferences folder takes a file. The unlink in the Preferences
+    // is refused: the library is only open here. Ctrl+Q then keeps all of it in one side file in
+    // the home folder, and ends without a question or a word of a save that failed.
+    QFETCH(bool, watcherFirst);
+    Run run;
+    Paths::ensurePrefsDir();
+    run.home.writeFile(QDir(run.home.path()).relativeFilePath(Paths::dropboxMarkerFile()), "True\n");
+    QVERIFY(Paths::libraryFile().startsWith(Paths::dropboxLibraryDir()));
+    // The window's place is in its file from a run before: the end has nothing of it to lose,
+    // though the window grows for the notices and back.
+    QVERIFY(WindowFile::write(Paths::windowFile(), {200, 150, 825, 540, 190, 150}));
+    startAndType(run);
+    if (QTest::currentTestFailed())
+        return;
+    // The window, active, names the link.
+    QVERIFY(QTest::qWaitFor([&run] { return XWindows::find(QStringLiteral("Quillory [Dropbox]")) == run.window; },
+                            20000));
+    QByteArray bytes(300, '\0');
+    QRandomGenerator random(7);
+    for (char& byte : bytes)
+        byte = char(random.bounded(256));
+    putInPlace(bytes);
+    const ReadOnlyFolder dropboxFolder(Paths::dropboxLibraryDir());
+    const ReadOnlyFolder prefsFolder(Paths::prefsDir());
+    if (!dropboxFolder.mounted() || !prefsFolder.mounted())
+        QSKIP(qPrintable(dropboxFolder.error() + prefsFolder.error()));
+    if (watcherFirst) {
+        // The watcher looks every six seconds: its read has asked by then.
+        QTest::qWait(8000);
+        QVERIFY(XKeys::answersPing(run.window));
+    }
+
+    XKeys::focusForeign(run.window);
+    XKeys::key(QStringLiteral("ctrl+comma"));
+    WId prefs = 0;
+    QVERIFY(QTest::qWaitFor([&prefs] { return (prefs = XWindows::find(QStringLiteral("Preferences"))) != 0; }, 20000));
+    XKeys::focusForeign(prefs);
+    XKeys::clickForeign(prefs, QPoint(270, 87)); // "Link to Dropbox", ticked
+    XKeys::key(QStringLiteral("Escape"));
+    // The unlink reads the file in Dropbox, which may ask (where the watcher has not asked yet)
+    // and then tells the refusal: each in a box over the main window, answered by Return.
+    WId box = 0;
+    QVERIFY2(QTest::qWaitFor([&run, &box] { return (box = XWindows::boxOver(run.window)) != 0; }, 20000),
+             run.app.readAllStandardError().constData());
+    for (int boxes = 0; box != 0; ++boxes) {
+        QVERIFY2(boxes < 2, "more than the read's question and the refusal came");
+        XKeys::focusForeign(box);
+        XKeys::key(QStringLiteral("Return"));
+        QVERIFY(QTest::qWaitFor([&run, box] { return XWindows::boxOver(run.window) != box; }, 20000));
+        // The program is back in an event loop: the main one, or the next box's.
+        QVERIFY(XKeys::answersPing(run.window));
+        box = XWindows::boxOver(run.window);
+    }
+    // Still linked: the library is only open here.
+    QCOMPARE(XWindows::find(QStringLiteral("Quillory [Dropbox]")), run.window);
+    QByteArray log = run.app.readAllStandardError();
+
+    XKeys::focusForeign(run.window);
+    XKeys::key(QStringLiteral("ctrl+q"));
+    const bool ended = endedWell(run.app);
+    const QByteArray atTheEnd = run.app.readAllStandardError();
+    log += atTheEnd;
+    QVERIFY2(ended, log.constData());
+    QVERIFY2(!atTheEnd.contains("The previous file is unchanged"), log.constData());
+
+    QFile file(Paths::libraryFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytes);
+    QVERIFY(QFileInfo::exists(Paths::dropboxMarkerFile()));
+    const QStringList kept = sideFilesIn(Paths::homeDir());
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(sideFilesIn(Paths::prefsDir()), QStringList());
+    QCOMPARE(sideFilesIn(Paths::dropboxLibraryDir()), QStringList());
+    QCOMPARE(domainNames(kept.first()),
+             (QStringList{QStringLiteral("alpha.example"), QStringLiteral("beta.example"),
+                          QString::fromLatin1(TypedName)}));
+    struct stat side{};
+    QCOMPARE(::stat(QFile::encodeName(kept.first()).constData(), &side), 0);
+    QCOMPARE(side.st_mode & 07777, mode_t(0600));
+    QVERIFY2(log.contains(QFile::encodeName(QDir::toNativeSeparators(kept.first()))), log.constData());
 }
 
 int main(int argc, char* argv[])

@@ -12,6 +12,7 @@
 #include <QtGui/qguiapplication_platform.h>
 
 #include <X11/Xlib.h>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -63,25 +64,30 @@ Window topOf(Display* dpy, Window window)
     return 0;
 }
 
-// A window titled title and on screen, at window or below it (0 when there is none); a window
-// manager's frame holds its client one or two levels down.
-Window shownAt(Display* dpy, Window window, const QByteArray& title, int depth)
+// The first window on screen, at window or below it, that is the one sought (0 when there is
+// none); a window manager's frame holds its client one or two levels down.
+Window shownWhere(Display* dpy, Window window, const std::function<bool(Window)>& sought, int depth = 1)
 {
     XWindowAttributes attributes{};
     if (!XGetWindowAttributes(dpy, window, &attributes) || attributes.map_state != IsViewable)
         return 0;
-    char* name = nullptr;
-    if (XFetchName(dpy, window, &name) && name) {
-        const bool same = title == name;
-        XFree(name);
-        if (same)
-            return window;
-    }
+    if (sought(window))
+        return window;
     if (depth >= 3)
         return 0;
     const std::optional<Tree> tree = treeOf(dpy, window);
     for (Window child : tree ? tree->children : QList<Window>())
-        if (const Window found = shownAt(dpy, child, title, depth + 1))
+        if (const Window found = shownWhere(dpy, child, sought, depth + 1))
+            return found;
+    return 0;
+}
+
+// The same among all the top-level windows, bottom first.
+Window shownAnywhere(Display* dpy, const std::function<bool(Window)>& sought)
+{
+    const std::optional<Tree> root = treeOf(dpy, DefaultRootWindow(dpy));
+    for (Window child : root ? root->children : QList<Window>())
+        if (const Window found = shownWhere(dpy, child, sought))
             return found;
     return 0;
 }
@@ -144,17 +150,31 @@ bool XWindows::shown(const QString& title)
     return find(title) != 0;
 }
 
+WId XWindows::boxOver(WId window)
+{
+    Display* dpy = display();
+    if (!dpy || !window)
+        return 0;
+    return WId(shownAnywhere(dpy, [dpy, window](Window candidate) {
+        Window over = 0;
+        return XGetTransientForHint(dpy, candidate, &over) && over == Window(window);
+    }));
+}
+
 WId XWindows::find(const QString& title)
 {
     Display* dpy = display();
     if (!dpy)
         return 0;
-    const std::optional<Tree> root = treeOf(dpy, DefaultRootWindow(dpy));
     const QByteArray name = title.toUtf8();
-    for (Window child : root ? root->children : QList<Window>())
-        if (const Window found = shownAt(dpy, child, name, 1))
-            return WId(found);
-    return 0;
+    return WId(shownAnywhere(dpy, [dpy, &name](Window candidate) {
+        char* fetched = nullptr;
+        if (!XFetchName(dpy, candidate, &fetched) || !fetched)
+            return false;
+        const bool same = name == fetched;
+        XFree(fetched);
+        return same;
+    }));
 }
 
 bool XWindows::hasInputFocus(WId window)

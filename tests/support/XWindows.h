@@ -26,6 +26,9 @@ bool shown(const QString& title);
 // The X id of a window titled title that is on screen now, of whichever program (the window itself,
 // not a window manager's frame): 0 when there is none.
 WId find(const QString& title);
+// The X id of a window on screen now that stands over window as its box (transient for it), of
+// whichever program: 0 when there is none. A box need not carry its title where find() looks.
+WId boxOver(WId window);
 // The X server's input focus is on window, or on the frame a window manager put it in.
 bool hasInputFocus(WId window);
 // The program's top-level window that has the X server's input focus (itself, or its frame has
