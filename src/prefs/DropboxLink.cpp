@@ -72,10 +72,12 @@ QString DropboxLink::keptTitle(bool unreadable)
 
 UnsavedChangesKeeper::Wording DropboxLink::localLibraryOpened()
 {
+    // Said of the Dropbox folder as it is now: there may be no library there at all.
+    const bool inDropbox = QFileInfo::exists(Paths::libraryFileIn(Paths::dropboxLibraryDir()));
     return {QStringLiteral("The Library on This Computer Was Opened"),
             QStringLiteral("No library was read from Dropbox in this run, so turning the link off opened the library "
-                           "on this computer. What you changed since the start was kept in the file “%1”. The library "
-                           "in Dropbox stays as it is."),
+                           "on this computer. What you changed since the start was kept in the file “%1”.")
+                + (inDropbox ? QStringLiteral(" The library in Dropbox stays as it is.") : QString()),
             QStringLiteral("The library on this computer could not be read, so the library open here stays as it "
                            "is. A copy of what you changed since the start was kept in the file “%1”."),
             QString(),

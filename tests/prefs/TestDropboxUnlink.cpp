@@ -291,8 +291,13 @@ void TestDropboxUnlink::testUnlinkSaysWhatHappened_data()
         << QStringList{};
     QTest::newRow("a first run in Dropbox, a domain made and saved there")
         << "first run in Dropbox" << DropboxLink::localLibraryOpened().title
-        << QStringList{"No library was read from Dropbox in this run", "kept in the file"}
+        << QStringList{"No library was read from Dropbox in this run", "kept in the file",
+                       "The library in Dropbox stays as it is."}
         << QStringList{"another computer", "Another Computer"};
+    QTest::newRow("a first run in Dropbox, a domain made, its folder gone")
+        << "first run in Dropbox, folder gone" << DropboxLink::localLibraryOpened().title
+        << QStringList{"No library was read from Dropbox in this run", "kept in the file"}
+        << QStringList{"another computer", "Another Computer", "The library in Dropbox"};
 }
 
 void TestDropboxUnlink::testUnlinkSaysWhatHappened()
@@ -309,7 +314,8 @@ void TestDropboxUnlink::testUnlinkSaysWhatHappened()
     if (setUp.contains(QLatin1String("a domain more at home")))
         addOneMore(local, QStringLiteral("d-charlie.com"), QStringLiteral("78"));
     const QString localFile = Paths::libraryFileIn(Paths::prefsDir());
-    const bool firstRun = setUp == QLatin1String("first run in Dropbox");
+    const bool firstRun = setUp.startsWith(QLatin1String("first run in Dropbox"));
+    const bool savedThere = setUp == QLatin1String("first run in Dropbox");
     QByteArray localBefore = linkedWith(*m_home, local, firstRun ? QList<qvryDomain>() : alphaAndBravo());
     if (setUp == QLatin1String("file at home unreadable")) {
         localBefore = QByteArray(300, '\x9c');
@@ -323,9 +329,13 @@ void TestDropboxUnlink::testUnlinkSaysWhatHappened()
         QCOMPARE(w->run().lastLoad().status, LoadStatus::FirstRun);
         Globals::timeOutWait = 12.0; // as the first run's preferences would close with
         addDomain(w, QStringLiteral("made-there.com"));
-        w->writePrefs();
-        QVERIFY(!w->changed);
-        QCOMPARE(domainNames(libraryOnDisk(dropboxFile())->domains), QStringList{"made-there.com"});
+        if (savedThere) {
+            w->writePrefs();
+            QVERIFY(!w->changed);
+            QCOMPARE(domainNames(libraryOnDisk(dropboxFile())->domains), QStringList{"made-there.com"});
+        } else {
+            QVERIFY(QDir(Paths::dropboxLibraryDir()).removeRecursively()); // nothing of it in Dropbox
+        }
     }
     // A folder where the save's temporary file goes: the save at home fails after the copy is kept.
     const bool saveFails = setUp.contains(QLatin1String("save fails"));
@@ -367,7 +377,10 @@ void TestDropboxUnlink::testUnlinkSaysWhatHappened()
     QVERIFY(!side.isEmpty());
     QVERIFY(shown.explanation.contains(QDir::toNativeSeparators(side)));
     QCOMPARE(domainNames(libraryOnDisk(side)->domains), QStringList{"made-there.com"});
-    QCOMPARE(domainNames(libraryOnDisk(dropboxFile())->domains), QStringList{"made-there.com"});
+    if (savedThere)
+        QCOMPARE(domainNames(libraryOnDisk(dropboxFile())->domains), QStringList{"made-there.com"});
+    else
+        QVERIFY(!QFileInfo::exists(dropboxFile()));
 }
 
 void TestDropboxUnlink::testHomeEditsBetweenTwoLinksAreKept()
