@@ -168,8 +168,14 @@ CloseRequest::Saved CloseRequest::saveAll()
             saved.library = saved.all = m_host.saveLibrary(&saved.error);
         return saved;
     }
+    // The window file is written whether or not the library was: it holds nothing of the library,
+    // and a library kept aside leaves the window's place to it alone.
+    QString windowError;
     saved.library = m_host.saveLibrary(&saved.error);
-    saved.all = saved.library && (!m_host.changedLocal() || m_host.saveWindowFile(&saved.error));
+    saved.window = !m_host.changedLocal() || m_host.saveWindowFile(&windowError);
+    saved.all = saved.library && saved.window;
+    if (!windowError.isEmpty())
+        saved.error = saved.error.isEmpty() ? windowError : saved.error + QLatin1Char(' ') + windowError;
     return saved;
 }
 
@@ -331,7 +337,7 @@ bool CloseRequest::handle(bool quitting)
     // no file holds. A save that failed is asked about first.
     bool decided = false; // what the end loses is decided, and nothing was asked since
     if (!saved.all && (quitting || !Globals::autoScan)) {
-        if (!decideTheEnd(saved.library, saved.library, saved.error))
+        if (!decideTheEnd(saved.library, !saved.window, saved.error))
             return cancel();
         decided = true;
     }

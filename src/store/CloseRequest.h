@@ -114,6 +114,7 @@ private:
     struct Saved
     {
         bool library = true; // false when the library was to be saved and was not
+        bool window = true;  // false when the window file was to be saved and was not
         bool all = true;     // the library and the window file, as far as they were to be saved
         QString error;       // why one was not
     };

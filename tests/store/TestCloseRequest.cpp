@@ -365,6 +365,43 @@ private Q_SLOTS:
         QVERIFY(UserMessages::shown().isEmpty());
     }
 
+    void testFailedSaveKeptAsideStillWritesTheWindowFile_data()
+    {
+        QTest::addColumn<bool>("windowFileWorks");
+        QTest::newRow("the window file written") << true;
+        QTest::newRow("the window file refused too") << false;
+    }
+
+    void testFailedSaveKeptAsideStillWritesTheWindowFile()
+    {
+        // The library's save fails and what it held is kept aside; the window was moved. The
+        // window file is written all the same (it holds nothing of the library), and where it
+        // cannot be, the window's place is the one loss asked about, as with the library saved.
+        QFETCH(bool, windowFileWorks);
+        Globals::autoScan = false;
+        FakeWindow window;
+        window.saveWorks = false;
+        window.changed = true;
+        window.windowFileWorks = windowFileWorks;
+        CloseRequest request(window);
+        QTest::ignoreMessage(QtWarningMsg, "The changes not saved in the library were kept in the file “side file”.");
+        if (windowFileWorks)
+            QTest::ignoreMessage(QtWarningMsg, "The library was not saved as Quillory ended: The disk is full.");
+        else
+            UserMessages::queueAnswer(CloseRequest::quitAnywayCaption());
+        QCOMPARE(request.handle(true), false);
+        QCOMPARE(window.log.mid(0, 4), (QStringList{StopIdle, SaveLibrary, QStringLiteral("save window file"), Keep}));
+        QCOMPARE(UserMessages::shown().size(), windowFileWorks ? 0 : 1);
+        if (windowFileWorks)
+            return;
+        const UserMessages::Shown question = UserMessages::lastShown();
+        QCOMPARE(question.title, CloseRequest::windowFileFailedTitle());
+        for (const QString& says : {QStringLiteral("The disk is full."),
+                                    QStringLiteral("A folder is in the window file's place."),
+                                    QStringLiteral("side file")})
+            QVERIFY2(question.explanation.contains(says), qPrintable(question.explanation));
+    }
+
     void testEveryEndKeepsALibraryNoFileHolds_data()
     {
         // No library file on disk can be read, and nothing is unsaved: every end keeps the library
