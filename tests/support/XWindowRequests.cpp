@@ -53,6 +53,23 @@ bool XWindowRequests::askState(const QWidget* window, const QByteArrayList& stat
     return true;
 }
 
+bool XWindowRequests::activate(const QWidget* window)
+{
+    Connection x;
+    if (!x.display())
+        return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = Window(window->winId());
+    event.xclient.message_type = XInternAtom(x.display(), "_NET_ACTIVE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2; // from a pager: what the user asked for
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x.display(), DefaultRootWindow(x.display()), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    return true;
+}
+
 bool XWindowRequests::tellState(const QWidget* window, const QByteArrayList& states)
 {
     Connection x;
