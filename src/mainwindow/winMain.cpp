@@ -16,6 +16,7 @@
 #include "platform/Menu.h"
 #include "platform/ModeTimer.h"
 #include "platform/NoticeArea.h"
+#include "platform/WindowPlacement.h"
 #include "scanner/winTest.h"
 #include "store/Globals.h"
 #include "store/IdleTimer.h"
@@ -302,6 +303,8 @@ void winMain::heightReported(int height)
     // (at the start, after a restore): the same height twice running is one report.
     if (height == std::exchange(m_heightLastReported, height))
         return;
+    // A height taken since was the latest's: what comes now is a run of its own.
+    m_takenFromRun.reset();
     const qsizetype asked = m_heightsAsked.indexOf(height);
     if (asked >= 0)
         m_heightsAsked.remove(0, asked + 1);
@@ -346,6 +349,11 @@ void winMain::takeUsersHeight()
     // its own: a window manager may tell that the window is maximised after its size changed.
     if (sizedByWindowManager() || heightIsGiven())
         return;
+    // Taken from a run of sizes nobody has told the owner of yet: a window manager may still tell
+    // that they were a maximise's (icewm tells its size first; the notices' strip, laid out anew at
+    // the new width, asks for its height between the two).
+    if (m_unaskedRun)
+        m_takenFromRun = HeightTaken{m_heightGiven, m_grownForNotices, m_stripInUsersHeight, m_notAskedBefore};
     noteHeightGiven(height());
     m_unaskedRun = false;
     m_grownForNotices = 0;
@@ -504,6 +512,24 @@ void winMain::closeEvent(QCloseEvent* event)
 void winMain::moveEvent(QMoveEvent* event)
 {
     QMainWindow::moveEvent(event);
+    // Qt reads the window's place off the X server as it hears of a move. Read while the window
+    // manager slides the frame on its own (openbox's un-minimise), it is a moment of that slide, and
+    // the next size asked (the notices') would move the window there: the window is asked back to
+    // where its frame held it last (where it was before, if no move came while the frame held it),
+    // and the place read is no place of the window's. Its own place, not its frame's: the frame's
+    // edges Qt measures in the slide are the slide's too.
+    if (isVisible() && !sizedByWindowManager()) {
+        if (WindowPlacement::frameHoldsWindow(this)) {
+            m_placeHeld = geometry().topLeft();
+        } else {
+            if (!m_placeHeld)
+                m_placeHeld = geometry().topLeft() - event->pos() + event->oldPos();
+            if (geometry().topLeft() != *m_placeHeld) {
+                setGeometry(QRect(*m_placeHeld, size()));
+                return;
+            }
+        }
+    }
     Event_Moved();
     // The screen shows another part of the window: a question keeps in sight, and takes what room
     // the new place has below the window.
@@ -557,10 +583,20 @@ void winMain::changeEvent(QEvent* event)
     if (event->type() == QEvent::WindowStateChange) {
         const Qt::WindowStates was = static_cast<QWindowStateChangeEvent*>(event)->oldState();
         const bool wasSizedByWindowManager = was & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized);
-        // The sizes that came before the state, nobody's yet, were the maximised ones, not the user's.
-        if (!wasSizedByWindowManager && sizedByWindowManager() && m_unaskedRun)
-            m_heightNotAsked = m_notAskedBefore;
+        // The sizes that came before the state, nobody's yet, were the maximised ones, not the user's:
+        // a height taken from them as the user's is given back to what it replaced.
+        if (!wasSizedByWindowManager && sizedByWindowManager()) {
+            if (m_unaskedRun) {
+                m_heightNotAsked = m_notAskedBefore;
+            } else if (m_takenFromRun) {
+                m_heightGiven = m_takenFromRun->given;
+                m_grownForNotices = m_takenFromRun->grown;
+                m_stripInUsersHeight = m_takenFromRun->stripInUsers;
+                m_heightNotAsked = m_takenFromRun->notAskedBefore;
+            }
+        }
         m_unaskedRun = false;
+        m_takenFromRun.reset();
         // Maximised or full screen told after the size: the window has the window manager's size
         // already.
         if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))

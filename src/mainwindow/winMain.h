@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class AutoButton;
 class Canvas;
@@ -656,6 +657,17 @@ private:
     bool m_notAskedBefore = false;  // the same before the latest run of them, a maximise's if its state follows
     bool m_unaskedRun = false;      // heights nobody asked for came, and nothing has told whose they are yet
     int m_stripInUsersHeight = 0;   // what of the strip the user's own height holds
+    // What a height taken as the user's replaced, taken while its run of sizes nobody asked for was
+    // still nobody's: a maximise told after its size takes it back.
+    struct HeightTaken
+    {
+        int given;
+        int grown;
+        int stripInUsers;
+        bool notAskedBefore;
+    };
+    std::optional<HeightTaken> m_takenFromRun;
+    std::optional<QPoint> m_placeHeld; // where the window was, within its frame, as the frame held it last
     bool m_fitWhenRestored = false; // back from maximised: give back what closed notices took
     QSize m_sizeByWindowManager;    // the last size while maximised or full screen
     MainToolbar* m_toolbar = nullptr;

@@ -358,6 +358,16 @@ void WindowPlacement::keepOnScreenOnceFramed(QWidget* window)
     watch->look();
 }
 
+bool WindowPlacement::frameHoldsWindow(const QWidget* window)
+{
+    if (!xConnection() || !window->testAttribute(Qt::WA_WState_Created))
+        return true;
+    QRect frame;
+    QRect inner;
+    bool shown = false;
+    return placeOnServer(window, &frame, &inner, &shown);
+}
+
 void WindowPlacement::centreOnMainScreen(QWidget* window)
 {
     window->move(centredIn(frameSize(window), mainScreenArea()).topLeft());

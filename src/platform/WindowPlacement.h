@@ -39,4 +39,9 @@ public:
     // Nothing happens while no window manager frames it, or while it is maximised. Asked again
     // while the window is still watched, the new watch takes the old one's place.
     static void keepOnScreenOnceFramed(QWidget* window);
+    // Whether the window's frame holds it on the X server: not while a window manager moves the
+    // frame on its own (openbox draws an un-minimise as the frame's title bar sliding in to the
+    // window's place, the window within it), when the place Qt reads of the window is a moment of
+    // that slide. True where no frame is, and off the X server.
+    static bool frameHoldsWindow(const QWidget* window);
 };

@@ -152,13 +152,17 @@ protected:
         QTest::newRow("openbox") << QStringLiteral("openbox");
     }
     // A notice that comes on its own, as a lookup's failure does.
-    void notice(winMain* w, int n)
+    // A notice; a long one wraps at the window's width, in fewer lines in a wider window.
+    void notice(winMain* w, int n, bool longText = false)
     {
         m_clock->advance(std::chrono::milliseconds(KeyboardActivity::TypingPauseMs));
         const int before = w->noticeArea()->notices().size();
         UserMessages::show(w,
                            QStringLiteral("WhoIs Lookup Failed"),
-                           QStringLiteral("The WhoIs lookup for this domain could not be completed."),
+                           longText ? QStringLiteral("The whois program ended with an error and printed nothing. The "
+                                                     "registrar and expiration date of this domain were left as they "
+                                                     "were, and it is under WhoIs Results.")
+                                    : QStringLiteral("The WhoIs lookup for this domain could not be completed."),
                            UserMessages::Kind::Warning,
                            QStringLiteral("t%1-fail.example").arg(n, 2, 10, QLatin1Char('0')));
         QTRY_COMPARE(w->noticeArea()->notices().size(), before + 1);

@@ -18,12 +18,17 @@ private slots:
         QTest::addColumn<QString>("manager");
         QTest::addColumn<bool>("keys"); // the window manager's keys, else a pager's message
         QTest::addColumn<bool>("fullScreen");
-        QTest::newRow("icewm, Alt+F10 and Alt+F5") << QStringLiteral("icewm") << true << false;
-        QTest::newRow("icewm, Alt+F11 twice") << QStringLiteral("icewm") << true << true;
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("longText"); // notices laid out anew, shorter, at the maximised width
+        QTest::newRow("icewm, Alt+F10 and Alt+F5") << QStringLiteral("icewm") << true << false << 2 << false;
+        QTest::newRow("icewm, Alt+F11 twice") << QStringLiteral("icewm") << true << true << 2 << false;
         for (const QString& manager : {QStringLiteral("icewm"), QStringLiteral("openbox")}) {
-            QTest::addRow("%s, maximised by a message", qPrintable(manager)) << manager << false << false;
-            QTest::addRow("%s, full screen by a message", qPrintable(manager)) << manager << false << true;
+            QTest::addRow("%s, maximised by a message", qPrintable(manager)) << manager << false << false << 2 << false;
+            QTest::addRow("%s, full screen by a message", qPrintable(manager)) << manager << false << true << 2 << false;
         }
+        for (int count : {1, 2})
+            QTest::addRow("icewm, Alt+F10 and Alt+F5, %d long notices", count)
+                << QStringLiteral("icewm") << true << false << count << true;
     }
 
     void testRestoredByTheWindowManagerGivesBackClosedNotices()
@@ -31,10 +36,13 @@ private slots:
         // Notices grow the window; the user maximises it (or makes it full screen) the window
         // manager's own way, closes the notices, and restores it: whichever the window manager
         // tells first, its size or its state, the window is as it was before the notices, and
-        // that is what the quit stores.
+        // that is what the quit stores. Notices that wrap take less height at the maximised width:
+        // the strip asks for that between the size and the state icewm tells after it.
         QFETCH(QString, manager);
         QFETCH(bool, keys);
         QFETCH(bool, fullScreen);
+        QFETCH(int, count);
+        QFETCH(bool, longText);
         QVERIFY2(m_x->startWindowManager(manager), qPrintable(manager));
         winMain* w = open();
         QVERIFY(w);
@@ -42,8 +50,8 @@ private slots:
         const QRect normal = w->frameGeometry();
         const QSize content = w->contentArea()->size();
         const bool fitted = fits(w);
-        notice(w, 1);
-        notice(w, 2);
+        for (int n = 1; n <= count; ++n)
+            notice(w, n, longText);
         const auto ask = [&](bool on) {
             if (!keys) {
                 const QByteArrayList states =

@@ -231,6 +231,54 @@ private slots:
         QVERIFY(w->fldNotes()->hasFocus());
     }
 
+    void testTheQuestionWhileMinimisedComesBackInPlace_data()
+    {
+        QTest::addColumn<bool>("byTheProgram"); // brought forward as a second start does, else by a pager
+        QTest::newRow("openbox, activated by a pager") << false;
+        QTest::newRow("openbox, brought forward by a second start") << true;
+    }
+
+    void testTheQuestionWhileMinimisedComesBackInPlace()
+    {
+        // The library turns unreadable while the window is minimised, after a lookup's notice grew
+        // it. Openbox slides the window's frame back in from the screen's bottom as it restores it,
+        // while the strip takes the room the question needs: the window comes back where it was,
+        // and the question's buttons are seen whole; a click answers it.
+        QFETCH(bool, byTheProgram);
+        winMain* w = openAt(QStringLiteral("openbox"), Place::AsStarted, false);
+        QVERIFY(w);
+        lookupFails(w, 1);
+        Screen::settle(w);
+        const QRect before = XWindowRequests::frameOnServer(w);
+        w->showMinimized();
+        QTRY_VERIFY_WITH_TIMEOUT(w->isMinimized(), 10000);
+        Screen::settle(w);
+        // The read asks as the window comes back, while the window manager slides it in.
+        if (byTheProgram) {
+            w->showNormal();
+            w->raise();
+            w->activateWindow();
+        } else {
+            QVERIFY(XWindowRequests::activate(w));
+        }
+        damageTheLibrary();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isMinimized(), 10000);
+        QString why = QStringLiteral("never looked");
+        Steps steps({Steps::Step(QStringLiteral("the window where it was, the question's buttons seen whole"),
+                                 [&] {
+                                     const QWidget* question = questionsShown(Unreadable).value(0);
+                                     why = question ? whereButtonsAre(w, question) : QStringLiteral("no question");
+                                     const QRect frame = XWindowRequests::frameOnServer(w);
+                                     if (frame.topLeft() != before.topLeft())
+                                         why += QStringLiteral("the frame at %1, was %2").arg(text(frame), text(before));
+                                     return why.isEmpty();
+                                 }),
+                     clickOn(Unreadable, KeepWorking)});
+        QVERIFY2(steps.finish(), qPrintable(steps.where() + QStringLiteral("\n") + why));
+        QTRY_VERIFY(questionsShown().isEmpty());
+        QCOMPARE(answersTo(Unreadable), QStringList{KeepWorking});
+    }
+
     void testF6ReachesTheQuestionAboveNewerNotices_data() { managers(); }
 
     void testF6ReachesTheQuestionAboveNewerNotices()

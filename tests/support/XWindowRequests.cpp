@@ -5,6 +5,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -32,6 +33,20 @@ private:
     Display* m_display;
 };
 
+// A message about the window to the window manager, as the root window's clients send it.
+void askWindowManager(Display* display, const QWidget* window, const char* type, std::initializer_list<long> data)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = Window(window->winId());
+    event.xclient.message_type = XInternAtom(display, type, False);
+    event.xclient.format = 32;
+    int i = 0;
+    for (long value : data)
+        event.xclient.data.l[i++] = value;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
 } // namespace
 
 bool XWindowRequests::askState(const QWidget* window, const QByteArrayList& states, bool on)
@@ -39,17 +54,20 @@ bool XWindowRequests::askState(const QWidget* window, const QByteArrayList& stat
     Connection x;
     if (!x.display() || states.isEmpty() || states.size() > 2)
         return false;
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = Window(window->winId());
-    event.xclient.message_type = XInternAtom(x.display(), "_NET_WM_STATE", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = on ? 1 : 0; // _NET_WM_STATE_ADD, _NET_WM_STATE_REMOVE
-    event.xclient.data.l[1] = long(XInternAtom(x.display(), states.at(0).constData(), False));
-    event.xclient.data.l[2] = states.size() > 1 ? long(XInternAtom(x.display(), states.at(1).constData(), False)) : 0;
-    event.xclient.data.l[3] = 2; // from a pager: what the user asked for
-    XSendEvent(x.display(), DefaultRootWindow(x.display()), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    askWindowManager(x.display(), window, "_NET_WM_STATE",
+                     {on ? 1 : 0, // _NET_WM_STATE_ADD, _NET_WM_STATE_REMOVE
+                      long(XInternAtom(x.display(), states.at(0).constData(), False)),
+                      states.size() > 1 ? long(XInternAtom(x.display(), states.at(1).constData(), False)) : 0,
+                      2}); // from a pager: what the user asked for
+    return true;
+}
+
+bool XWindowRequests::activate(const QWidget* window)
+{
+    Connection x;
+    if (!x.display())
+        return false;
+    askWindowManager(x.display(), window, "_NET_ACTIVE_WINDOW", {2 /* from a pager */, CurrentTime});
     return true;
 }
 

@@ -14,6 +14,9 @@ namespace XWindowRequests
 // Asks the window manager to add (on) or take away the window's states, named by their atoms
 // ("_NET_WM_STATE_FULLSCREEN"), as a pager does; false when there is no server.
 bool askState(const QWidget* window, const QByteArrayList& states, bool on);
+// Asks the window manager to bring the window to the front, from minimised too, as a pager or
+// `xdotool windowactivate` does; false when there is no server.
+bool activate(const QWidget* window);
 // Sets the window's states (_NET_WM_STATE), named by their atoms, as a window manager does once it
 // has maximised the window (none: all taken away), for a test that plays the window manager's part
 // where none runs; false when there is no server.
