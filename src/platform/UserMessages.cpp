@@ -37,6 +37,10 @@ struct Question
     int defaultIndex = 0;
     int cancelIndex = -1;
     UserMessages::Answered answered;
+    // In a test: what runs while it is open, before its answer comes (whileNextQuestionOpen), and
+    // where it is in the texts shown, its answer filled in once it comes.
+    std::function<void()> whileOpen;
+    qsizetype shownAt = -1;
     bool over = false;
     // In the strip once it shows there.
     QPointer<NoticeArea> area;
@@ -83,28 +87,77 @@ void forgetClosedNotices()
     s_told.removeIf([](const std::shared_ptr<Told>& told) { return told->inStrip && !told->shown; });
 }
 
-// The question leaves the notices: answered with the button at index, which then runs what it
-// starts, or dropped (-1: taken back, the program ends), which runs nothing.
-void finish(const std::shared_ptr<Question>& question, int index)
+// The question leaves the notices, answered or not; false when it had left them already.
+bool leave(const std::shared_ptr<Question>& question)
 {
     if (std::exchange(question->over, true))
-        return;
+        return false;
     s_asking.removeAll(question);
     if (question->area && question->shown)
         question->area->takeBack(question->shown);
-    if (index < 0 || index >= question->buttons.size())
-        return;
-    const QString caption = question->buttons.at(index);
-    s_shown.append({question->message, question->explanation, question->buttons, plain(caption), {}});
+    question->whileOpen = {};
+    return true;
+}
+
+// The question that left the notices was answered with caption (empty: no button was given, which
+// starts nothing).
+void runAnswer(const std::shared_ptr<Question>& question, const QString& caption)
+{
+    if (question->shownAt >= 0 && question->shownAt < s_shown.size())
+        s_shown[question->shownAt].answer = plain(caption);
+    else
+        s_shown.append({question->message, question->explanation, question->buttons, plain(caption), {}});
     // Run once the press is handled, as the answer to it: what it starts (a box, a new library)
     // is the user's, and the button pressed is gone from the strip by then.
-    if (UserMessages::Answered answered = std::exchange(question->answered, {}))
+    UserMessages::Answered answered = std::exchange(question->answered, {});
+    if (answered && !caption.isEmpty())
         QTimer::singleShot(0, qApp, [answered = std::move(answered), caption] {
             if (s_endingWithoutWaiting)
                 return;
             const KeyboardActivity::UserRequest answering;
             answered(caption);
         });
+}
+
+// The question leaves the notices: answered with the button at index, which then runs what it
+// starts, or dropped (-1: taken back, the program ends), which runs nothing.
+void finish(const std::shared_ptr<Question>& question, int index)
+{
+    if (!leave(question))
+        return;
+    if (index >= 0 && index < question->buttons.size())
+        runAnswer(question, question->buttons.at(index));
+}
+
+// In a test: the next queued answer, or the default button when none is queued.
+QString nextAnswer(const QStringList& buttons, int defaultIndex)
+{
+    if (!s_answers.isEmpty())
+        return s_answers.takeFirst();
+    return defaultIndex >= 0 && defaultIndex < buttons.size() ? buttons.at(defaultIndex) : QString();
+}
+
+// In a test nobody presses a button in the notices: a question is recorded as it goes there, and
+// takes the next queued answer then, so that answers are queued in the order questions are asked.
+// That answer is given from the event loop once the asking call has returned, as the user's press
+// would come, after the work meanwhile (whileNextQuestionOpen), which runs with the question still
+// open. Taken back or dropped before then, it runs nothing, and its answer stays empty.
+void askInATest(const std::shared_ptr<Question>& question)
+{
+    question->shownAt = s_shown.size();
+    s_shown.append({question->message, question->explanation, question->buttons, {}, {}});
+    QTimer::singleShot(0,
+                       qApp,
+                       [asked = std::weak_ptr<Question>(question),
+                        answer = nextAnswer(question->buttons, question->defaultIndex)] {
+                           const std::shared_ptr<Question> question = asked.lock();
+                           if (!question || question->over)
+                               return;
+                           if (std::function<void()> work = std::exchange(question->whileOpen, {}))
+                               work();
+                           if (leave(question))
+                               runAnswer(question, answer);
+                       });
 }
 
 // Messages carry names from outside (domains, servers, files): never read them as markup.
@@ -271,7 +324,7 @@ void waitForAPauseToOpen(const HeldMessage& m)
 // A question that came on its own is a notice with its buttons in the main window's strip. It
 // takes no key typed anywhere else: the user answers it with a click on a button, or brings the
 // keyboard to it (F6, Tab). It waits for the unlock while the window is locked, and for the window
-// to be on screen; nobody waits for it.
+// to be on screen; nobody waits for it. In a test it is answered from the event loop instead.
 UserMessages::QuestionId askInTheNotices(QWidget* parent,
                                          const QString& message,
                                          const QString& explanation,
@@ -293,10 +346,14 @@ UserMessages::QuestionId askInTheNotices(QWidget* parent,
     question->defaultIndex = defaultIndex;
     question->cancelIndex = cancelIndex;
     question->answered = std::move(answered);
+    if (s_testMode)
+        question->whileOpen = std::exchange(s_whileOpen, {});
     s_asking.append(question);
     const HeldMessage m{parent, message, explanation, kind, {}, question};
     if (s_holding) {
         s_held.append(m);
+    } else if (s_testMode) {
+        askInATest(question);
     } else {
         waitForAPauseToOpen(m);
         openWaitingMessages();
@@ -404,10 +461,7 @@ QString UserMessages::ask(QWidget* parent,
     if (s_testMode) {
         if (s_whileOpen)
             std::exchange(s_whileOpen, {})();
-        if (!s_answers.isEmpty())
-            answer = s_answers.takeFirst();
-        else if (defaultIndex >= 0 && defaultIndex < buttons.size())
-            answer = buttons.at(defaultIndex);
+        answer = nextAnswer(buttons, defaultIndex);
         s_shown.append({message, explanation, buttons, plain(answer), {}});
         return answer;
     }
@@ -469,8 +523,8 @@ UserMessages::QuestionId UserMessages::askAside(QWidget* parent,
                                                 Kind kind,
                                                 Answered answered)
 {
-    // In a test, and where there is no window to ask in, the answer is there at once.
-    if (s_testMode || !NoticeArea::of(parent))
+    // Where there is no window to ask in, the answer is there at once.
+    if (!NoticeArea::of(parent))
         return askInABox(parent, message, explanation, buttons, defaultIndex, cancelIndex, kind, answered);
     if (kind == Kind::Error)
         beep();
@@ -526,6 +580,8 @@ void UserMessages::releaseMessages(bool show)
             finish(m.question, -1); // the program ends locked: nobody answers it
         else if (!show)
             logMessage(m); // the program ends locked: the log keeps them
+        else if (s_testMode && m.question)
+            askInATest(m.question);
         else if (s_testMode)
             UserMessages::show(m.parent, m.title, m.explanation, m.kind, m.about);
         else

@@ -114,11 +114,22 @@ public:
     static void showMessagesAgain();
 
     // Test seam. In test mode no box is shown: messages are recorded and questions take the
-    // next queued answer (or the default button when the queue is empty).
+    // next queued answer (or the default button when the queue is empty). A box's question is
+    // answered inside the asking call, as the user answers a box. A question asked in the notices
+    // (askOnItsOwn while the user's act is not answered, askAside) takes its queued answer as it
+    // goes into the notices (where messages are held, at the unlock), so answers are queued in the
+    // order questions are asked, and it is in shown() from then, its answer empty. The answer is
+    // given as a press there would come: from the event loop, after the asking call has returned,
+    // and answered runs a turn later, as the answer to that press. Until then stillAsking reports
+    // it, and takeBack, endWithoutWaiting or clearShown drop it: nothing runs, and its answer
+    // stays empty.
     static void setTestMode(bool on);
     static bool testMode();
     static void queueAnswer(const QString& caption);
-    // Runs once while the next question is open (what happens meanwhile: a re-read, a timer).
+    // Runs once while the next question is open (what happens meanwhile: a re-read, a timer). For a
+    // box, inside the asking call; for a question in the notices, from the event loop just before
+    // its answer is given, with the question still open: when the work takes it back or ends the
+    // program, it is not answered.
     static void whileNextQuestionOpen(std::function<void()> work);
     // The same for the next plain message.
     static void whileNextMessageOpen(std::function<void()> work);
@@ -127,6 +138,6 @@ public:
     static void clearShown();
     static int beepCount();
     // The questions that came on their own and wait now to be put in the notices (for the
-    // unlock, or the main window on screen).
+    // unlock, or the main window on screen); in test mode, those not answered yet.
     static int questionsWaiting();
 };

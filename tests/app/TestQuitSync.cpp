@@ -780,10 +780,10 @@ void TestQuitSync::testSessionEndDuringAReadQuestionLeavesTheLibrary_data()
 void TestQuitSync::testSessionEndDuringAReadQuestionLeavesTheLibrary()
 {
     // The session ends, with nobody to ask, while a question of the library's read is up. Where the
-    // read is still under way (the login, or the conversion's question answered inside it), the
-    // library in memory is not the file's yet: nothing is saved over it and nothing is synced from
-    // it. A question that holds nothing leaves what any end does. Either way the program ends
-    // instead of carrying on.
+    // read is still under way (the login), the library in memory is not the file's yet: nothing is
+    // saved over it and nothing is synced from it. A question that holds nothing leaves what any
+    // end does: the conversion's comes once the read of the library made from the older data is
+    // over, in the notices. Either way the program ends instead of carrying on.
     QFETCH(OpenQuestion, question);
     QFETCH(bool, saveRequest);
     prepareOpenQuestion(*m_home, question);
@@ -834,10 +834,19 @@ void TestQuitSync::testSessionEndDuringAReadQuestionLeavesTheLibrary()
         QVERIFY(keptBesideTheLibrary(before));
         return;
     }
+    if (question == OpenQuestion::Conversion) {
+        // The end saved the library read as any end does, over the file the conversion wrote; the
+        // older data stays, as nobody said to delete it.
+        const std::optional<LibraryData> saved = savedLibrary();
+        QVERIFY(saved);
+        QCOMPARE(domainNames(saved->domains), (QStringList{"old.example", "older.example"}));
+        QVERIFY(LegacyConverter::hasLegacyData());
+        return;
+    }
     QCOMPARE(fileBytes(Paths::libraryFile()), before);
     // The read's question holds nothing either: the library is read-only until it is answered, and
     // the end syncs the calendar from it as after "Keep Working Read-Only". Only a read still under
-    // way (the conversion's, the login's) syncs nothing.
+    // way (the login's) syncs nothing.
     if (question != OpenQuestion::Unreadable) {
         QCOMPARE(m_sheets.shown, 0);
         QVERIFY(!QFileInfo::exists(Paths::calendarsDir()) || eventTitles().isEmpty());
@@ -858,8 +867,9 @@ void TestQuitSync::testSaveRequestThatMayAskDuringAReadQuestion_data()
         OpenQuestion question;
         QStringList answers;
     };
+    // The conversion's question is none of them: it comes in the notices once the read is over, and
+    // is answered after the open, where a logout that may ask is a quit like any other.
     const QList<Question> questions = {
-        {"conversion", OpenQuestion::Conversion, {LegacyConverter::KeepButton}},
         {"login at start", OpenQuestion::Login, {}},
         {"could not be read", OpenQuestion::Unreadable, {QStringLiteral("Keep Working Read-Only")}},
         {"start a new library?",
@@ -917,7 +927,7 @@ void TestQuitSync::testSaveRequestThatMayAskDuringAReadQuestion()
             atTheLast = [atTheLast] { UserMessages::whileNextQuestionOpen(atTheLast); };
         UserMessages::whileNextQuestionOpen(atTheLast);
     }
-    // A run that goes on is unlocked (the converted library has the lock on too).
+    // A run that goes on is unlocked.
     if (!sessionEnds)
         logins << LoginDriver::type(QStringLiteral("Secret"));
     const LoginDriver driver(logins);
@@ -1550,8 +1560,10 @@ void TestQuitSync::testEveryEndKeepsALibraryNoFileHolds()
     }
     const int code = runUntilQuit([&] {
         m_window->run().libraryChangedOnDisk();
-        if (!questionUp)
-            endBy(way);
+        if (questionUp)
+            return;
+        QVERIFY(questionsAnswered());
+        endBy(way);
     });
     QVERIFY(ended);
     QCOMPARE(code, 0);
@@ -1618,8 +1630,10 @@ void TestQuitSync::testEndAskedForThatWouldLoseTheLibraryAsks()
         UserMessages::queueAnswer(QStringLiteral("Keep Working Read-Only"));
     const int code = runUntilQuit([&] {
         m_window->run().libraryChangedOnDisk();
-        if (!questionUp)
-            endTwice();
+        if (questionUp)
+            return;
+        QVERIFY(questionsAnswered());
+        endTwice();
     });
     QCOMPARE(code, 0);
     QVERIFY(runsOn);
@@ -1681,6 +1695,7 @@ void TestQuitSync::testEndNobodyIsAskedInKeepsTheLibraryAtHome()
 
     const int code = runUntilQuit([&] {
         m_window->run().libraryChangedOnDisk();
+        QVERIFY(questionsAnswered());
         m_window->changedLocal = false;
         endBy(way);
     });
@@ -1773,6 +1788,7 @@ void TestQuitSync::testQuitsLastQuestionIsDecidedAgainAfterIt()
     bool asked = false;
     const int code = runUntilQuit([&] {
         m_window->run().libraryChangedOnDisk();
+        QVERIFY(questionsAnswered());
         m_window->changedLocal = false;
         UserMessages::whileNextQuestionOpen([&] {
             asked = true;
@@ -1858,6 +1874,7 @@ void TestQuitSync::testQuitNamesTheSideFileThatHoldsTheLibrary()
 
     const int code = runUntilQuit([&] {
         m_window->run().libraryChangedOnDisk();
+        QVERIFY(questionsAnswered());
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(QStringLiteral("what is open here is kept in the file “.*\\.unsaved-")));
         m_window->tmrWrite_Action();
@@ -1917,6 +1934,7 @@ void TestQuitSync::testSaveRequestKeepsALibraryNoFileHolds()
 
     const int code = runUntilQuit([&] {
         m_window->run().libraryChangedOnDisk();
+        QVERIFY(questionsAnswered());
         m_window->changedLocal = false;
         answers << app()->commitSession(false, endsSession);
         answers << app()->commitSession(false, endsSession);
@@ -1992,6 +2010,7 @@ void TestQuitSync::testQuitTellsOfTheFileThatIsThereNow()
 
     const int code = runUntilQuit([&] {
         m_window->run().libraryChangedOnDisk();
+        QVERIFY(questionsAnswered());
         m_window->library().myDomains[1].notes = QStringLiteral("typed notes");
         m_window->changed = true;
         m_window->changedLocal = false;
@@ -2039,6 +2058,7 @@ void TestQuitSync::testReadWhileTheQuitAsksNamesTheQuitsSideFile()
 
     const int code = runUntilQuit([&] {
         m_window->run().libraryChangedOnDisk();
+        QVERIFY(questionsAnswered());
         before = sideFiles();
         m_window->library().myDomains[1].notes = QStringLiteral("typed notes");
         m_window->changed = true;

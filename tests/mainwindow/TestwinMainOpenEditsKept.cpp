@@ -158,14 +158,23 @@ void TestwinMainOpenEditsKept::testWhatIsTypedGoesIntoWhatIsKept()
     UserMessages::queueAnswer(QStringLiteral("Start New Library"));
     if (olderData)
         UserMessages::queueAnswer(LegacyConverter::KeepButton);
-    bool typed = false;
+    bool typing = false, typed = false;
     QString why;
-    const auto typeIt = [&] { typed = typeLeftOpen(editor, &why); };
+    const auto typeIt = [&] {
+        typed = typeLeftOpen(editor, &why);
+        typing = true;
+    };
     UserMessages::whileNextQuestionOpen(typeIt);
     w->run().libraryChangedOnDisk(); // as the watcher reports the file
 
+    // The question is answered from the event loop, once the read is over.
+    QVERIFY(!typing);
+    QTRY_VERIFY(typing);
     QVERIFY2(typed, qPrintable(why));
-    QCOMPARE(UserMessages::lastShown().title, QStringLiteral("A New Library Was Started"));
+    QTRY_COMPARE(UserMessages::lastShown().title, QStringLiteral("A New Library Was Started"));
+    // The older data's question comes once the new library is read, answered from the event loop.
+    if (olderData)
+        QTRY_COMPARE(answersTo(LegacyConverter::QuestionMessage), QStringList{LegacyConverter::KeepButton});
     const QString said = UserMessages::lastShown().explanation;
     // The library open here is kept whole, with what was typed, in one side file.
     const QStringList kept = sideFiles();

@@ -990,7 +990,12 @@ void TestwinMainRun::testConversionQuestion()
     QVERIFY(w->run().lastLoad().converted);
     QCOMPARE(domainNames(w), QStringList{QStringLiteral("old.example")});
     QCOMPARE(UserMessages::lastShown().title, LegacyConverter::QuestionMessage);
-    QCOMPARE(QFileInfo::exists(Paths::legacyDataDir()), folderRemains);
+    // Asked once the read is over, and answered from the event loop, as the user's press comes:
+    // the start returned before the answer.
+    QCOMPARE(UserMessages::lastShown().answer, QString());
+    QVERIFY(QFileInfo::exists(Paths::legacyDataDir()));
+    QTRY_COMPARE(UserMessages::lastShown().answer, QString(answer).remove(u'&'));
+    QTRY_COMPARE(QFileInfo::exists(Paths::legacyDataDir()), folderRemains);
     QVERIFY(QFileInfo::exists(QDir(Paths::prefsDir()).filePath(QStringLiteral("keep.txt"))));
     QVERIFY(QFileInfo::exists(Paths::libraryFile()));
 }
@@ -1007,9 +1012,9 @@ void TestwinMainRun::testWatcherReadsWhileAQuestionOfAReadWaits_data()
     QTest::addColumn<bool>("readMeanwhile");
 
     const QString none;
-    // Answered here as it is asked, still inside the read: the newer file waits for the next tick.
+    // Asked once the read is over: the watcher reads the newer file while it waits.
     QTest::newRow("conversion question, lock on")
-        << OpenQuestion::Conversion << QStringList{LegacyConverter::KeepButton} << true << 2 << none << false;
+        << OpenQuestion::Conversion << QStringList{LegacyConverter::KeepButton} << true << 2 << none << true;
     // The newer file may hold another password: its own read asks again, after the first login.
     QTest::newRow("login window") << OpenQuestion::Login << QStringList{} << true << 2 << none << false;
     QTest::newRow("unreadable library, kept read-only")
@@ -1074,7 +1079,9 @@ void TestwinMainRun::testWatcherReadsWhileAQuestionOfAReadWaits()
         UserMessages::queueAnswer(answer);
 
     winMain* w = open();
-    QVERIFY(asked);
+    // A question is answered from the event loop once the read is over; a message and the login
+    // are part of the read.
+    QTRY_VERIFY(asked);
     if (readMeanwhile) {
         QVERIFY2(namesAfter == QStringList{QStringLiteral("theirs.example")}, qPrintable(namesAfter.join(u',')));
         QCOMPARE(knownAfter, theirTime);

@@ -155,6 +155,17 @@ inline QStringList titlesShown()
     return titles;
 }
 
+// The questions asked in the notices are answered from the event loop, as the user's presses
+// come: runs the loop until none is left, then once more, for what the last answer starts to run
+// (as the answer to its press). False when one is still there after the wait.
+inline bool questionsAnswered()
+{
+    if (!QTest::qWaitFor([] { return UserMessages::questionsWaiting() == 0; }))
+        return false;
+    QCoreApplication::processEvents();
+    return true;
+}
+
 // The answers given to the questions with this title so far, in order.
 inline QStringList answersTo(const QString& title)
 {

@@ -1673,10 +1673,13 @@ void TestwinMainSharedLibrary::testOwnFileBackAfterItCouldNotBeRead_data()
     QTest::addColumn<QString>("meanwhile"); // what is in the library's place for a while
     QTest::addColumn<bool>("typed");        // notes typed while it was there
     QTest::addColumn<bool>("autosaveFirst"); // the autosave finds it back before the watcher looks
-    QTest::newRow("unreadable bytes") << "bytes" << false << false;
-    QTest::newRow("a folder") << "folder" << false << false;
-    QTest::newRow("unreadable bytes, notes typed meanwhile") << "bytes" << true << false;
-    QTest::newRow("unreadable bytes, notes typed meanwhile, the autosave first") << "bytes" << true << true;
+    QTest::addColumn<bool>("answered");      // the question about it answered before it is back
+    QTest::newRow("unreadable bytes") << "bytes" << false << false << true;
+    QTest::newRow("a folder") << "folder" << false << false << true;
+    QTest::newRow("unreadable bytes, notes typed meanwhile") << "bytes" << true << false << true;
+    QTest::newRow("unreadable bytes, notes typed meanwhile, the autosave first") << "bytes" << true << true << true;
+    // Back while its question is still open: the question is taken back, and nothing answers it.
+    QTest::newRow("unreadable bytes, back before the question is answered") << "bytes" << false << false << false;
 }
 
 void TestwinMainSharedLibrary::testOwnFileBackAfterItCouldNotBeRead()
@@ -1689,6 +1692,7 @@ void TestwinMainSharedLibrary::testOwnFileBackAfterItCouldNotBeRead()
     QFETCH(QString, meanwhile);
     QFETCH(bool, typed);
     QFETCH(bool, autosaveFirst);
+    QFETCH(bool, answered);
     winMain* w = openSaved();
     const QByteArray ours = fileBytes(Paths::libraryFile());
     const QDateTime savedAt = Globals::prefModDate;
@@ -1698,8 +1702,18 @@ void TestwinMainSharedLibrary::testOwnFileBackAfterItCouldNotBeRead()
     } else {
         replaceLibraryFile("\x05not a library", savedAt.addSecs(1));
     }
+    // The watcher's tick comes from the event loop, once the keys of the set-up were handled.
+    QTRY_VERIFY(!KeyboardActivity::answeringTheUser());
     m_watcher->check();
     QCOMPARE(titlesShown().count(QStringLiteral("The Domain Library Could Not Be Read")), 1);
+    // Asked in the notices: the check returned before any answer.
+    QCOMPARE(UserMessages::questionsWaiting(), 1);
+    const auto answers = [] {
+        return answersTo(QStringLiteral("The Domain Library Could Not Be Read"));
+    };
+    QCOMPARE(answers(), QStringList{QString()});
+    if (answered)
+        QTRY_COMPARE(answers(), QStringList{QStringLiteral("Keep Working Read-Only")});
     if (typed) {
         w->domainList()->refilter();
         w->boxDomains()->setListIndex(0);
@@ -1714,13 +1728,17 @@ void TestwinMainSharedLibrary::testOwnFileBackAfterItCouldNotBeRead()
     if (meanwhile == QLatin1String("folder"))
         QVERIFY(QDir().rmdir(Paths::libraryFile()));
     replaceLibraryFile(ours, savedAt.addSecs(2));
-    UserMessages::clearShown();
+    const qsizetype shownBefore = UserMessages::shown().size();
     if (autosaveFirst)
         w->tmrWrite_Action();
     m_watcher->check();
     QCOMPARE(w->run().lastLoad().status, LoadStatus::Loaded);
     QCOMPARE(sideFiles().size(), keptBefore);
-    QCOMPARE(titlesShown(), QStringList{QStringLiteral("The Library File Can Be Read Again")});
+    QCOMPARE(titlesShown().mid(shownBefore), QStringList{QStringLiteral("The Library File Can Be Read Again")});
+    // A question still open then is over: taken back, nothing answers it.
+    QCOMPARE(UserMessages::questionsWaiting(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(answers(), QStringList{answered ? QStringLiteral("Keep Working Read-Only") : QString()});
     const QString notes = typed ? QStringLiteral("typed while it could not be read") : OurNotes;
     QCOMPARE(notesOf(w->library().myDomains, Charlie), notes);
     QVERIFY(!w->run().store().savingBlocked());
@@ -1973,7 +1991,14 @@ void TestwinMainSharedLibrary::testNewLibraryFromOlderDataKeepsWhatIsTyped()
     UserMessages::queueAnswer(LegacyConverter::KeepButton);
     const QString typed = QStringLiteral("typed while deciding");
     UserMessages::whileNextQuestionOpen([&] { typeNotes(w, typed); });
+    // The watcher's tick comes from the event loop, once the keys of the set-up were handled.
+    QTRY_VERIFY(!KeyboardActivity::answeringTheUser());
     m_watcher->check();
+    // The read's question is answered from the event loop, once the check is over; the
+    // conversion's comes once the new library is read, and is answered from the event loop too.
+    QCOMPARE(answersTo(QStringLiteral("The Domain Library Could Not Be Read")), QStringList{QString()});
+    QTRY_COMPARE(UserMessages::lastShown().title, QStringLiteral("A New Library Was Started"));
+    QTRY_COMPARE(answersTo(LegacyConverter::QuestionMessage), QStringList{LegacyConverter::KeepButton});
 
     const QStringList titles = titlesShown();
     QCOMPARE(titles.mid(titles.size() - 4),

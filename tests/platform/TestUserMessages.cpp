@@ -20,6 +20,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <memory>
 
 // The message seam is what every window test leans on: it must record what was shown and
 // hand out queued answers in order.
@@ -452,6 +453,120 @@ private Q_SLOTS:
         QVERIFY(visibleBoxes().isEmpty());
         QCOMPARE(UserMessages::questionsWaiting(), 0);
         QVERIFY(!UserMessages::stillAsking(first));
+    }
+
+    void testQuestionInTheNoticesIsAnsweredAfterTheCall_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("inside"); // answered inside the asking call, as a box
+        QTest::addColumn<QStringList>("ran");
+        QTest::addColumn<QString>("recorded"); // the answer in shown(); empty when none came
+        QTest::newRow("the queued answer") << "queued" << false << QStringList{"Cancel"} << "Cancel";
+        QTest::newRow("no answer queued: the default") << "" << false << QStringList{"&Keep"} << "Keep";
+        QTest::newRow("work while it is open, then the answer") << "work" << false
+                                                                << QStringList{"work", "&Keep"} << "Keep";
+        QTest::newRow("taken back by the work while it is open") << "work takes back" << false
+                                                                 << QStringList{"work"} << "";
+        QTest::newRow("taken back before the event loop") << "taken back" << false << QStringList{} << "";
+        QTest::newRow("the program ends") << "end" << false << QStringList{} << "";
+        QTest::newRow("cleared between tests") << "cleared" << false << QStringList{} << "";
+        QTest::newRow("held while locked, answered after the unlock") << "locked" << false
+                                                                       << QStringList{"&Keep"} << "Keep";
+        QTest::newRow("the user's own act: a box") << "user" << true << QStringList{"&Keep"} << "Keep";
+        QTest::newRow("no window to ask in: a box") << "no window" << true << QStringList{"&Keep"} << "Keep";
+    }
+
+    void testQuestionInTheNoticesIsAnsweredAfterTheCall()
+    {
+        // In a test nobody presses a button in the notices: the answer comes as a press would,
+        // from the event loop once the asking call has returned, and runs on the program as it is
+        // then. A box (the user's own act, or no window to ask in) is answered inside the call.
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, inside);
+        QFETCH(QStringList, ran);
+        QFETCH(QString, recorded);
+        TempHome home;
+        const auto back = qScopeGuard([] {
+            UserMessages::showMessagesAgain();
+            UserMessages::clearShown();
+        });
+        // The keys of the tests before are handled: what is asked now comes on its own.
+        QTRY_VERIFY(!KeyboardActivity::answeringTheUser());
+        QWidget window;
+        std::unique_ptr<NoticeArea> notices;
+        if (meanwhile != QLatin1String("no window"))
+            notices = std::make_unique<NoticeArea>(&window);
+        QStringList done;
+        UserMessages::QuestionId asked = 0;
+        int state = 0; // what the program is when the answer runs
+        int stateAtTheAnswer = -1;
+        if (meanwhile == QLatin1String("queued"))
+            UserMessages::queueAnswer(QStringLiteral("Cancel"));
+        if (meanwhile.startsWith(QLatin1String("work")))
+            UserMessages::whileNextQuestionOpen([&] {
+                QVERIFY(UserMessages::stillAsking(asked));
+                done << QStringLiteral("work");
+                if (meanwhile.endsWith(QLatin1String("takes back")))
+                    UserMessages::takeBack(asked);
+            });
+        if (meanwhile == QLatin1String("locked"))
+            UserMessages::holdMessages();
+        const auto ask = [&] {
+            return UserMessages::askOnItsOwn(&window,
+                                             QStringLiteral("Question"),
+                                             QStringLiteral("Text"),
+                                             {QStringLiteral("&Keep"), QStringLiteral("Cancel")},
+                                             0,
+                                             1,
+                                             UserMessages::Kind::Warning,
+                                             [&](const QString& caption) {
+                                                 done << caption;
+                                                 stateAtTheAnswer = state;
+                                             });
+        };
+        if (meanwhile == QLatin1String("user")) {
+            const KeyboardActivity::UserRequest answering;
+            asked = ask();
+        } else {
+            asked = ask();
+        }
+        // What the asking call went on to do before it returned.
+        state = 1;
+        if (inside) {
+            QCOMPARE(asked, UserMessages::QuestionId(0));
+            QCOMPARE(done, ran);
+            QCOMPARE(stateAtTheAnswer, 0);
+            QCOMPARE(UserMessages::lastShown().answer, recorded);
+            return;
+        }
+        QVERIFY(asked != 0);
+        QVERIFY(done.isEmpty());
+        QVERIFY(UserMessages::stillAsking(asked));
+        // Recorded as it goes into the notices, which a held one does only at the unlock.
+        QCOMPARE(UserMessages::shown().size(), meanwhile == QLatin1String("locked") ? 0 : 1);
+        if (meanwhile == QLatin1String("taken back"))
+            UserMessages::takeBack(asked);
+        else if (meanwhile == QLatin1String("end"))
+            UserMessages::endWithoutWaiting();
+        else if (meanwhile == QLatin1String("cleared"))
+            UserMessages::clearShown();
+        else if (meanwhile == QLatin1String("locked")) {
+            QTest::qWait(50);
+            QVERIFY(done.isEmpty());
+            QVERIFY(UserMessages::stillAsking(asked));
+            UserMessages::releaseMessages();
+        }
+        if (recorded.isEmpty()) {
+            QTest::qWait(50);
+        } else {
+            QTRY_COMPARE(done, ran);
+            QCOMPARE(stateAtTheAnswer, 1);
+        }
+        QCOMPARE(done, ran);
+        QVERIFY(!UserMessages::stillAsking(asked));
+        QCOMPARE(UserMessages::questionsWaiting(), 0);
+        QCOMPARE(UserMessages::shown().size(), meanwhile == QLatin1String("cleared") ? 0 : 1);
+        QCOMPARE(UserMessages::lastShown().answer, recorded);
     }
 
     void testMessagesNobodyReadGoToTheLog_data()
