@@ -513,21 +513,17 @@ void winMain::moveEvent(QMoveEvent* event)
 {
     QMainWindow::moveEvent(event);
     // Qt reads the window's place off the X server as it hears of a move. Read while the window
-    // manager slides the frame on its own (openbox's un-minimise), it is a moment of that slide, and
-    // the next size asked (the notices') would move the window there: the window is asked back to
-    // where its frame held it last (where it was before, if no move came while the frame held it),
-    // and the place read is no place of the window's. Its own place, not its frame's: the frame's
-    // edges Qt measures in the slide are the slide's too.
-    if (isVisible() && !sizedByWindowManager()) {
+    // manager slides the frame back in from minimised on its own (openbox), it is a moment of that
+    // slide, and the next size asked (the notices') would move the window there: until its frame
+    // holds it again, the window is asked back to where it was minimised from, and the place read
+    // is no place of the window's. Its own place, not its frame's: the frame's edges Qt measures in
+    // the slide are the slide's too.
+    if (m_placeMinimisedFrom && !sizedByWindowManager()) {
         if (WindowPlacement::frameHoldsWindow(this)) {
-            m_placeHeld = geometry().topLeft();
-        } else {
-            if (!m_placeHeld)
-                m_placeHeld = geometry().topLeft() - event->pos() + event->oldPos();
-            if (geometry().topLeft() != *m_placeHeld) {
-                setGeometry(QRect(*m_placeHeld, size()));
-                return;
-            }
+            m_placeMinimisedFrom.reset();
+        } else if (geometry().topLeft() != *m_placeMinimisedFrom) {
+            setGeometry(QRect(*m_placeMinimisedFrom, size()));
+            return;
         }
     }
     Event_Moved();
@@ -597,6 +593,8 @@ void winMain::changeEvent(QEvent* event)
         }
         m_unaskedRun = false;
         m_takenFromRun.reset();
+        if ((windowState() & Qt::WindowMinimized) && !(was & Qt::WindowMinimized))
+            m_placeMinimisedFrom = geometry().topLeft();
         // Maximised or full screen told after the size: the window has the window manager's size
         // already.
         if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))

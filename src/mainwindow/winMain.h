@@ -667,7 +667,7 @@ private:
         bool notAskedBefore;
     };
     std::optional<HeightTaken> m_takenFromRun;
-    std::optional<QPoint> m_placeHeld; // where the window was, within its frame, as the frame held it last
+    std::optional<QPoint> m_placeMinimisedFrom; // the window's own place, until its frame holds it back from minimised
     bool m_fitWhenRestored = false; // back from maximised: give back what closed notices took
     QSize m_sizeByWindowManager;    // the last size while maximised or full screen
     MainToolbar* m_toolbar = nullptr;
