@@ -2,6 +2,7 @@
 #include "platform/BlowfishCipher.h"
 #include "platform/Paths.h"
 #include "store/LibraryFile.h"
+#include "store/LibraryWatcher.h"
 #include "store/WindowFile.h"
 #include "support/ChildProcess.h"
 #include "support/FakeCommands.h"
@@ -9,6 +10,7 @@
 #include "support/SmallDisk.h"
 #include "support/TempHome.h"
 #include "support/XKeys.h"
+#include "support/XWindowRequests.h"
 #include "support/XWindows.h"
 
 #include <QApplication>
@@ -18,6 +20,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QTest>
 
 #include <csignal>
@@ -62,10 +65,11 @@ QStringList domainNames(const QString& libraryPath)
     return names;
 }
 
-QByteArray libraryOf(const QStringList& names, const QString& notes)
+QByteArray libraryOf(const QStringList& names, const QString& notes, bool lookUpNew = false)
 {
     LibraryData data;
     data.version = 3.0;
+    data.autoGetWhoIs = lookUpNew;
     data.domains.append(qvryDomain{});
     for (const QString& name : names) {
         qvryDomain d;
@@ -100,6 +104,49 @@ QStringList sideFilesIn(const QString& folder)
     return found;
 }
 
+// Bytes no program wrote as a library, the same in each run.
+QByteArray randomBytes(qsizetype size)
+{
+    QByteArray bytes(size, '\0');
+    QRandomGenerator random(7);
+    for (char& byte : bytes)
+        byte = char(random.bounded(256));
+    return bytes;
+}
+
+// Where the window's frame (the window itself, where none is) comes to rest on the screen, in the
+// server's pixels: the same for a second and a half running, then still the same once its program
+// has handled what came before a ping and the window manager has done what was asked of it. Empty
+// when it had not come to rest within timeoutMs.
+QRect restingFrame(WId window, WindowManager& manager, int timeoutMs = 30000)
+{
+    QElapsedTimer waited;
+    waited.start();
+    QElapsedTimer still;
+    still.start();
+    QRect frame = XWindowRequests::framePixelsOnServer(window);
+    while (waited.elapsed() < timeoutMs) {
+        QTest::qWait(100);
+        QRect now = XWindowRequests::framePixelsOnServer(window);
+        if (now == frame && still.elapsed() >= 1500) {
+            if (XKeys::answersPing(window, 5000) && manager.settle(5000))
+                now = XWindowRequests::framePixelsOnServer(window);
+            if (now == frame)
+                return frame;
+        }
+        if (now != frame) {
+            frame = now;
+            still.restart();
+        }
+    }
+    return QRect();
+}
+
+QString text(const QRect& r)
+{
+    return QStringLiteral("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Landed)
@@ -110,7 +157,8 @@ Q_DECLARE_METATYPE(Way)
 // program within a second, before the watcher looked, or once the program has noticed. Every end
 // ends at once (a box would hold it): it reads nothing and asks nothing, keeps the library it had
 // open in one side file for the owner alone, wherever it can, and leaves what landed as it came.
-// The program's own bytes back are no change: it saves over them.
+// The program's own bytes back are no change: it saves over them. What lands while the window is
+// minimised is asked about in the window as it comes back, where it was.
 class TestLandedFileEnds : public QObject
 {
     Q_OBJECT
@@ -122,16 +170,20 @@ private Q_SLOTS:
     void testReadOnlyKeepsWhatIsTypedAgainstACrash();
     void testQuitAfterARefusedUnlinkKeepsWhatIsOpenHere_data();
     void testQuitAfterARefusedUnlinkKeepsWhatIsOpenHere();
+    void testTheQuestionWhileMinimisedComesBackInPlace_data();
+    void testTheQuestionWhileMinimisedComesBackInPlace();
 
 private:
     struct Run
     {
         TempHome home;
-        FakeCommands commands; // whois and ping: the domain typed is looked up
+        FakeCommands commands; // whois and ping: the domain typed is looked up where the library says so
         SessionManagerPeer peer;
+        std::optional<WindowManager> manager;
         QProcess app;
         WId window = 0;
-        QByteArray started; // the library the program started on
+        bool lookUpNew = false; // the library has a new domain looked up
+        QByteArray started;     // the library the program started on
         ~Run()
         {
             if (app.state() != QProcess::NotRunning) {
@@ -142,6 +194,10 @@ private:
     };
     // Starts the real program on alpha and beta, and adds the typed domain with the keys.
     static void startAndType(Run& run);
+    // Starts the real program on alpha and beta; its main window is on the screen.
+    static void start(Run& run);
+    // Adds the typed domain with the keys; the program has handled them.
+    static void typeADomain(Run& run);
     static bool endedWell(QProcess& app);
 };
 
@@ -153,9 +209,17 @@ void TestLandedFileEnds::initTestCase()
 
 void TestLandedFileEnds::startAndType(Run& run)
 {
+    start(run);
+    if (!QTest::currentTestFailed())
+        typeADomain(run);
+}
+
+void TestLandedFileEnds::start(Run& run)
+{
     Paths::ensurePrefsDir();
     AppConfig::libraryKey();
-    run.started = libraryOf({QStringLiteral("alpha.example"), QStringLiteral("beta.example")}, QString());
+    run.started =
+        libraryOf({QStringLiteral("alpha.example"), QStringLiteral("beta.example")}, QString(), run.lookUpNew);
     run.home.writeFile(QDir(run.home.path()).relativeFilePath(Paths::libraryFile()), run.started);
     run.commands.setPing(QStringLiteral("up"));
     QVERIFY(startInSession(run.app, QStringLiteral(QT_TESTCASE_BUILDDIR "/../quillory"), run.home.path(),
@@ -163,11 +227,19 @@ void TestLandedFileEnds::startAndType(Run& run)
     QVERIFY(run.peer.waitForClient(30000));
     WId& window = run.window;
     QVERIFY(QTest::qWaitFor([&window] { return (window = XWindows::find(QStringLiteral("Quillory"))) != 0; }, 30000));
-    XKeys::focusForeign(window);
+    // A window manager gives a new window the keyboard on its own, after the program showed it.
+    if (run.manager)
+        QVERIFY(run.manager->settle());
+}
+
+void TestLandedFileEnds::typeADomain(Run& run)
+{
+    XKeys::focusForeign(run.window);
+    QVERIFY(QTest::qWaitFor([&run] { return XWindows::hasInputFocus(run.window); }, 20000));
     XKeys::key(QStringLiteral("ctrl+n"));
     XKeys::type(QString::fromLatin1(TypedName));
     XKeys::key(QStringLiteral("Return"));
-    QVERIFY(XKeys::answersPing(window));
+    QVERIFY(XKeys::answersPing(run.window));
     QCOMPARE(run.app.state(), QProcess::Running);
 }
 
@@ -318,10 +390,7 @@ void TestLandedFileEnds::testQuitAfterARefusedUnlinkKeepsWhatIsOpenHere()
     // The window, active, names the link.
     QVERIFY(QTest::qWaitFor([&run] { return XWindows::find(QStringLiteral("Quillory [Dropbox]")) == run.window; },
                             20000));
-    QByteArray bytes(300, '\0');
-    QRandomGenerator random(7);
-    for (char& byte : bytes)
-        byte = char(random.bounded(256));
+    const QByteArray bytes = randomBytes(300);
     putInPlace(bytes);
     const ReadOnlyFolder dropboxFolder(Paths::dropboxLibraryDir());
     const ReadOnlyFolder prefsFolder(Paths::prefsDir());
@@ -383,9 +452,89 @@ void TestLandedFileEnds::testQuitAfterARefusedUnlinkKeepsWhatIsOpenHere()
     QVERIFY2(log.contains(QFile::encodeName(QDir::toNativeSeparators(kept.first()))), log.constData());
 }
 
+void TestLandedFileEnds::testTheQuestionWhileMinimisedComesBackInPlace_data()
+{
+    QTest::addColumn<bool>("secondStart"); // brought back by a second start, else by a pager
+    // Where openbox slides the frame in from: a dock's button for the window halfway down the
+    // screen's left edge, or (none) from below the screen.
+    QTest::addColumn<QRect>("dockButton");
+    const QRect button(0, 480, 48, 48);
+    QTest::newRow("activated by a pager") << false << QRect();
+    QTest::newRow("brought back by a second start") << true << QRect();
+    QTest::newRow("activated by a pager, a dock at the left edge") << false << button;
+    QTest::newRow("brought back by a second start, a dock at the left edge") << true << button;
+}
+
+void TestLandedFileEnds::testTheQuestionWhileMinimisedComesBackInPlace()
+{
+    // Under openbox on a 1600x1000 screen the user moves the window to 387,148, and a failed
+    // lookup's notice grows it; Ctrl+M minimises it. Bytes that cannot be read land over the
+    // library, and the read asks while the window is away. Brought back by a pager or by a second
+    // start (openbox slides its frame in from below the screen, or from the dock's button, as it
+    // restores it, while the window grows for the question), the window comes to rest where it
+    // was, grown for the question and whole on the screen: the question's buttons at its bottom
+    // are seen.
+    QFETCH(bool, secondStart);
+    QFETCH(QRect, dockButton);
+    Run run;
+    run.manager.emplace(QStringLiteral("openbox"));
+    QVERIFY2(run.manager->running(), "openbox");
+    // The lookup of the domain typed ends with an error, and an answer that names no registrar.
+    run.lookUpNew = true;
+    run.commands.setWhoisAnswer(QString::fromLatin1(TypedName), "% no registrar here\n");
+    run.commands.setWhoisModeFor(QString::fromLatin1(TypedName), QStringLiteral("refused"));
+    start(run);
+    if (QTest::currentTestFailed())
+        return;
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    WindowManager& manager = *run.manager;
+    // The user's place for it.
+    QVERIFY(XWindowRequests::move(run.window, QPoint(387, 148)));
+    const QRect opened = restingFrame(run.window, manager);
+    QVERIFY(!opened.isEmpty());
+    typeADomain(run);
+    if (QTest::currentTestFailed())
+        return;
+    // The lookup's notice grows the window.
+    QRect before;
+    const bool grown = QTest::qWaitFor(
+        [&] {
+            before = restingFrame(run.window, manager);
+            return before.height() > opened.height();
+        },
+        30000);
+    QVERIFY2(grown, qPrintable(QStringLiteral("the frame at %1, lookups: %2")
+                                   .arg(text(before), run.commands.whoisRuns().join(QLatin1Char(' ')))));
+    QVERIFY2(screen.contains(before), qPrintable(text(before)));
+
+    if (!dockButton.isNull())
+        QVERIFY(XWindowRequests::tellTaskbarButton(run.window, dockButton));
+    XKeys::focusForeign(run.window);
+    XKeys::key(QStringLiteral("ctrl+m"));
+    QVERIFY(QTest::qWaitFor([] { return XWindows::find(QStringLiteral("Quillory")) == 0; }, 20000));
+    putInPlace(randomBytes(300));
+    // The watcher has looked, and its read has asked, by then.
+    QTest::qWait(LibraryWatcher::PeriodMs + 3000);
+    QVERIFY(XKeys::answersPing(run.window));
+    QVERIFY2(XWindows::find(QStringLiteral("Quillory")) == 0, "the window came back by itself");
+
+    if (secondStart)
+        QVERIFY(startAgain(run.app));
+    else
+        QVERIFY(XWindowRequests::activate(run.window));
+    QVERIFY(QTest::qWaitFor([&run] { return XWindows::find(QStringLiteral("Quillory")) == run.window; }, 20000));
+    const QRect after = restingFrame(run.window, manager);
+    const QByteArray log = run.app.readAllStandardError();
+    const QString where = QStringLiteral("the frame at %1, was %2, the screen %3\n%4")
+                              .arg(text(after), text(before), text(screen), QString::fromUtf8(log));
+    QVERIFY2(after.topLeft() == before.topLeft(), qPrintable(where));
+    QVERIFY2(after.height() > before.height(), qPrintable(where));
+    QVERIFY2(screen.contains(after), qPrintable(where));
+}
+
 int main(int argc, char* argv[])
 {
-    return runOnXServer<TestLandedFileEnds, QApplication>(argc, argv);
+    return runOnXServer<TestLandedFileEnds, QApplication>(argc, argv, QSize(1600, 1000));
 }
 
 #include "TestLandedFileEnds.moc"

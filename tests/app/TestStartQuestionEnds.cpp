@@ -337,15 +337,7 @@ void TestStartQuestionEnds::startAgainFromAnotherProgram(Run& run, WId forward)
     QVERIFY(terminal.isOpen());
     terminal.takeFocus();
     QTRY_VERIFY_WITH_TIMEOUT(!XWindows::hasInputFocus(forward), 20000);
-    QProcess second;
-    // Outside the session: the test's session manager takes one program at a time.
-    QProcessEnvironment env = run.app.processEnvironment();
-    env.remove(QStringLiteral("SESSION_MANAGER"));
-    second.setProcessEnvironment(env);
-    endWithTheTest(second);
-    second.start(QStringLiteral(QT_TESTCASE_BUILDDIR "/../quillory"), {});
-    QVERIFY(second.waitForStarted());
-    QVERIFY(endedWell(second));
+    QVERIFY(startAgain(run.app));
     QTRY_VERIFY_WITH_TIMEOUT(XWindows::hasInputFocus(forward), 20000);
     QVERIFY(XKeys::answersPing(forward));
     QCOMPARE(run.app.state(), QProcess::Running);

@@ -126,3 +126,20 @@ bool startInSession(QProcess& process, const QString& program, const QString& ho
     process.start(program, {});
     return process.waitForStarted();
 }
+
+bool startAgain(const QProcess& first, int timeoutMs)
+{
+    // Outside the session: the test's session manager takes one program at a time.
+    QProcessEnvironment env = first.processEnvironment();
+    env.remove(QStringLiteral("SESSION_MANAGER"));
+    QProcess second;
+    second.setProcessEnvironment(env);
+    endWithTheTest(second);
+    second.start(first.program(), first.arguments());
+    if (!second.waitForFinished(timeoutMs)) {
+        second.kill();
+        second.waitForFinished(5000);
+        return false;
+    }
+    return second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0;
+}

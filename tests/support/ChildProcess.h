@@ -52,6 +52,11 @@ void endWithTheTest(QProcess& process);
 // X authority, in the session manager's session at sessionManager. False when it did not start.
 bool startInSession(QProcess& process, const QString& program, const QString& home, const QByteArray& sessionManager);
 
+// Starts the program first runs once more, as the user does from another program, in first's home
+// and on its X server but outside its session: true when that second start ended within timeoutMs
+// with exit code 0, as one that hands over to the program already running does.
+bool startAgain(const QProcess& first, int timeoutMs = 30000);
+
 // Runs a program to its end, waiting timeoutMs at most (then it is killed): its exit code, or -1
 // when it did not start, crashed or took too long.
 int runToEnd(const QString& program, const QStringList& arguments, int timeoutMs = 60000);

@@ -34,11 +34,11 @@ private:
 };
 
 // A message about the window to the window manager, as the root window's clients send it.
-void askWindowManager(Display* display, const QWidget* window, const char* type, std::initializer_list<long> data)
+void askWindowManager(Display* display, WId window, const char* type, std::initializer_list<long> data)
 {
     XEvent event{};
     event.xclient.type = ClientMessage;
-    event.xclient.window = Window(window->winId());
+    event.xclient.window = Window(window);
     event.xclient.message_type = XInternAtom(display, type, False);
     event.xclient.format = 32;
     int i = 0;
@@ -54,7 +54,7 @@ bool XWindowRequests::askState(const QWidget* window, const QByteArrayList& stat
     Connection x;
     if (!x.display() || states.isEmpty() || states.size() > 2)
         return false;
-    askWindowManager(x.display(), window, "_NET_WM_STATE",
+    askWindowManager(x.display(), window->winId(), "_NET_WM_STATE",
                      {on ? 1 : 0, // _NET_WM_STATE_ADD, _NET_WM_STATE_REMOVE
                       long(XInternAtom(x.display(), states.at(0).constData(), False)),
                       states.size() > 1 ? long(XInternAtom(x.display(), states.at(1).constData(), False)) : 0,
@@ -63,6 +63,11 @@ bool XWindowRequests::askState(const QWidget* window, const QByteArrayList& stat
 }
 
 bool XWindowRequests::activate(const QWidget* window)
+{
+    return activate(window->winId());
+}
+
+bool XWindowRequests::activate(WId window)
 {
     Connection x;
     if (!x.display())
@@ -96,6 +101,26 @@ bool XWindowRequests::resize(const QWidget* window, QSize size)
     return true;
 }
 
+bool XWindowRequests::tellTaskbarButton(WId window, QRect button)
+{
+    Connection x;
+    if (!x.display())
+        return false;
+    const long place[4] = {button.x(), button.y(), button.width(), button.height()};
+    XChangeProperty(x.display(), Window(window), XInternAtom(x.display(), "_NET_WM_ICON_GEOMETRY", False), XA_CARDINAL,
+                    32, PropModeReplace, reinterpret_cast<const unsigned char*>(place), 4);
+    return true;
+}
+
+bool XWindowRequests::move(WId window, QPoint place)
+{
+    Connection x;
+    if (!x.display())
+        return false;
+    XMoveWindow(x.display(), Window(window), place.x(), place.y());
+    return true;
+}
+
 QRect XWindowRequests::frameOnServer(const QWidget* window)
 {
     const QRect pixels = framePixelsOnServer(window);
@@ -105,11 +130,16 @@ QRect XWindowRequests::frameOnServer(const QWidget* window)
 
 QRect XWindowRequests::framePixelsOnServer(const QWidget* window)
 {
+    return framePixelsOnServer(window->winId());
+}
+
+QRect XWindowRequests::framePixelsOnServer(WId window)
+{
     Connection x;
     if (!x.display())
         return QRect();
     // The frame is the window's ancestor whose parent is the root.
-    Window frame = Window(window->winId());
+    Window frame = Window(window);
     for (;;) {
         Window root = 0, parent = 0;
         Window* children = nullptr;
