@@ -228,6 +228,18 @@ bool LibraryStore::takeLocalFile(KeptAside* kept, QString* error, bool* readFirs
     if (readFirst)
         *readFirst = false;
     const QString local = Paths::libraryFileIn(Paths::prefsDir());
+    // Something there that cannot be read at all (a folder, a named pipe, a file too large or closed
+    // to this user) can neither be read in, nor kept aside, nor saved over: nothing goes there.
+    const auto cannotBeRead = [&local, error](const QString& why) {
+        if (error)
+            *error = QStringLiteral("“%1” cannot be read (%2), so nothing is saved in its place. Move it away, then "
+                                    "untick “Link to Dropbox” again.")
+                         .arg(nativePath(local), why);
+        return false;
+    };
+    QString reason;
+    if (FileReader::check(local, LibraryFile::MaxFileSize, &reason) == FileReader::Result::NotRead)
+        return cannotBeRead(reason);
     if (m_firstRunOnly) {
         // The file there stays unknown, and is read before anything goes over it (older data not
         // converted yet is converted there); what was changed here since the start goes to a side
@@ -240,7 +252,6 @@ bool LibraryStore::takeLocalFile(KeptAside* kept, QString* error, bool* readFirs
         return true;
     }
     QByteArray bytes;
-    QString reason;
     FileStamp stamp;
     switch (FileReader::read(local, LibraryFile::MaxFileSize, &bytes, &reason, &stamp)) {
     case FileReader::Result::Missing:
@@ -248,9 +259,7 @@ bool LibraryStore::takeLocalFile(KeptAside* kept, QString* error, bool* readFirs
         LibraryWatcher::knowNoFile();
         return true;
     case FileReader::Result::NotRead:
-        // One that cannot be read stays unknown: the save reads it first, and the reader says
-        // what it found.
-        return true;
+        return cannotBeRead(reason);
     case FileReader::Result::Read:
         break;
     }

@@ -145,6 +145,7 @@ private slots:
     void testDamagedLibraryWayOut();
     void testDamagedLibraryRemovedWhileConfirming_data();
     void testDamagedLibraryRemovedWhileConfirming();
+    void testNoNewLibraryOnceALibraryWasReadWhileConfirming();
     void testNewLibraryOverWhatIsNoFile_data();
     void testNewLibraryOverWhatIsNoFile();
     void testStrayBytesAtTheEndKeepEveryDomain();
@@ -314,11 +315,15 @@ void TestwinMainRun::testWindowFileNoticeSaysWhetherAFileHoldsTheDomains_data()
 {
     QTest::addColumn<QString>("libraryFile"); // what became of it after the library was saved
     QTest::addColumn<OnlyCopy>("onlyCopy");
-    QTest::newRow("as saved") << QStringLiteral("saved") << OnlyCopy::No;
-    QTest::newRow("replaced by bytes that cannot be read") << QStringLiteral("replaced") << OnlyCopy::UnreadableFile;
+    QTest::addColumn<OnlyCopy>("atTheQuit"); // once the quit's own save has run
+    QTest::newRow("as saved") << QStringLiteral("saved") << OnlyCopy::No << OnlyCopy::No;
+    QTest::newRow("replaced by bytes that cannot be read")
+        << QStringLiteral("replaced") << OnlyCopy::UnreadableFile << OnlyCopy::UnreadableFile;
     QTest::newRow("replaced so, the library kept read-only")
-        << QStringLiteral("read-only") << OnlyCopy::UnreadableFile;
-    QTest::newRow("removed") << QStringLiteral("removed") << OnlyCopy::NoFile;
+        << QStringLiteral("read-only") << OnlyCopy::UnreadableFile << OnlyCopy::UnreadableFile;
+    // The quit saves the library again where its file was.
+    QTest::newRow("removed") << QStringLiteral("removed") << OnlyCopy::NoFile << OnlyCopy::No;
+    QTest::newRow("a folder in its place") << QStringLiteral("folder") << OnlyCopy::NoFile << OnlyCopy::NoFile;
 }
 
 void TestwinMainRun::testWindowFileNoticeSaysWhetherAFileHoldsTheDomains()
@@ -328,12 +333,15 @@ void TestwinMainRun::testWindowFileNoticeSaysWhetherAFileHoldsTheDomains()
     // that can be read holds them.
     QFETCH(QString, libraryFile);
     QFETCH(OnlyCopy, onlyCopy);
+    QFETCH(OnlyCopy, atTheQuit);
     winMain* w = open();
     addDomain(w, QStringLiteral("one.example"));
     w->tmrWrite_Action();
     QCOMPARE(namesInLibraryFile(Paths::libraryFile()), QStringList{QStringLiteral("one.example")});
-    if (libraryFile == QLatin1String("removed")) {
+    if (libraryFile == QLatin1String("removed") || libraryFile == QLatin1String("folder")) {
         QVERIFY(QFile::remove(Paths::libraryFile()));
+        if (libraryFile == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(Paths::libraryFile()));
     } else if (libraryFile != QLatin1String("saved")) {
         replaceLibraryFile("\x05not a library", Globals::prefModDate.addSecs(1));
         if (libraryFile == QLatin1String("read-only")) {
@@ -355,6 +363,23 @@ void TestwinMainRun::testWindowFileNoticeSaysWhetherAFileHoldsTheDomains()
              qPrintable(shown.explanation));
     QCOMPARE(shown.explanation.contains(QStringLiteral("Your domains and settings are saved")),
              onlyCopy == OnlyCopy::No);
+
+    // The quit asks about the window's place alone, from its own look at the library's place: the
+    // library open here is kept aside first wherever no file that can be read holds it.
+    UserMessages::clearShown();
+    UserMessages::queueAnswer(CloseRequest::cancelCaption());
+    QVERIFY(w->Event_CancelClose(true));
+    QCOMPARE(titlesShown(), QStringList{CloseRequest::windowFileFailedTitle()});
+    const QString asked = UserMessages::lastShown().explanation;
+    QVERIFY2(asked.contains(CloseRequest::windowFileFailedExplanation(atTheQuit)), qPrintable(asked));
+    const QString side = sideFileIn(Paths::prefsDir());
+    QCOMPARE(side.isEmpty(), atTheQuit == OnlyCopy::No);
+    QVERIFY2(asked.endsWith(atTheQuit == OnlyCopy::No ? QStringLiteral("If you quit now, they are lost.")
+                                                     : QStringLiteral("If you quit now, only the window's place and "
+                                                                      "size are lost.")),
+             qPrintable(asked));
+    if (!side.isEmpty())
+        QVERIFY2(asked.contains(QDir::toNativeSeparators(side)), qPrintable(asked));
 }
 
 void TestwinMainRun::testStoredGroupAndSortOrder()
@@ -879,6 +904,44 @@ void TestwinMainRun::testDamagedLibraryRemovedWhileConfirming()
     addDomain(w, QStringLiteral("fresh.example"));
     quit(w);
     QCOMPARE(namesInLibraryFile(file), QStringList{"fresh.example"});
+}
+
+void TestwinMainRun::testNoNewLibraryOnceALibraryWasReadWhileConfirming()
+{
+    // "Start a New Library…" pressed on the read's question; while "Start a new, empty library?" is
+    // up, another computer's save that can be read takes the unreadable file's place and is read.
+    // Nothing is set aside and no new library starts, and what is told says that, not that the
+    // library could not be read: it was.
+    winMain* w = open();
+    addDomain(w, QStringLiteral("mine.example"));
+    w->tmrWrite_Action();
+    LibraryData theirs = *libraryOnDisk();
+    qvryDomain more = theirs.domains.last();
+    more.name = QStringLiteral("theirs.example");
+    more.id = QStringLiteral("9001");
+    theirs.domains.append(more);
+    const QDateTime savedAt = Globals::prefModDate;
+    replaceLibraryFile("\x05not a library", savedAt.addSecs(1));
+    UserMessages::clearShown();
+    UserMessages::queueAnswer(QStringLiteral("Start a New Library…"));
+    UserMessages::queueAnswer(QStringLiteral("Start New Library"));
+    UserMessages::whileNextQuestionOpen([&] {
+        UserMessages::whileNextQuestionOpen([&] {
+            replaceLibraryFile(LibraryFile::write(theirs, BlowfishCipher(AppConfig::libraryKey())), savedAt.addSecs(2));
+            w->run().libraryChangedOnDisk();
+        });
+    });
+    w->run().libraryChangedOnDisk();
+    QVERIFY(questionsAnswered());
+
+    const QStringList titles = titlesShown();
+    QCOMPARE(titles.count(QStringLiteral("The Domain Library Could Not Be Read")), 1);
+    QCOMPARE(titles.first(), QStringLiteral("The Domain Library Could Not Be Read"));
+    QCOMPARE(titles.last(), QStringLiteral("No New Library Was Started"));
+    QVERIFY(!titles.contains(QStringLiteral("A New Library Was Started")));
+    QCOMPARE(domainNames(w), (QStringList{"mine.example", "theirs.example"}));
+    QCOMPARE(namesInLibraryFile(Paths::libraryFile()), (QStringList{"mine.example", "theirs.example"}));
+    QCOMPARE(QDir(Paths::prefsDir()).entryList({QStringLiteral("*unreadable*")}, QDir::AllEntries), QStringList());
 }
 
 void TestwinMainRun::testNewLibraryOverWhatIsNoFile_data()

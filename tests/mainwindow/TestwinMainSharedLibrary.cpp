@@ -45,12 +45,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 
 #include <cerrno>
 #include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <memory>
 #include <optional>
 
@@ -1615,10 +1619,18 @@ void TestwinMainSharedLibrary::testWhatCannotBeReadInTheFilesPlaceIsAsked_data()
 {
     QTest::addColumn<QString>("place"); // what is put in the library file's place while it runs
     QTest::addColumn<QString>("answer");
-    QTest::newRow("bytes that cannot be read") << "bytes" << "Keep Working Read-Only";
-    QTest::newRow("a folder") << "folder" << "Keep Working Read-Only";
-    QTest::newRow("a folder, a new library started") << "folder" << "Start a New Library…";
-    QTest::newRow("a named pipe") << "pipe" << "Keep Working Read-Only";
+    QTest::addColumn<bool>("unsaved"); // a domain added here and not saved yet
+    QTest::newRow("bytes that cannot be read") << "bytes" << "Keep Working Read-Only" << false;
+    QTest::newRow("a folder") << "folder" << "Keep Working Read-Only" << false;
+    QTest::newRow("a folder, a new library started") << "folder" << "Start a New Library…" << false;
+    QTest::newRow("a named pipe") << "pipe" << "Keep Working Read-Only" << false;
+    // With changes not saved, none of these is another computer's save: nothing is read, nothing
+    // kept aside for it, and no text speaks of another computer, nor of saving over its copy.
+    QTest::newRow("bytes that cannot be read, unsaved") << "bytes" << "Keep Working Read-Only" << true;
+    QTest::newRow("an empty file, unsaved") << "empty" << "Keep Working Read-Only" << true;
+    QTest::newRow("a folder, unsaved") << "folder" << "Keep Working Read-Only" << true;
+    QTest::newRow("a named pipe, unsaved") << "pipe" << "Keep Working Read-Only" << true;
+    QTest::newRow("a socket, unsaved") << "socket" << "Keep Working Read-Only" << true;
 }
 
 void TestwinMainSharedLibrary::testWhatCannotBeReadInTheFilesPlaceIsAsked()
@@ -1628,15 +1640,34 @@ void TestwinMainSharedLibrary::testWhatCannotBeReadInTheFilesPlaceIsAsked()
     // library open here stays, and nothing is saved over what is there; a new library sets it aside.
     QFETCH(QString, place);
     QFETCH(QString, answer);
+    QFETCH(bool, unsaved);
     winMain* w = openSaved();
+    if (unsaved)
+        addDomain(w, QStringLiteral("typed.example"));
     const QString file = Paths::libraryFile();
     std::unique_ptr<NamedPipe> pipe;
+    int socketFd = -1;
+    const auto closeSocket = qScopeGuard([&socketFd] {
+        if (socketFd >= 0)
+            ::close(socketFd);
+    });
     if (place == QLatin1String("bytes")) {
         replaceLibraryFile("\x05not a library", Globals::prefModDate.addSecs(1));
+    } else if (place == QLatin1String("empty")) {
+        replaceLibraryFile(QByteArray(), Globals::prefModDate.addSecs(1));
     } else {
         QVERIFY(QFile::remove(file));
         if (place == QLatin1String("folder")) {
             QVERIFY(QDir().mkpath(file));
+        } else if (place == QLatin1String("socket")) {
+            socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            QVERIFY(socketFd >= 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray name = QFile::encodeName(file);
+            QVERIFY(size_t(name.size()) < sizeof(address.sun_path));
+            std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+            QCOMPARE(::bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
         } else {
             pipe = std::make_unique<NamedPipe>(file);
             QVERIFY(pipe->made());
@@ -1646,19 +1677,32 @@ void TestwinMainSharedLibrary::testWhatCannotBeReadInTheFilesPlaceIsAsked()
     UserMessages::queueAnswer(QStringLiteral("Start New Library"));
     m_watcher->check();
     m_watcher->check();
+    QVERIFY(questionsAnswered());
 
     const QString unreadable = QStringLiteral("The Domain Library Could Not Be Read");
     QCOMPARE(answersTo(unreadable), QStringList{answer});
     if (pipe)
         QVERIFY(!pipe->stuck());
+    const auto nothingOfAnotherComputer = [] {
+        QVERIFY2(!titlesShown().contains(UnsavedChangesKeeper::noticeTitle()), qPrintable(titlesShown().join(u'|')));
+        for (const UserMessages::Shown& shown : UserMessages::shown())
+            QVERIFY2(!shown.explanation.contains(QStringLiteral("other computer")), qPrintable(shown.explanation));
+    };
+    nothingOfAnotherComputer();
     const QStringList aside = QDir(Paths::prefsDir()).entryList({QStringLiteral("*unreadable*")}, QDir::AllEntries);
     if (answer == QLatin1String("Keep Working Read-Only")) {
-        QCOMPARE(domainNames(w), QStringList{Charlie});
+        QStringList names{Charlie};
+        if (unsaved)
+            names << QStringLiteral("typed.example");
+        QCOMPARE(domainNames(w), names);
         QCOMPARE(notesOf(w->library().myDomains, Charlie), OurNotes);
         QCOMPARE(aside, QStringList());
         addDomain(w, QStringLiteral("more.example"));
         w->tmrWrite_Action();
-        QCOMPARE(QFileInfo(file).isFile(), place == QLatin1String("bytes"));
+        if (unsaved)
+            w->_fileSave_Action(); // Ctrl+S: refused over what is there, in words of this computer's file
+        nothingOfAnotherComputer();
+        QCOMPARE(QFileInfo(file).isFile(), place == QLatin1String("bytes") || place == QLatin1String("empty"));
         QCOMPARE(answersTo(unreadable).size(), 1);
         return;
     }

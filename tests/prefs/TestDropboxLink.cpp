@@ -156,37 +156,52 @@ void TestDropboxLink::testBoxLeftAloneLeavesTheLink()
 
 void TestDropboxLink::testLinkFailureKeepsLocalLibrary_data()
 {
-    QTest::addColumn<bool>("makeDropbox");
-    QTest::addColumn<bool>("blockFolder");
+    QTest::addColumn<QString>("there"); // what stands where the library would go in the Dropbox folder
     QTest::addColumn<QString>("because");
-    QTest::newRow("no Dropbox folder") << false << false << "There is no Dropbox folder";
+    QTest::newRow("no Dropbox folder") << "no Dropbox folder" << "There is no Dropbox folder";
     // A file where the library folder should go: the folder cannot be made (even for root).
-    QTest::newRow("library folder blocked") << true << true << "could not be made";
+    QTest::newRow("library folder blocked") << "file for the folder" << "could not be made";
+    // Only a library that can be read is offered for use; anything else is left as it is.
+    QTest::newRow("bytes in the library file's place") << "bytes" << "is no domain library that can be read";
+    QTest::newRow("an empty file in the library file's place") << "empty" << "is no domain library that can be read";
+    QTest::newRow("a folder in the library file's place") << "folder" << "is no domain library that can be read";
 }
 
 void TestDropboxLink::testLinkFailureKeepsLocalLibrary()
 {
-    QFETCH(bool, makeDropbox);
-    QFETCH(bool, blockFolder);
+    QFETCH(QString, there);
     QFETCH(QString, because);
-    const QString dropbox = m_home->filePath(QStringLiteral("Dropbox"));
-    if (makeDropbox)
-        QVERIFY(QDir().mkpath(dropbox));
-    if (blockFolder)
+    if (there != QLatin1String("no Dropbox folder"))
+        QVERIFY(QDir().mkpath(m_home->filePath(QStringLiteral("Dropbox"))));
+    const QString inDropbox = QDir(m_home->path()).relativeFilePath(dropboxFile());
+    if (there == QLatin1String("file for the folder"))
         m_home->writeFile(QStringLiteral("Dropbox/Quillory Library"), "not a folder");
+    else if (there == QLatin1String("bytes"))
+        m_home->writeFile(inDropbox, QByteArray(300, '\x9c'));
+    else if (there == QLatin1String("empty"))
+        m_home->writeFile(inDropbox, QByteArray());
+    else if (there == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(dropboxFile()));
+    const QByteArray before = fileBytes(dropboxFile());
+    const bool wasFile = QFileInfo(dropboxFile()).isFile();
     winMain* w = openWith(QStringLiteral("home.example"));
     closePrefsLinked(true);
 
+    // Nothing offers what is there as a library to use.
+    QCOMPARE(titlesShown(), QStringList{DropboxLink::failureTitle()});
     const UserMessages::Shown shown = UserMessages::lastShown();
-    QCOMPARE(shown.title, DropboxLink::failureTitle());
     QVERIFY2(shown.explanation.contains(because), qPrintable(shown.explanation));
     QVERIFY(!w->useDropbox);
     QVERIFY(!QFileInfo::exists(Paths::dropboxMarkerFile()));
-    // The library goes on being saved at home.
+    // The library goes on being saved at home, and what is in Dropbox is left as it was.
     addDomain(w, QStringLiteral("after.example"));
     w->writePrefs();
     QVERIFY(!w->changed);
-    QVERIFY(!QFileInfo::exists(dropboxFile()));
+    QCOMPARE(domainNames(libraryOnDisk(Paths::libraryFileIn(Paths::prefsDir()))->domains),
+             (QStringList{"home.example", "after.example"}));
+    QCOMPARE(QFileInfo(dropboxFile()).isFile(), wasFile);
+    QCOMPARE(fileBytes(dropboxFile()), before);
+    QCOMPARE(QFileInfo(dropboxFile()).isDir(), there == QLatin1String("folder"));
     // The next open shows the box unchecked again.
     QVERIFY(!winPrefs::instance()->btnDropbox()->isChecked());
 }
@@ -545,6 +560,8 @@ void TestDropboxLink::testOlderDataWithTheDropboxFolderGoneConvertsAtTheUnlink()
     winMain* w = m_start.open();
     m_window = w;
     QCOMPARE(w->run().lastLoad().status, LoadStatus::Unreadable);
+    // Titled by what failed: the older data's conversion, not the read of a library file.
+    QCOMPARE(titlesShown(), QStringList{QStringLiteral("Your Older Data Could Not Be Converted")});
     QVERIFY2(UserMessages::lastShown().explanation.contains(QStringLiteral("untick “Link to Dropbox”")),
              qPrintable(UserMessages::lastShown().explanation));
     Globals::timeOutWait = 12.0; // as above

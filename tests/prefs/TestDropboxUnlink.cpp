@@ -1,6 +1,7 @@
 #include "mainwindow/TestwinMainRunFixture.h"
 #include "mainwindow/winMain.h"
 #include "platform/ALCalendarKit.h"
+#include "platform/FileReader.h"
 #include "platform/PasswordHash.h"
 #include "platform/Paths.h"
 #include "platform/UserMessages.h"
@@ -11,6 +12,7 @@
 #include "store/LibraryFile.h"
 #include "store/LibraryWatcher.h"
 #include "store/UnsavedChangesKeeper.h"
+#include "support/NamedPipe.h"
 #include "support/SmallDisk.h"
 #include "support/TempHome.h"
 
@@ -44,6 +46,8 @@ private slots:
     void testHomeEditsBetweenTwoLinksAreKept();
     void testFailedUnlinkOnAFullDiskStaysLinked_data();
     void testFailedUnlinkOnAFullDiskStaysLinked();
+    void testUnlinkRefusedOverWhatIsNoLibraryFileAtHome_data();
+    void testUnlinkRefusedOverWhatIsNoLibraryFileAtHome();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -593,6 +597,67 @@ void TestDropboxUnlink::testFailedUnlinkOnAFullDiskStaysLinked()
     QVERIFY2(!titlesShown().contains(UnsavedChangesKeeper::noticeTitle()), qPrintable(titlesShown().join(" | ")));
     QCOMPARE(domainNames(w), domainNames(dropbox) << QStringLiteral("after.example"));
     QVERIFY(w->useDropbox);
+}
+
+void TestDropboxUnlink::testUnlinkRefusedOverWhatIsNoLibraryFileAtHome_data()
+{
+    QTest::addColumn<QString>("atHome"); // what stands in the place of the library file on this computer
+    QTest::addColumn<bool>("readFromDropbox"); // the start read a library in Dropbox
+    QTest::newRow("a folder at home") << "folder" << true;
+    QTest::newRow("a folder at home, no library read from Dropbox") << "folder" << false;
+    QTest::newRow("a named pipe at home") << "pipe" << true;
+}
+
+void TestDropboxUnlink::testUnlinkRefusedOverWhatIsNoLibraryFileAtHome()
+{
+    // Something that is no file stands where the unlink would save the library on this computer:
+    // nothing can be read from it nor saved over it. The unlink is refused in one message, and the
+    // program stays linked as that message says: no question about reading that place, nothing of
+    // another computer, and the next save goes into Dropbox, saying nothing more.
+    QFETCH(QString, atHome);
+    QFETCH(bool, readFromDropbox);
+    const QString localFile = Paths::libraryFileIn(Paths::prefsDir());
+    linkedWith(*m_home, alphaAndBravo(), readFromDropbox ? alphaAndBravo() : QList<qvryDomain>());
+    QVERIFY(QFile::remove(localFile));
+    std::unique_ptr<NamedPipe> pipe;
+    if (atHome == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(localFile));
+    } else {
+        pipe = std::make_unique<NamedPipe>(localFile);
+        QVERIFY(pipe->made());
+    }
+    winMain* w = m_start.open();
+    m_window = w;
+    LibraryWatcher watcher;
+    w->run().watch(&watcher);
+    QCOMPARE(w->run().lastLoad().status, readFromDropbox ? LoadStatus::Loaded : LoadStatus::FirstRun);
+    addDomain(w, QStringLiteral("typed.example"));
+    UserMessages::clearShown();
+
+    closePrefsLinked(false);
+    QVERIFY(questionsAnswered());
+    watcher.check();
+
+    QVERIFY2(titlesShown() == QStringList{DropboxLink::failureTitle()}, qPrintable(titlesShown().join(" | ")));
+    const QString said = UserMessages::lastShown().explanation;
+    QVERIFY2(said.contains(QDir::toNativeSeparators(localFile)) && said.contains(FileReader::notRegularFile())
+                 && said.contains(QStringLiteral("stays in Dropbox")),
+             qPrintable(said));
+    QCOMPARE(UserMessages::questionsWaiting(), 0);
+    QVERIFY(w->useDropbox);
+    QVERIFY(QFileInfo::exists(Paths::dropboxMarkerFile()));
+    QVERIFY(!w->run().store().savingBlocked());
+    if (pipe)
+        QVERIFY(!pipe->stuck());
+
+    // Saved into Dropbox, as said: the library open here, what was typed with it.
+    QVERIFY(w->_fileSave_Action());
+    watcher.check();
+    QVERIFY2(titlesShown() == QStringList{DropboxLink::failureTitle()}, qPrintable(titlesShown().join(" | ")));
+    QVERIFY(domainNames(libraryOnDisk(dropboxFile())->domains).contains(QStringLiteral("typed.example")));
+    QCOMPARE(domainNames(w).contains(QStringLiteral("typed.example")), true);
+    QCOMPARE(QFileInfo(localFile).isDir(), atHome == QLatin1String("folder"));
+    QVERIFY(sideFileIn(Paths::prefsDir()).isEmpty());
 }
 
 QTEST_MAIN(TestDropboxUnlink)
