@@ -240,18 +240,23 @@ bool LibraryStore::takeLocalFile(KeptAside* kept, QString* error, bool* readFirs
     QString reason;
     if (FileReader::check(local, LibraryFile::MaxFileSize, &reason) == FileReader::Result::NotRead)
         return cannotBeRead(reason);
+    QByteArray bytes;
     if (m_firstRunOnly) {
-        // The file there stays unknown, and is read before anything goes over it (older data not
+        // A library there stays unknown, and is read before anything goes over it (older data not
         // converted yet is converted there); what was changed here since the start goes to a side
         // file even when it was saved in the Dropbox folder meanwhile, as the library read now no
-        // longer shows it. With neither there, the library in memory is simply saved there.
+        // longer shows it. With neither there, the library in memory is simply saved there. Bytes
+        // that cannot be read as a library are no library to read: they are kept aside below, as
+        // after any other start.
         if (m_firstRunChanged)
             m_library.changed = true;
-        if (readFirst)
-            *readFirst = QFileInfo::exists(local) || LegacyConverter::hasLegacyData();
-        return true;
+        const bool present = QFileInfo::exists(local);
+        if (!present || fileHoldsALibrary(local, &bytes, &reason)) {
+            if (readFirst)
+                *readFirst = present || LegacyConverter::hasLegacyData();
+            return true;
+        }
     }
-    QByteArray bytes;
     FileStamp stamp;
     switch (FileReader::read(local, LibraryFile::MaxFileSize, &bytes, &reason, &stamp)) {
     case FileReader::Result::Missing:

@@ -44,8 +44,8 @@ private slots:
     void testUnlinkAfterAStartThatFoundNoLibraryReadsTheLocalOne();
     void testUnlinkKeepsTheLibraryOnThisComputer_data();
     void testUnlinkKeepsTheLibraryOnThisComputer();
-    void testReadOnlyStateStaysWithTheUnreadableFile_data();
-    void testReadOnlyStateStaysWithTheUnreadableFile();
+    void testUnreadableFileAtHomeKeptAsideAfterAStartThatReadNone_data();
+    void testUnreadableFileAtHomeKeptAsideAfterAStartThatReadNone();
     void testLoginHasNoPreferencesBehindIt_data();
     void testLoginHasNoPreferencesBehindIt();
     void testOlderDataWithTheDropboxFolderGoneConvertsAtTheUnlink_data();
@@ -444,7 +444,7 @@ void TestDropboxLink::testUnlinkKeepsTheLibraryOnThisComputer()
     }
 }
 
-void TestDropboxLink::testReadOnlyStateStaysWithTheUnreadableFile_data()
+void TestDropboxLink::testUnreadableFileAtHomeKeptAsideAfterAStartThatReadNone_data()
 {
     QTest::addColumn<bool>("dropboxUnreadable"); // the start could not read the Dropbox library either
     QTest::addColumn<QString>("how");
@@ -453,11 +453,13 @@ void TestDropboxLink::testReadOnlyStateStaysWithTheUnreadableFile_data()
     QTest::newRow("Dropbox library unreadable too, Save command") << true << "Save command";
 }
 
-void TestDropboxLink::testReadOnlyStateStaysWithTheUnreadableFile()
+void TestDropboxLink::testUnreadableFileAtHomeKeptAsideAfterAStartThatReadNone()
 {
-    // The unlink reads the library on this computer, which cannot be read, and the user keeps
-    // working read-only: the library stays linked. Nothing is saved over either file that could not
-    // be read, and the library in Dropbox is saved as before when nothing there stops it.
+    // The start read no library from Dropbox, and the library on this computer cannot be read: the
+    // unlink takes those bytes for no library, as after any other start. They are kept beside under
+    // a name of their own, the library open here is saved in their place and the link is off, with
+    // no question about reading them. Nothing is saved over either file that could not be read, and
+    // the library goes on being saved on this computer.
     QFETCH(bool, dropboxUnreadable);
     QFETCH(QString, how);
     const QString localFile = Paths::libraryFileIn(Paths::prefsDir());
@@ -472,11 +474,19 @@ void TestDropboxLink::testReadOnlyStateStaysWithTheUnreadableFile()
     winMain* w = m_start.open();
     m_window = w;
     Globals::timeOutWait = 12.0; // as above
-    UserMessages::queueAnswer(QStringLiteral("Keep Working Read-Only"));
+    QVERIFY(questionsAnswered());
+    UserMessages::clearShown();
     closePrefsLinked(false);
-    QCOMPARE(UserMessages::lastShown().title, DropboxLink::failureTitle());
-    QVERIFY(w->useDropbox);
-    QVERIFY(QFileInfo::exists(Paths::dropboxMarkerFile()));
+    QVERIFY(questionsAnswered());
+    QCOMPARE(titlesShown(), QStringList{DropboxLink::keptTitle(true)});
+    QCOMPARE(UserMessages::questionsWaiting(), 0);
+    QVERIFY(!w->useDropbox);
+    QVERIFY(!QFileInfo::exists(Paths::dropboxMarkerFile()));
+    const QStringList kept =
+        QDir(Paths::prefsDir()).entryList({QStringLiteral("com.fernwick.qvry unreadable *")}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(fileBytes(QDir(Paths::prefsDir()).filePath(kept.first())), QByteArray("\x05not a library"));
+    QVERIFY2(UserMessages::lastShown().explanation.contains(kept.first()), qPrintable(UserMessages::lastShown().explanation));
     addDomain(w, QStringLiteral("mine.example"));
     UserMessages::clearShown();
 
@@ -485,16 +495,12 @@ void TestDropboxLink::testReadOnlyStateStaysWithTheUnreadableFile()
     else
         w->_fileSave_Action();
 
-    QCOMPARE(fileBytes(localFile), QByteArray("\x05not a library"));
-    if (dropboxUnreadable) {
+    QVERIFY2(UserMessages::shown().isEmpty(), qPrintable(UserMessages::lastShown().explanation));
+    if (dropboxUnreadable)
         QCOMPARE(fileBytes(dropboxFile()), dropboxBefore);
-        QVERIFY(UserMessages::lastShown().explanation.contains(QDir::toNativeSeparators(dropboxFile())));
-    } else {
-        QVERIFY2(UserMessages::shown().isEmpty(), qPrintable(UserMessages::lastShown().explanation));
-        const auto saved = libraryOnDisk(dropboxFile());
-        QVERIFY(saved);
-        QVERIFY(domainNames(saved->domains).contains(QStringLiteral("mine.example")));
-    }
+    const auto saved = libraryOnDisk(localFile);
+    QVERIFY(saved);
+    QVERIFY(domainNames(saved->domains).contains(QStringLiteral("mine.example")));
 }
 
 void TestDropboxLink::testLoginHasNoPreferencesBehindIt_data()
