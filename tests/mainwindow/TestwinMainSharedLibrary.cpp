@@ -50,6 +50,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/socket.h>
@@ -162,6 +163,7 @@ private slots:
     void testNewLibraryFromOlderDataKeepsWhatIsTyped();
     void testSaveWhileTheReadAsksSaysTheQuestionWaits_data();
     void testSaveWhileTheReadAsksSaysTheQuestionWaits();
+    void testQuitAskedAgainSaysWhatIsTrueThen();
     void testWhatCannotBeReadInTheFilesPlaceIsAsked_data();
     void testWhatCannotBeReadInTheFilesPlaceIsAsked();
     void testNewLibraryAfterAChangeFoundSaysWhatHappened_data();
@@ -1615,6 +1617,69 @@ void TestwinMainSharedLibrary::testQuitKeepsTheChangesWhereverItCan()
     QVERIFY(sideFilesAtHome().isEmpty());
 }
 
+namespace {
+
+QStringList s_logged;
+
+void logInto(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    s_logged << message;
+}
+
+} // namespace
+
+void TestwinMainSharedLibrary::testQuitAskedAgainSaysWhatIsTrueThen()
+{
+    // Nothing can be written (the home folder read-only): Ctrl+Q asks about the words typed, and
+    // while that question is up the library file goes. After Quit Anyway the quit looks again and
+    // asks about the whole library in words of the file as it is then: the first question's sentence
+    // of a previous file left unchanged is no longer true, and is not said again. The log says once
+    // for each loss that nothing could be kept, whatever time the side file's name tried carried.
+    winMain* w = openSaved();
+    w->domainList()->refilter();
+    w->boxDomains()->setListIndex(0);
+    typeNotes(w, QStringLiteral("typed words"));
+    UserMessages::clearShown();
+    auto readOnly = std::make_unique<ReadOnlyFolder>(Paths::homeDir());
+    if (!readOnly->mounted())
+        QSKIP(qPrintable(readOnly->error()));
+    UserMessages::whileNextQuestionOpen([&] {
+        readOnly.reset();
+        QVERIFY(QFile::remove(Paths::libraryFile()));
+        readOnly = std::make_unique<ReadOnlyFolder>(Paths::homeDir());
+        QVERIFY(readOnly->mounted());
+        m_clock->advance(std::chrono::seconds(2));
+        UserMessages::whileNextQuestionOpen([&] { m_clock->advance(std::chrono::seconds(2)); });
+    });
+    UserMessages::queueAnswer(CloseRequest::quitAnywayCaption());
+    UserMessages::queueAnswer(CloseRequest::quitAnywayCaption());
+    s_logged.clear();
+    const QtMessageHandler before = qInstallMessageHandler(logInto);
+    const bool ended = end(w, QStringLiteral("quit"));
+    qInstallMessageHandler(before);
+    readOnly.reset();
+    QVERIFY(ended);
+
+    QCOMPARE(titlesShown(), (QStringList{CloseRequest::saveFailedTitle(), CloseRequest::saveFailedTitle()}));
+    const QString first = UserMessages::shown().at(0).explanation;
+    const QString second = UserMessages::shown().at(1).explanation;
+    QVERIFY2(first.contains(QStringLiteral("The previous file is unchanged"))
+                 && first.endsWith(QStringLiteral("If you quit now, they are lost.")),
+             qPrintable(first));
+    QVERIFY2(!second.contains(QStringLiteral("The previous file is unchanged"))
+                 && second.startsWith(QStringLiteral("There is no library file on disk"))
+                 && second.endsWith(QStringLiteral("If you quit now, the whole library is lost.")),
+             qPrintable(second));
+    const auto logged = [](const QString& text) {
+        return std::count_if(s_logged.cbegin(), s_logged.cend(), [&text](const QString& line) {
+            return line.startsWith(text);
+        });
+    };
+    QVERIFY2(logged(QStringLiteral("The changes not saved in the library could not be kept")) == 1
+                 && logged(QStringLiteral("No library file on disk can be read, and the library could not be kept")) == 1,
+             qPrintable(s_logged.join(u'\n')));
+}
+
 void TestwinMainSharedLibrary::testWhatCannotBeReadInTheFilesPlaceIsAsked_data()
 {
     QTest::addColumn<QString>("place"); // what is put in the library file's place while it runs
@@ -2075,6 +2140,7 @@ void TestwinMainSharedLibrary::testSaveWhileTheReadAsksSaysTheQuestionWaits_data
     QTest::addColumn<QString>("save");
     QTest::newRow("Save command") << "Save command";
     QTest::newRow("Preferences closed") << "Preferences closed";
+    QTest::newRow("Preferences closed, nothing typed") << "Preferences closed, nothing typed";
 }
 
 void TestwinMainSharedLibrary::testSaveWhileTheReadAsksSaysTheQuestionWaits()
@@ -2087,7 +2153,8 @@ void TestwinMainSharedLibrary::testSaveWhileTheReadAsksSaysTheQuestionWaits()
     replaceLibraryFile("\x05not a library", Globals::prefModDate.addSecs(1));
     UserMessages::queueAnswer(QStringLiteral("Keep Working Read-Only"));
     UserMessages::whileNextQuestionOpen([&] {
-        typeNotes(w, QStringLiteral("typed while asked"));
+        if (!save.endsWith(QLatin1String("nothing typed")))
+            typeNotes(w, QStringLiteral("typed while asked"));
         if (save == QLatin1String("Save command")) {
             w->_fileSave_Action();
         } else {
@@ -2097,6 +2164,9 @@ void TestwinMainSharedLibrary::testSaveWhileTheReadAsksSaysTheQuestionWaits()
         }
     });
     m_watcher->check();
+    QVERIFY(questionsAnswered());
+    for (const UserMessages::Shown& shown : UserMessages::shown())
+        qWarning("SHOWN %s :: %s", qPrintable(shown.title), qPrintable(shown.explanation));
     QString told;
     for (const UserMessages::Shown& shown : UserMessages::shown())
         if (shown.title == CloseRequest::saveFailedTitle() ||
