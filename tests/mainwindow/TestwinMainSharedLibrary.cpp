@@ -1903,6 +1903,10 @@ void TestwinMainSharedLibrary::testNewLibraryAfterAChangeFoundSaysWhatHappened()
     QCOMPARE(last.title, QStringLiteral("A New Library Was Started"));
     QVERIFY2(!last.explanation.contains(QStringLiteral("another computer"), Qt::CaseInsensitive),
              qPrintable(last.explanation));
+    // One side file, named once.
+    QCOMPARE(QDir(Paths::prefsDir()).entryList({Paths::LibraryFileName + QStringLiteral(".unsaved-*")}, QDir::Files).size(),
+             1);
+    QCOMPARE(last.explanation.count(QFileInfo(kept).fileName()), 1);
     QCOMPARE(domainNames(w), QStringList());
 }
 

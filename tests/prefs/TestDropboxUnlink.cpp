@@ -576,9 +576,11 @@ void TestDropboxUnlink::testFailedUnlinkOnAFullDiskStaysLinked()
     QVERIFY(disk.fill());
 
     closePrefsLinked(false);
+    QVERIFY(questionsAnswered());
 
+    // One refusal, told once: no box of the save before it, no question in the notices.
+    QVERIFY2(titlesShown() == QStringList{DropboxLink::failureTitle()}, qPrintable(titlesShown().join(" | ")));
     const UserMessages::Shown shown = UserMessages::lastShown();
-    QCOMPARE(shown.title, DropboxLink::failureTitle());
     QVERIFY2(shown.explanation.contains(QStringLiteral("so it stays in Dropbox")), qPrintable(shown.explanation));
     QVERIFY2(shown.explanation.contains(QStringLiteral("No space left on device")), qPrintable(shown.explanation));
     QVERIFY(QFileInfo::exists(Paths::dropboxMarkerFile()));
