@@ -1696,6 +1696,12 @@ void TestwinMainSharedLibrary::testWhatCannotBeReadInTheFilesPlaceIsAsked_data()
     QTest::newRow("a folder, unsaved") << "folder" << "Keep Working Read-Only" << true;
     QTest::newRow("a named pipe, unsaved") << "pipe" << "Keep Working Read-Only" << true;
     QTest::newRow("a socket, unsaved") << "socket" << "Keep Working Read-Only" << true;
+    // Where nothing could be kept aside either (the preferences folder read-only), nothing is said
+    // of a save over another computer's copy: there is none.
+    QTest::newRow("bytes that cannot be read, unsaved, the folder read-only")
+        << "bytes, read-only" << "Keep Working Read-Only" << true;
+    QTest::newRow("an empty file, unsaved, the folder read-only") << "empty, read-only" << "Keep Working Read-Only"
+                                                                   << true;
 }
 
 void TestwinMainSharedLibrary::testWhatCannotBeReadInTheFilesPlaceIsAsked()
@@ -1706,6 +1712,8 @@ void TestwinMainSharedLibrary::testWhatCannotBeReadInTheFilesPlaceIsAsked()
     QFETCH(QString, place);
     QFETCH(QString, answer);
     QFETCH(bool, unsaved);
+    const bool folderReadOnly = place.endsWith(QLatin1String(", read-only"));
+    place = place.section(QLatin1Char(','), 0, 0);
     winMain* w = openSaved();
     if (unsaved)
         addDomain(w, QStringLiteral("typed.example"));
@@ -1737,6 +1745,12 @@ void TestwinMainSharedLibrary::testWhatCannotBeReadInTheFilesPlaceIsAsked()
             pipe = std::make_unique<NamedPipe>(file);
             QVERIFY(pipe->made());
         }
+    }
+    std::unique_ptr<ReadOnlyFolder> readOnly;
+    if (folderReadOnly) {
+        readOnly = std::make_unique<ReadOnlyFolder>(Paths::prefsDir());
+        if (!readOnly->mounted())
+            QSKIP(qPrintable(readOnly->error()));
     }
     UserMessages::queueAnswer(answer);
     UserMessages::queueAnswer(QStringLiteral("Start New Library"));
