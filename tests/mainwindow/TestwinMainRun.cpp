@@ -28,6 +28,7 @@
 #include "support/FakeClock.h"
 #include "support/NamedPipe.h"
 #include "support/ReadQuestions.h"
+#include "support/SmallDisk.h"
 #include "support/OffscreenScreen.h"
 #include "support/TempHome.h"
 
@@ -145,7 +146,8 @@ private slots:
     void testDamagedLibraryWayOut();
     void testDamagedLibraryRemovedWhileConfirming_data();
     void testDamagedLibraryRemovedWhileConfirming();
-    void testNoNewLibraryOnceALibraryWasReadWhileConfirming();
+    void testNoNewLibraryOnceALibraryCameWhileDeciding_data();
+    void testNoNewLibraryOnceALibraryCameWhileDeciding();
     void testNewLibraryOverWhatIsNoFile_data();
     void testNewLibraryOverWhatIsNoFile();
     void testStrayBytesAtTheEndKeepEveryDomain();
@@ -906,12 +908,30 @@ void TestwinMainRun::testDamagedLibraryRemovedWhileConfirming()
     QCOMPARE(namesInLibraryFile(file), QStringList{"fresh.example"});
 }
 
-void TestwinMainRun::testNoNewLibraryOnceALibraryWasReadWhileConfirming()
+void TestwinMainRun::testNoNewLibraryOnceALibraryCameWhileDeciding_data()
 {
-    // "Start a New Library…" pressed on the read's question; while "Start a new, empty library?" is
-    // up, another computer's save that can be read takes the unreadable file's place and is read.
-    // Nothing is set aside and no new library starts, and what is told says that, not that the
-    // library could not be read: it was.
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QStringList>("inMemory"); // the domains open here afterwards
+    // Read while "Start a new, empty library?" is up.
+    QTest::newRow("read while confirming") << "read while confirming"
+                                           << QStringList{"Start a New Library…", "Start New Library"}
+                                           << QStringList{"mine.example", "theirs.example"};
+    // Come while the read's question is up, a domain typed meanwhile, and the preferences folder
+    // read-only: what was typed cannot be kept aside, so that library is not read either.
+    QTest::newRow("come while deciding, nothing could be kept aside")
+        << "not kept" << QStringList{"Start a New Library…"} << QStringList{"mine.example", "typed.example"};
+}
+
+void TestwinMainRun::testNoNewLibraryOnceALibraryCameWhileDeciding()
+{
+    // "Start a New Library…" pressed on the read's question, while another computer's save that can
+    // be read has taken the unreadable file's place. Nothing is set aside and no new library starts,
+    // and the title says that, not that the library could not be read: it was read, or it was not
+    // read because what was open here could not be kept first.
+    QFETCH(QString, meanwhile);
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, inMemory);
     winMain* w = open();
     addDomain(w, QStringLiteral("mine.example"));
     w->tmrWrite_Action();
@@ -923,23 +943,36 @@ void TestwinMainRun::testNoNewLibraryOnceALibraryWasReadWhileConfirming()
     const QDateTime savedAt = Globals::prefModDate;
     replaceLibraryFile("\x05not a library", savedAt.addSecs(1));
     UserMessages::clearShown();
-    UserMessages::queueAnswer(QStringLiteral("Start a New Library…"));
-    UserMessages::queueAnswer(QStringLiteral("Start New Library"));
+    for (const QString& answer : answers)
+        UserMessages::queueAnswer(answer);
+    const auto theirsLands = [&] {
+        replaceLibraryFile(LibraryFile::write(theirs, BlowfishCipher(AppConfig::libraryKey())), savedAt.addSecs(2));
+    };
+    std::unique_ptr<ReadOnlyFolder> readOnly;
     UserMessages::whileNextQuestionOpen([&] {
+        if (meanwhile == QLatin1String("not kept")) {
+            theirsLands();
+            addDomain(w, QStringLiteral("typed.example"));
+            readOnly = std::make_unique<ReadOnlyFolder>(Paths::prefsDir());
+            return;
+        }
         UserMessages::whileNextQuestionOpen([&] {
-            replaceLibraryFile(LibraryFile::write(theirs, BlowfishCipher(AppConfig::libraryKey())), savedAt.addSecs(2));
+            theirsLands();
             w->run().libraryChangedOnDisk();
         });
     });
     w->run().libraryChangedOnDisk();
     QVERIFY(questionsAnswered());
+    if (readOnly && !readOnly->mounted())
+        QSKIP(qPrintable(readOnly->error()));
+    readOnly.reset();
 
     const QStringList titles = titlesShown();
     QCOMPARE(titles.count(QStringLiteral("The Domain Library Could Not Be Read")), 1);
     QCOMPARE(titles.first(), QStringLiteral("The Domain Library Could Not Be Read"));
     QCOMPARE(titles.last(), QStringLiteral("No New Library Was Started"));
     QVERIFY(!titles.contains(QStringLiteral("A New Library Was Started")));
-    QCOMPARE(domainNames(w), (QStringList{"mine.example", "theirs.example"}));
+    QCOMPARE(domainNames(w), inMemory);
     QCOMPARE(namesInLibraryFile(Paths::libraryFile()), (QStringList{"mine.example", "theirs.example"}));
     QCOMPARE(QDir(Paths::prefsDir()).entryList({QStringLiteral("*unreadable*")}, QDir::AllEntries), QStringList());
 }
