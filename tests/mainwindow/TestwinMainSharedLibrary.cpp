@@ -2183,12 +2183,13 @@ void TestwinMainSharedLibrary::testSaveWhileTheReadAsksSaysTheQuestionWaits()
     });
     m_watcher->check();
     QVERIFY(questionsAnswered());
-    for (const UserMessages::Shown& shown : UserMessages::shown())
-        qWarning("SHOWN %s :: %s", qPrintable(shown.title), qPrintable(shown.explanation));
+    // The settings are saved with the library: it is the library's save that was refused, whether
+    // anything was changed in the preferences or not.
+    QVERIFY2(!titlesShown().contains(QStringLiteral("The Preferences Could Not Be Saved")),
+             qPrintable(titlesShown().join(u'|')));
     QString told;
     for (const UserMessages::Shown& shown : UserMessages::shown())
-        if (shown.title == CloseRequest::saveFailedTitle() ||
-            shown.title == QStringLiteral("The Preferences Could Not Be Saved"))
+        if (shown.title == CloseRequest::saveFailedTitle())
             told = shown.explanation;
     QVERIFY2(told.contains(QStringLiteral("could not be read")) && told.contains(QStringLiteral("nothing will be "
                                                                                                 "saved over it")),
