@@ -1,29 +1,14 @@
-#include "platform/AppConfig.h"
-#include "platform/BlowfishCipher.h"
-#include "platform/Paths.h"
-#include "store/LibraryFile.h"
+#include "app/LandedFile.h"
 #include "store/WindowFile.h"
-#include "support/ChildProcess.h"
-#include "support/FakeCommands.h"
-#include "support/SessionManagerPeer.h"
 #include "support/SmallDisk.h"
-#include "support/TempHome.h"
-#include "support/XKeys.h"
-#include "support/XWindows.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRandomGenerator>
-#include <QTest>
 
 #include <csignal>
 #include <memory>
-#include <optional>
-#include <sys/stat.h>
 
 namespace {
 
@@ -44,61 +29,6 @@ enum class Way
     CloseBox, // WM_DELETE_WINDOW, as a window manager's close box sends it
     Kill,     // SIGKILL: nothing of the program's runs
 };
-
-constexpr char TypedName[] = "seven.example";
-
-QStringList domainNames(const QString& libraryPath)
-{
-    QFile file(libraryPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return {QStringLiteral("(not readable)")};
-    const std::optional<LibraryData> data = LibraryFile::read(file.readAll(), BlowfishCipher(AppConfig::libraryKey()));
-    if (!data)
-        return {QStringLiteral("(not a library)")};
-    QStringList names;
-    for (const qvryDomain& domain : data->domains)
-        if (!domain.name.isEmpty())
-            names << domain.name;
-    return names;
-}
-
-QByteArray libraryOf(const QStringList& names, const QString& notes)
-{
-    LibraryData data;
-    data.version = 3.0;
-    data.domains.append(qvryDomain{});
-    for (const QString& name : names) {
-        qvryDomain d;
-        d.name = name;
-        d.id = QString::number(data.domains.size());
-        d.active = true;
-        d.notes = notes;
-        data.domains.append(d);
-    }
-    return LibraryFile::write(data, BlowfishCipher(AppConfig::libraryKey()));
-}
-
-void putInPlace(const QByteArray& bytes)
-{
-    const QString incoming = Paths::libraryFile() + QStringLiteral(".incoming");
-    QFile file(incoming);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-    file.close();
-    QVERIFY(::rename(QFile::encodeName(incoming).constData(), QFile::encodeName(Paths::libraryFile()).constData())
-            == 0);
-}
-
-// The side files the program kept a library in, in folder.
-QStringList sideFilesIn(const QString& folder)
-{
-    const QString prefix = Paths::LibraryFileName + QStringLiteral(".unsaved-");
-    QStringList found;
-    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
-        if (name.startsWith(prefix))
-            found << QDir(folder).filePath(name);
-    return found;
-}
 
 } // namespace
 
@@ -122,59 +52,12 @@ private Q_SLOTS:
     void testReadOnlyKeepsWhatIsTypedAgainstACrash();
     void testQuitAfterARefusedUnlinkKeepsWhatIsOpenHere_data();
     void testQuitAfterARefusedUnlinkKeepsWhatIsOpenHere();
-
-private:
-    struct Run
-    {
-        TempHome home;
-        FakeCommands commands; // whois and ping: the domain typed is looked up
-        SessionManagerPeer peer;
-        QProcess app;
-        WId window = 0;
-        QByteArray started; // the library the program started on
-        ~Run()
-        {
-            if (app.state() != QProcess::NotRunning) {
-                app.kill();
-                app.waitForFinished(5000);
-            }
-        }
-    };
-    // Starts the real program on alpha and beta, and adds the typed domain with the keys.
-    static void startAndType(Run& run);
-    static bool endedWell(QProcess& app);
 };
 
 void TestLandedFileEnds::initTestCase()
 {
     if (!XKeys::available())
         QSKIP("no X server (Xvfb) to send real keys through");
-}
-
-void TestLandedFileEnds::startAndType(Run& run)
-{
-    Paths::ensurePrefsDir();
-    AppConfig::libraryKey();
-    run.started = libraryOf({QStringLiteral("alpha.example"), QStringLiteral("beta.example")}, QString());
-    run.home.writeFile(QDir(run.home.path()).relativeFilePath(Paths::libraryFile()), run.started);
-    run.commands.setPing(QStringLiteral("up"));
-    QVERIFY(startInSession(run.app, QStringLiteral(QT_TESTCASE_BUILDDIR "/../quillory"), run.home.path(),
-                           run.peer.address()));
-    QVERIFY(run.peer.waitForClient(30000));
-    WId& window = run.window;
-    QVERIFY(QTest::qWaitFor([&window] { return (window = XWindows::find(QStringLiteral("Quillory"))) != 0; }, 30000));
-    XKeys::focusForeign(window);
-    XKeys::key(QStringLiteral("ctrl+n"));
-    XKeys::type(QString::fromLatin1(TypedName));
-    XKeys::key(QStringLiteral("Return"));
-    QVERIFY(XKeys::answersPing(window));
-    QCOMPARE(run.app.state(), QProcess::Running);
-}
-
-bool TestLandedFileEnds::endedWell(QProcess& app)
-{
-    return (app.state() == QProcess::NotRunning || app.waitForFinished(20000)) && app.exitStatus() == QProcess::NormalExit
-           && app.exitCode() == 0;
 }
 
 void TestLandedFileEnds::testEndRightAfterAFileLands_data()
@@ -201,8 +84,8 @@ void TestLandedFileEnds::testEndRightAfterAFileLands()
     QFETCH(Way, way);
     QFETCH(bool, prefsReadOnly);
     QFETCH(bool, watcherFirst);
-    Run run;
-    startAndType(run);
+    LandedRun run;
+    startOnTwo(run);
     if (QTest::currentTestFailed())
         return;
     const QByteArray bytes = landed == Landed::UnreadableBytes ? QByteArray("\x05not a library, 300 random bytes")
@@ -222,15 +105,8 @@ void TestLandedFileEnds::testEndRightAfterAFileLands()
         QTest::qWait(8000);
         QVERIFY(XKeys::answersPing(run.window));
     }
-    if (way == Way::CtrlQ) {
-        XKeys::focusForeign(run.window);
-        XKeys::key(QStringLiteral("ctrl+q"));
-    } else {
-        XKeys::closeForeign(run.window);
-    }
-    const bool ended = endedWell(run.app);
-    const QByteArray log = run.app.readAllStandardError();
-    QVERIFY2(ended, log.constData());
+    QByteArray log;
+    QVERIFY2(endByTheUser(run, way == Way::CloseBox, &log), log.constData());
     readOnly.reset();
 
     QFile file(Paths::libraryFile());
@@ -259,8 +135,8 @@ void TestLandedFileEnds::testReadOnlyKeepsWhatIsTypedAgainstACrash()
     // Bytes that cannot be read land; the program keeps working read-only over them. Within an
     // autosave's period what was typed is in one side file for the owner alone, which the log
     // names, though the program is then killed and nothing of its end runs.
-    Run run;
-    startAndType(run);
+    LandedRun run;
+    startOnTwo(run);
     if (QTest::currentTestFailed())
         return;
     const QByteArray bytes("\x05not a library");
@@ -305,14 +181,14 @@ void TestLandedFileEnds::testQuitAfterARefusedUnlinkKeepsWhatIsOpenHere()
     // is refused: the library is only open here. Ctrl+Q then keeps all of it in one side file in
     // the home folder, and ends without a question or a word of a save that failed.
     QFETCH(bool, watcherFirst);
-    Run run;
+    LandedRun run;
     Paths::ensurePrefsDir();
     run.home.writeFile(QDir(run.home.path()).relativeFilePath(Paths::dropboxMarkerFile()), "True\n");
     QVERIFY(Paths::libraryFile().startsWith(Paths::dropboxLibraryDir()));
     // The window's place is in its file from a run before: the end has nothing of it to lose,
     // though the window grows for the notices and back.
     QVERIFY(WindowFile::write(Paths::windowFile(), {200, 150, 825, 540, 190, 150}));
-    startAndType(run);
+    startOnTwo(run);
     if (QTest::currentTestFailed())
         return;
     // The window, active, names the link.
