@@ -315,7 +315,8 @@ void winMainRun::startNewLibraryAsked(quint64 read)
         QString keptMeanwhile, error;
         if (!keepChangesMadeWhileAsking(
                 m_beforeReadQuestion, false, QStringLiteral("while deciding"), &keptMeanwhile, &error)) {
-            UserMessages::show(&m_window, UnreadableTitle,
+            // Nothing was set aside, and the file that came was not read: it may well be readable.
+            UserMessages::show(&m_window, NoNewLibraryTitle,
                                QStringLiteral("The library file “%1” was replaced while you were deciding, but what "
                                               "you changed meanwhile could not be kept aside, so it was not read: %2")
                                    .arg(QDir::toNativeSeparators(m_lastLoad.path), error),

@@ -72,8 +72,11 @@ QString DropboxLink::keptTitle(bool unreadable)
 
 UnsavedChangesKeeper::Wording DropboxLink::localLibraryOpened()
 {
-    // Said of the Dropbox folder as it is now: there may be no library there at all.
-    const bool inDropbox = QFileInfo::exists(Paths::libraryFileIn(Paths::dropboxLibraryDir()));
+    // Said of the Dropbox folder as it is now: there may be no library there at all, or bytes that
+    // no read could take for one.
+    QByteArray bytes;
+    QString why;
+    const bool inDropbox = LibraryStore::fileHoldsALibrary(Paths::libraryFileIn(Paths::dropboxLibraryDir()), &bytes, &why);
     return {QStringLiteral("The Library on This Computer Was Opened"),
             QStringLiteral("No library was read from Dropbox in this run, so turning the link off opened the library "
                            "on this computer. What you changed since the start was kept in the file “%1”.")

@@ -8,6 +8,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <utility>
 
 CloseRequest::CloseRequest(Host& host)
     : m_host(host)
@@ -189,6 +190,9 @@ CloseRequest::Loss CloseRequest::lossOf(const Kept& kept, bool windowFileLost)
 bool CloseRequest::decideTheEnd(bool saved, bool windowFileLost, const QString& failure)
 {
     const int sessionEnds = m_sessionEnds;
+    // Why the save failed is told with the first question: a question after it speaks only of what
+    // the look after the answer found (the file the failure said was unchanged may be gone by then).
+    QString failureToTell = failure;
     // Looked at afresh before the first question and after every answer, the last one too: the
     // file may go, or another come, while a question is up, and a folder that took no side file
     // may take one now.
@@ -219,7 +223,9 @@ bool CloseRequest::decideTheEnd(bool saved, bool windowFileLost, const QString& 
                           : windowFileFailedExplanation(kept.onlyCopy) + QStringLiteral(" If you quit now, they are lost.");
         const QString answer = UserMessages::ask(m_host.dialogParent(),
                                                  title,
-                                                 failure.isEmpty() ? lost : failure + QStringLiteral("\n\n") + lost,
+                                                 failureToTell.isEmpty()
+                                                     ? lost
+                                                     : std::exchange(failureToTell, QString()) + QStringLiteral("\n\n") + lost,
                                                  {quitAnywayCaption(), cancelCaption()},
                                                  1,
                                                  1,
@@ -251,6 +257,10 @@ CloseRequest::Kept CloseRequest::keepAside(bool saved)
     kept.needed = !kept.sideFile.isEmpty() || !kept.error.isEmpty();
     const QString shown = QDir::toNativeSeparators(kept.sideFile);
     QString line;
+    // What the log is told once while it stays so: the side file kept in, or which loss no side
+    // file could be written for (the names tried carry the time, which differs at every look).
+    const QString logged = (onlyHere ? QStringLiteral("the whole library ") : QStringLiteral("the changes "))
+                           + (kept.sideFile.isEmpty() ? QStringLiteral("not kept") : QStringLiteral("kept in ") + shown);
     if (!kept.sideFile.isEmpty() && onlyHere)
         line = QStringLiteral("No library file on disk can be read: the library and any changes not saved in it were "
                               "kept in the file “%1”.")
@@ -266,9 +276,9 @@ CloseRequest::Kept CloseRequest::keepAside(bool saved)
                    .arg(kept.error);
     // The steps of one end look more than once (after each answer, at the quit that follows a
     // close): the log says it once while it stays so.
-    if (!line.isEmpty() && line != m_logged)
+    if (!line.isEmpty() && logged != m_logged)
         qWarning("%s", qUtf8Printable(line));
-    m_logged = line;
+    m_logged = logged;
     return kept;
 }
 

@@ -177,8 +177,8 @@ private:
     Host& m_host;
     // What "Quit Anyway" accepted in this close sequence; nothing while it was not chosen.
     std::optional<Loss> m_lossAccepted;
-    // What keepAside last told the log, and the failed save decideTheEnd last logged, in this
-    // close sequence.
+    // What keepAside last told the log (the side file, or the loss nothing could be kept for), and
+    // the failed save decideTheEnd last logged, in this close sequence.
     QString m_logged;
     QString m_loggedFailure;
     bool m_finishing = false;    // the last steps (calendar sync, clipboard) are running

@@ -228,19 +228,35 @@ bool LibraryStore::takeLocalFile(KeptAside* kept, QString* error, bool* readFirs
     if (readFirst)
         *readFirst = false;
     const QString local = Paths::libraryFileIn(Paths::prefsDir());
+    // Something there that cannot be read at all (a folder, a named pipe, a file too large or closed
+    // to this user) can neither be read in, nor kept aside, nor saved over: nothing goes there.
+    const auto cannotBeRead = [&local, error](const QString& why) {
+        if (error)
+            *error = QStringLiteral("“%1” cannot be read (%2), so nothing is saved in its place. Move it away, then "
+                                    "untick “Link to Dropbox” again.")
+                         .arg(nativePath(local), why);
+        return false;
+    };
+    QString reason;
+    if (FileReader::check(local, LibraryFile::MaxFileSize, &reason) == FileReader::Result::NotRead)
+        return cannotBeRead(reason);
+    QByteArray bytes;
     if (m_firstRunOnly) {
-        // The file there stays unknown, and is read before anything goes over it (older data not
+        // A library there stays unknown, and is read before anything goes over it (older data not
         // converted yet is converted there); what was changed here since the start goes to a side
         // file even when it was saved in the Dropbox folder meanwhile, as the library read now no
-        // longer shows it. With neither there, the library in memory is simply saved there.
+        // longer shows it. With neither there, the library in memory is simply saved there. Bytes
+        // that cannot be read as a library are no library to read: they are kept aside below, as
+        // after any other start.
         if (m_firstRunChanged)
             m_library.changed = true;
-        if (readFirst)
-            *readFirst = QFileInfo::exists(local) || LegacyConverter::hasLegacyData();
-        return true;
+        const bool present = QFileInfo::exists(local);
+        if (!present || fileHoldsALibrary(local, &bytes, &reason)) {
+            if (readFirst)
+                *readFirst = present || LegacyConverter::hasLegacyData();
+            return true;
+        }
     }
-    QByteArray bytes;
-    QString reason;
     FileStamp stamp;
     switch (FileReader::read(local, LibraryFile::MaxFileSize, &bytes, &reason, &stamp)) {
     case FileReader::Result::Missing:
@@ -248,9 +264,7 @@ bool LibraryStore::takeLocalFile(KeptAside* kept, QString* error, bool* readFirs
         LibraryWatcher::knowNoFile();
         return true;
     case FileReader::Result::NotRead:
-        // One that cannot be read stays unknown: the save reads it first, and the reader says
-        // what it found.
-        return true;
+        return cannotBeRead(reason);
     case FileReader::Result::Read:
         break;
     }

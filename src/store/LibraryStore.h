@@ -212,6 +212,8 @@ public:
     // none, or none it could read) replaces nothing: *readFirst is set when there is a library
     // there, or older data to convert there, that the caller reads before the save, keeping what
     // was changed here since in a side file; with neither, the save simply writes it there.
+    // Something there that cannot be read at all (a folder, a named pipe) refuses the unlink: false,
+    // with error saying what is there.
     bool takeLocalFile(KeptAside* kept = nullptr, QString* error = nullptr, bool* readFirst = nullptr);
     // Where a library file that could not be read is kept when the user starts a new one: in its
     // own folder, under a name with the time that no file has yet ("com.fernwick.qvry unreadable

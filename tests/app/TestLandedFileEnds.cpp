@@ -1,32 +1,16 @@
-#include "platform/AppConfig.h"
-#include "platform/BlowfishCipher.h"
-#include "platform/Paths.h"
-#include "store/LibraryFile.h"
+#include "app/LandedFile.h"
 #include "store/LibraryWatcher.h"
 #include "store/WindowFile.h"
-#include "support/ChildProcess.h"
-#include "support/FakeCommands.h"
-#include "support/SessionManagerPeer.h"
 #include "support/SmallDisk.h"
-#include "support/TempHome.h"
-#include "support/XKeys.h"
 #include "support/XWindowRequests.h"
-#include "support/XWindows.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QRandomGenerator>
 #include <QScreen>
-#include <QTest>
 
 #include <csignal>
 #include <memory>
-#include <optional>
-#include <sys/stat.h>
 
 namespace {
 
@@ -47,72 +31,6 @@ enum class Way
     CloseBox, // WM_DELETE_WINDOW, as a window manager's close box sends it
     Kill,     // SIGKILL: nothing of the program's runs
 };
-
-constexpr char TypedName[] = "seven.example";
-
-QStringList domainNames(const QString& libraryPath)
-{
-    QFile file(libraryPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return {QStringLiteral("(not readable)")};
-    const std::optional<LibraryData> data = LibraryFile::read(file.readAll(), BlowfishCipher(AppConfig::libraryKey()));
-    if (!data)
-        return {QStringLiteral("(not a library)")};
-    QStringList names;
-    for (const qvryDomain& domain : data->domains)
-        if (!domain.name.isEmpty())
-            names << domain.name;
-    return names;
-}
-
-QByteArray libraryOf(const QStringList& names, const QString& notes, bool lookUpNew = false)
-{
-    LibraryData data;
-    data.version = 3.0;
-    data.autoGetWhoIs = lookUpNew;
-    data.domains.append(qvryDomain{});
-    for (const QString& name : names) {
-        qvryDomain d;
-        d.name = name;
-        d.id = QString::number(data.domains.size());
-        d.active = true;
-        d.notes = notes;
-        data.domains.append(d);
-    }
-    return LibraryFile::write(data, BlowfishCipher(AppConfig::libraryKey()));
-}
-
-void putInPlace(const QByteArray& bytes)
-{
-    const QString incoming = Paths::libraryFile() + QStringLiteral(".incoming");
-    QFile file(incoming);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-    file.close();
-    QVERIFY(::rename(QFile::encodeName(incoming).constData(), QFile::encodeName(Paths::libraryFile()).constData())
-            == 0);
-}
-
-// The side files the program kept a library in, in folder.
-QStringList sideFilesIn(const QString& folder)
-{
-    const QString prefix = Paths::LibraryFileName + QStringLiteral(".unsaved-");
-    QStringList found;
-    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
-        if (name.startsWith(prefix))
-            found << QDir(folder).filePath(name);
-    return found;
-}
-
-// Bytes no program wrote as a library, the same in each run.
-QByteArray randomBytes(qsizetype size)
-{
-    QByteArray bytes(size, '\0');
-    QRandomGenerator random(7);
-    for (char& byte : bytes)
-        byte = char(random.bounded(256));
-    return bytes;
-}
 
 // Where the window's frame (the window itself, where none is) comes to rest on the screen, in the
 // server's pixels: the same for a second and a half running, then still the same once its program
@@ -172,81 +90,12 @@ private Q_SLOTS:
     void testQuitAfterARefusedUnlinkKeepsWhatIsOpenHere();
     void testTheQuestionWhileMinimisedComesBackInPlace_data();
     void testTheQuestionWhileMinimisedComesBackInPlace();
-
-private:
-    struct Run
-    {
-        TempHome home;
-        FakeCommands commands; // whois and ping: the domain typed is looked up where the library says so
-        SessionManagerPeer peer;
-        std::optional<WindowManager> manager;
-        QProcess app;
-        WId window = 0;
-        bool lookUpNew = false; // the library has a new domain looked up
-        QByteArray started;     // the library the program started on
-        ~Run()
-        {
-            if (app.state() != QProcess::NotRunning) {
-                app.kill();
-                app.waitForFinished(5000);
-            }
-        }
-    };
-    // Starts the real program on alpha and beta, and adds the typed domain with the keys.
-    static void startAndType(Run& run);
-    // Starts the real program on alpha and beta; its main window is on the screen.
-    static void start(Run& run);
-    // Adds the typed domain with the keys; the program has handled them.
-    static void typeADomain(Run& run);
-    static bool endedWell(QProcess& app);
 };
 
 void TestLandedFileEnds::initTestCase()
 {
     if (!XKeys::available())
         QSKIP("no X server (Xvfb) to send real keys through");
-}
-
-void TestLandedFileEnds::startAndType(Run& run)
-{
-    start(run);
-    if (!QTest::currentTestFailed())
-        typeADomain(run);
-}
-
-void TestLandedFileEnds::start(Run& run)
-{
-    Paths::ensurePrefsDir();
-    AppConfig::libraryKey();
-    run.started =
-        libraryOf({QStringLiteral("alpha.example"), QStringLiteral("beta.example")}, QString(), run.lookUpNew);
-    run.home.writeFile(QDir(run.home.path()).relativeFilePath(Paths::libraryFile()), run.started);
-    run.commands.setPing(QStringLiteral("up"));
-    QVERIFY(startInSession(run.app, QStringLiteral(QT_TESTCASE_BUILDDIR "/../quillory"), run.home.path(),
-                           run.peer.address()));
-    QVERIFY(run.peer.waitForClient(30000));
-    WId& window = run.window;
-    QVERIFY(QTest::qWaitFor([&window] { return (window = XWindows::find(QStringLiteral("Quillory"))) != 0; }, 30000));
-    // A window manager gives a new window the keyboard on its own, after the program showed it.
-    if (run.manager)
-        QVERIFY(run.manager->settle());
-}
-
-void TestLandedFileEnds::typeADomain(Run& run)
-{
-    XKeys::focusForeign(run.window);
-    QVERIFY(QTest::qWaitFor([&run] { return XWindows::hasInputFocus(run.window); }, 20000));
-    XKeys::key(QStringLiteral("ctrl+n"));
-    XKeys::type(QString::fromLatin1(TypedName));
-    XKeys::key(QStringLiteral("Return"));
-    QVERIFY(XKeys::answersPing(run.window));
-    QCOMPARE(run.app.state(), QProcess::Running);
-}
-
-bool TestLandedFileEnds::endedWell(QProcess& app)
-{
-    return (app.state() == QProcess::NotRunning || app.waitForFinished(20000)) && app.exitStatus() == QProcess::NormalExit
-           && app.exitCode() == 0;
 }
 
 void TestLandedFileEnds::testEndRightAfterAFileLands_data()
@@ -273,8 +122,8 @@ void TestLandedFileEnds::testEndRightAfterAFileLands()
     QFETCH(Way, way);
     QFETCH(bool, prefsReadOnly);
     QFETCH(bool, watcherFirst);
-    Run run;
-    startAndType(run);
+    LandedRun run;
+    startOnTwo(run);
     if (QTest::currentTestFailed())
         return;
     const QByteArray bytes = landed == Landed::UnreadableBytes ? QByteArray("\x05not a library, 300 random bytes")
@@ -294,15 +143,8 @@ void TestLandedFileEnds::testEndRightAfterAFileLands()
         QTest::qWait(8000);
         QVERIFY(XKeys::answersPing(run.window));
     }
-    if (way == Way::CtrlQ) {
-        XKeys::focusForeign(run.window);
-        XKeys::key(QStringLiteral("ctrl+q"));
-    } else {
-        XKeys::closeForeign(run.window);
-    }
-    const bool ended = endedWell(run.app);
-    const QByteArray log = run.app.readAllStandardError();
-    QVERIFY2(ended, log.constData());
+    QByteArray log;
+    QVERIFY2(endByTheUser(run, way == Way::CloseBox, &log), log.constData());
     readOnly.reset();
 
     QFile file(Paths::libraryFile());
@@ -331,8 +173,8 @@ void TestLandedFileEnds::testReadOnlyKeepsWhatIsTypedAgainstACrash()
     // Bytes that cannot be read land; the program keeps working read-only over them. Within an
     // autosave's period what was typed is in one side file for the owner alone, which the log
     // names, though the program is then killed and nothing of its end runs.
-    Run run;
-    startAndType(run);
+    LandedRun run;
+    startOnTwo(run);
     if (QTest::currentTestFailed())
         return;
     const QByteArray bytes("\x05not a library");
@@ -377,14 +219,14 @@ void TestLandedFileEnds::testQuitAfterARefusedUnlinkKeepsWhatIsOpenHere()
     // is refused: the library is only open here. Ctrl+Q then keeps all of it in one side file in
     // the home folder, and ends without a question or a word of a save that failed.
     QFETCH(bool, watcherFirst);
-    Run run;
+    LandedRun run;
     Paths::ensurePrefsDir();
     run.home.writeFile(QDir(run.home.path()).relativeFilePath(Paths::dropboxMarkerFile()), "True\n");
     QVERIFY(Paths::libraryFile().startsWith(Paths::dropboxLibraryDir()));
     // The window's place is in its file from a run before: the end has nothing of it to lose,
     // though the window grows for the notices and back.
     QVERIFY(WindowFile::write(Paths::windowFile(), {200, 150, 825, 540, 190, 150}));
-    startAndType(run);
+    startOnTwo(run);
     if (QTest::currentTestFailed())
         return;
     // The window, active, names the link.
@@ -476,14 +318,14 @@ void TestLandedFileEnds::testTheQuestionWhileMinimisedComesBackInPlace()
     // are seen.
     QFETCH(bool, secondStart);
     QFETCH(QRect, dockButton);
-    Run run;
+    LandedRun run;
     run.manager.emplace(QStringLiteral("openbox"));
     QVERIFY2(run.manager->running(), "openbox");
     // The lookup of the domain typed ends with an error, and an answer that names no registrar.
     run.lookUpNew = true;
     run.commands.setWhoisAnswer(QString::fromLatin1(TypedName), "% no registrar here\n");
     run.commands.setWhoisModeFor(QString::fromLatin1(TypedName), QStringLiteral("refused"));
-    start(run);
+    startOnTwo(run, false);
     if (QTest::currentTestFailed())
         return;
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -492,7 +334,7 @@ void TestLandedFileEnds::testTheQuestionWhileMinimisedComesBackInPlace()
     QVERIFY(XWindowRequests::move(run.window, QPoint(387, 148)));
     const QRect opened = restingFrame(run.window, manager);
     QVERIFY(!opened.isEmpty());
-    typeADomain(run);
+    typeNewDomain(run, QString::fromLatin1(TypedName));
     if (QTest::currentTestFailed())
         return;
     // The lookup's notice grows the window.

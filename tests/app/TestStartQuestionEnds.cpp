@@ -1,3 +1,4 @@
+#include "app/LibraryNames.h"
 #include "app/LockedLibrary.h"
 #include "platform/AppConfig.h"
 #include "platform/BlowfishCipher.h"
@@ -87,21 +88,6 @@ QStringList sideFiles()
         if (name.startsWith(prefix))
             found << QDir(Paths::prefsDir()).filePath(name);
     return found;
-}
-
-QStringList domainNames(const QString& libraryPath)
-{
-    QFile file(libraryPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return {QStringLiteral("(not readable)")};
-    const std::optional<LibraryData> data = LibraryFile::read(file.readAll(), BlowfishCipher(AppConfig::libraryKey()));
-    if (!data)
-        return {QStringLiteral("(not a library)")};
-    QStringList names;
-    for (const qvryDomain& domain : data->domains)
-        if (!domain.name.isEmpty())
-            names << domain.name;
-    return names;
 }
 
 } // namespace

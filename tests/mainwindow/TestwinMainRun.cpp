@@ -28,6 +28,7 @@
 #include "support/FakeClock.h"
 #include "support/NamedPipe.h"
 #include "support/ReadQuestions.h"
+#include "support/SmallDisk.h"
 #include "support/OffscreenScreen.h"
 #include "support/TempHome.h"
 
@@ -145,6 +146,8 @@ private slots:
     void testDamagedLibraryWayOut();
     void testDamagedLibraryRemovedWhileConfirming_data();
     void testDamagedLibraryRemovedWhileConfirming();
+    void testNoNewLibraryOnceALibraryCameWhileDeciding_data();
+    void testNoNewLibraryOnceALibraryCameWhileDeciding();
     void testNewLibraryOverWhatIsNoFile_data();
     void testNewLibraryOverWhatIsNoFile();
     void testStrayBytesAtTheEndKeepEveryDomain();
@@ -314,11 +317,15 @@ void TestwinMainRun::testWindowFileNoticeSaysWhetherAFileHoldsTheDomains_data()
 {
     QTest::addColumn<QString>("libraryFile"); // what became of it after the library was saved
     QTest::addColumn<OnlyCopy>("onlyCopy");
-    QTest::newRow("as saved") << QStringLiteral("saved") << OnlyCopy::No;
-    QTest::newRow("replaced by bytes that cannot be read") << QStringLiteral("replaced") << OnlyCopy::UnreadableFile;
+    QTest::addColumn<OnlyCopy>("atTheQuit"); // once the quit's own save has run
+    QTest::newRow("as saved") << QStringLiteral("saved") << OnlyCopy::No << OnlyCopy::No;
+    QTest::newRow("replaced by bytes that cannot be read")
+        << QStringLiteral("replaced") << OnlyCopy::UnreadableFile << OnlyCopy::UnreadableFile;
     QTest::newRow("replaced so, the library kept read-only")
-        << QStringLiteral("read-only") << OnlyCopy::UnreadableFile;
-    QTest::newRow("removed") << QStringLiteral("removed") << OnlyCopy::NoFile;
+        << QStringLiteral("read-only") << OnlyCopy::UnreadableFile << OnlyCopy::UnreadableFile;
+    // The quit saves the library again where its file was.
+    QTest::newRow("removed") << QStringLiteral("removed") << OnlyCopy::NoFile << OnlyCopy::No;
+    QTest::newRow("a folder in its place") << QStringLiteral("folder") << OnlyCopy::NoFile << OnlyCopy::NoFile;
 }
 
 void TestwinMainRun::testWindowFileNoticeSaysWhetherAFileHoldsTheDomains()
@@ -328,12 +335,15 @@ void TestwinMainRun::testWindowFileNoticeSaysWhetherAFileHoldsTheDomains()
     // that can be read holds them.
     QFETCH(QString, libraryFile);
     QFETCH(OnlyCopy, onlyCopy);
+    QFETCH(OnlyCopy, atTheQuit);
     winMain* w = open();
     addDomain(w, QStringLiteral("one.example"));
     w->tmrWrite_Action();
     QCOMPARE(namesInLibraryFile(Paths::libraryFile()), QStringList{QStringLiteral("one.example")});
-    if (libraryFile == QLatin1String("removed")) {
+    if (libraryFile == QLatin1String("removed") || libraryFile == QLatin1String("folder")) {
         QVERIFY(QFile::remove(Paths::libraryFile()));
+        if (libraryFile == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(Paths::libraryFile()));
     } else if (libraryFile != QLatin1String("saved")) {
         replaceLibraryFile("\x05not a library", Globals::prefModDate.addSecs(1));
         if (libraryFile == QLatin1String("read-only")) {
@@ -355,6 +365,23 @@ void TestwinMainRun::testWindowFileNoticeSaysWhetherAFileHoldsTheDomains()
              qPrintable(shown.explanation));
     QCOMPARE(shown.explanation.contains(QStringLiteral("Your domains and settings are saved")),
              onlyCopy == OnlyCopy::No);
+
+    // The quit asks about the window's place alone, from its own look at the library's place: the
+    // library open here is kept aside first wherever no file that can be read holds it.
+    UserMessages::clearShown();
+    UserMessages::queueAnswer(CloseRequest::cancelCaption());
+    QVERIFY(w->Event_CancelClose(true));
+    QCOMPARE(titlesShown(), QStringList{CloseRequest::windowFileFailedTitle()});
+    const QString asked = UserMessages::lastShown().explanation;
+    QVERIFY2(asked.contains(CloseRequest::windowFileFailedExplanation(atTheQuit)), qPrintable(asked));
+    const QString side = sideFileIn(Paths::prefsDir());
+    QCOMPARE(side.isEmpty(), atTheQuit == OnlyCopy::No);
+    QVERIFY2(asked.endsWith(atTheQuit == OnlyCopy::No ? QStringLiteral("If you quit now, they are lost.")
+                                                     : QStringLiteral("If you quit now, only the window's place and "
+                                                                      "size are lost.")),
+             qPrintable(asked));
+    if (!side.isEmpty())
+        QVERIFY2(asked.contains(QDir::toNativeSeparators(side)), qPrintable(asked));
 }
 
 void TestwinMainRun::testStoredGroupAndSortOrder()
@@ -879,6 +906,75 @@ void TestwinMainRun::testDamagedLibraryRemovedWhileConfirming()
     addDomain(w, QStringLiteral("fresh.example"));
     quit(w);
     QCOMPARE(namesInLibraryFile(file), QStringList{"fresh.example"});
+}
+
+void TestwinMainRun::testNoNewLibraryOnceALibraryCameWhileDeciding_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QStringList>("inMemory"); // the domains open here afterwards
+    // Read while "Start a new, empty library?" is up.
+    QTest::newRow("read while confirming") << "read while confirming"
+                                           << QStringList{"Start a New Library…", "Start New Library"}
+                                           << QStringList{"mine.example", "theirs.example"};
+    // Come while the read's question is up, a domain typed meanwhile, and the preferences folder
+    // read-only: what was typed cannot be kept aside, so that library is not read either.
+    QTest::newRow("come while deciding, nothing could be kept aside")
+        << "not kept" << QStringList{"Start a New Library…"} << QStringList{"mine.example", "typed.example"};
+}
+
+void TestwinMainRun::testNoNewLibraryOnceALibraryCameWhileDeciding()
+{
+    // "Start a New Library…" pressed on the read's question, while another computer's save that can
+    // be read has taken the unreadable file's place. Nothing is set aside and no new library starts,
+    // and the title says that, not that the library could not be read: it was read, or it was not
+    // read because what was open here could not be kept first.
+    QFETCH(QString, meanwhile);
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, inMemory);
+    winMain* w = open();
+    addDomain(w, QStringLiteral("mine.example"));
+    w->tmrWrite_Action();
+    LibraryData theirs = *libraryOnDisk();
+    qvryDomain more = theirs.domains.last();
+    more.name = QStringLiteral("theirs.example");
+    more.id = QStringLiteral("9001");
+    theirs.domains.append(more);
+    const QDateTime savedAt = Globals::prefModDate;
+    replaceLibraryFile("\x05not a library", savedAt.addSecs(1));
+    UserMessages::clearShown();
+    for (const QString& answer : answers)
+        UserMessages::queueAnswer(answer);
+    const auto theirsLands = [&] {
+        replaceLibraryFile(LibraryFile::write(theirs, BlowfishCipher(AppConfig::libraryKey())), savedAt.addSecs(2));
+    };
+    std::unique_ptr<ReadOnlyFolder> readOnly;
+    UserMessages::whileNextQuestionOpen([&] {
+        if (meanwhile == QLatin1String("not kept")) {
+            theirsLands();
+            addDomain(w, QStringLiteral("typed.example"));
+            readOnly = std::make_unique<ReadOnlyFolder>(Paths::prefsDir());
+            return;
+        }
+        UserMessages::whileNextQuestionOpen([&] {
+            theirsLands();
+            w->run().libraryChangedOnDisk();
+        });
+    });
+    w->run().libraryChangedOnDisk();
+    QVERIFY(questionsAnswered());
+    if (readOnly && !readOnly->mounted())
+        QSKIP(qPrintable(readOnly->error()));
+    readOnly.reset();
+
+    const QStringList titles = titlesShown();
+    QCOMPARE(titles.count(QStringLiteral("The Domain Library Could Not Be Read")), 1);
+    QCOMPARE(titles.first(), QStringLiteral("The Domain Library Could Not Be Read"));
+    QCOMPARE(titles.last(), QStringLiteral("No New Library Was Started"));
+    QVERIFY(!titles.contains(QStringLiteral("A New Library Was Started")));
+    QCOMPARE(domainNames(w), inMemory);
+    QCOMPARE(namesInLibraryFile(Paths::libraryFile()), (QStringList{"mine.example", "theirs.example"}));
+    QCOMPARE(QDir(Paths::prefsDir()).entryList({QStringLiteral("*unreadable*")}, QDir::AllEntries), QStringList());
 }
 
 void TestwinMainRun::testNewLibraryOverWhatIsNoFile_data()

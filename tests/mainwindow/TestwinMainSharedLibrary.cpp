@@ -45,12 +45,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <memory>
 #include <optional>
 
@@ -158,6 +163,7 @@ private slots:
     void testNewLibraryFromOlderDataKeepsWhatIsTyped();
     void testSaveWhileTheReadAsksSaysTheQuestionWaits_data();
     void testSaveWhileTheReadAsksSaysTheQuestionWaits();
+    void testQuitAskedAgainSaysWhatIsTrueThen();
     void testWhatCannotBeReadInTheFilesPlaceIsAsked_data();
     void testWhatCannotBeReadInTheFilesPlaceIsAsked();
     void testNewLibraryAfterAChangeFoundSaysWhatHappened_data();
@@ -1611,14 +1617,91 @@ void TestwinMainSharedLibrary::testQuitKeepsTheChangesWhereverItCan()
     QVERIFY(sideFilesAtHome().isEmpty());
 }
 
+namespace {
+
+QStringList s_logged;
+
+void logInto(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    s_logged << message;
+}
+
+} // namespace
+
+void TestwinMainSharedLibrary::testQuitAskedAgainSaysWhatIsTrueThen()
+{
+    // Nothing can be written (the home folder read-only): Ctrl+Q asks about the words typed, and
+    // while that question is up the library file goes. After Quit Anyway the quit looks again and
+    // asks about the whole library in words of the file as it is then: the first question's sentence
+    // of a previous file left unchanged is no longer true, and is not said again. The log says once
+    // for each loss that nothing could be kept, whatever time the side file's name tried carried.
+    winMain* w = openSaved();
+    w->domainList()->refilter();
+    w->boxDomains()->setListIndex(0);
+    typeNotes(w, QStringLiteral("typed words"));
+    UserMessages::clearShown();
+    auto readOnly = std::make_unique<ReadOnlyFolder>(Paths::homeDir());
+    if (!readOnly->mounted())
+        QSKIP(qPrintable(readOnly->error()));
+    UserMessages::whileNextQuestionOpen([&] {
+        readOnly.reset();
+        QVERIFY(QFile::remove(Paths::libraryFile()));
+        readOnly = std::make_unique<ReadOnlyFolder>(Paths::homeDir());
+        QVERIFY(readOnly->mounted());
+        m_clock->advance(std::chrono::seconds(2));
+        UserMessages::whileNextQuestionOpen([&] { m_clock->advance(std::chrono::seconds(2)); });
+    });
+    UserMessages::queueAnswer(CloseRequest::quitAnywayCaption());
+    UserMessages::queueAnswer(CloseRequest::quitAnywayCaption());
+    s_logged.clear();
+    const QtMessageHandler before = qInstallMessageHandler(logInto);
+    const bool ended = end(w, QStringLiteral("quit"));
+    qInstallMessageHandler(before);
+    readOnly.reset();
+    QVERIFY(ended);
+
+    QCOMPARE(titlesShown(), (QStringList{CloseRequest::saveFailedTitle(), CloseRequest::saveFailedTitle()}));
+    const QString first = UserMessages::shown().at(0).explanation;
+    const QString second = UserMessages::shown().at(1).explanation;
+    QVERIFY2(first.contains(QStringLiteral("The previous file is unchanged"))
+                 && first.endsWith(QStringLiteral("If you quit now, they are lost.")),
+             qPrintable(first));
+    QVERIFY2(!second.contains(QStringLiteral("The previous file is unchanged"))
+                 && second.startsWith(QStringLiteral("There is no library file on disk"))
+                 && second.endsWith(QStringLiteral("If you quit now, the whole library is lost.")),
+             qPrintable(second));
+    const auto logged = [](const QString& text) {
+        return std::count_if(s_logged.cbegin(), s_logged.cend(), [&text](const QString& line) {
+            return line.startsWith(text);
+        });
+    };
+    QVERIFY2(logged(QStringLiteral("The changes not saved in the library could not be kept")) == 1
+                 && logged(QStringLiteral("No library file on disk can be read, and the library could not be kept")) == 1,
+             qPrintable(s_logged.join(u'\n')));
+}
+
 void TestwinMainSharedLibrary::testWhatCannotBeReadInTheFilesPlaceIsAsked_data()
 {
     QTest::addColumn<QString>("place"); // what is put in the library file's place while it runs
     QTest::addColumn<QString>("answer");
-    QTest::newRow("bytes that cannot be read") << "bytes" << "Keep Working Read-Only";
-    QTest::newRow("a folder") << "folder" << "Keep Working Read-Only";
-    QTest::newRow("a folder, a new library started") << "folder" << "Start a New Library…";
-    QTest::newRow("a named pipe") << "pipe" << "Keep Working Read-Only";
+    QTest::addColumn<bool>("unsaved"); // a domain added here and not saved yet
+    QTest::newRow("bytes that cannot be read") << "bytes" << "Keep Working Read-Only" << false;
+    QTest::newRow("a folder") << "folder" << "Keep Working Read-Only" << false;
+    QTest::newRow("a folder, a new library started") << "folder" << "Start a New Library…" << false;
+    QTest::newRow("a named pipe") << "pipe" << "Keep Working Read-Only" << false;
+    // With changes not saved, none of these is another computer's save: nothing is read, nothing
+    // kept aside for it, and no text speaks of another computer, nor of saving over its copy.
+    QTest::newRow("bytes that cannot be read, unsaved") << "bytes" << "Keep Working Read-Only" << true;
+    QTest::newRow("an empty file, unsaved") << "empty" << "Keep Working Read-Only" << true;
+    QTest::newRow("a folder, unsaved") << "folder" << "Keep Working Read-Only" << true;
+    QTest::newRow("a named pipe, unsaved") << "pipe" << "Keep Working Read-Only" << true;
+    QTest::newRow("a socket, unsaved") << "socket" << "Keep Working Read-Only" << true;
+    // Where nothing could be kept aside either (the preferences folder read-only), nothing is said
+    // of a save over another computer's copy: there is none.
+    QTest::newRow("bytes that cannot be read, unsaved, the folder read-only")
+        << "bytes, read-only" << "Keep Working Read-Only" << true;
+    QTest::newRow("an empty file, unsaved, the folder read-only") << "empty, read-only" << "Keep Working Read-Only"
+                                                                   << true;
 }
 
 void TestwinMainSharedLibrary::testWhatCannotBeReadInTheFilesPlaceIsAsked()
@@ -1628,37 +1711,77 @@ void TestwinMainSharedLibrary::testWhatCannotBeReadInTheFilesPlaceIsAsked()
     // library open here stays, and nothing is saved over what is there; a new library sets it aside.
     QFETCH(QString, place);
     QFETCH(QString, answer);
+    QFETCH(bool, unsaved);
+    const bool folderReadOnly = place.endsWith(QLatin1String(", read-only"));
+    place = place.section(QLatin1Char(','), 0, 0);
     winMain* w = openSaved();
+    if (unsaved)
+        addDomain(w, QStringLiteral("typed.example"));
     const QString file = Paths::libraryFile();
     std::unique_ptr<NamedPipe> pipe;
+    int socketFd = -1;
+    const auto closeSocket = qScopeGuard([&socketFd] {
+        if (socketFd >= 0)
+            ::close(socketFd);
+    });
     if (place == QLatin1String("bytes")) {
         replaceLibraryFile("\x05not a library", Globals::prefModDate.addSecs(1));
+    } else if (place == QLatin1String("empty")) {
+        replaceLibraryFile(QByteArray(), Globals::prefModDate.addSecs(1));
     } else {
         QVERIFY(QFile::remove(file));
         if (place == QLatin1String("folder")) {
             QVERIFY(QDir().mkpath(file));
+        } else if (place == QLatin1String("socket")) {
+            socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            QVERIFY(socketFd >= 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray name = QFile::encodeName(file);
+            QVERIFY(size_t(name.size()) < sizeof(address.sun_path));
+            std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+            QCOMPARE(::bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
         } else {
             pipe = std::make_unique<NamedPipe>(file);
             QVERIFY(pipe->made());
         }
     }
+    std::unique_ptr<ReadOnlyFolder> readOnly;
+    if (folderReadOnly) {
+        readOnly = std::make_unique<ReadOnlyFolder>(Paths::prefsDir());
+        if (!readOnly->mounted())
+            QSKIP(qPrintable(readOnly->error()));
+    }
     UserMessages::queueAnswer(answer);
     UserMessages::queueAnswer(QStringLiteral("Start New Library"));
     m_watcher->check();
     m_watcher->check();
+    QVERIFY(questionsAnswered());
 
     const QString unreadable = QStringLiteral("The Domain Library Could Not Be Read");
     QCOMPARE(answersTo(unreadable), QStringList{answer});
     if (pipe)
         QVERIFY(!pipe->stuck());
+    const auto nothingOfAnotherComputer = [] {
+        QVERIFY2(!titlesShown().contains(UnsavedChangesKeeper::noticeTitle()), qPrintable(titlesShown().join(u'|')));
+        for (const UserMessages::Shown& shown : UserMessages::shown())
+            QVERIFY2(!shown.explanation.contains(QStringLiteral("other computer")), qPrintable(shown.explanation));
+    };
+    nothingOfAnotherComputer();
     const QStringList aside = QDir(Paths::prefsDir()).entryList({QStringLiteral("*unreadable*")}, QDir::AllEntries);
     if (answer == QLatin1String("Keep Working Read-Only")) {
-        QCOMPARE(domainNames(w), QStringList{Charlie});
+        QStringList names{Charlie};
+        if (unsaved)
+            names << QStringLiteral("typed.example");
+        QCOMPARE(domainNames(w), names);
         QCOMPARE(notesOf(w->library().myDomains, Charlie), OurNotes);
         QCOMPARE(aside, QStringList());
         addDomain(w, QStringLiteral("more.example"));
         w->tmrWrite_Action();
-        QCOMPARE(QFileInfo(file).isFile(), place == QLatin1String("bytes"));
+        if (unsaved)
+            w->_fileSave_Action(); // Ctrl+S: refused over what is there, in words of this computer's file
+        nothingOfAnotherComputer();
+        QCOMPARE(QFileInfo(file).isFile(), place == QLatin1String("bytes") || place == QLatin1String("empty"));
         QCOMPARE(answersTo(unreadable).size(), 1);
         return;
     }
@@ -1794,6 +1917,10 @@ void TestwinMainSharedLibrary::testNewLibraryAfterAChangeFoundSaysWhatHappened()
     QCOMPARE(last.title, QStringLiteral("A New Library Was Started"));
     QVERIFY2(!last.explanation.contains(QStringLiteral("another computer"), Qt::CaseInsensitive),
              qPrintable(last.explanation));
+    // One side file, named once.
+    QCOMPARE(QDir(Paths::prefsDir()).entryList({Paths::LibraryFileName + QStringLiteral(".unsaved-*")}, QDir::Files).size(),
+             1);
+    QCOMPARE(last.explanation.count(QFileInfo(kept).fileName()), 1);
     QCOMPARE(domainNames(w), QStringList());
 }
 
@@ -2031,6 +2158,7 @@ void TestwinMainSharedLibrary::testSaveWhileTheReadAsksSaysTheQuestionWaits_data
     QTest::addColumn<QString>("save");
     QTest::newRow("Save command") << "Save command";
     QTest::newRow("Preferences closed") << "Preferences closed";
+    QTest::newRow("Preferences closed, nothing typed") << "Preferences closed, nothing typed";
 }
 
 void TestwinMainSharedLibrary::testSaveWhileTheReadAsksSaysTheQuestionWaits()
@@ -2043,7 +2171,8 @@ void TestwinMainSharedLibrary::testSaveWhileTheReadAsksSaysTheQuestionWaits()
     replaceLibraryFile("\x05not a library", Globals::prefModDate.addSecs(1));
     UserMessages::queueAnswer(QStringLiteral("Keep Working Read-Only"));
     UserMessages::whileNextQuestionOpen([&] {
-        typeNotes(w, QStringLiteral("typed while asked"));
+        if (!save.endsWith(QLatin1String("nothing typed")))
+            typeNotes(w, QStringLiteral("typed while asked"));
         if (save == QLatin1String("Save command")) {
             w->_fileSave_Action();
         } else {
@@ -2053,10 +2182,14 @@ void TestwinMainSharedLibrary::testSaveWhileTheReadAsksSaysTheQuestionWaits()
         }
     });
     m_watcher->check();
+    QVERIFY(questionsAnswered());
+    // The settings are saved with the library: it is the library's save that was refused, whether
+    // anything was changed in the preferences or not.
+    QVERIFY2(!titlesShown().contains(QStringLiteral("The Preferences Could Not Be Saved")),
+             qPrintable(titlesShown().join(u'|')));
     QString told;
     for (const UserMessages::Shown& shown : UserMessages::shown())
-        if (shown.title == CloseRequest::saveFailedTitle() ||
-            shown.title == QStringLiteral("The Preferences Could Not Be Saved"))
+        if (shown.title == CloseRequest::saveFailedTitle())
             told = shown.explanation;
     QVERIFY2(told.contains(QStringLiteral("could not be read")) && told.contains(QStringLiteral("nothing will be "
                                                                                                 "saved over it")),

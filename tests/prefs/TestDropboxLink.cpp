@@ -44,8 +44,8 @@ private slots:
     void testUnlinkAfterAStartThatFoundNoLibraryReadsTheLocalOne();
     void testUnlinkKeepsTheLibraryOnThisComputer_data();
     void testUnlinkKeepsTheLibraryOnThisComputer();
-    void testReadOnlyStateStaysWithTheUnreadableFile_data();
-    void testReadOnlyStateStaysWithTheUnreadableFile();
+    void testUnreadableFileAtHomeKeptAsideAfterAStartThatReadNone_data();
+    void testUnreadableFileAtHomeKeptAsideAfterAStartThatReadNone();
     void testLoginHasNoPreferencesBehindIt_data();
     void testLoginHasNoPreferencesBehindIt();
     void testOlderDataWithTheDropboxFolderGoneConvertsAtTheUnlink_data();
@@ -156,37 +156,52 @@ void TestDropboxLink::testBoxLeftAloneLeavesTheLink()
 
 void TestDropboxLink::testLinkFailureKeepsLocalLibrary_data()
 {
-    QTest::addColumn<bool>("makeDropbox");
-    QTest::addColumn<bool>("blockFolder");
+    QTest::addColumn<QString>("there"); // what stands where the library would go in the Dropbox folder
     QTest::addColumn<QString>("because");
-    QTest::newRow("no Dropbox folder") << false << false << "There is no Dropbox folder";
+    QTest::newRow("no Dropbox folder") << "no Dropbox folder" << "There is no Dropbox folder";
     // A file where the library folder should go: the folder cannot be made (even for root).
-    QTest::newRow("library folder blocked") << true << true << "could not be made";
+    QTest::newRow("library folder blocked") << "file for the folder" << "could not be made";
+    // Only a library that can be read is offered for use; anything else is left as it is.
+    QTest::newRow("bytes in the library file's place") << "bytes" << "is no domain library that can be read";
+    QTest::newRow("an empty file in the library file's place") << "empty" << "is no domain library that can be read";
+    QTest::newRow("a folder in the library file's place") << "folder" << "is no domain library that can be read";
 }
 
 void TestDropboxLink::testLinkFailureKeepsLocalLibrary()
 {
-    QFETCH(bool, makeDropbox);
-    QFETCH(bool, blockFolder);
+    QFETCH(QString, there);
     QFETCH(QString, because);
-    const QString dropbox = m_home->filePath(QStringLiteral("Dropbox"));
-    if (makeDropbox)
-        QVERIFY(QDir().mkpath(dropbox));
-    if (blockFolder)
+    if (there != QLatin1String("no Dropbox folder"))
+        QVERIFY(QDir().mkpath(m_home->filePath(QStringLiteral("Dropbox"))));
+    const QString inDropbox = QDir(m_home->path()).relativeFilePath(dropboxFile());
+    if (there == QLatin1String("file for the folder"))
         m_home->writeFile(QStringLiteral("Dropbox/Quillory Library"), "not a folder");
+    else if (there == QLatin1String("bytes"))
+        m_home->writeFile(inDropbox, QByteArray(300, '\x9c'));
+    else if (there == QLatin1String("empty"))
+        m_home->writeFile(inDropbox, QByteArray());
+    else if (there == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(dropboxFile()));
+    const QByteArray before = fileBytes(dropboxFile());
+    const bool wasFile = QFileInfo(dropboxFile()).isFile();
     winMain* w = openWith(QStringLiteral("home.example"));
     closePrefsLinked(true);
 
+    // Nothing offers what is there as a library to use.
+    QCOMPARE(titlesShown(), QStringList{DropboxLink::failureTitle()});
     const UserMessages::Shown shown = UserMessages::lastShown();
-    QCOMPARE(shown.title, DropboxLink::failureTitle());
     QVERIFY2(shown.explanation.contains(because), qPrintable(shown.explanation));
     QVERIFY(!w->useDropbox);
     QVERIFY(!QFileInfo::exists(Paths::dropboxMarkerFile()));
-    // The library goes on being saved at home.
+    // The library goes on being saved at home, and what is in Dropbox is left as it was.
     addDomain(w, QStringLiteral("after.example"));
     w->writePrefs();
     QVERIFY(!w->changed);
-    QVERIFY(!QFileInfo::exists(dropboxFile()));
+    QCOMPARE(domainNames(libraryOnDisk(Paths::libraryFileIn(Paths::prefsDir()))->domains),
+             (QStringList{"home.example", "after.example"}));
+    QCOMPARE(QFileInfo(dropboxFile()).isFile(), wasFile);
+    QCOMPARE(fileBytes(dropboxFile()), before);
+    QCOMPARE(QFileInfo(dropboxFile()).isDir(), there == QLatin1String("folder"));
     // The next open shows the box unchecked again.
     QVERIFY(!winPrefs::instance()->btnDropbox()->isChecked());
 }
@@ -429,7 +444,7 @@ void TestDropboxLink::testUnlinkKeepsTheLibraryOnThisComputer()
     }
 }
 
-void TestDropboxLink::testReadOnlyStateStaysWithTheUnreadableFile_data()
+void TestDropboxLink::testUnreadableFileAtHomeKeptAsideAfterAStartThatReadNone_data()
 {
     QTest::addColumn<bool>("dropboxUnreadable"); // the start could not read the Dropbox library either
     QTest::addColumn<QString>("how");
@@ -438,11 +453,13 @@ void TestDropboxLink::testReadOnlyStateStaysWithTheUnreadableFile_data()
     QTest::newRow("Dropbox library unreadable too, Save command") << true << "Save command";
 }
 
-void TestDropboxLink::testReadOnlyStateStaysWithTheUnreadableFile()
+void TestDropboxLink::testUnreadableFileAtHomeKeptAsideAfterAStartThatReadNone()
 {
-    // The unlink reads the library on this computer, which cannot be read, and the user keeps
-    // working read-only: the library stays linked. Nothing is saved over either file that could not
-    // be read, and the library in Dropbox is saved as before when nothing there stops it.
+    // The start read no library from Dropbox, and the library on this computer cannot be read: the
+    // unlink takes those bytes for no library, as after any other start. They are kept beside under
+    // a name of their own, the library open here is saved in their place and the link is off, with
+    // no question about reading them. Nothing is saved over either file that could not be read, and
+    // the library goes on being saved on this computer.
     QFETCH(bool, dropboxUnreadable);
     QFETCH(QString, how);
     const QString localFile = Paths::libraryFileIn(Paths::prefsDir());
@@ -457,11 +474,19 @@ void TestDropboxLink::testReadOnlyStateStaysWithTheUnreadableFile()
     winMain* w = m_start.open();
     m_window = w;
     Globals::timeOutWait = 12.0; // as above
-    UserMessages::queueAnswer(QStringLiteral("Keep Working Read-Only"));
+    QVERIFY(questionsAnswered());
+    UserMessages::clearShown();
     closePrefsLinked(false);
-    QCOMPARE(UserMessages::lastShown().title, DropboxLink::failureTitle());
-    QVERIFY(w->useDropbox);
-    QVERIFY(QFileInfo::exists(Paths::dropboxMarkerFile()));
+    QVERIFY(questionsAnswered());
+    QCOMPARE(titlesShown(), QStringList{DropboxLink::keptTitle(true)});
+    QCOMPARE(UserMessages::questionsWaiting(), 0);
+    QVERIFY(!w->useDropbox);
+    QVERIFY(!QFileInfo::exists(Paths::dropboxMarkerFile()));
+    const QStringList kept =
+        QDir(Paths::prefsDir()).entryList({QStringLiteral("com.fernwick.qvry unreadable *")}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(fileBytes(QDir(Paths::prefsDir()).filePath(kept.first())), QByteArray("\x05not a library"));
+    QVERIFY2(UserMessages::lastShown().explanation.contains(kept.first()), qPrintable(UserMessages::lastShown().explanation));
     addDomain(w, QStringLiteral("mine.example"));
     UserMessages::clearShown();
 
@@ -470,16 +495,12 @@ void TestDropboxLink::testReadOnlyStateStaysWithTheUnreadableFile()
     else
         w->_fileSave_Action();
 
-    QCOMPARE(fileBytes(localFile), QByteArray("\x05not a library"));
-    if (dropboxUnreadable) {
+    QVERIFY2(UserMessages::shown().isEmpty(), qPrintable(UserMessages::lastShown().explanation));
+    if (dropboxUnreadable)
         QCOMPARE(fileBytes(dropboxFile()), dropboxBefore);
-        QVERIFY(UserMessages::lastShown().explanation.contains(QDir::toNativeSeparators(dropboxFile())));
-    } else {
-        QVERIFY2(UserMessages::shown().isEmpty(), qPrintable(UserMessages::lastShown().explanation));
-        const auto saved = libraryOnDisk(dropboxFile());
-        QVERIFY(saved);
-        QVERIFY(domainNames(saved->domains).contains(QStringLiteral("mine.example")));
-    }
+    const auto saved = libraryOnDisk(localFile);
+    QVERIFY(saved);
+    QVERIFY(domainNames(saved->domains).contains(QStringLiteral("mine.example")));
 }
 
 void TestDropboxLink::testLoginHasNoPreferencesBehindIt_data()
@@ -545,6 +566,8 @@ void TestDropboxLink::testOlderDataWithTheDropboxFolderGoneConvertsAtTheUnlink()
     winMain* w = m_start.open();
     m_window = w;
     QCOMPARE(w->run().lastLoad().status, LoadStatus::Unreadable);
+    // Titled by what failed: the older data's conversion, not the read of a library file.
+    QCOMPARE(titlesShown(), QStringList{QStringLiteral("Your Older Data Could Not Be Converted")});
     QVERIFY2(UserMessages::lastShown().explanation.contains(QStringLiteral("untick “Link to Dropbox”")),
              qPrintable(UserMessages::lastShown().explanation));
     Globals::timeOutWait = 12.0; // as above

@@ -1,6 +1,7 @@
 #include "mainwindow/TestwinMainRunFixture.h"
 #include "mainwindow/winMain.h"
 #include "platform/ALCalendarKit.h"
+#include "platform/FileReader.h"
 #include "platform/PasswordHash.h"
 #include "platform/Paths.h"
 #include "platform/UserMessages.h"
@@ -11,6 +12,7 @@
 #include "store/LibraryFile.h"
 #include "store/LibraryWatcher.h"
 #include "store/UnsavedChangesKeeper.h"
+#include "support/NamedPipe.h"
 #include "support/SmallDisk.h"
 #include "support/TempHome.h"
 
@@ -18,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextEdit>
 
@@ -44,6 +47,10 @@ private slots:
     void testHomeEditsBetweenTwoLinksAreKept();
     void testFailedUnlinkOnAFullDiskStaysLinked_data();
     void testFailedUnlinkOnAFullDiskStaysLinked();
+    void testUnlinkRefusedOverWhatIsNoLibraryFileAtHome_data();
+    void testUnlinkRefusedOverWhatIsNoLibraryFileAtHome();
+    void testUnlinkSaysWhatIsInEachPlace_data();
+    void testUnlinkSaysWhatIsInEachPlace();
 
 private:
     std::unique_ptr<TempHome> m_home;
@@ -569,9 +576,11 @@ void TestDropboxUnlink::testFailedUnlinkOnAFullDiskStaysLinked()
     QVERIFY(disk.fill());
 
     closePrefsLinked(false);
+    QVERIFY(questionsAnswered());
 
+    // One refusal, told once: no box of the save before it, no question in the notices.
+    QVERIFY2(titlesShown() == QStringList{DropboxLink::failureTitle()}, qPrintable(titlesShown().join(" | ")));
     const UserMessages::Shown shown = UserMessages::lastShown();
-    QCOMPARE(shown.title, DropboxLink::failureTitle());
     QVERIFY2(shown.explanation.contains(QStringLiteral("so it stays in Dropbox")), qPrintable(shown.explanation));
     QVERIFY2(shown.explanation.contains(QStringLiteral("No space left on device")), qPrintable(shown.explanation));
     QVERIFY(QFileInfo::exists(Paths::dropboxMarkerFile()));
@@ -593,6 +602,163 @@ void TestDropboxUnlink::testFailedUnlinkOnAFullDiskStaysLinked()
     QVERIFY2(!titlesShown().contains(UnsavedChangesKeeper::noticeTitle()), qPrintable(titlesShown().join(" | ")));
     QCOMPARE(domainNames(w), domainNames(dropbox) << QStringLiteral("after.example"));
     QVERIFY(w->useDropbox);
+}
+
+void TestDropboxUnlink::testUnlinkRefusedOverWhatIsNoLibraryFileAtHome_data()
+{
+    QTest::addColumn<QString>("atHome"); // what stands in the place of the library file on this computer
+    QTest::addColumn<bool>("readFromDropbox"); // the start read a library in Dropbox
+    QTest::newRow("a folder at home") << "folder" << true;
+    QTest::newRow("a folder at home, no library read from Dropbox") << "folder" << false;
+    QTest::newRow("a named pipe at home") << "pipe" << true;
+}
+
+void TestDropboxUnlink::testUnlinkRefusedOverWhatIsNoLibraryFileAtHome()
+{
+    // Something that is no file stands where the unlink would save the library on this computer:
+    // nothing can be read from it nor saved over it. The unlink is refused in one message, and the
+    // program stays linked as that message says: no question about reading that place, nothing of
+    // another computer, and the next save goes into Dropbox, saying nothing more.
+    QFETCH(QString, atHome);
+    QFETCH(bool, readFromDropbox);
+    const QString localFile = Paths::libraryFileIn(Paths::prefsDir());
+    linkedWith(*m_home, alphaAndBravo(), readFromDropbox ? alphaAndBravo() : QList<qvryDomain>());
+    QVERIFY(QFile::remove(localFile));
+    std::unique_ptr<NamedPipe> pipe;
+    if (atHome == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(localFile));
+    } else {
+        pipe = std::make_unique<NamedPipe>(localFile);
+        QVERIFY(pipe->made());
+    }
+    winMain* w = m_start.open();
+    m_window = w;
+    LibraryWatcher watcher;
+    w->run().watch(&watcher);
+    QCOMPARE(w->run().lastLoad().status, readFromDropbox ? LoadStatus::Loaded : LoadStatus::FirstRun);
+    addDomain(w, QStringLiteral("typed.example"));
+    UserMessages::clearShown();
+
+    closePrefsLinked(false);
+    QVERIFY(questionsAnswered());
+    watcher.check();
+
+    QVERIFY2(titlesShown() == QStringList{DropboxLink::failureTitle()}, qPrintable(titlesShown().join(" | ")));
+    const QString said = UserMessages::lastShown().explanation;
+    QVERIFY2(said.contains(QDir::toNativeSeparators(localFile)) && said.contains(FileReader::notRegularFile())
+                 && said.contains(QStringLiteral("stays in Dropbox")),
+             qPrintable(said));
+    QCOMPARE(UserMessages::questionsWaiting(), 0);
+    QVERIFY(w->useDropbox);
+    QVERIFY(QFileInfo::exists(Paths::dropboxMarkerFile()));
+    QVERIFY(!w->run().store().savingBlocked());
+    if (pipe)
+        QVERIFY(!pipe->stuck());
+
+    // Saved into Dropbox, as said: the library open here, what was typed with it.
+    QVERIFY(w->_fileSave_Action());
+    watcher.check();
+    QVERIFY2(titlesShown() == QStringList{DropboxLink::failureTitle()}, qPrintable(titlesShown().join(" | ")));
+    QVERIFY(domainNames(libraryOnDisk(dropboxFile())->domains).contains(QStringLiteral("typed.example")));
+    QCOMPARE(domainNames(w).contains(QStringLiteral("typed.example")), true);
+    QCOMPARE(QFileInfo(localFile).isDir(), atHome == QLatin1String("folder"));
+    QVERIFY(sideFileIn(Paths::prefsDir()).isEmpty());
+}
+
+void TestDropboxUnlink::testUnlinkSaysWhatIsInEachPlace_data()
+{
+    QTest::addColumn<QString>("setUp");
+    QTest::addColumn<bool>("typed");     // a domain added before the unlink
+    QTest::addColumn<QString>("title"); // of the one message the unlink shows; empty: none
+    QTest::addColumn<int>("sideFiles");  // in the preferences folder afterwards
+    // The library in Dropbox turned into bytes that cannot be read while the program ran: kept
+    // read-only, the library open here is in a side file already. The unlink saves it on this
+    // computer, where its own file held it: nothing is said, no second side file is written, and
+    // the quit after it keeps nothing more.
+    QTest::newRow("Dropbox file turned unreadable, nothing typed") << "turned unreadable" << false << QString() << 1;
+    QTest::newRow("Dropbox file turned unreadable, a domain typed") << "turned unreadable" << true << QString() << 1;
+    // A start that read no library from Dropbox, and bytes that cannot be read on this computer:
+    // they are no library to open, nor one that "could not be read" in the library's place. Kept
+    // aside, as after any other start, and the library open here saved there.
+    QTest::newRow("no library read from Dropbox, bytes at home, a domain typed")
+        << "bytes at home" << true << DropboxLink::keptTitle(true) << 0;
+    // The start found bytes in Dropbox: the library on this computer is opened, what was open here
+    // named in the side file the read-only run kept it in, and nothing is said of a library in
+    // Dropbox, for there is none.
+    QTest::newRow("unreadable in Dropbox from the start, a domain typed")
+        << "unreadable from the start" << true << DropboxLink::localLibraryOpened().title << 1;
+}
+
+void TestDropboxUnlink::testUnlinkSaysWhatIsInEachPlace()
+{
+    QFETCH(QString, setUp);
+    QFETCH(bool, typed);
+    QFETCH(QString, title);
+    QFETCH(int, sideFiles);
+    const QString localFile = Paths::libraryFileIn(Paths::prefsDir());
+    const QByteArray unreadable(300, '\x9c');
+    const auto writeOver = [this](const QString& path, const QByteArray& bytes) {
+        m_home->writeFile(QDir(m_home->path()).relativeFilePath(path), bytes);
+    };
+    linkedWith(*m_home, alphaAndBravo(), setUp == QLatin1String("bytes at home") ? QList<qvryDomain>() : alphaAndBravo());
+    if (setUp == QLatin1String("bytes at home"))
+        writeOver(localFile, unreadable);
+    if (setUp == QLatin1String("unreadable from the start"))
+        writeOver(dropboxFile(), unreadable);
+    winMain* w = m_start.open();
+    m_window = w;
+    Globals::timeOutWait = 12.0; // as the preferences would close with after a start that read nothing
+    LibraryWatcher watcher;
+    w->run().watch(&watcher);
+    if (setUp == QLatin1String("turned unreadable")) {
+        writeOver(dropboxFile(), unreadable);
+        watcher.check();
+    }
+    QVERIFY(questionsAnswered()); // "Keep Working Read-Only", the default
+    if (typed)
+        addDomain(w, QStringLiteral("typed.example"));
+    w->tmrWrite_Action();
+    const QStringList inMemory = domainNames(w);
+    UserMessages::clearShown();
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("No library file on disk can be read")));
+
+    closePrefsLinked(false);
+    QVERIFY(questionsAnswered());
+
+    QCOMPARE(titlesShown(), title.isEmpty() ? QStringList() : QStringList{title});
+    for (const UserMessages::Shown& shown : UserMessages::shown()) {
+        QVERIFY2(!shown.explanation.contains(QStringLiteral("had not saved")), qPrintable(shown.explanation));
+        QVERIFY2(!shown.explanation.contains(QStringLiteral("The library in Dropbox")), qPrintable(shown.explanation));
+    }
+    QCOMPARE(UserMessages::questionsWaiting(), 0);
+    QVERIFY(!w->useDropbox);
+    const QStringList side =
+        QDir(Paths::prefsDir()).entryList({Paths::LibraryFileName + QStringLiteral(".unsaved-*")}, QDir::Files);
+    QCOMPARE(side.size(), sideFiles);
+    for (const QString& name : side)
+        if (!title.isEmpty())
+            QVERIFY2(UserMessages::lastShown().explanation.contains(name), qPrintable(UserMessages::lastShown().explanation));
+    if (setUp == QLatin1String("unreadable from the start")) {
+        // The library on this computer is open; what was open here is in the side file named.
+        QCOMPARE(domainNames(w), domainNames(alphaAndBravo()));
+        QVERIFY(domainNames(libraryOnDisk(QDir(Paths::prefsDir()).filePath(side.first()))->domains)
+                    .contains(QStringLiteral("typed.example")));
+    } else {
+        // What was open here is saved on this computer.
+        QCOMPARE(domainNames(w), inMemory);
+        QCOMPARE(domainNames(libraryOnDisk(localFile)->domains), inMemory);
+    }
+    if (setUp == QLatin1String("bytes at home")) {
+        const QStringList kept = keptFiles();
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(fileBytes(QDir(Paths::prefsDir()).filePath(kept.first())), unreadable);
+    }
+    // A file that can be read holds the library: the quit keeps nothing more, and logs nothing of it.
+    UserMessages::clearShown();
+    QVERIFY(!w->Event_CancelClose(true));
+    QCOMPARE(titlesShown(), QStringList());
+    QCOMPARE(QDir(Paths::prefsDir()).entryList({Paths::LibraryFileName + QStringLiteral(".unsaved-*")}, QDir::Files),
+             side);
 }
 
 QTEST_MAIN(TestDropboxUnlink)

@@ -1,4 +1,5 @@
 #include "platform/UserMessages.h"
+#include "prefs/DropboxLink.h"
 #include "store/UnsavedChangesKeeper.h"
 #include "support/FakeClock.h"
 #include "support/TempHome.h"
@@ -129,6 +130,52 @@ private Q_SLOTS:
         QCOMPARE(UserMessages::shown().size(), 1);
         QCOMPARE(UserMessages::lastShown().title, UnsavedChangesKeeper::noticeTitle());
         QVERIFY(UserMessages::lastShown().explanation.contains(side));
+    }
+
+    void testTitleSaysWhetherTheLibraryWasRead_data()
+    {
+        // What the read did once the changes were kept: its title and words say so, whichever
+        // read it was.
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("another computer's save, read") << "another computer's save" << true
+                                                       << UnsavedChangesKeeper::noticeTitle();
+        QTest::newRow("another computer's save, not read") << "another computer's save" << false
+                                                           << UnsavedChangesKeeper::noticeTitle();
+        QTest::newRow("the library on this computer at the unlink, read")
+            << "this computer's" << true << "The Library on This Computer Was Opened";
+        QTest::newRow("the library on this computer at the unlink, not read")
+            << "this computer's" << false << "The Library on This Computer Could Not Be Read";
+        QTest::newRow("the library in its new place, read") << "new place" << true
+                                                            << "The Library Was Read from Its New Place";
+        QTest::newRow("the library in its new place, not read")
+            << "new place" << false << "The Library Could Not Be Read from Its New Place";
+    }
+
+    void testTitleSaysWhetherTheLibraryWasRead()
+    {
+        QFETCH(QString, which);
+        QFETCH(bool, read);
+        QFETCH(QString, title);
+        TempHome home;
+        UserMessages::clearShown();
+        const UnsavedChangesKeeper::Wording wording = which == QLatin1String("this computer's")
+                                                          ? DropboxLink::localLibraryOpened()
+                                                      : which == QLatin1String("new place")
+                                                          ? DropboxLink::libraryReadFromItsNewPlace()
+                                                          : UnsavedChangesKeeper::anotherComputersSave();
+        QVERIFY(UnsavedChangesKeeper(home.configDir())
+                    .reloadKeepingChanges(
+                        true, [] { return QByteArray("local edits"); },
+                        [read](const QString&) {
+                            return read ? UnsavedChangesKeeper::Reread::Read : UnsavedChangesKeeper::Reread::NotRead;
+                        },
+                        nullptr, wording));
+        QCOMPARE(UserMessages::shown().size(), 1);
+        QCOMPARE(UserMessages::lastShown().title, title);
+        const QString said = UserMessages::lastShown().explanation;
+        QVERIFY2(said.contains(QStringLiteral("could not be read")) != read, qPrintable(said));
     }
 
     void testNoSideFileMeansNoRead_data()

@@ -43,10 +43,20 @@ bool SmallDisk::fill()
     return full;
 }
 
-ReadOnlyFolder::ReadOnlyFolder(const QString& folder)
+ReadOnlyFolder::ReadOnlyFolder(const QString& folder, const QString& writableAt)
     : m_folder(folder)
+    , m_writableAt(writableAt)
 {
     const QByteArray path = QFile::encodeName(folder);
+    if (!writableAt.isEmpty()) {
+        const QByteArray other = QFile::encodeName(writableAt);
+        if (!QDir().mkpath(writableAt) || ::mount(path.constData(), other.constData(), nullptr, MS_BIND, nullptr) != 0) {
+            m_error = QStringLiteral("%1 could not be bound at %2: %3")
+                          .arg(folder, writableAt, QString::fromLocal8Bit(std::strerror(errno)));
+            return;
+        }
+        m_boundWritable = true;
+    }
     if (::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) != 0) {
         m_error = QStringLiteral("%1 could not be bound read-only: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
         return;
@@ -60,4 +70,6 @@ ReadOnlyFolder::~ReadOnlyFolder()
 {
     if (m_bound)
         ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+    if (m_boundWritable)
+        ::umount2(QFile::encodeName(m_writableAt).constData(), MNT_DETACH);
 }

@@ -29,11 +29,13 @@ private:
 
 // A folder made read-only for as long as it lives, its files still there: a read-only bind mount
 // of the folder over itself, so every change in it fails with "Read-only file system", even for
-// root. Mounting needs the right to; mounted() and error() as above.
+// root. Mounting needs the right to; mounted() and error() as above. With writableAt, the folder
+// is first bound there as it is: another program still writes into it that way, as a sync client
+// with rights of its own would.
 class ReadOnlyFolder
 {
 public:
-    explicit ReadOnlyFolder(const QString& folder);
+    explicit ReadOnlyFolder(const QString& folder, const QString& writableAt = {});
     ~ReadOnlyFolder();
     ReadOnlyFolder(const ReadOnlyFolder&) = delete;
     ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
@@ -43,6 +45,8 @@ public:
 
 private:
     QString m_folder;
+    QString m_writableAt;
     bool m_bound = false;
+    bool m_boundWritable = false;
     QString m_error;
 };
