@@ -237,10 +237,17 @@ bool LibraryStore::takeLocalFile(KeptAside* kept, QString* error, bool* readFirs
                          .arg(nativePath(local), why);
         return false;
     };
+    // One look at what is there, read once: the decision and the copy kept aside come from it.
     QString reason;
-    if (FileReader::check(local, LibraryFile::MaxFileSize, &reason) == FileReader::Result::NotRead)
-        return cannotBeRead(reason);
     QByteArray bytes;
+    FileStamp stamp;
+    const FileReader::Result read = FileReader::read(local, LibraryFile::MaxFileSize, &bytes, &reason, &stamp);
+    if (read == FileReader::Result::NotRead)
+        return cannotBeRead(reason);
+    const BlowfishCipher cipher(AppConfig::libraryKey());
+    std::optional<LibraryData> there;
+    if (read == FileReader::Result::Read && cipher.isValid())
+        there = LibraryFile::read(bytes, cipher, &reason);
     if (m_firstRunOnly) {
         // A library there stays unknown, and is read before anything goes over it (older data not
         // converted yet is converted there); what was changed here since the start goes to a side
@@ -250,32 +257,24 @@ bool LibraryStore::takeLocalFile(KeptAside* kept, QString* error, bool* readFirs
         // after any other start.
         if (m_firstRunChanged)
             m_library.changed = true;
-        const bool present = QFileInfo::exists(local);
-        if (!present || fileHoldsALibrary(local, &bytes, &reason)) {
+        const bool present = read == FileReader::Result::Read;
+        if (!present || there) {
             if (readFirst)
                 *readFirst = present || LegacyConverter::hasLegacyData();
             return true;
         }
     }
-    FileStamp stamp;
-    switch (FileReader::read(local, LibraryFile::MaxFileSize, &bytes, &reason, &stamp)) {
-    case FileReader::Result::Missing:
+    if (read == FileReader::Result::Missing) {
         // None there: nothing to keep.
         LibraryWatcher::knowNoFile();
         return true;
-    case FileReader::Result::NotRead:
-        return cannotBeRead(reason);
-    case FileReader::Result::Read:
-        break;
     }
-    const BlowfishCipher cipher(AppConfig::libraryKey());
     if (!cipher.isValid()) {
         // Nothing could be saved there either.
         if (error)
             *error = QStringLiteral("The library key in quillory.conf is not usable (it needs 8 to 56 characters).");
         return false;
     }
-    const std::optional<LibraryData> there = LibraryFile::read(bytes, cipher, &reason);
     const LibraryDifferences found =
         there ? LibraryDifferences::of(*there, LibraryData::fromCurrent(m_library)) : LibraryDifferences();
     if (!there || found.any()) {
