@@ -41,6 +41,61 @@ QString ShellCommands::nothingToBackUpTitle()
     return QStringLiteral("There Is Nothing to Back Up");
 }
 
+namespace {
+
+// What a backup copies, from one look at the library file: its bytes where they read as a library,
+// else the library open here; and what the user is told of it.
+struct BackupSource
+{
+    bool fileThere = false;
+    bool fromFile = false;
+    QByteArray bytes; // empty: nothing to back up
+    QString told;     // said once the backup is written from the library open here
+    QString failure;  // said when there is nothing to back up
+    QString failureTitle;
+    UserMessages::Kind failureKind = UserMessages::Kind::Information;
+};
+
+BackupSource lookAtTheLibrary(bool hasUnsavedChanges,
+                              bool saved,
+                              const QString& saveError,
+                              const std::function<QByteArray(QString* error)>& libraryInMemory)
+{
+    BackupSource source;
+    const QString file = Paths::libraryFile();
+    const QString shown = QDir::toNativeSeparators(file);
+    QString unreadable;
+    source.fileThere = QFileInfo::exists(file);
+    source.fromFile = source.fileThere && LibraryStore::fileHoldsALibrary(file, &source.bytes, &unreadable);
+    if (source.fromFile)
+        return source;
+    QString memoryError;
+    source.bytes = libraryInMemory ? libraryInMemory(&memoryError) : QByteArray();
+    const QString why = source.fileThere
+                            ? QStringLiteral("The library file “%1” could not be read: %2.").arg(shown, unreadable)
+                            : QStringLiteral("There is no library file “%1”.").arg(shown);
+    if (!source.bytes.isEmpty()) {
+        source.told = why + (hasUnsavedChanges ? QStringLiteral(" So the backup holds the library as it is open here, "
+                                                                "with the changes not saved.")
+                                               : QStringLiteral(" So the backup holds the library as it is open here."));
+        return source;
+    }
+    source.failure = why + QLatin1Char(' ')
+                     + (memoryError.isEmpty()
+                            ? QStringLiteral("No library was opened or changed here either, so nothing was backed up.")
+                            : QStringLiteral("The library open here could not be written out either, so nothing was "
+                                             "backed up: %1")
+                                  .arg(memoryError));
+    if (!saved)
+        source.failure += QStringLiteral("\n\n") + saveError;
+    const bool failed = source.fileThere || !saved;
+    source.failureTitle = failed ? QStringLiteral("Backup Failed") : ShellCommands::nothingToBackUpTitle();
+    source.failureKind = failed ? UserMessages::Kind::Error : UserMessages::Kind::Information;
+    return source;
+}
+
+} // namespace
+
 bool ShellCommands::backupDomainLibrary(QWidget* parent,
                                         bool hasUnsavedChanges,
                                         const std::function<bool(QString* error)>& saveLibrary,
@@ -52,40 +107,15 @@ bool ShellCommands::backupDomainLibrary(QWidget* parent,
     const bool saved = !hasUnsavedChanges || !saveLibrary || saveLibrary(&saveError);
 
     // What is backed up is read as a library first: a file that cannot be read as one is no backup.
-    const QString source = Paths::libraryFile();
-    const QString sourceShown = QDir::toNativeSeparators(source);
-    QString unreadable;
-    QByteArray bytes;
-    const bool fileThere = QFileInfo::exists(source);
-    const bool fromFile = fileThere && LibraryStore::fileHoldsALibrary(source, &bytes, &unreadable);
-    QString told; // what the user is told once the backup is written
-    if (!fromFile) {
-        QString memoryError;
-        bytes = libraryInMemory ? libraryInMemory(&memoryError) : QByteArray();
-        const QString why =
-            fileThere ? QStringLiteral("The library file “%1” could not be read: %2.").arg(sourceShown, unreadable)
-                      : QStringLiteral("There is no library file “%1”.").arg(sourceShown);
-        if (bytes.isEmpty()) {
-            QString text = why + QLatin1Char(' ') +
-                           (memoryError.isEmpty()
-                                ? QStringLiteral("No library was opened or changed here either, so nothing was backed "
-                                                 "up.")
-                                : QStringLiteral("The library open here could not be written out either, so nothing "
-                                                 "was backed up: %1")
-                                      .arg(memoryError));
-            if (!saved)
-                text += QStringLiteral("\n\n") + saveError;
-            UserMessages::show(parent,
-                               fileThere || !saved ? QStringLiteral("Backup Failed") : nothingToBackUpTitle(),
-                               text,
-                               fileThere || !saved ? UserMessages::Kind::Error : UserMessages::Kind::Information);
-            return false;
-        }
-        told =
-            why + (hasUnsavedChanges ? QStringLiteral(" So the backup holds the library as it is open here, with the "
-                                                      "changes not saved.")
-                                     : QStringLiteral(" So the backup holds the library as it is open here."));
-    }
+    // Looked at now, to tell at once when there is nothing to back up, and again once the folder is
+    // chosen: another computer's save may have come, or the file gone, while the chooser was up.
+    const auto nothingToBackUp = [parent](const BackupSource& source) {
+        UserMessages::show(parent, source.failureTitle, source.failure, source.failureKind);
+        return false;
+    };
+    BackupSource source = lookAtTheLibrary(hasUnsavedChanges, saved, saveError, libraryInMemory);
+    if (source.bytes.isEmpty())
+        return nothingToBackUp(source);
 
     const QString folder =
         FileDialogs::chooseFolder(parent,
@@ -98,7 +128,8 @@ bool ShellCommands::backupDomainLibrary(QWidget* parent,
 
     const QString target = QDir(folder).filePath(Paths::LibraryFileName);
     // The folder, not the file: where the file is gone, a backup there would be the library file.
-    if (QFileInfo(folder).canonicalFilePath() == QFileInfo(QFileInfo(source).absolutePath()).canonicalFilePath()) {
+    if (QFileInfo(folder).canonicalFilePath()
+        == QFileInfo(QFileInfo(Paths::libraryFile()).absolutePath()).canonicalFilePath()) {
         UserMessages::show(parent,
                            QStringLiteral("Choose Another Folder"),
                            QStringLiteral("This folder holds the domain library itself. Please choose another "
@@ -118,10 +149,13 @@ bool ShellCommands::backupDomainLibrary(QWidget* parent,
         if (answer != replace)
             return false;
     }
+    source = lookAtTheLibrary(hasUnsavedChanges, saved, saveError, libraryInMemory);
+    if (source.bytes.isEmpty())
+        return nothingToBackUp(source);
 
     // An older backup survives a failed copy: made beside it, and given its name only when whole.
     SafeFileWriter out(target, SafeFileWriter::Rights::OwnerOnly, SafeFileWriter::Existing::Replace);
-    if (!out.writeAll(bytes)) {
+    if (!out.writeAll(source.bytes)) {
         UserMessages::show(parent,
                            QStringLiteral("Backup Failed"),
                            QStringLiteral("The domain library could not be copied to “%1” (%2). Please check that "
@@ -130,10 +164,10 @@ bool ShellCommands::backupDomainLibrary(QWidget* parent,
                            UserMessages::Kind::Error);
         return false;
     }
-    if (!fromFile)
+    if (!source.fromFile)
         UserMessages::show(parent,
                            backupOfTheLibraryOpenHereTitle(),
-                           told + QStringLiteral(" It is in “%1”.").arg(QDir::toNativeSeparators(folder)),
+                           source.told + QStringLiteral(" It is in “%1”.").arg(QDir::toNativeSeparators(folder)),
                            UserMessages::Kind::Information);
     else if (!saved)
         UserMessages::show(
@@ -141,7 +175,7 @@ bool ShellCommands::backupDomainLibrary(QWidget* parent,
             backupLacksChangesTitle(),
             QStringLiteral("The backup in “%1” holds the domain library as its file “%2” holds it now. "
                            "Your latest changes could not be saved first, so they are not in it.\n\n%3")
-                .arg(QDir::toNativeSeparators(folder), sourceShown, saveError),
+                .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(Paths::libraryFile()), saveError),
             UserMessages::Kind::Warning);
     return true;
 }

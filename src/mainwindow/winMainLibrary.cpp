@@ -146,7 +146,7 @@ bool winMain::_fileSave_Action()
     winMainRun& r = run();
     QString error;
     bool windowFileOnly = false;
-    if (!r.store().saveCommand(&error, &windowFileOnly))
+    if (!r.saveCommand(&error, &windowFileOnly))
         r.reportSaveFailure(error, true, windowFileOnly);
     return true;
 }

@@ -145,6 +145,9 @@ void winMainRun::installHooks()
         // A failure of the library's save told before (the file could not be read, the folder
         // could not be written) is over: its notice goes, and the next one is told again.
         libraryFailureOver();
+        // So is what the read asked about the file this save wrote over: the library is in it now.
+        if (readAskedAbout(Paths::libraryFile()))
+            readQuestionOver();
     };
 }
 
@@ -175,41 +178,60 @@ bool winMainRun::autosave(QString* error, bool* windowFileOnly)
         m_autosaveHeldSinceMs = KeyboardActivity::nowMs();
     // The bytes last read or saved here back in the place of a file the read asked about, found by
     // this look before the watcher's: what was asked is over, as when the watcher finds them.
-    if (const QString path = Paths::libraryFile();
-        m_store.foundUnreadableAt(path) && LibraryWatcher::holdsKnownLibrary(path, FileStamp::of(path)))
+    if (const QString path = Paths::libraryFile(); LibraryWatcher::holdsKnownLibrary(path, FileStamp::of(path)))
         knownLibraryBack(path);
     m_autosaving = true;
     const auto done = qScopeGuard([this] { m_autosaving = false; });
-    const bool saved = m_store.autosaveTick(error, windowFileOnly);
-    keepWhileReadOnly();
+    bool onlyTheWindowFile = false;
+    const bool saved = m_store.autosaveTick(error, &onlyTheWindowFile);
+    if (windowFileOnly)
+        *windowFileOnly = onlyTheWindowFile;
+    keepWhileReadOnly(!saved && !onlyTheWindowFile);
     return saved;
 }
 
-void winMainRun::keepWhileReadOnly()
+bool winMainRun::saveCommand(QString* error, bool* windowFileOnly)
 {
-    // Nothing is saved over the file that could not be read, and no file that can be read holds
-    // what is open here: against a crash, the one side file an end would write holds it, written
-    // again as it changes.
-    if (!m_store.keptReadOnly() || !m_store.holdsUsersLibrary() || openPending || m_store.readReplacesLibrary())
+    bool onlyTheWindowFile = false;
+    const bool saved = m_store.saveCommand(error, &onlyTheWindowFile);
+    if (windowFileOnly)
+        *windowFileOnly = onlyTheWindowFile;
+    keepWhileReadOnly(!saved && !onlyTheWindowFile);
+    return saved;
+}
+
+void winMainRun::keepWhileReadOnly(bool saveFailed)
+{
+    // No file that can be read holds what is open here (whatever came in the library's place since),
+    // or the save that should have written what was changed failed: against a crash, the one side
+    // file an end would write holds it, written again as it changes.
+    if (openPending || m_store.readReplacesLibrary())
+        return;
+    const OnlyCopy onlyCopy = m_store.onlyCopy();
+    const bool changesUnsaved = saveFailed && m_window.changed;
+    if (onlyCopy == OnlyCopy::No && !changesUnsaved)
         return;
     if (!m_store.sideFileHoldingTheLibrary().isEmpty())
         return;
+    const QString notHeld = onlyCopy != OnlyCopy::No
+                                ? QStringLiteral("No file that can be read holds the library (%1)").arg(fileOnDisk(onlyCopy))
+                                : QStringLiteral("The changes could not be saved in the library file");
     QString why;
     const QString before = readOnlySideFile().path;
     const QByteArray bytes = m_store.currentLibraryBytes(&why);
     const QString side = bytes.isEmpty() ? QString() : UnsavedChangesKeeper::keepAgainIn(readOnlySideFile(), bytes, &why);
     if (side.isEmpty()) {
         if (why != m_readOnlyKeepError)
-            qWarning("The library file cannot be read, and what is open here could not be kept in a side file: %s",
+            qWarning("%s, and what is open here could not be kept in a side file: %s", qUtf8Printable(notHeld),
                      qUtf8Printable(why));
         m_readOnlyKeepError = why;
         return;
     }
     m_readOnlyKeepError.clear();
     if (side != before)
-        qWarning("The library file cannot be read: what is open here is kept in the file “%s”, written again as it "
-                 "changes, until it can be saved.",
-                 qUtf8Printable(QDir::toNativeSeparators(side)));
+        qWarning("%s: what is open here is kept in the file “%s”, written again as it changes, until it can be "
+                 "saved.",
+                 qUtf8Printable(notHeld), qUtf8Printable(QDir::toNativeSeparators(side)));
     m_readOnlySide = UnsavedChangesKeeper::lastKept();
     m_readOnlySideOf = m_store.replacements();
 }
@@ -259,7 +281,9 @@ void winMainRun::reportSaveFailure(const QString& error, bool always, bool windo
     if (windowFileOnly) {
         UserMessages::show(&m_window,
                            CloseRequest::windowFileFailedTitle(),
-                           error + QStringLiteral("\n\n") + CloseRequest::windowFileFailedExplanation(onlyCopyHere()),
+                           error + QStringLiteral("\n\n")
+                               + CloseRequest::windowFileFailedExplanation(onlyCopyHere(), libraryUnsaved(),
+                                                                           holdsUsersLibrary()),
                            UserMessages::Kind::Error);
         return;
     }
@@ -534,6 +558,11 @@ OnlyCopy winMainRun::onlyCopyHere() const
     if (openPending || m_store.readReplacesLibrary())
         return OnlyCopy::No;
     return m_store.onlyCopy();
+}
+
+bool winMainRun::holdsUsersLibrary() const
+{
+    return !openPending && !m_store.readReplacesLibrary() && m_store.holdsUsersLibrary();
 }
 
 QString winMainRun::sideFileHoldingTheLibrary() const

@@ -47,6 +47,9 @@ public:
 
     // The window is locked: list hidden behind the padlock until the password is given.
     bool locked = false;
+    // How long a read waits between its looks at a library file that reads short (another program
+    // may still be writing it in place) before it counts as one that cannot be read.
+    static inline int pauseBetweenLooksMs = 400;
     // The blank covers over the program's other windows while the window is locked.
     LockCovers* lockCovers() const { return m_lockCovers; }
 
@@ -75,6 +78,9 @@ public:
     // words instead, and then again a period later while the typing goes on. Another computer's save that it would have to read first waits
     // while the user is typing, as the watcher's read does.
     [[nodiscard]] bool autosave(QString* error, bool* windowFileOnly);
+    // The Save command: the library and the window file are saved now; where no file that can be
+    // read holds the library afterwards, it is kept in the one side file, as at the autosave.
+    [[nodiscard]] bool saveCommand(QString* error, bool* windowFileOnly);
     // Tells the user about a failed save once per distinct reason (the autosave retries every
     // 25 seconds and must not stack messages). windowFileOnly: the library needed no save or was
     // saved, only the window file was not written; the message says that only the window's place
@@ -131,6 +137,7 @@ public:
     bool saveLibrary(QString* error) override;
     bool saveWindowFile(QString* error) override;
     OnlyCopy onlyCopyHere() const override;
+    bool holdsUsersLibrary() const override;
     QString sideFileHoldingTheLibrary() const override;
     QString keepUnsaved(bool wholeLibrary, QString* error) override;
     bool clipboardRestorePending() const override;
@@ -160,10 +167,11 @@ private:
     // when that could not be kept, and nothing was read: notKept says why, or, when not given, the
     // notices say so (once for the same file).
     bool readChangedFile(QString* notKept);
-    // The autosave while the library is kept read-only over a file that could not be read: what is
-    // open here, in no file that can be read, is kept in one side file, written again as it
-    // changes; the end writes that same file. The log names it once.
-    void keepWhileReadOnly();
+    // The autosave while no file that can be read holds the library (what stands in its place
+    // cannot be read, is gone, or is another library in the place of one that held none): what is
+    // open here is kept in one side file, written again as it changes; the end writes that same
+    // file. The log names it once.
+    void keepWhileReadOnly(bool saveFailed = false);
     UnsavedChangesKeeper::SideFile readOnlySideFile() const;
     // The file in the library's place cannot be read (look): nothing of it is read, and the
     // library in memory stays as it is, read-only over that file, with the read's question.
@@ -171,6 +179,10 @@ private:
     // The library as last read or saved here is back in place of the file that could not be read:
     // the read's question is taken back, and saving goes on into it.
     void knownLibraryBack(const QString& path);
+    // The last read found the file at path unreadable and asked about it (m_lastLoad).
+    bool readAskedAbout(const QString& path) const;
+    // What the read asked is over: its question goes, and a click on it that comes later does nothing.
+    void readQuestionOver();
     // Reads the library again (m_window.readPrefs), keeping what was not saved in a side file first
     // and telling the user in these words; false when the side file could not be written, and
     // nothing was read (notKeptError says why).

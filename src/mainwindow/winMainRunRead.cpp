@@ -39,9 +39,8 @@ const QString CancelCaption = QStringLiteral("Cancel");
 const QString ConfirmNewTitle = QStringLiteral("Start a new, empty library?");
 const QString ConfirmFromOlderDataTitle = QStringLiteral("Start a new library from your older data?");
 // A library file another program writes in place reads short until it is whole: looked at this
-// many times, this far apart, before it counts as unreadable.
+// many times (winMainRun::pauseBetweenLooksMs apart) before it counts as unreadable.
 constexpr int LooksAtAChangedFile = 5;
-constexpr int PauseBetweenLooksMs = 400;
 
 // Waits without taking the user's input; timers and repaints go on. A key typed meanwhile waits
 // for the read to end as one typed during the read itself does: a look that reads the file whole
@@ -150,7 +149,7 @@ void winMainRun::readLibrary()
         for (int look = 1; m_readingChangedFile && look < LooksAtAChangedFile
                            && m_lastLoad.status == LoadStatus::Unreadable && QFileInfo::exists(m_lastLoad.path);
              ++look) {
-            pauseBriefly(PauseBetweenLooksMs);
+            pauseBriefly(pauseBetweenLooksMs);
             m_lastLoad = m_store.readPrefs();
         }
     }
@@ -184,7 +183,7 @@ bool winMainRun::readChangedFile(QString* notKept)
         const WatcherHold hold(m_watcher);
         look = LibraryLook::at(path);
         for (int n = 1; look.kind == LibraryLook::Kind::Unreadable && n < LooksAtAChangedFile; ++n) {
-            pauseBriefly(PauseBetweenLooksMs);
+            pauseBriefly(pauseBetweenLooksMs);
             look = LibraryLook::at(path);
         }
     }
@@ -231,16 +230,27 @@ void winMainRun::keepReadOnlyOver(const LibraryLook& look)
     askAboutUnreadableFile();
 }
 
-void winMainRun::knownLibraryBack(const QString& path)
+bool winMainRun::readAskedAbout(const QString& path) const
 {
-    if (!m_store.knownLibraryBack(path))
-        return;
-    // What was asked about the file that could not be read is over: that file is gone.
+    // Older data that could not be converted was read from no file there.
+    return m_lastLoad.status == LoadStatus::Unreadable && m_lastLoad.path == path && m_lastLoad.stamp.isKnown();
+}
+
+void winMainRun::readQuestionOver()
+{
     ++m_readsBegun;
     UserMessages::takeBack(std::exchange(m_readQuestion, 0));
+    m_lastLoad.status = LoadStatus::Loaded;
+}
+
+void winMainRun::knownLibraryBack(const QString& path)
+{
+    if (!readAskedAbout(path))
+        return;
+    // What was asked about the file that could not be read is over: that file is gone.
+    readQuestionOver();
     // And so is a save's failure over it: saving goes on.
     libraryFailureOver();
-    m_lastLoad.status = LoadStatus::Loaded;
     // Not inside an end, whose boxes answer the user's quit.
     if (m_closing || m_endingSession)
         return;
@@ -363,7 +373,7 @@ void winMainRun::startNewLibraryAsked(quint64 read)
         if (m_store.onlyCopy(LibraryStore::NewerFile::AsTheOneItReplaced) != OnlyCopy::No)
             text += QStringLiteral(" The library open here, which no file that can be read holds, is first kept in a "
                                    "side file in “%1”.")
-                        .arg(QDir::toNativeSeparators(Paths::prefsDir()));
+                        .arg(QDir::toNativeSeparators(UnsavedChangesKeeper::folderTakingSideFiles()));
         text += olderData ? QStringLiteral(" Quillory then makes the new library from your data of an older version "
                                            "in “%1”, as at a first start, and asks whether to delete that older data.")
                                 .arg(QDir::toNativeSeparators(Paths::legacyDataDir()))
@@ -442,11 +452,11 @@ QString winMainRun::newLibraryCannotStart() const
                               "the unreadable file cannot be renamed there, nor a new library saved.")
             .arg(QDir::toNativeSeparators(folder));
     if (m_store.onlyCopy(LibraryStore::NewerFile::AsTheOneItReplaced) != OnlyCopy::No
-        && !PrivateFiles::canWriteIn(Paths::prefsDir()))
+        && UnsavedChangesKeeper::folderTakingSideFiles().isEmpty())
         return QStringLiteral("A new library cannot be started in its place now: the library open here, which no file "
-                              "that can be read holds, would first be kept in a side file in “%1”, which cannot be "
-                              "written.")
-            .arg(QDir::toNativeSeparators(Paths::prefsDir()));
+                              "that can be read holds, would first be kept in a side file, and neither “%1” nor “%2” "
+                              "takes one now.")
+            .arg(QDir::toNativeSeparators(Paths::prefsDir()), QDir::toNativeSeparators(Paths::homeDir()));
     return QString();
 }
 
@@ -467,7 +477,7 @@ bool winMainRun::keepChangesMadeWhileAsking(
     // is now holds all there is to keep: it is named, not written twice.
     QString sideFile = m_store.sideFileHoldingTheLibrary();
     if (sideFile.isEmpty())
-        sideFile = UnsavedChangesKeeper().keep(m_store.currentLibraryBytes(error), error);
+        sideFile = UnsavedChangesKeeper::keepInPrefsOrHome(m_store.currentLibraryBytes(error), error);
     if (sideFile.isEmpty())
         return false;
     const QString shown = QDir::toNativeSeparators(sideFile);

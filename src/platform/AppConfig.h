@@ -15,6 +15,17 @@ public:
     // first time it is asked for, so the user can see where it lives.
     static QByteArray libraryKey();
     static bool setLibraryKey(const QByteArray& key);
+    // Why the library key cannot encipher, from a small letter and without a full stop.
+    static QString unusableKeyReason()
+    {
+        return QStringLiteral("the library key in quillory.conf is not usable (it needs 8 to 56 characters)");
+    }
+    // The same as a sentence of its own.
+    static QString unusableKeySentence()
+    {
+        const QString reason = unusableKeyReason();
+        return reason.at(0).toUpper() + reason.mid(1) + QLatin1Char('.');
+    }
 
     static inline const QByteArray DefaultLibraryKey = QByteArrayLiteral("ZQKTRW7BNHLPY2G5");
 

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -83,6 +84,28 @@ bool PrivateFiles::copy(const QString& source, const QString& target, qint64 max
 bool PrivateFiles::copyOver(const QString& source, const QString& target, qint64 maxSize, QString* error)
 {
     return copyThrough(source, target, maxSize, error, SafeFileWriter::Existing::Replace);
+}
+
+bool PrivateFiles::takesBytes(const QString& path, qint64 bytes)
+{
+    QByteArray name = QFile::encodeName(QDir(path).filePath(QStringLiteral(".quillory-probe-XXXXXX")));
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0)
+        return false;
+    const QByteArray block(4096, '\0');
+    bool written = true;
+    for (qint64 left = bytes; written && left > 0; left -= block.size()) {
+        const size_t chunk = size_t(qMin<qint64>(left, block.size()));
+        ssize_t n;
+        do
+            n = ::write(fd, block.constData(), chunk);
+        while (n < 0 && errno == EINTR);
+        written = n == ssize_t(chunk);
+    }
+    written = ::fsync(fd) == 0 && written;
+    ::close(fd);
+    ::unlink(name.constData());
+    return written;
 }
 
 bool PrivateFiles::canWriteIn(const QString& path)

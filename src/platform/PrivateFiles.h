@@ -29,6 +29,9 @@ public:
     // This program may make, rename and remove entries in the folder at path (it is there, and the
     // system grants this user write and search rights on it): what it says it will do there, it can.
     static bool canWriteIn(const QString& path);
+    // The folder at path takes a new file of this many bytes now (not full, not read-only): found by
+    // writing one under a hidden name, and removing it.
+    static bool takesBytes(const QString& path, qint64 bytes);
     // The same over a file that may be there already, which stays as it was when the copy fails.
     static bool copyOver(const QString& source, const QString& target, qint64 maxSize, QString* error = nullptr);
 };

@@ -22,14 +22,19 @@ namespace {
 
 std::atomic<int> s_failStep{-1};
 std::atomic<int> s_failCode{0};
+std::atomic<int> s_failTimes{0};
 
-// The error a test asked for at this step, once; 0 when none.
+// The error a test asked for at this step, as often as it asked; 0 when none.
 int injectedFailure(SafeFileWriter::Step step)
 {
-    int expected = int(step);
-    if (!s_failStep.compare_exchange_strong(expected, -1))
+    if (s_failStep != int(step))
         return 0;
-    return s_failCode.exchange(0);
+    const int code = s_failCode;
+    if (--s_failTimes <= 0) {
+        s_failStep = -1;
+        s_failCode = 0;
+    }
+    return code;
 }
 
 QString systemError(int code)
@@ -149,9 +154,10 @@ void SafeFileWriter::unlockFolder()
     }
 }
 
-void SafeFileWriter::failNextForTests(Step step, int code)
+void SafeFileWriter::failNextForTests(Step step, int code, int times)
 {
     s_failCode = code;
+    s_failTimes = times;
     s_failStep = code == 0 ? -1 : int(step);
 }
 

@@ -100,7 +100,7 @@ public:
         Close,
         Rights
     };
-    static void failNextForTests(Step step, int code);
+    static void failNextForTests(Step step, int code, int times = 1);
 
 private:
     QString message() const;

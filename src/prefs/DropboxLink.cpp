@@ -4,7 +4,6 @@
 #include "platform/Paths.h"
 #include "platform/PrivateFiles.h"
 #include "platform/SafeFileWriter.h"
-#include "store/Globals.h"
 #include "store/LibraryFile.h"
 #include "store/LibraryStore.h"
 #include "store/LibraryWatcher.h"

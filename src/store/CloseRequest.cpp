@@ -45,15 +45,20 @@ QString CloseRequest::windowFileFailedTitle()
     return QStringLiteral("The Window's Place and Size Could Not Be Saved");
 }
 
-QString CloseRequest::windowFileFailedExplanation(OnlyCopy onlyCopy)
+QString CloseRequest::windowFileFailedExplanation(OnlyCopy onlyCopy, bool changesUnsaved, bool usersLibrary)
 {
+    if (onlyCopy == OnlyCopy::No && !usersLibrary)
+        return QStringLiteral("This file holds only the window's place and size. No domains or settings of yours are "
+                              "open here.");
+    if (onlyCopy == OnlyCopy::No && changesUnsaved)
+        return QStringLiteral("This file holds only the window's place and size. Your latest changes are not in the "
+                              "library file yet.");
     if (onlyCopy == OnlyCopy::No)
         return QStringLiteral("Your domains and settings are saved. This file holds only the window's place and size.");
     // Nothing was written over a library file that could not be read, nor in place of one gone.
     return QStringLiteral("This file holds only the window's place and size. No library file that can be read holds "
                           "your domains and settings: %1.")
-        .arg(onlyCopy == OnlyCopy::NoFile ? QStringLiteral("there is no library file on disk")
-                                          : QStringLiteral("the library file on disk cannot be read"));
+        .arg(fileOnDisk(onlyCopy));
 }
 
 QString CloseRequest::quitAnywayCaption()
@@ -77,8 +82,8 @@ QString CloseRequest::keptExplanation(const QString& sideFile,
     const QString why = !error.isEmpty() && said.contains(error.trimmed()) ? QStringLiteral(", for the same reason.")
                                                                            : QStringLiteral(": ") + error;
     // What became of the library file, where the library open here is the only copy.
-    const QString fileOnDisk = onlyCopy == OnlyCopy::NoFile ? QStringLiteral("There is no library file on disk")
-                                                            : QStringLiteral("The library file on disk cannot be read");
+    const QString onDisk = fileOnDisk(onlyCopy);
+    const QString theFile = onDisk.at(0).toUpper() + onDisk.mid(1);
     if (!sideFile.isEmpty()) {
         const QString kept = QStringLiteral("the library as it is open here%1 was kept in the file “%2”. If you quit "
                                             "now, nothing is lost: that file holds it")
@@ -86,15 +91,15 @@ QString CloseRequest::keptExplanation(const QString& sideFile,
                                       QDir::toNativeSeparators(sideFile));
         // Only a library file that is there stays as it is.
         if (onlyCopy == OnlyCopy::NoFile)
-            return fileOnDisk + QStringLiteral(": ") + kept + QLatin1Char('.');
+            return theFile + QStringLiteral(": ") + kept + QLatin1Char('.');
         const QString stays = kept + QStringLiteral(", and the library file stays as it is.");
         return onlyCopy == OnlyCopy::No ? stays.at(0).toUpper() + stays.mid(1)
-                                        : fileOnDisk + QStringLiteral(": ") + stays;
+                                        : theFile + QStringLiteral(": ") + stays;
     }
     if (!error.isEmpty() && onlyCopy != OnlyCopy::No)
         return QStringLiteral("%1, and the library as it is open here could not be kept in a side file either%2"
                               "\n\nIf you quit now, the whole library is lost.")
-            .arg(fileOnDisk, why);
+            .arg(theFile, why);
     if (!error.isEmpty())
         return QStringLiteral("Your latest changes could not be kept in a side file either%1\n\nIf you quit now, "
                               "they are lost.")
@@ -216,11 +221,12 @@ bool CloseRequest::decideTheEnd(bool saved, bool windowFileLost, const QString& 
         const QString lost =
             loss != Loss::WindowPlace ? keptExplanation(kept.sideFile, kept.error, kept.onlyCopy, failure,
                                                         m_host.libraryUnsaved())
-            : kept.needed ? windowFileFailedExplanation(kept.onlyCopy)
+            : kept.needed ? windowFileFailedExplanation(kept.onlyCopy, true)
                                 + QStringLiteral(" The library as it is open here was kept in the file “%1”. If you "
                                                  "quit now, only the window's place and size are lost.")
                                       .arg(QDir::toNativeSeparators(kept.sideFile))
-                          : windowFileFailedExplanation(kept.onlyCopy) + QStringLiteral(" If you quit now, they are lost.");
+                          : windowFileFailedExplanation(kept.onlyCopy, m_host.libraryUnsaved(), m_host.holdsUsersLibrary())
+                                + QStringLiteral(" If you quit now, they are lost.");
         const QString answer = UserMessages::ask(m_host.dialogParent(),
                                                  title,
                                                  failureToTell.isEmpty()

@@ -38,6 +38,9 @@ public:
         // each decision of an end, and again after every question: the file may go, or another
         // computer's save come, while the user decides.
         virtual OnlyCopy onlyCopyHere() const = 0;
+        // The library in memory is something of the user's (not the first-run library nobody
+        // changed, nor one a read under way put there).
+        virtual bool holdsUsersLibrary() const = 0;
         // A side file written in this run that holds the library as it is now (empty: none): what
         // is in it needs no second one.
         virtual QString sideFileHoldingTheLibrary() const = 0;
@@ -91,9 +94,12 @@ public:
     static QString keepScanningCaption(); // "Keep Scanning"
     static QString saveFailedTitle();       // the library could not be saved
     static QString windowFileFailedTitle(); // only the window file was not written, and only its place is lost
-    // What such a failure costs, after the writer's error: that the domains are saved, or, with no
-    // library file that can be read (onlyCopy), that none holds them.
-    static QString windowFileFailedExplanation(OnlyCopy onlyCopy = OnlyCopy::No);
+    // What such a failure costs, after the writer's error: that the domains are saved; that the
+    // latest changes are not (changesUnsaved); that nothing of the user's is open (usersLibrary
+    // false); or, with no library file that can be read holding it (onlyCopy), that none holds them.
+    static QString windowFileFailedExplanation(OnlyCopy onlyCopy = OnlyCopy::No,
+                                               bool changesUnsaved = false,
+                                               bool usersLibrary = true);
     static QString quitAnywayCaption();
     static QString cancelCaption();
     // Where a failed save's question at the end says the changes went: the side file, why it

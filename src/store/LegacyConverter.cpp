@@ -1,5 +1,6 @@
 #include "store/LegacyConverter.h"
 
+#include "platform/AppConfig.h"
 #include "platform/BinaryStream.h"
 #include "platform/BlowfishCipher.h"
 #include "platform/FileReader.h"
@@ -128,7 +129,7 @@ bool LegacyConverter::convertData(const QString& targetPath, const BlowfishCiphe
         return fail(QStringLiteral("A library file already exists at “%1”; the older data was not converted.")
                         .arg(QDir::toNativeSeparators(targetPath)));
     if (!cipher.isValid())
-        return fail(QStringLiteral("The library key in quillory.conf is not usable (it needs 8 to 56 characters)."));
+        return fail(AppConfig::unusableKeySentence());
     // Each read whole, at most as large as a library: a named pipe in their place would keep the
     // conversion waiting for good.
     QByteArray read[2];

@@ -26,16 +26,12 @@ LibraryLook LibraryLook::at(const QString& path)
     case FileStamp::State::Present:
         break;
     }
-    // The file the last read or write here left (or its bytes back under other numbers): known by
-    // what was read of it then.
-    if (Globals::prefFileStamp.isKnown() && !LibraryWatcher::needsReread(path, look.stamp)) {
+    // The file the last read or write here left as a library (or its bytes back under other numbers):
+    // known by what was read of it then. One that could not be read then is read again, for why.
+    if (Globals::prefFileStamp.isKnown() && !LibraryWatcher::needsReread(path, look.stamp)
+        && !Globals::prefFileDigest.isEmpty()) {
         look.stamp = Globals::prefFileStamp;
-        if (Globals::prefFileDigest.isEmpty()) {
-            look.kind = Kind::Unreadable;
-            look.why = QStringLiteral("it could not be read when it was last read here");
-        } else {
-            look.kind = Kind::Known;
-        }
+        look.kind = Kind::Known;
         return look;
     }
     QByteArray bytes;
@@ -49,12 +45,18 @@ LibraryLook LibraryLook::at(const QString& path)
     case FileReader::Result::Read:
         break;
     }
+    look.digest = LibraryWatcher::digestOf(bytes);
     const BlowfishCipher cipher(AppConfig::libraryKey());
     if (!cipher.isValid()) {
         look.kind = Kind::Unreadable;
-        look.why = QStringLiteral("the library key in quillory.conf is not usable (it needs 8 to 56 characters)");
+        look.why = AppConfig::unusableKeyReason();
         return look;
     }
-    look.kind = LibraryFile::read(std::move(bytes), cipher, &look.why).has_value() ? Kind::Library : Kind::Unreadable;
+    if (LibraryFile::read(std::move(bytes), cipher, &look.why).has_value()) {
+        look.kind = Kind::Library;
+        look.digest.clear();
+    } else {
+        look.kind = Kind::Unreadable;
+    }
     return look;
 }

@@ -2,12 +2,11 @@
 
 #include "platform/FileStamp.h"
 
+#include <QByteArray>
 #include <QString>
 
-// What stands in the library's place now, from one look at it. Every decision about the library
-// file (whether a read may take the library's place, whether the library open here is the only
-// copy, what the user is told) is taken on a look of its own, when it decides: never on one taken
-// before a wait, a question or a read.
+// What stands in the library's place now, from one look at it (LibraryFileState says what that is to
+// the library open here).
 struct LibraryLook
 {
     enum class Kind
@@ -23,6 +22,7 @@ struct LibraryLook
     Kind kind = Kind::NoFile;
     FileStamp stamp;
     QString why; // Unreadable, NotAFile: why it cannot be read, from a small letter
+    QByteArray digest; // Unreadable: the digest of the bytes read (LibraryWatcher::digestOf)
 
     // The file at path as it is now. A file other than the one known is read and deciphered.
     static LibraryLook at(const QString& path);

@@ -9,7 +9,6 @@
 #include "platform/Paths.h"
 #include "platform/PrivateFiles.h"
 #include "platform/SafeFileWriter.h"
-#include "platform/UserMessages.h"
 #include "store/DomainLibrary.h"
 #include "store/Globals.h"
 #include "store/LegacyConverter.h"
@@ -100,49 +99,24 @@ void LibraryStore::setUserChanged(bool on)
         hooks.setUserChanged(on);
 }
 
-void LibraryStore::allowSaving()
+LibraryFileState LibraryStore::fileState(const QString& path) const
 {
-    m_unreadableFiles.clear();
-    m_conversionFailure.clear();
+    return LibraryFileState::at(path.isEmpty() ? Paths::libraryFile() : path, holdsUsersLibrary(), m_keptAsideDigest);
 }
 
-bool LibraryStore::foundUnreadable(const QString& path, const FileStamp& now) const
+QString LibraryStore::blockReason(const LibraryFileState& state) const
 {
-    const auto unreadable = m_unreadableFiles.constFind(path);
-    if (unreadable == m_unreadableFiles.constEnd() || !QFileInfo::exists(path))
-        return false;
-    // A named pipe or a folder in its place is still there, and still not ours to save over.
-    return !now.exists() || !unreadable->stamp.exists() || now == unreadable->stamp;
-}
-
-QString LibraryStore::blockReason(const QString& target) const
-{
-    if (!m_conversionFailure.isEmpty())
-        return m_conversionFailure;
-    const auto unreadable = m_unreadableFiles.constFind(target);
-    if (unreadable == m_unreadableFiles.constEnd() || !QFileInfo::exists(target))
-        return QString();
-    const FileStamp now = FileStamp::of(target);
-    // The library as last read or saved here is back in its place: nothing was lost there.
-    if (LibraryWatcher::holdsKnownLibrary(target, now))
-        return QString();
-    if (foundUnreadable(target, now))
-        return unreadable->reason;
-    // Another file came in its place and was not read in (its read kept nothing aside).
-    return QStringLiteral("The library file “%1” that could not be read was replaced by another, which has not been "
-                          "read here. Nothing will be saved over it.")
-        .arg(nativePath(target));
+    return m_conversionFailure.isEmpty() ? state.refusal() : m_conversionFailure;
 }
 
 bool LibraryStore::savingBlocked() const
 {
-    return !blockReason(Paths::libraryFile()).isEmpty();
+    return !blockReason(fileState()).isEmpty();
 }
 
 bool LibraryStore::keptReadOnly() const
 {
-    const QString path = Paths::libraryFile();
-    return m_conversionFailure.isEmpty() && foundUnreadable(path, FileStamp::of(path));
+    return m_conversionFailure.isEmpty() && fileState().readOnly();
 }
 
 bool LibraryStore::holdsUsersLibrary() const
@@ -156,27 +130,14 @@ OnlyCopy LibraryStore::onlyCopy(NewerFile newer) const
     if (!holdsUsersLibrary())
         return OnlyCopy::No;
     const QString path = Paths::libraryFile();
-    // Another one a read is about to take counts as the one it replaced: one found unreadable, or
-    // one whose bytes could not be read at all.
+    // Another one a read is about to take counts as the one it replaced: what this program last
+    // read or wrote there, a library or not.
     if (newer == NewerFile::AsTheOneItReplaced) {
         if (!FileStamp::of(path).exists())
             return OnlyCopy::NoFile;
-        return m_unreadableFiles.contains(path) || Globals::prefFileDigest.isEmpty() ? OnlyCopy::UnreadableFile
-                                                                                     : OnlyCopy::No;
+        return Globals::prefFileDigest.isEmpty() ? OnlyCopy::UnreadableFile : OnlyCopy::No;
     }
-    const LibraryLook look = LibraryLook::at(path);
-    switch (look.kind) {
-    case LibraryLook::Kind::Known:
-        return OnlyCopy::No;
-    case LibraryLook::Kind::Library:
-        return OnlyCopy::No; // another computer's save, which holds the library in its newer form
-    case LibraryLook::Kind::Unreadable:
-        return OnlyCopy::UnreadableFile;
-    case LibraryLook::Kind::NotAFile:
-    case LibraryLook::Kind::NoFile:
-        break;
-    }
-    return OnlyCopy::NoFile;
+    return fileState(path).onlyCopy();
 }
 
 QString LibraryStore::sideFileHoldingTheLibrary() const
@@ -193,10 +154,7 @@ QString LibraryStore::sideFileHoldingTheLibrary() const
 
 bool LibraryStore::fileHoldsTheLibraryRead() const
 {
-    const QString path = Paths::libraryFile();
-    const FileStamp now = FileStamp::of(path);
-    return now.exists() && !LibraryWatcher::needsReread(path, now) && !foundUnreadable(path, now)
-           && !Globals::prefFileDigest.isEmpty();
+    return LibraryLook::at(Paths::libraryFile()).kind == LibraryLook::Kind::Known;
 }
 
 bool LibraryStore::fileHoldsTheLibraryOpenHere() const
@@ -217,7 +175,7 @@ bool LibraryStore::fileHoldsALibrary(const QString& path, QByteArray* bytes, QSt
         return false;
     const BlowfishCipher cipher(AppConfig::libraryKey());
     if (!cipher.isValid()) {
-        *why = QStringLiteral("the library key in quillory.conf is not usable (it needs 8 to 56 characters)");
+        *why = AppConfig::unusableKeyReason();
         return false;
     }
     return LibraryFile::read(*bytes, cipher, why).has_value();
@@ -272,7 +230,7 @@ bool LibraryStore::takeLocalFile(KeptAside* kept, QString* error, bool* readFirs
     if (!cipher.isValid()) {
         // Nothing could be saved there either.
         if (error)
-            *error = QStringLiteral("The library key in quillory.conf is not usable (it needs 8 to 56 characters).");
+            *error = AppConfig::unusableKeySentence();
         return false;
     }
     const LibraryDifferences found =
@@ -296,12 +254,14 @@ bool LibraryStore::takeLocalFile(KeptAside* kept, QString* error, bool* readFirs
                                .arg(QFileInfo(copy).fileName(), nativePath(QFileInfo(copy).absolutePath())),
                      !there};
     }
-    // The save goes over it now: the library there is known, one that could not be read only as
-    // the file kept aside.
-    if (there)
+    // The save goes over it now: the library there is known, bytes that could not be read only as
+    // those kept aside.
+    if (there) {
         LibraryWatcher::knowFile(stamp, bytes);
-    else
+    } else {
+        m_keptAsideDigest = LibraryWatcher::digestOf(bytes);
         LibraryWatcher::knowUnreadableFile(stamp);
+    }
     return true;
 }
 
@@ -428,7 +388,8 @@ LoadResult LibraryStore::readHeld()
         m_library.clearRecordsAndGroups();
         applyFirstRunDefaults();
         replacedLibrary(true);
-        m_unreadableFiles.remove(result.path);
+        // As at a first start: nothing of anyone's is unsaved in it (what was is in a side file).
+        m_library.changed = false;
         m_conversionFailure.clear();
         if (hooks.fillSidebar)
             hooks.fillSidebar(0);
@@ -454,7 +415,7 @@ LoadResult LibraryStore::readHeld()
     if (read) {
         const BlowfishCipher cipher(AppConfig::libraryKey());
         if (!cipher.isValid())
-            reason = QStringLiteral("the library key in quillory.conf is not usable (it needs 8 to 56 characters)");
+            reason = AppConfig::unusableKeyReason();
         else
             data = LibraryFile::read(std::move(bytes), cipher, &reason);
     }
@@ -473,7 +434,6 @@ LoadResult LibraryStore::readHeld()
     LibraryWatcher::knowFile(result.stamp, digest, size);
     Globals::prefModDate = result.modified;
 
-    m_unreadableFiles.remove(result.path);
     m_conversionFailure.clear();
     result.status = LoadStatus::Loaded;
     result.version = data->version;
@@ -502,7 +462,6 @@ LoadResult LibraryStore::foundUnreadableFile(LoadResult result, const QString& r
     result.error = QStringLiteral("The library file “%1” could not be read: %2. It has been left as it is, and "
                                   "nothing will be saved over it.")
                        .arg(nativePath(result.path), reason);
-    m_unreadableFiles.insert(result.path, {result.error, result.stamp});
     result.status = LoadStatus::Unreadable;
     return result;
 }
@@ -514,11 +473,6 @@ LoadResult LibraryStore::takeUnreadable(const LibraryLook& look)
     result.stamp = look.stamp;
     result.modified = look.stamp.exists() ? look.stamp.modified() : QFileInfo(look.path).lastModified();
     return foundUnreadableFile(result, look.why);
-}
-
-bool LibraryStore::knownLibraryBack(const QString& path)
-{
-    return m_unreadableFiles.remove(path) > 0;
 }
 
 QString LibraryStore::readStillRunning() const
@@ -687,16 +641,21 @@ bool LibraryStore::save(QString* error, bool* notRead)
         return false;
     }
     const quint64 replacements = m_replacementsAtSave = m_replacements;
-    if (saveOverKnownFile(error, notRead)) {
+    const bool changedBefore = m_library.changed;
+    bool stoppedAtAChange = false;
+    if (saveOverKnownFile(error, &stoppedAtAChange)) {
         if (hooks.librarySaved)
             hooks.librarySaved();
         return true;
     }
+    if (notRead)
+        *notRead = stoppedAtAChange;
     // What was to be saved is still unsaved: the autosave tries again, and a re-read of another
     // computer's save keeps it in a side file. A library that could not be read was never ours to
     // save over. One read in its place during this save holds nothing unsaved: what was is in a
-    // side file already.
-    if (!savingBlocked() && m_replacements == replacements)
+    // side file already. A save that stopped at another computer's save it could not read yet left
+    // nothing unsaved that was not so before, nor did one of the first-run library nobody changed.
+    if (!savingBlocked() && m_replacements == replacements && (changedBefore || (!stoppedAtAChange && holdsUsersLibrary())))
         m_library.changed = true;
     return false;
 }
@@ -715,12 +674,9 @@ bool LibraryStore::saveOverKnownFile(QString* error, bool* notRead)
         const bool marker = Paths::dropboxMarkerExists();
         const QString dir = marker ? Paths::dropboxLibraryDir() : Paths::prefsDir();
         const QString target = Paths::libraryFileIn(dir);
-        // Never over a file that could not be read; a file gone since leaves nothing to keep.
-        // A named pipe or a folder in its place is still there, and still not ours to save over.
-        if (m_unreadableFiles.contains(target)
-            && (!QFileInfo::exists(target) || LibraryWatcher::holdsKnownLibrary(target, FileStamp::of(target))))
-            m_unreadableFiles.remove(target);
-        if (const QString blocked = blockReason(target); !blocked.isEmpty()) {
+        // Never over what cannot be read (a file, a folder, a named pipe), whoever put it there; a
+        // file gone leaves nothing to keep.
+        if (const QString blocked = blockReason(fileState(target)); !blocked.isEmpty()) {
             if (error)
                 *error = blocked;
             return false;
@@ -822,7 +778,7 @@ bool LibraryStore::readyToEncipher(QString* error)
     if (!BlowfishCipher::usableKey(AppConfig::libraryKey())) {
         if (error)
             *error = notSaved(
-                QStringLiteral("the library key in quillory.conf is not usable (it needs 8 to 56 characters)."));
+                AppConfig::unusableKeyReason() + QLatin1Char('.'));
         return false;
     }
     Globals::restrictPassword = PasswordHash::upgraded(Globals::restrictPassword);

@@ -3,10 +3,10 @@
 #include "platform/FileStamp.h"
 #include "store/KeptAside.h"
 #include "store/LibraryData.h"
+#include "store/LibraryFileState.h"
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -50,15 +50,6 @@ struct LibraryHooks
     std::function<void(LibraryData& data)> openEditsInto;
     // The library file was written: what was told of a save that failed before is no longer so.
     std::function<void()> librarySaved;
-};
-
-// Whether the library in memory is the only copy of itself, and why: nothing on disk can be read
-// in its place.
-enum class OnlyCopy
-{
-    No,             // a library file that can be read holds it, or it holds nothing of the user's
-    UnreadableFile, // the library file there cannot be read
-    NoFile          // no library file is there (gone, its folder away, something else in its place)
 };
 
 enum class LoadStatus
@@ -115,12 +106,15 @@ public:
     // change it has not read.
     [[nodiscard]] bool readChangedFileFirst(QString* error = nullptr);
 
-    // A save now would be refused: the library file it would write could not be read (and is still
-    // there), or older data could not be converted.
+    // The library's place as it is now (path: the library file), and what it is to the library open
+    // here: one look, for one decision or one text.
+    LibraryFileState fileState(const QString& path = QString()) const;
+    // A save now would be refused: what stands where it would write cannot be read (a file, a
+    // folder, a named pipe), or older data could not be converted.
     bool savingBlocked() const;
-    // The library is kept read-only over the file a read found unreadable, which is still in its
-    // place as it was: nothing is saved over it, and an end keeps the library in a side file
-    // (onlyCopy() says UnreadableFile). Not once another file came in its place.
+    // The library is kept read-only: what stands in the library file's place cannot be read, and is
+    // what the last look found so (something come since is read first), so nothing is saved over
+    // it, and the library is kept in a side file.
     bool keptReadOnly() const;
     // While the program ends (a signal, the session's end) a failed save's sentence says only what
     // happened, not that the changes stay open: the caller says where they went.
@@ -166,15 +160,17 @@ public:
     // (another computer's save, not read yet).
     enum class NewerFile
     {
-        // Read and deciphered once: one that can be read holds the library in its newer form. For
-        // an end, a save request, whatever keeps the library as it is.
+        // Read and deciphered once: one that can be read holds the library in its newer form where
+        // the file it replaced held a library (LibraryFileState). For an end, a save request,
+        // whatever keeps the library as it is.
         Read,
         // Counted as the file it replaced: for a read about to put it in the library's place, to
         // which it is no copy of the library open here.
         AsTheOneItReplaced,
     };
     // The one answer to "is the library in memory the only copy of itself": no library file on
-    // disk can be read (none there, one that could not be read, or another that cannot be), and the
+    // disk can be read and holds it (none there, one that cannot be read, or another library in the
+    // place of one that held none), and the
     // library in memory is something of the user's (holdsUsersLibrary). One a read under way put in
     // memory is the caller's to leave out (readReplacesLibrary). One look at the file (a stat) when
     // it is the one the last read or write here left; another file there is read and deciphered
@@ -194,13 +190,6 @@ public:
     // library in memory stays as it is, kept read-only over that file, as a read that found it so
     // would leave it.
     LoadResult takeUnreadable(const LibraryLook& look);
-    // A read found the file at path unreadable, and nothing has been saved there since.
-    bool foundUnreadableAt(const QString& path) const { return m_unreadableFiles.contains(path); }
-    // The library as last read or saved here is back in the place of a file that could not be
-    // read: saving is on again there. False when no file there was found unreadable.
-    bool knownLibraryBack(const QString& path);
-    // The user chose to replace the unreadable library: saving is on again.
-    void allowSaving();
     // The unlink moves the library back to the preferences folder; its save comes next. The
     // library in memory, read from a file or saved there in this run, replaces the file there when
     // it holds all that file holds (LibraryDifferences: every domain with the same contents, the
@@ -306,24 +295,14 @@ private:
     // False (with a sentence in error) when the copy could not be made; nothing is saved then.
     bool keepPartlyReadFile(const QString& target, QString* error);
 
-    // Why a save over target is refused, or nothing.
-    QString blockReason(const QString& target) const;
+    // Why a save over what the state looked at is refused, or nothing.
+    QString blockReason(const LibraryFileState& state) const;
 
     DomainLibrary& m_library;
     bool m_programEnding = false;
     int m_reads = 0;
-    // The library files that could not be read, each with the sentence why: no save goes over one
-    // of them, and saves elsewhere go on. Once one is gone nothing is left to keep there.
-    // Each is known by the file found there (Absent for a named pipe, a folder): another file put in
-    // its place since is no file found unreadable, and is read before anything is saved over it.
-    struct UnreadableFile
-    {
-        QString reason;
-        FileStamp stamp;
-    };
-    QHash<QString, UnreadableFile> m_unreadableFiles;
-    // The entry for path is what is there now (now: the file at path); false when none is.
-    bool foundUnreadable(const QString& path, const FileStamp& now) const;
+    // The digest of unreadable bytes the unlink copied aside before its save goes over them.
+    QByteArray m_keptAsideDigest;
     // readPrefs, held as a read.
     LoadResult readHeld();
     // The read found the file at result.path unreadable (why: reason): known as such, and no save

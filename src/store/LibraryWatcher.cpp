@@ -5,7 +5,6 @@
 #include "store/Globals.h"
 #include "store/LibraryFile.h"
 
-#include <QFile>
 #include <QTimer>
 
 #include <xxhash.h>
@@ -114,6 +113,16 @@ void LibraryWatcher::knowFile(const FileStamp& stamp, const QByteArray& digest, 
     Globals::prefFileLastSize = size;
 }
 
+bool LibraryWatcher::knownFileStandsBesides(const QString& path)
+{
+    if (!Globals::prefFileStamp.exists())
+        return false;
+    for (const QString& folder : {Paths::prefsDir(), Paths::dropboxLibraryDir()})
+        if (const QString other = Paths::libraryFileIn(folder); other != path && FileStamp::of(other) == Globals::prefFileStamp)
+            return true;
+    return false;
+}
+
 bool LibraryWatcher::holdsKnownLibrary(const QString& path, const FileStamp& now)
 {
     // needsReread knows those bytes back under other numbers as they are now.
@@ -166,6 +175,10 @@ void LibraryWatcher::check()
     if (path == m_lastReportedPath && now == m_lastReported)
         return;
     const bool knownBefore = now == Globals::prefFileStamp;
+    if (now.state == FileStamp::State::Absent && Globals::prefFileStamp.exists() && !knownFileStandsBesides(path)) {
+        knowNoFile();
+        return;
+    }
     if (!needsReread(path, now)) {
         // The bytes last read or written here, back in the place of a file that was not: nothing
         // to read, and whatever was asked about that file is over.

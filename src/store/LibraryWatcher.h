@@ -59,6 +59,9 @@ public:
     static bool holdsKnownLibrary(const QString& path, const FileStamp& now);
     // Our read found no file there.
     static void knowNoFile();
+    // The file known is still as it was, in the library's folder on this computer or in the Dropbox
+    // folder, though not at path (the link changed from outside moved the library's place).
+    static bool knownFileStandsBesides(const QString& path);
     // Our read found this file but could not read its bytes: the same file under other numbers
     // is read again, as nothing is known of what it holds.
     static void knowUnreadableFile(const FileStamp& stamp);
@@ -87,7 +90,8 @@ public:
 public Q_SLOTS:
     // One tick: reports libraryChangedOnDisk when the file is not the one Globals.prefFileStamp
     // knows. The same file is reported only once, even when the reader then fails to move
-    // Globals.prefFileStamp (a damaged file is not announced every six seconds).
+    // Globals.prefFileStamp (a damaged file is not announced every six seconds). A library file
+    // found gone is known as none: whatever comes there next is no newer form of it.
     void check();
 
 Q_SIGNALS:

@@ -16,8 +16,14 @@ UnsavedChangesKeeper::SideFile s_lastKept;
 } // namespace
 
 UnsavedChangesKeeper::UnsavedChangesKeeper(QString folder)
-    : m_folder(folder.isEmpty() ? Paths::prefsDir() : std::move(folder))
+    : m_homeWhenFull(folder.isEmpty())
+    , m_folder(m_homeWhenFull ? Paths::prefsDir() : std::move(folder))
 {}
+
+QString UnsavedChangesKeeper::keepHere(const QByteArray& libraryBytes, QString* error) const
+{
+    return m_homeWhenFull ? keepInPrefsOrHome(libraryBytes, error) : keep(libraryBytes, error);
+}
 
 QString UnsavedChangesKeeper::sideFileName(const QDateTime& when)
 {
@@ -65,8 +71,10 @@ QByteArray UnsavedChangesKeeper::digestOf(const QByteArray& libraryBytes)
 
 QString UnsavedChangesKeeper::folderTakingSideFiles()
 {
+    // A folder open to this user may still take no file (a full disk): a side file's worth of bytes
+    // is written there and removed.
     for (const QString& folder : {Paths::prefsDir(), Paths::homeDir()})
-        if (PrivateFiles::canWriteIn(folder))
+        if (PrivateFiles::canWriteIn(folder) && PrivateFiles::takesBytes(folder, SideFileProbeBytes))
             return folder;
     return QString();
 }
@@ -120,7 +128,7 @@ bool UnsavedChangesKeeper::reloadKeepingChanges(bool hasUnsavedChanges,
     }
     QString error;
     const QString sideFile =
-        !keptAlready.isEmpty() ? keptAlready : keep(currentLibrary ? currentLibrary() : QByteArray(), &error);
+        !keptAlready.isEmpty() ? keptAlready : keepHere(currentLibrary ? currentLibrary() : QByteArray(), &error);
     if (sideFile.isEmpty()) {
         if (notKeptError)
             *notKeptError = error;

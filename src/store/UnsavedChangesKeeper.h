@@ -17,14 +17,15 @@ class QWidget;
 class UnsavedChangesKeeper
 {
 public:
-    // Side files go to the preferences folder, or to folder when one is given.
+    // Side files go to the preferences folder, or, where nothing can be written there, the home
+    // folder (keepInPrefsOrHome); to folder alone when one is given.
     explicit UnsavedChangesKeeper(QString folder = QString());
 
     // "com.fernwick.qvry.db.unsaved-YYYYMMDD-HHMMSS", from the program's clock.
     static QString sideFileName(const QDateTime& when);
 
-    // Writes libraryBytes to a new side file (owner-only, written atomically, never over an
-    // existing file). Returns its path, or an empty text with *error filled.
+    // Writes libraryBytes to a new side file in the keeper's own folder (owner-only, written
+    // atomically, never over an existing file). Returns its path, or an empty text with *error filled.
     [[nodiscard]] QString keep(const QByteArray& libraryBytes, QString* error = nullptr) const;
     // The same for the end of a run, where the side file may be the last copy of the library
     // there is: in the preferences folder, or, when nothing can be written there (read-only, full,
@@ -32,9 +33,11 @@ public:
     // could be written.
     [[nodiscard]] static QString keepInPrefsOrHome(const QByteArray& libraryBytes, QString* error = nullptr);
 
-    // The folder keepInPrefsOrHome would write a side file in now: the preferences folder, else
-    // the home folder; empty when neither can be written.
+    // The folder keepInPrefsOrHome would write a side file in now, found by writing there: the
+    // preferences folder, else the home folder; empty when neither takes one (read-only, full).
     static QString folderTakingSideFiles();
+    // What folderTakingSideFiles writes to find a folder that takes a side file.
+    static constexpr qint64 SideFileProbeBytes = 64 * 1024;
     // The last side file written in this run: its path, the file as it was written, and the digest
     // of the bytes written (digestOf). A path that is empty: none yet.
     struct SideFile
@@ -99,5 +102,9 @@ public:
     static QString notKeptExplanation(const QString& error);
 
 private:
+    // Where reloadKeepingChanges keeps: the keeper's folder, or the preferences folder then home.
+    QString keepHere(const QByteArray& libraryBytes, QString* error) const;
+
+    bool m_homeWhenFull = false; // no folder given: the preferences folder, then home
     QString m_folder;
 };

@@ -276,7 +276,10 @@ void TestwinMainRun::testFailedSaveNamesTheFileNotWritten_data()
     QTest::newRow("autosave, only the window file") << false << false << true;
     QTest::newRow("Save command, only the window file") << true << false << true;
     QTest::newRow("Save command, the library") << true << true << false;
+    // Over what cannot be read the autosave writes no library (it keeps it in a side file), and
+    // tells only of the window file, saying no file that can be read holds the domains.
     QTest::newRow("autosave, both files") << false << true << true;
+    QTest::newRow("Save command, both files") << true << true << true;
 }
 
 void TestwinMainRun::testFailedSaveNamesTheFileNotWritten()
@@ -305,8 +308,10 @@ void TestwinMainRun::testFailedSaveNamesTheFileNotWritten()
     QCOMPARE(UserMessages::shown().size(), 1);
     const UserMessages::Shown shown = UserMessages::lastShown();
     const QString& text = shown.explanation;
-    QCOMPARE(shown.title, libraryBlocked ? CloseRequest::saveFailedTitle() : CloseRequest::windowFileFailedTitle());
-    QCOMPARE(text.contains(QDir::toNativeSeparators(Paths::libraryFile())), libraryBlocked);
+    const bool libraryTold = libraryBlocked && saveCommand;
+    QCOMPARE(shown.title, libraryTold ? CloseRequest::saveFailedTitle() : CloseRequest::windowFileFailedTitle());
+    QCOMPARE(text.contains(QDir::toNativeSeparators(Paths::libraryFile())), libraryTold);
+    QCOMPARE(text.contains(QStringLiteral("Your domains and settings are saved")), !libraryBlocked);
     QCOMPARE(text.contains(QDir::toNativeSeparators(Paths::windowFile())), windowFileBlocked);
     QCOMPARE(text.endsWith(QStringLiteral("\n\n") + CloseRequest::windowFileFailedExplanation()), !libraryBlocked);
     if (!libraryBlocked)
@@ -374,13 +379,14 @@ void TestwinMainRun::testWindowFileNoticeSaysWhetherAFileHoldsTheDomains()
     QCOMPARE(titlesShown(), QStringList{CloseRequest::windowFileFailedTitle()});
     const QString asked = UserMessages::lastShown().explanation;
     QVERIFY2(asked.contains(CloseRequest::windowFileFailedExplanation(atTheQuit)), qPrintable(asked));
+    // Kept at the autosave already where no file held it then (the file removed), or by the quit.
     const QString side = sideFileIn(Paths::prefsDir());
-    QCOMPARE(side.isEmpty(), atTheQuit == OnlyCopy::No);
+    QCOMPARE(side.isEmpty(), atTheQuit == OnlyCopy::No && onlyCopy == OnlyCopy::No);
     QVERIFY2(asked.endsWith(atTheQuit == OnlyCopy::No ? QStringLiteral("If you quit now, they are lost.")
                                                      : QStringLiteral("If you quit now, only the window's place and "
                                                                       "size are lost.")),
              qPrintable(asked));
-    if (!side.isEmpty())
+    if (atTheQuit != OnlyCopy::No)
         QVERIFY2(asked.contains(QDir::toNativeSeparators(side)), qPrintable(asked));
 }
 
@@ -917,8 +923,9 @@ void TestwinMainRun::testNoNewLibraryOnceALibraryCameWhileDeciding_data()
     QTest::newRow("read while confirming") << "read while confirming"
                                            << QStringList{"Start a New Library…", "Start New Library"}
                                            << QStringList{"mine.example", "theirs.example"};
-    // Come while the read's question is up, a domain typed meanwhile, and the preferences folder
-    // read-only: what was typed cannot be kept aside, so that library is not read either.
+    // Come while the read's question is up, a domain typed meanwhile, and the home folder (the
+    // preferences folder with it) read-only: what was typed cannot be kept aside, so that library
+    // is not read either.
     QTest::newRow("come while deciding, nothing could be kept aside")
         << "not kept" << QStringList{"Start a New Library…"} << QStringList{"mine.example", "typed.example"};
 }
@@ -953,7 +960,7 @@ void TestwinMainRun::testNoNewLibraryOnceALibraryCameWhileDeciding()
         if (meanwhile == QLatin1String("not kept")) {
             theirsLands();
             addDomain(w, QStringLiteral("typed.example"));
-            readOnly = std::make_unique<ReadOnlyFolder>(Paths::prefsDir());
+            readOnly = std::make_unique<ReadOnlyFolder>(Paths::homeDir());
             return;
         }
         UserMessages::whileNextQuestionOpen([&] {

@@ -1174,15 +1174,16 @@ void TestwinMainSharedLibrary::testRenumberedAfterTheLinkChangedKeepsTheEditsHer
 
 void TestwinMainSharedLibrary::testTheirSaveWaitsUntilWhatIsOpenHereCanBeKept()
 {
-    // Another computer's save lands while the preferences folder takes no side file, with a domain
-    // added here and not saved: nothing is read, and nothing is saved over their save, however
-    // often the autosave runs. Once the folder takes a side file again, their save is read and
-    // what was open here is kept beside it: neither is lost.
+    // Another computer's save lands while neither the preferences folder nor the home folder takes
+    // a side file, with a domain added here and not saved: nothing is read, and nothing is saved
+    // over their save, however often the autosave runs. Once the folder takes a side file again,
+    // their save is read and what was open here is kept beside it: neither is lost.
     winMain* w = openSaved();
     addDomain(w, QStringLiteral("seven.example"));
     replaceLibraryFile(theirSave(w, QStringLiteral("their notes")), Globals::prefModDate.addSecs(1));
     {
-        const ReadOnlyFolder prefsFolder(Paths::prefsDir());
+        // The home folder read-only, the preferences folder in it: no side file anywhere.
+        const ReadOnlyFolder prefsFolder(Paths::homeDir());
         if (!prefsFolder.mounted())
             QSKIP(qPrintable(prefsFolder.error()));
         m_watcher->check();
@@ -2061,12 +2062,13 @@ void TestwinMainSharedLibrary::testWhatReplacesALibraryNoFileHoldsKeepsItFirst()
     UserMessages::queueAnswer(QStringLiteral("Start New Library"));
     if (path == QLatin1String("new, removed"))
         UserMessages::whileNextQuestionOpen([] { QVERIFY(QFile::remove(Paths::libraryFile())); });
+    // The preferences folder, then the home folder: neither takes the side file.
     if (keepFails && newLibrary)
-        SafeFileWriter::failNextForTests(SafeFileWriter::Step::Write, ENOSPC);
+        SafeFileWriter::failNextForTests(SafeFileWriter::Step::Write, ENOSPC, 2);
     m_watcher->check();
     if (!newLibrary) {
         if (keepFails)
-            SafeFileWriter::failNextForTests(SafeFileWriter::Step::Write, ENOSPC);
+            SafeFileWriter::failNextForTests(SafeFileWriter::Step::Write, ENOSPC, 2);
         replaceLibraryFile(theirSave(w, theirNotes), Globals::prefModDate.addSecs(2));
         m_watcher->check();
     }

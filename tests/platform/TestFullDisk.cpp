@@ -10,6 +10,7 @@
 #include "prefs/DropboxLink.h"
 #include "store/DomainLibrary.h"
 #include "store/Globals.h"
+#include "store/LibraryData.h"
 #include "store/LibraryFile.h"
 #include "store/LibraryStore.h"
 #include "store/UnsavedChangesKeeper.h"
@@ -29,6 +30,15 @@
 #include <sys/stat.h>
 
 namespace {
+
+// The library file as last saved here: one that can be read, as no save goes over one that cannot.
+QByteArray lastSavedLibrary()
+{
+    LibraryData saved;
+    saved.version = 3.0;
+    saved.domains.append(qvryDomain{});
+    return LibraryFile::write(saved, BlowfishCipher(AppConfig::libraryKey()));
+}
 
 enum class Writer
 {
@@ -138,7 +148,9 @@ void TestFullDisk::testEveryWriterLeavesTheOldFile()
     }
 
     // What is on disk before: an older file where the writer replaces one.
-    home.writeFile(".config/Quillory/com.fernwick.qvry.db", "the library as last saved");
+    AppConfig::libraryKey(); // the key the library is enciphered with, made on first use
+    const QByteArray lastSaved = lastSavedLibrary();
+    home.writeFile(".config/Quillory/com.fernwick.qvry.db", lastSaved);
     const QString calendar = QDir(Paths::calendarsDir()).filePath(QStringLiteral("personal"));
     const QString theirFile = home.writeFile(QDir(home.path()).relativeFilePath(calendar) + "/Personal.ics", TheirFile);
     QFile::setPermissions(theirFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
@@ -146,7 +158,6 @@ void TestFullDisk::testEveryWriterLeavesTheOldFile()
     home.writeFile(QDir(home.path()).relativeFilePath(calendar) + "/displayname", "Personal\n");
     const QString csv = home.writeFile("Documents/domains.csv", QByteArray(6000, 'c'));
     QDir().mkpath(home.filePath("Dropbox"));
-    AppConfig::libraryKey(); // the key the library is enciphered with, made on first use
     AppConfig::makerServer(); // and the update check's server, beside it in the settings file
     if (writer == Writer::DropboxMarker) {
         // The library of another computer: only one that can be read is offered to be used.
@@ -245,7 +256,7 @@ void TestFullDisk::testEveryWriterLeavesTheOldFile()
 
     QVERIFY2(error.contains(cause), qPrintable(error));
     QCOMPARE(filesBelow(home.path()), before);
-    QCOMPARE(contents(home.filePath(".config/Quillory/com.fernwick.qvry.db")), QByteArray("the library as last saved"));
+    QCOMPARE(contents(home.filePath(".config/Quillory/com.fernwick.qvry.db")), lastSaved);
     QCOMPARE(contents(theirFile), TheirFile);
     QCOMPARE(contents(csv), QByteArray(6000, 'c'));
 }
@@ -302,8 +313,9 @@ void TestFullDisk::testSaveWhereTheFileSystemKeepsNoRights()
     QFETCH(bool, saved);
     Globals::resetToStartValues();
     TempHome home;
-    const QString path = home.writeFile(".config/Quillory/com.fernwick.qvry.db", "the library as last saved");
     AppConfig::libraryKey(); // made on first use, and written through the same writer
+    const QByteArray lastSaved = lastSavedLibrary();
+    const QString path = home.writeFile(".config/Quillory/com.fernwick.qvry.db", lastSaved);
     DomainLibrary library;
     LibraryStore store(library);
     library.changed = true;
@@ -316,7 +328,7 @@ void TestFullDisk::testSaveWhereTheFileSystemKeepsNoRights()
     if (saved) {
         QVERIFY(contents(path).startsWith(QByteArray(1, '\x01') + '3'));
     } else {
-        QCOMPARE(contents(path), QByteArray("the library as last saved"));
+        QCOMPARE(contents(path), lastSaved);
         QVERIFY2(error.contains(QStringLiteral("set rights: ") + QString::fromLocal8Bit(std::strerror(code))),
                  qPrintable(error));
     }

@@ -58,6 +58,7 @@ public:
         ++looks;
         return onlyHere;
     }
+    bool holdsUsersLibrary() const override { return true; }
     QString sideFileHoldingTheLibrary() const override { return heldIn; }
     QString keepUnsaved(bool wholeLibrary, QString* error) override
     {

@@ -298,8 +298,8 @@ void TestLibraryStore::testSaveReplacesInTheSameFolder()
     DomainLibrary lib;
     LibraryStore store(lib);
     home.writeFile(QStringLiteral(".config/Quillory/com.fernwick.qvry.db.tmp"), "left over");
-    home.writeFile(QStringLiteral(".config/Quillory/com.fernwick.qvry.db"), QByteArray());
-    store.allowSaving();
+    home.writeFile(QStringLiteral(".config/Quillory/com.fernwick.qvry.db"),
+                   LibraryFile::write(LibraryData::fromCurrent(lib), BlowfishCipher(AppConfig::libraryKey())));
     QVERIFY(store.writePrefs());
     QVERIFY(!QFile::exists(Paths::libraryTmpFileIn(Paths::prefsDir())));
     QVERIFY(readAll(Paths::libraryFile()).startsWith("\x01" "3"));
@@ -454,11 +454,13 @@ void TestLibraryStore::testUnreadableLibraryIsNeverOverwritten()
     QCOMPARE(readAll(path), bytes);
     QVERIFY(lib.changed);
 
-    // Only when the user decides does a save replace it.
+    // Only once the user has it set aside (a new library started) does a save go in its place.
     AppConfig::setLibraryKey(AppConfig::DefaultLibraryKey);
-    store.allowSaving();
+    const QString aside = LibraryStore::unreadableAsideName(path, QDateTime::currentDateTime());
+    QVERIFY(LibraryStore::setAside(path, aside));
     QVERIFY(store.writePrefs());
     QVERIFY(readAll(path) != bytes);
+    QCOMPARE(readAll(aside), bytes);
 }
 
 void TestLibraryStore::testUnreadableAtStartHasFirstRunSettings_data()

@@ -30,7 +30,17 @@ enum class Writer { LibrarySave, WindowFile, CsvExport };
 // another folder (the user's synced folder).
 enum class Shape { PlainFile, AbsoluteLink, RelativeLink, LinkToALink, LinkToAFileNotThere };
 
-const QByteArray OldBytes = "as another computer saved it";
+// What is there before the write: another computer's library file, which can be read as one (no
+// save goes over one that cannot), or another program's file.
+QByteArray oldBytes(Writer writer)
+{
+    if (writer != Writer::LibrarySave)
+        return "as another computer saved it";
+    LibraryData theirs;
+    theirs.version = 3.0;
+    theirs.domains.append(qvryDomain{});
+    return LibraryFile::write(theirs, BlowfishCipher(AppConfig::libraryKey()));
+}
 
 QByteArray contents(const QString& path)
 {
@@ -121,6 +131,7 @@ struct LinkedHome
     QString path;   // what the writer is given
     QString target; // the file written to in the end
     QString link;   // what the link says, as made
+    QByteArray old; // what is there before the write
 
     LinkedHome(Writer writer, Shape shape)
     {
@@ -131,13 +142,14 @@ struct LinkedHome
         const QString sync = home.filePath(QStringLiteral("Sync"));
         QDir().mkpath(sync);
         target = QDir(sync).filePath(QStringLiteral("kept here"));
+        old = oldBytes(writer);
         if (shape == Shape::PlainFile) {
             target = path;
-            home.writeFile(QDir(home.path()).relativeFilePath(path), OldBytes);
+            home.writeFile(QDir(home.path()).relativeFilePath(path), old);
             return;
         }
         if (shape != Shape::LinkToAFileNotThere)
-            home.writeFile(QStringLiteral("Sync/kept here"), OldBytes);
+            home.writeFile(QStringLiteral("Sync/kept here"), old);
         link = shape == Shape::RelativeLink ? QDir(QFileInfo(path).absolutePath()).relativeFilePath(target) : target;
         if (shape == Shape::LinkToALink) {
             link = QDir(sync).filePath(QStringLiteral("hop"));
@@ -244,7 +256,7 @@ void TestLinkedFiles::testFailedWriteLeavesLinkAndFile()
     if (folderGone) {
         QVERIFY(!QFileInfo::exists(sync));
     } else {
-        QCOMPARE(contents(at.target), OldBytes);
+        QCOMPARE(contents(at.target), at.old);
         QCOMPARE(entries(sync), QStringList{"kept here"});
     }
 }
