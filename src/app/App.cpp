@@ -342,15 +342,14 @@ void App::endWithoutAsking()
 {
     // A signal, or a session end during the open, comes from a service stop, a logout or a shutdown,
     // which wait for nobody: no question is asked
-    // (not the preferences', whose unconfirmed changes are dropped, not "Auto Scanner is On"), and
-    // one already up is left unanswered. What a quit saves and syncs is done here, once. Nor does
-    // it wait for an OK: a message up (a quit's sync naming a file) closes, and the rest go to the log.
+    // (not the preferences', whose fields that cannot be taken are dropped, not "Auto Scanner is
+    // On"), and one already up is left unanswered. What a quit saves and syncs is done here, once.
+    // Nor does it wait for an OK: a message up (a quit's sync naming a file) closes, and the rest go
+    // to the log.
     UserMessages::endWithoutWaiting();
-    // Nor are the preferences' changes that only their close takes over: the log names them.
-    if (const winPrefs* prefs = winPrefs::current())
-        if (const QStringList names = prefs->changesNotTaken(); !names.isEmpty())
-            qWarning("Quillory ended with Preferences open: these changes there were not taken over: %s.",
-                     qPrintable(names.join(QStringLiteral(", "))));
+    // What changed in the preferences goes into the save below; the log names what could not.
+    if (winPrefs* prefs = winPrefs::current())
+        prefs->takeOverAtTheEnd();
     // Ending from here on: what answers while the saves below turn the event loop (a connection
     // check's ping) starts nothing more.
     m_endingWithoutAsking = true;

@@ -611,6 +611,12 @@ void winMainRun::hideWindow()
     m_window.hide();
 }
 
+bool winMainRun::closeOtherWindows()
+{
+    ApplicationQuit* application = ApplicationQuit::instance();
+    return !application || application->closeOtherWindows();
+}
+
 bool winMainRun::requestQuit()
 {
     if (quitApplication) {
@@ -618,7 +624,7 @@ bool winMainRun::requestQuit()
         return true;
     }
     // The preferences decide before this window closes: a quit they refuse leaves it open.
-    if (ApplicationQuit* application = ApplicationQuit::instance(); application && !application->closeOtherWindows())
+    if (!closeOtherWindows())
         return false;
     // Later, from the event loop: the close request that asks is still running.
     QMetaObject::invokeMethod(

@@ -143,6 +143,7 @@ public:
     bool clipboardRestorePending() const override;
     void restoreClipboard() override;
     void hideWindow() override;
+    bool closeOtherWindows() override;
     bool requestQuit() override;
     void runCalendarSync() override;
     void closeCancelled(bool windowHidden) override;

@@ -5,7 +5,6 @@
 #include "controls/Splitter.h"
 #include "mainwindow/ShellCommands.h"
 #include "mainwindow/winMainRun.h"
-#include "platform/ApplicationQuit.h"
 #include "platform/Canvas.h"
 #include "platform/Clock.h"
 #include "platform/ListBox.h"
@@ -143,11 +142,8 @@ public:
     }
     void readChangedLibrary() override
     {
-        // When it cannot be read now, the save that follows says so. A quit reads nothing: the
-        // preferences close as its first step, and what the settings changed is kept aside with the
-        // rest where the library file changed elsewhere.
-        const ApplicationQuit* application = ApplicationQuit::instance();
-        if (m_window && !(application && application->isQuitting()))
+        // When it cannot be read now, the save that follows says so. (An end asks for no read.)
+        if (m_window)
             (void)m_window->run().store().readChangedFileFirst();
     }
     void applyIdleLock() override

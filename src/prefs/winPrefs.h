@@ -1,10 +1,13 @@
 #pragma once
 
 #include "platform/CommandTarget.h"
+#include "prefs/PrefsPassword.h"
 #include "store/KeptAside.h"
 
 #include <QStringList>
 #include <QWidget>
+
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -20,7 +23,9 @@ class prefsToolbar;
 // The preferences window: general settings, the Dropbox link, calendar sync and the access lock.
 // "Play Sounds", the re-login check box and its interval take effect at once; everything else is
 // taken over by an accepted close request, which saves the library. Closing then re-arms the idle
-// lock and moves the library into or out of Dropbox.
+// lock and moves the library into or out of Dropbox. An end of the program (a quit, a signal, the
+// session's end) takes the settings over into the library in memory and nothing more: it reads,
+// saves, moves and shows nothing, and the end's own save keeps what changed here.
 class winPrefs : public QWidget, public CommandTarget
 {
     Q_OBJECT
@@ -140,8 +145,15 @@ public:
     // True refuses the close (the window stays open, and so does the program when quitting).
     bool Event_CancelClose(bool appQuitting);
     // A quit's close request: false when the window stays open, its refusal in front. A refusal
-    // already on the screen refuses the quit too.
+    // already on the screen refuses the quit too. Accepted, it takes the settings over as an end
+    // does (see takeOverAtTheEnd), and leaves the library to the quit's save.
     bool closeForQuit();
+    // The program ends without the close, and nobody is asked (a signal, the session's end): the
+    // settings changed here go into the library in memory, marked changed, for the end's save;
+    // those whose fields cannot be taken as they are (passwords that differ, a time-out that is
+    // none), and the Dropbox link, stay as they were, and the log names them (never a value).
+    // Nothing is read, saved or shown here.
+    void takeOverAtTheEnd();
     // The title of the refusal up now ("Scanner Timeout Problem"); empty while none is.
     QString refusalShown() const { return m_refusing; }
     void Event_Close();
@@ -184,6 +196,21 @@ private:
     void stepPage(int step);
     void refuseClose(const QString& itemName, const QString& title, const QString& text, QLineEdit* field);
 
+    // What the close finds in the fields that may refuse it.
+    struct Checked
+    {
+        PrefsPassword::Check lock;
+        bool timeoutTyped = false;     // the time-out field differs from what it showed at the open
+        std::optional<double> timeout; // what it holds, when that is a time-out
+    };
+    Checked checkFields() const;
+    // Takes the settings over into the library in memory: settingsToTake(), except a lock or a
+    // time-out that checked found wrong, which keep the library's. True when a stored value changed.
+    bool takeOver(const Checked& checked);
+    // The changes an end leaves behind, by name: the Dropbox link, and fields that checked found wrong.
+    QStringList notTakenAtTheEnd(const Checked& checked) const;
+    static void logNotTaken(const char* when, const QStringList& names);
+
     // The settings the close takes over, as the window shows them or as the library holds them.
     // (The time-out is the field's text: see m_timeOutAtOpen.)
     struct Settings
@@ -197,6 +224,7 @@ private:
         QString alarmEmail;
         bool restrict;
         bool autoUpdate;
+        bool operator==(const Settings&) const = default;
     };
     Settings shownSettings() const;
     static Settings heldSettings();
@@ -231,6 +259,7 @@ private:
     bool m_accepted = false;   // the close request took the settings over
     bool m_discarded = false;  // closed while the library was locked: nothing is taken over
     bool m_closed = false;
+    bool m_closingForTheEnd = false; // closeForQuit's close is running
     QString m_refusing; // the title of the box saying why the close was refused, while it is up
     bool m_calendarCleared = false; // the user chose "Select a Calendar" last
     bool m_dropboxAtOpen = false; // "Link to Dropbox" as the window opened with it

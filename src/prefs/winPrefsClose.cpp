@@ -150,7 +150,7 @@ QString winPrefs::timeoutProblemText()
 
 void winPrefs::closeEvent(QCloseEvent* event)
 {
-    if (Event_CancelClose(false)) {
+    if (Event_CancelClose(m_closingForTheEnd)) {
         event->ignore();
         return;
     }
@@ -176,6 +176,8 @@ bool winPrefs::closeForQuit()
         UserMessages::beep();
         return false;
     }
+    m_closingForTheEnd = true;
+    const auto closed = qScopeGuard([this] { m_closingForTheEnd = false; });
     return close();
 }
 
@@ -195,12 +197,97 @@ void winPrefs::refuseClose(const QString& itemName, const QString& title, const 
     field->selectAll();
 }
 
-bool winPrefs::Event_CancelClose(bool)
+winPrefs::Checked winPrefs::checkFields() const
+{
+    const Settings take = settingsToTake();
+    Checked checked;
+    checked.lock = PrefsPassword::check({Globals::restrictAccess,
+                                         take.restrict,
+                                         Globals::restrictPassword,
+                                         m_fldPasswordCurrent->text(),
+                                         m_fldPassword->text(),
+                                         m_fldPasswordConfirm->text()});
+    // A time-out of 0 would report every domain as down. Only one the user typed is checked: the
+    // one shown as stored is kept as it is, and never stands between the user and the close.
+    checked.timeoutTyped = m_fldTimeOutWait->text() != m_timeOutAtOpen;
+    checked.timeout = timeoutFromText(m_fldTimeOutWait->text());
+    return checked;
+}
+
+bool winPrefs::takeOver(const Checked& checked)
+{
+    const Settings before = heldSettings();
+    const double timeoutBefore = Globals::timeOutWait;
+    const QString passwordBefore = Globals::restrictPassword;
+    // A lock whose password fields do not agree, or a time-out that is none, is taken only once
+    // put right: left so, the library keeps its own.
+    const bool lockTaken = checked.lock.problem == PrefsPassword::Problem::None;
+    const Settings take = settingsToTake();
+    Globals::iCalSync = take.iCalSync;
+    Globals::theCalendar = take.calendar;
+    // The field shows the time-out rounded: only one the user typed replaces the stored one.
+    if (checked.timeoutTyped && checked.timeout)
+        Globals::timeOutWait = *checked.timeout;
+    Globals::autoGetWhoIs = take.autoGet;
+    Globals::alarmType = take.alarmType;
+    Globals::alarmDays = take.alarmDays;
+    Globals::alarmSound = take.alarmSound;
+    Globals::alarmEmail = take.alarmEmail;
+    if (lockTaken) {
+        Globals::restrictAccess = take.restrict;
+        Globals::restrictPassword = checked.lock.stored;
+    }
+    Globals::checkForUpdate = take.autoUpdate;
+    return heldSettings() != before || Globals::timeOutWait != timeoutBefore
+           || Globals::restrictPassword != passwordBefore;
+}
+
+QStringList winPrefs::notTakenAtTheEnd(const Checked& checked) const
+{
+    // Moving the library into or out of Dropbox reads a library and may ask: no end does.
+    QStringList names{QStringLiteral("Link to Dropbox")};
+    if (checked.lock.problem != PrefsPassword::Problem::None)
+        names << QStringLiteral("Lock Domain Library") << QStringLiteral("Password");
+    if (checked.timeoutTyped && !checked.timeout)
+        names << QStringLiteral("Scanner Timeout");
+    QStringList notTaken = changesNotTaken();
+    notTaken.removeIf([&names](const QString& name) { return !names.contains(name); });
+    return notTaken;
+}
+
+void winPrefs::logNotTaken(const char* when, const QStringList& names)
+{
+    if (!names.isEmpty())
+        qWarning("%s: these changes there were not taken over: %s.", when, qPrintable(names.join(QStringLiteral(", "))));
+}
+
+void winPrefs::takeOverAtTheEnd()
+{
+    if (m_closed || m_accepted || m_discarded)
+        return;
+    winPrefs::Host* h = winPrefs::host();
+    const char* when = "Quillory ended with Preferences open";
+    // Behind the lock nothing typed here is taken over, as at the login's Quit.
+    if (!h || h->isLocked()) {
+        m_discarded = true;
+        logNotTaken(when, changesNotTaken());
+        return;
+    }
+    const Checked checked = checkFields();
+    const QStringList notTaken = notTakenAtTheEnd(checked);
+    m_accepted = true;
+    if (takeOver(checked))
+        h->markChanged();
+    logNotTaken(when, notTaken);
+}
+
+bool winPrefs::Event_CancelClose(bool appQuitting)
 {
     winPrefs::Host* h = winPrefs::host();
-    // Another computer's save that arrived since the last read is read first: the settings left
-    // alone here keep what it holds.
-    if (h && !h->isLocked())
+    // Closed by the user, another computer's save that arrived since the last read is read first:
+    // the settings left alone here keep what it holds. An end reads nothing: what changed here
+    // goes into the end's own save, which keeps it aside where the library file changed.
+    if (h && !h->isLocked() && !appQuitting)
         h->readChangedLibrary();
     // Closed while the library is locked (the person at the lock screen quits): nothing they typed here
     // is taken over.
@@ -209,60 +296,47 @@ bool winPrefs::Event_CancelClose(bool)
         return false;
     }
 
-    const Settings take = settingsToTake();
-    const PrefsPassword::Check check = PrefsPassword::check({Globals::restrictAccess,
-                                                             take.restrict,
-                                                             Globals::restrictPassword,
-                                                             m_fldPasswordCurrent->text(),
-                                                             m_fldPassword->text(),
-                                                             m_fldPasswordConfirm->text()});
-    if (check.problem != PrefsPassword::Problem::None) {
-        QLineEdit* field = check.problem == PrefsPassword::Problem::CurrentWrong ? m_fldPasswordCurrent : m_fldPassword;
-        const QString text = check.problem == PrefsPassword::Problem::Mismatch       ? passwordMismatchText()
-                             : check.problem == PrefsPassword::Problem::CurrentWrong ? passwordCurrentText()
-                                                                                      : passwordEmptyText();
+    const Checked checked = checkFields();
+    if (checked.lock.problem != PrefsPassword::Problem::None) {
+        const PrefsPassword::Problem problem = checked.lock.problem;
+        QLineEdit* field = problem == PrefsPassword::Problem::CurrentWrong ? m_fldPasswordCurrent : m_fldPassword;
+        const QString text = problem == PrefsPassword::Problem::Mismatch       ? passwordMismatchText()
+                             : problem == PrefsPassword::Problem::CurrentWrong ? passwordCurrentText()
+                                                                                : passwordEmptyText();
         refuseClose(QStringLiteral("prefsSecurity"), passwordProblemTitle(), text, field);
         return true;
     }
-    // A time-out of 0 would report every domain as down. Only one the user typed is checked: the
-    // one shown as stored is kept as it is, and never stands between the user and the close.
-    const bool timeoutTyped = m_fldTimeOutWait->text() != m_timeOutAtOpen;
-    const std::optional<double> timeout = timeoutFromText(m_fldTimeOutWait->text());
-    if (timeoutTyped && !timeout) {
+    if (checked.timeoutTyped && !checked.timeout) {
         refuseClose(QStringLiteral("prefsGeneral"), timeoutProblemTitle(), timeoutProblemText(), m_fldTimeOutWait);
         return true;
     }
 
-    Globals::iCalSync = take.iCalSync;
-    Globals::theCalendar = take.calendar;
-    // The field shows the time-out rounded: only one the user typed replaces the stored one.
-    if (timeoutTyped)
-        Globals::timeOutWait = *timeout;
-    Globals::autoGetWhoIs = take.autoGet;
-    Globals::alarmType = take.alarmType;
-    Globals::alarmDays = take.alarmDays;
-    Globals::alarmSound = take.alarmSound;
-    Globals::alarmEmail = take.alarmEmail;
-    Globals::restrictAccess = take.restrict;
-    Globals::checkForUpdate = take.autoUpdate;
-    Globals::restrictPassword = check.stored;
-    if (h) {
-        // Unticking "Link to Dropbox" saves the library on this computer next, and says what it did:
-        // a save refused in Dropbox (its folder gone, say) is nothing to report before it.
-        const bool unlinking = !m_btnDropbox->isChecked() && h->useDropbox();
-        QString error;
-        // The settings are saved with the library, whether any changed here or not: it is the
-        // library's save that failed.
-        if (!h->writePrefs(&error) && !unlinking)
-            UserMessages::show(h->dialogParent(), CloseRequest::saveFailedTitle(), error, UserMessages::Kind::Error);
-    }
+    const bool changed = takeOver(checked);
     m_accepted = true;
+    if (!h)
+        return false;
+    if (appQuitting) {
+        // The end saves the library next, or keeps it aside, and tells what failed itself.
+        if (changed)
+            h->markChanged();
+        logNotTaken("Preferences were closed for Quillory to end", notTakenAtTheEnd(checked));
+        return false;
+    }
+    // Unticking "Link to Dropbox" saves the library on this computer next, and says what it did:
+    // a save refused in Dropbox (its folder gone, say) is nothing to report before it.
+    const bool unlinking = !m_btnDropbox->isChecked() && h->useDropbox();
+    QString error;
+    // The settings are saved with the library, whether any changed here or not: it is the
+    // library's save that failed.
+    if (!h->writePrefs(&error) && !unlinking)
+        UserMessages::show(h->dialogParent(), CloseRequest::saveFailedTitle(), error, UserMessages::Kind::Error);
     return false;
 }
 
 void winPrefs::Event_Close()
 {
-    if (m_discarded || !m_accepted)
+    // At an end the idle lock stays as the end left it, and the library stays where it is.
+    if (m_discarded || !m_accepted || m_closingForTheEnd)
         return;
     winPrefs::Host* h = winPrefs::host();
     if (!h)

@@ -347,6 +347,10 @@ bool CloseRequest::handle(bool quitting)
     if (m_finishing)
         return false;
     const int sessionEnds = m_sessionEnds;
+    // A close that ends the run closes the other windows before anything is saved, as a quit has
+    // (whose steps closed them before it came here): what they take over is saved with the rest.
+    if (!quitting && !Globals::autoScan && !m_host.closeOtherWindows())
+        return cancel();
     m_host.stopIdleTimer();
     const Saved saved = saveAll();
     // A hidden window keeps its library and the autosave retries; only an ending run loses what

@@ -53,6 +53,10 @@ public:
         virtual bool clipboardRestorePending() const = 0;
         virtual void restoreClipboard() = 0; // puts the earlier contents back and stops its timer
         virtual void hideWindow() = 0;
+        // The run ends at this close: the other windows close as at a quit, taking over what the
+        // user changed in them, to be saved with the rest. False when one refused (the preferences,
+        // their fields not agreeing): it stays open, and so does this window.
+        virtual bool closeOtherWindows() = 0;
         // Asks the application to quit, later, with exit code 0. False when another window refused
         // the quit at once (the preferences, their fields not agreeing): this window stays open.
         virtual bool requestQuit() = 0;

@@ -742,23 +742,28 @@ void TestQuitSync::testEndWithoutAskingNamesThePreferencesDropped_data()
 
 void TestQuitSync::testEndWithoutAskingNamesThePreferencesDropped()
 {
-    // The end drops what only the close of Preferences takes over: the log names those settings,
-    // never what was typed in the password fields.
+    // The end takes over what Preferences hold, but not a lock whose passwords differ: the log
+    // names those settings, never what was typed in the password fields. The rest is saved.
     QFETCH(Way, way);
     openWindow(false);
     winPrefs* prefs = openPrefsWithPasswordsDiffering();
     QVERIFY(prefs);
     prefs->btnAutoUpdate()->click();
+    const bool update = prefs->btnAutoUpdate()->isChecked();
     prefs->fldPassword()->setText(QStringLiteral("Typed-Secret-1"));
     prefs->fldPasswordConfirm()->setText(QStringLiteral("Typed-Secret-2"));
     QTest::failOnWarning(QRegularExpression(QStringLiteral("Typed-Secret")));
     QTest::ignoreMessage(QtWarningMsg,
-                         "Quillory ended with Preferences open: these changes there were not taken over: Check for "
-                         "Updates, Lock Domain Library, Password.");
+                         "Quillory ended with Preferences open: these changes there were not taken over: Lock Domain "
+                         "Library, Password.");
     app()->installEventFilter(&m_sheets);
     const int code = runUntilQuit([this, way] { endBy(way); });
     app()->removeEventFilter(&m_sheets);
     verifyEndedSyncedOnce(code);
+    const std::optional<LibraryData> saved = savedLibrary();
+    QVERIFY(saved);
+    QCOMPARE(saved->checkForUpdate, update);
+    QVERIFY(!saved->restrictAccess);
 }
 
 void TestQuitSync::testSessionEndDuringAReadQuestionLeavesTheLibrary_data()

@@ -21,6 +21,8 @@ public:
     bool clipboardPending = false;
     bool saveWorks = true;
     bool quitRefused = false;         // another window refuses the quit
+    bool othersRefuse = false;        // another window refuses to close as the run ends
+    std::optional<QStringList> logAtOthersClose; // what had run when the other windows were closed
     bool login = false;               // the lock's login window is up
     OnlyCopy onlyHere = OnlyCopy::No; // no library file on disk can be read
     bool keepWorks = true;            // a side file can be written
@@ -79,6 +81,11 @@ public:
         clipboardPending = false;
     }
     void hideWindow() override { log << QStringLiteral("hide"); }
+    bool closeOtherWindows() override
+    {
+        logAtOthersClose = log;
+        return !othersRefuse;
+    }
     bool requestQuit() override
     {
         log << QStringLiteral("quit");
@@ -860,6 +867,30 @@ private Q_SLOTS:
         CloseRequest request(window);
         QCOMPARE(request.handle(false), true);
         QCOMPARE(window.log, (QStringList{"stop idle", "save library", "quit", "cancelled"}));
+    }
+
+    void testCloseThatEndsTheRunClosesTheOtherWindowsFirst_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("they close") << false;
+        QTest::newRow("the preferences refuse") << true;
+    }
+
+    void testCloseThatEndsTheRunClosesTheOtherWindowsFirst()
+    {
+        // The close box ends the run: the other windows close before anything is saved, so that
+        // what the preferences take over is in the one save of this end. Refused there, nothing is
+        // saved, and the window stays.
+        QFETCH(bool, refused);
+        Globals::autoScan = false;
+        Globals::iCalSync = false;
+        FakeWindow window;
+        window.othersRefuse = refused;
+        CloseRequest request(window);
+        QCOMPARE(request.handle(false), refused);
+        QCOMPARE(window.logAtOthersClose, std::optional<QStringList>(QStringList()));
+        const QStringList expected = refused ? QStringList{"cancelled"} : QStringList{"stop idle", "save library", "quit"};
+        QCOMPARE(window.log, expected);
     }
 
     void testSessionEndDuringAQuit_data()
