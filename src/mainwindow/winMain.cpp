@@ -225,12 +225,10 @@ void winMain::setContentFrame(const QRect& rect)
     const QSize extra = size() - centralWidget()->size() + QSize(0, grownForNotices());
     const QRect window(rect.topLeft() - offset, rect.size() + extra);
     const bool own = !sizedByWindowManager();
-    const int before = height();
     if (own)
         noteHeightGiven(window.height());
     setGeometry(window);
     if (own) {
-        noteHeightAsked(before);
         if (height() != window.height()) {
             noteHeightGiven(height());
             Event_Moved();
@@ -283,13 +281,9 @@ void winMain::noteHeightGiven(int height)
     m_heightNotAsked = false;
 }
 
-void winMain::noteHeightAsked(int before)
+void winMain::noteHeightAsked(int height)
 {
-    // Qt takes a new size at once and asks the X server for it: the server's report of it is
-    // the answer. Asked for no change, the server has nothing to report.
-    if (height() == before)
-        return;
-    m_heightsAsked.append(height());
+    m_heightsAsked.append(height);
     if (m_heightsAsked.size() > 16)
         m_heightsAsked.removeFirst();
 }
@@ -298,21 +292,33 @@ void winMain::heightReported(int height)
 {
     // The X server reports each height the window had, in the order it had them: one the program
     // asked for answers that request (and any before it, which it overtook), however late it
-    // comes; any other is the user's (a drag of the edge, another program's resize), whatever
-    // its number. Qt tells a change that came while the window was not shown again as it shows
-    // (at the start, after a restore): the same height twice running is one report.
+    // comes. Another number while a request waits is the window manager's answer to it (it keeps
+    // the window within the screen, or rounds it to the server's pixels at a scale). Any other is
+    // the user's (a drag of the edge, another program's resize), whatever its number. Qt tells a
+    // change that came while the window was not shown again as it shows (at the start, after a
+    // restore): the same height twice running is one report.
     if (height == std::exchange(m_heightLastReported, height))
         return;
     // A height taken since was the latest's: what comes now is a run of its own.
     m_takenFromRun.reset();
     const qsizetype asked = m_heightsAsked.indexOf(height);
-    if (asked >= 0)
-        m_heightsAsked.remove(0, asked + 1);
+    const bool answers = asked >= 0 || !m_heightsAsked.isEmpty();
+    m_heightsAsked.remove(0, asked >= 0 ? asked + 1 : m_heightsAsked.size());
     // A size while maximised, or the one the window manager gives back after it, is looked at
     // apart: its own, not the user's.
     if (sizedByWindowManager() || m_fitWhenRestored)
         return;
-    if (asked >= 0) {
+    if (answers) {
+        if (asked < 0) {
+            // What the window manager gave instead: the window's own height stays as it was, and
+            // what it grew by for the notices is what it got of that; an answer below the own
+            // height is the window's own from now on (the program shrank it to the screen).
+            const int own = heightIsGiven() ? m_heightGiven - m_grownForNotices : height;
+            if (!heightIsGiven())
+                m_stripInUsersHeight = static_cast<WindowBody*>(centralWidget())->stripHeight();
+            m_grownForNotices = qMax(0, height - own);
+            m_heightGiven = height;
+        }
         m_heightNotAsked = false;
         m_unaskedRun = false;
         return;
@@ -323,6 +329,7 @@ void winMain::heightReported(int height)
         // need not come with the same events), and the size is then its own. Until the height is
         // taken as the user's, or the state changes, the run of sizes may still be that.
         m_notAskedBefore = m_heightNotAsked;
+        m_storedBeforeRun = StoredFrame{Globals::mainX, Globals::mainY, Globals::mainWidth, Globals::mainHeight, changedLocal};
         m_unaskedRun = true;
     }
     m_heightNotAsked = true;
@@ -331,10 +338,8 @@ void winMain::heightReported(int height)
 void winMain::giveHeight(int height)
 {
     // Known as given before the resize reports it: what is stored then leaves the growth out.
-    const int before = this->height();
     noteHeightGiven(height);
     resize(width(), height);
-    noteHeightAsked(before);
     if (this->height() != height) {
         noteHeightGiven(this->height());
         Event_Moved();
@@ -403,7 +408,9 @@ float winMain::isRetina() const
 
 void winMain::Event_Moved()
 {
-    if (!userChanged)
+    // A maximised, full-screen or minimised frame is the window manager's: what is stored is the
+    // frame the window comes back to.
+    if (!userChanged || sizedByWindowManager())
         return;
     // The content area's frame as it is without what the window grew for the notices: a strip
     // that came on its own changes nothing the next start opens with. The height the user gave
@@ -540,6 +547,12 @@ void winMain::moveEvent(QMoveEvent* event)
 void winMain::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
+    // Every height the window takes that the X server did not report is one the program asked of
+    // it, whatever asked (the notices' growth, the start's place, its frame kept on the screen):
+    // Qt takes a new size at once and asks the server for it, whose report is the answer.
+    const int reported = std::exchange(m_heightArriving, -1);
+    if (event->size().height() != event->oldSize().height() && event->size().height() != reported)
+        noteHeightAsked(event->size().height());
     // The content area reports its own size changes; a window grown or shrunk for the notices
     // alone is recorded here, with what it grew by at that moment.
     Event_Resized();
@@ -582,6 +595,14 @@ void winMain::changeEvent(QEvent* event)
         // The sizes that came before the state, nobody's yet, were the maximised ones, not the user's:
         // a height taken from them as the user's is given back to what it replaced.
         if (!wasSizedByWindowManager && sizedByWindowManager()) {
+            // Nor was the frame recorded from them the user's.
+            if ((m_unaskedRun || m_takenFromRun) && m_storedBeforeRun) {
+                Globals::mainX = m_storedBeforeRun->x;
+                Globals::mainY = m_storedBeforeRun->y;
+                Globals::mainWidth = m_storedBeforeRun->width;
+                Globals::mainHeight = m_storedBeforeRun->height;
+                changedLocal = m_storedBeforeRun->changed;
+            }
             if (m_unaskedRun) {
                 m_heightNotAsked = m_notAskedBefore;
             } else if (m_takenFromRun) {
@@ -634,8 +655,10 @@ bool winMain::eventFilter(QObject* watched, QEvent* event)
         } else if (event->type() == QEvent::Resize) {
             // The platform window's size is the X server's word, the widget's what was asked.
             const auto* resized = static_cast<QResizeEvent*>(event);
-            if (resized->size().height() != resized->oldSize().height())
-                heightReported(resized->size().height());
+            if (resized->size().height() != resized->oldSize().height()) {
+                m_heightArriving = resized->size().height();
+                heightReported(m_heightArriving);
+            }
         }
         return false;
     }
