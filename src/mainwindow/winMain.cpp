@@ -20,6 +20,7 @@
 #include "scanner/winTest.h"
 #include "store/Globals.h"
 #include "store/IdleTimer.h"
+#include "store/WindowFile.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -426,7 +427,9 @@ void winMain::Event_Moved()
     Globals::mainY = frame.y();
     Globals::mainWidth = frame.width();
     Globals::mainHeight = height;
-    changedLocal = true;
+    // A frame that comes back to what the window file holds (a place the window manager gave it
+    // on the way, a maximise's sizes before it told its state) leaves nothing to write.
+    changedLocal = !WindowFile::holdsCurrent(m_library);
 }
 
 void winMain::Event_Resized()

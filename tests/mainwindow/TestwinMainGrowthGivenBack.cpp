@@ -226,6 +226,83 @@ private slots:
         QVERIFY(stored);
         QCOMPARE(QRect(stored->x, stored->y, stored->width, stored->height), content);
     }
+
+    void testTheStartsQuestionGivesBackItsRoom_data()
+    {
+        QTest::addColumn<QString>("manager");
+        const QSize screen = NoticeStripFixture::screenAsked();
+        const QString icewm = QStringLiteral("icewm");
+        const QString openbox = QStringLiteral("openbox");
+        if (qgetenv("QT_SCALE_FACTOR") == "1.5" || screen == QSize(1024, 600)) {
+            QTest::newRow("openbox") << openbox;
+        } else if (screen == QSize(1280, 720) || screen == QSize(1366, 768)) {
+            QTest::newRow("openbox") << openbox;
+            QTest::newRow("icewm") << icewm;
+        } else {
+            QTest::newRow("no window manager") << QString();
+            QTest::newRow("openbox") << openbox;
+        }
+    }
+
+    void testTheStartsQuestionGivesBackItsRoom()
+    {
+        // The window file holds the place the window had at the last quit, and the library file
+        // is unreadable: the start opens the window there and the read's question grows it, before
+        // or after the window manager framed it, within the screen. Answered, the window has the
+        // size it opened with; the window file is left as it was, and the next start opens there.
+        QFETCH(QString, manager);
+        winMain* first = openOnADomain(manager);
+        QVERIFY2(first, qPrintable(managerName(manager)));
+        Screen::settle(first);
+        QVERIFY(!first->Event_CancelClose(true));
+        delete first;
+        m_windows.clear();
+        const std::optional<WindowFile::Frame> before = WindowFile::read(Paths::windowFile());
+        QVERIFY(before);
+        replaceLibraryFile("\x05not a library", Globals::prefModDate.addSecs(10));
+
+        // Opened from the event loop, as the program's start opens it: the question waits in the
+        // window's notices.
+        winMain* w = nullptr;
+        QTimer::singleShot(0, [this, &w] { w = m_start.open(); });
+        QTRY_VERIFY_WITH_TIMEOUT(w, 10000);
+        m_windows << w;
+        QVERIFY(QTest::qWaitForWindowExposed(w, 20000));
+        QTRY_VERIFY_WITH_TIMEOUT(!questionsShown(Unreadable).isEmpty(), 10000);
+        if (!manager.isEmpty())
+            QTRY_VERIFY_WITH_TIMEOUT(w->frameGeometry().size() != w->size(), 10000);
+        Screen::settle(w);
+        const QRect opened(before->x, before->y, before->width, before->height);
+        QString why;
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            [&] {
+                // On 1024x600 the window's smallest size and openbox's frame do not fit.
+                const int frame = w->frameGeometry().height() - w->height();
+                why = w->minimumHeight() + frame <= Screen::available(w).height() ? wholeOnTheScreen(w) : QString();
+                const QRect content = NoticeStripFixture::onScreen(w->contentArea());
+                if (content.topLeft() != opened.topLeft() || content.width() != opened.width())
+                    why += QStringLiteral("the form at %1, opened at %2").arg(Screen::text(content), Screen::text(opened));
+                return why.isEmpty();
+            }(),
+            qPrintable(why),
+            10000);
+
+        QPointer<QAbstractButton> keep = answerOf(questionsShown(Unreadable).value(0), KeepWorking);
+        QVERIFY(keep);
+        XKeys::click(keep, keep->rect().center());
+        QTRY_VERIFY(questionsShown().isEmpty());
+        Screen::settle(w);
+        QTRY_VERIFY2_WITH_TIMEOUT(NoticeStripFixture::onScreen(w->contentArea()) == opened,
+                                  qPrintable(Screen::text(NoticeStripFixture::onScreen(w->contentArea()))
+                                             + QStringLiteral(", opened at ") + Screen::text(opened)),
+                                  10000);
+        QVERIFY2(!w->changedLocal, "the window file is to be written again");
+        QVERIFY(!w->Event_CancelClose(true));
+        delete w;
+        const std::optional<WindowFile::Frame> stored = WindowFile::read(Paths::windowFile());
+        QVERIFY(stored);
+        QCOMPARE(QRect(stored->x, stored->y, stored->width, stored->height), opened);
+    }
 };
 
 int main(int argc, char* argv[])
