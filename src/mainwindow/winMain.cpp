@@ -330,7 +330,6 @@ void winMain::heightReported(int height)
         // need not come with the same events), and the size is then its own. Until the height is
         // taken as the user's, or the state changes, the run of sizes may still be that.
         m_notAskedBefore = m_heightNotAsked;
-        m_storedBeforeRun = StoredFrame{Globals::mainX, Globals::mainY, Globals::mainWidth, Globals::mainHeight, changedLocal};
         m_unaskedRun = true;
     }
     m_heightNotAsked = true;
@@ -418,18 +417,31 @@ void winMain::Event_Moved()
     // is stored whole, what the strip holds of it included, never below the form's smallest.
     // Only a frame that differs from the one recorded is a change: a move or resize that leaves it
     // as it was (the window grown for a notice, and back) has nothing for the window file.
-    const QRect frame = contentFrame();
-    const int height = qMax(m_content->minimumHeight(), centralWidget()->height() - grownForNotices());
-    if (Globals::mainX == frame.x() && Globals::mainY == frame.y() && Globals::mainWidth == frame.width()
-        && Globals::mainHeight == height)
+    const StoredFrame frame = recordedFrame();
+    const StoredFrame recorded{Globals::mainX, Globals::mainY, Globals::mainWidth, Globals::mainHeight};
+    if (frame == recorded)
         return;
-    Globals::mainX = frame.x();
-    Globals::mainY = frame.y();
-    Globals::mainWidth = frame.width();
-    Globals::mainHeight = height;
+    // What one report of the X server changes (a move and a resize) is one change: the frame
+    // before it is kept, for a maximise told after its sizes to give back.
+    if (!m_recordingChange) {
+        m_recordingChange = true;
+        m_recordedBefore = recorded;
+        QTimer::singleShot(0, this, [this] { m_recordingChange = false; });
+    }
+    Globals::mainX = frame.x;
+    Globals::mainY = frame.y;
+    Globals::mainWidth = frame.width;
+    Globals::mainHeight = frame.height;
     // A frame that comes back to what the window file holds (a place the window manager gave it
     // on the way, a maximise's sizes before it told its state) leaves nothing to write.
     changedLocal = !WindowFile::holdsCurrent(m_library);
+}
+
+winMain::StoredFrame winMain::recordedFrame() const
+{
+    const QRect frame = contentFrame();
+    const int height = qMax(m_content->minimumHeight(), centralWidget()->height() - grownForNotices());
+    return {frame.x(), frame.y(), frame.width(), height};
 }
 
 void winMain::Event_Resized()
@@ -598,13 +610,14 @@ void winMain::changeEvent(QEvent* event)
         // The sizes that came before the state, nobody's yet, were the maximised ones, not the user's:
         // a height taken from them as the user's is given back to what it replaced.
         if (!wasSizedByWindowManager && sizedByWindowManager()) {
-            // Nor was the frame recorded from them the user's.
-            if ((m_unaskedRun || m_takenFromRun) && m_storedBeforeRun) {
-                Globals::mainX = m_storedBeforeRun->x;
-                Globals::mainY = m_storedBeforeRun->y;
-                Globals::mainWidth = m_storedBeforeRun->width;
-                Globals::mainHeight = m_storedBeforeRun->height;
-                changedLocal = m_storedBeforeRun->changed;
+            // Nor was the frame recorded from them the user's: the frame recorded last is the one
+            // the window manager now tells as maximised, and the one before it comes back.
+            if (m_recordedBefore && recordedFrame() == StoredFrame{Globals::mainX, Globals::mainY, Globals::mainWidth, Globals::mainHeight}) {
+                Globals::mainX = m_recordedBefore->x;
+                Globals::mainY = m_recordedBefore->y;
+                Globals::mainWidth = m_recordedBefore->width;
+                Globals::mainHeight = m_recordedBefore->height;
+                changedLocal = !WindowFile::holdsCurrent(m_library);
             }
             if (m_unaskedRun) {
                 m_heightNotAsked = m_notAskedBefore;
@@ -624,6 +637,9 @@ void winMain::changeEvent(QEvent* event)
         if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
             m_sizeByWindowManager = size();
         if (wasSizedByWindowManager && !sizedByWindowManager()) {
+            // The window manager may have given the former frame back before it told the state:
+            // that frame is recorded now.
+            Event_Moved();
             m_fitWhenRestored = true;
             QTimer::singleShot(0, this, &winMain::fitNoticesOnceRestored);
         }

@@ -591,6 +591,16 @@ private:
     bool heightIsGiven() const;
     void noteHeightGiven(int height);
     void noteHeightAsked(int height);
+    // The content area's frame as the window file stores it (see Event_Moved).
+    struct StoredFrame
+    {
+        qint64 x;
+        qint64 y;
+        qint64 width;
+        qint64 height;
+        bool operator==(const StoredFrame&) const = default;
+    };
+    StoredFrame recordedFrame() const;
     void heightReported(int height);
     void giveHeight(int height);
     bool sizedByWindowManager() const;
@@ -668,17 +678,10 @@ private:
         bool notAskedBefore;
     };
     std::optional<HeightTaken> m_takenFromRun;
-    // The frame recorded for the window file before the latest run of sizes nobody asked for, and
-    // whether the file was to be written: a maximise told after its sizes takes it back.
-    struct StoredFrame
-    {
-        qint64 x;
-        qint64 y;
-        qint64 width;
-        qint64 height;
-        bool changed;
-    };
-    std::optional<StoredFrame> m_storedBeforeRun;
+    // The frame recorded for the window file before the latest change of it: a maximise told
+    // after its sizes takes that change back.
+    std::optional<StoredFrame> m_recordedBefore;
+    bool m_recordingChange = false; // a change of the recorded frame is under way in this turn of the event loop
     std::optional<QPoint> m_placeMinimisedFrom; // the window's own place, until its frame holds it back from minimised
     bool m_fitWhenRestored = false; // back from maximised: give back what closed notices took
     QSize m_sizeByWindowManager;    // the last size while maximised or full screen

@@ -233,8 +233,10 @@ private slots:
         const QSize screen = NoticeStripFixture::screenAsked();
         const QString icewm = QStringLiteral("icewm");
         const QString openbox = QStringLiteral("openbox");
-        if (qgetenv("QT_SCALE_FACTOR") == "1.5" || screen == QSize(1024, 600)) {
+        if (screen == QSize(1024, 600)) {
             QTest::newRow("openbox") << openbox;
+        } else if (qgetenv("QT_SCALE_FACTOR") == "1.5") {
+            QTest::newRow("no window manager") << QString();
         } else if (screen == QSize(1280, 720) || screen == QSize(1366, 768)) {
             QTest::newRow("openbox") << openbox;
             QTest::newRow("icewm") << icewm;
