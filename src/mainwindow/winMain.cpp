@@ -373,8 +373,10 @@ void winMain::fitNotices(bool givingBackOnly)
     // it opened with) plus what it grew for the notices beyond it, so closing them gives back
     // exactly that. What the user's height already held for the strip, closing notices gives to
     // the form: the window keeps the user's height.
+    // Back from maximised or full screen the window waits for its own size first (see
+    // fitNoticesOnceRestored): a height asked before would go with the window manager's width.
     auto* body = static_cast<WindowBody*>(centralWidget());
-    if (!sizedByWindowManager() && isVisible()) {
+    if (!sizedByWindowManager() && !m_fitWhenRestored && isVisible()) {
         takeUsersHeight();
         m_stripInUsersHeight = qMin(m_stripInUsersHeight, body->stripHeight());
         // Worked out from the height given last, whatever size of the moment before the server
@@ -595,6 +597,9 @@ void winMain::fitNoticesOnceRestored()
     if (!ownBack)
         m_heightNotAsked = true;
     fitNotices(true);
+    // A question is seen whole: it takes the room it needs below the window.
+    if (m_notices->questionHeight() > 0 && static_cast<WindowBody*>(centralWidget())->stripIsShort())
+        fitNotices(false);
     // The size came while the window still counted as maximised: what is stored follows now.
     Event_Moved();
 }

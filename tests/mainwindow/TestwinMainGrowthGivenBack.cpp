@@ -119,7 +119,7 @@ private slots:
         QTest::addColumn<QString>("manager");
         QTest::addColumn<QSize>("usersSize"); // given by the user before anything comes; empty: as started
         QTest::addColumn<State>("state");     // the window's state while it comes
-        QTest::addColumn<bool>("question");   // the conversion question, else a lookup's notice
+        QTest::addColumn<bool>("question");   // the read's question, else a lookup's notice
         const QSize screen = NoticeStripFixture::screenAsked();
         const QString icewm = QStringLiteral("icewm");
         const QString openbox = QStringLiteral("openbox");
@@ -160,7 +160,7 @@ private slots:
         QFETCH(QSize, usersSize);
         QFETCH(State, state);
         QFETCH(bool, question);
-        winMain* w = openOnADomain(manager);
+        winMain* w = openWatched(manager);
         QVERIFY2(w, qPrintable(managerName(manager)));
         Screen::settle(w);
         if (usersSize.isValid()) {
@@ -179,12 +179,14 @@ private slots:
         const bool fitted = Screen::available(w).contains(w->frameGeometry());
 
         QVERIFY2(enter(w, manager, state), "the window's state did not change");
-        QString answer;
         pause();
-        if (question)
-            askAboutOldData(w, &answer);
-        else
+        if (question) {
+            // The library file turns unreadable, and the read asks about it from the event loop.
+            replaceLibraryFile("\x05not a library", Globals::prefModDate.addSecs(10));
+            QTimer::singleShot(0, m_watcher.get(), [this] { m_watcher->check(); });
+        } else {
             lookupFails(w, 1);
+        }
         QTRY_COMPARE(w->noticeArea()->notices().size(), 1);
         Screen::settle(w);
         QVERIFY2(leave(w, manager, state, before.size() - (w->frameGeometry().size() - w->size())),
@@ -205,10 +207,9 @@ private slots:
             10000);
 
         if (question) {
-            QPointer<QAbstractButton> keep = answerOf(questionsShown(OldData).value(0), KeepOld);
+            QPointer<QAbstractButton> keep = answerOf(questionsShown(Unreadable).value(0), KeepWorking);
             QVERIFY(keep);
             XKeys::click(keep, keep->rect().center());
-            QTRY_COMPARE(answer, KeepOld);
         } else {
             w->noticeArea()->closeNotice(0);
         }
