@@ -386,6 +386,12 @@ void winMain::fitNotices(bool givingBackOnly)
         const int bottomWithout = frameGeometry().bottom() - height() + own;
         const int room = on ? on->availableGeometry().bottom() - bottomWithout : 0;
         int grown = qBound(0, qMin(body->stripHeight() - m_stripInUsersHeight, room), QWIDGETSIZE_MAX);
+        // At a fraction the server's pixels of a window grown to the screen's bottom may end a
+        // pixel past it.
+        if (on && grown > 0) {
+            const QRect frame(frameGeometry().topLeft(), QSize(frameGeometry().width(), bottomWithout + grown - frameGeometry().top() + 1));
+            grown = qMax(0, grown - (frame.height() - WindowPlacement::heightInPixels(frame, on->availableGeometry(), on->geometry().topLeft(), devicePixelRatioF())));
+        }
         if (givingBackOnly)
             grown = qMin(grown, m_grownForNotices);
         if (grown != m_grownForNotices) {
