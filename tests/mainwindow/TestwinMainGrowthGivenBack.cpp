@@ -2,6 +2,7 @@
 #include "QuestionStripFixture.h"
 
 #include <QScreen>
+#include <QtMath>
 
 // What the window grows by for a notice or a question that came on its own is the strip's, never
 // the user's: on a real X server (QUILLORY_TEST_SCREEN, 1600x1000 unless told, at the scale
@@ -34,14 +35,16 @@ QByteArrayList stateAtoms(State state)
     return {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"};
 }
 
-// The screen's room for windows in the server's pixels.
+// The screen's room for windows in the server's pixels: Qt's is rounded up from them at a
+// fraction (1000 pixels at 1.5 are 667), so the pixels are the whole ones within it.
 QRect roomInPixels(const QWidget* w)
 {
     const QScreen* screen = w->screen();
     const QRect area = screen->availableGeometry();
     const QPoint origin = screen->geometry().topLeft();
     const qreal scale = w->devicePixelRatioF();
-    return QRect(origin + (area.topLeft() - origin) * scale, area.size() * scale);
+    return QRect(origin + (area.topLeft() - origin) * scale,
+                 QSize(qFloor(area.width() * scale), qFloor(area.height() * scale)));
 }
 
 } // namespace
