@@ -20,6 +20,7 @@
 #include "scanner/winTest.h"
 #include "store/Globals.h"
 #include "store/IdleTimer.h"
+#include "store/WindowFile.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -225,12 +226,10 @@ void winMain::setContentFrame(const QRect& rect)
     const QSize extra = size() - centralWidget()->size() + QSize(0, grownForNotices());
     const QRect window(rect.topLeft() - offset, rect.size() + extra);
     const bool own = !sizedByWindowManager();
-    const int before = height();
     if (own)
         noteHeightGiven(window.height());
     setGeometry(window);
     if (own) {
-        noteHeightAsked(before);
         if (height() != window.height()) {
             noteHeightGiven(height());
             Event_Moved();
@@ -283,13 +282,9 @@ void winMain::noteHeightGiven(int height)
     m_heightNotAsked = false;
 }
 
-void winMain::noteHeightAsked(int before)
+void winMain::noteHeightAsked(int height)
 {
-    // Qt takes a new size at once and asks the X server for it: the server's report of it is
-    // the answer. Asked for no change, the server has nothing to report.
-    if (height() == before)
-        return;
-    m_heightsAsked.append(height());
+    m_heightsAsked.append(height);
     if (m_heightsAsked.size() > 16)
         m_heightsAsked.removeFirst();
 }
@@ -298,21 +293,33 @@ void winMain::heightReported(int height)
 {
     // The X server reports each height the window had, in the order it had them: one the program
     // asked for answers that request (and any before it, which it overtook), however late it
-    // comes; any other is the user's (a drag of the edge, another program's resize), whatever
-    // its number. Qt tells a change that came while the window was not shown again as it shows
-    // (at the start, after a restore): the same height twice running is one report.
+    // comes. Another number while a request waits is the window manager's answer to it (it keeps
+    // the window within the screen, or rounds it to the server's pixels at a scale). Any other is
+    // the user's (a drag of the edge, another program's resize), whatever its number. Qt tells a
+    // change that came while the window was not shown again as it shows (at the start, after a
+    // restore): the same height twice running is one report.
     if (height == std::exchange(m_heightLastReported, height))
         return;
     // A height taken since was the latest's: what comes now is a run of its own.
     m_takenFromRun.reset();
     const qsizetype asked = m_heightsAsked.indexOf(height);
-    if (asked >= 0)
-        m_heightsAsked.remove(0, asked + 1);
+    const bool answers = asked >= 0 || !m_heightsAsked.isEmpty();
+    m_heightsAsked.remove(0, asked >= 0 ? asked + 1 : m_heightsAsked.size());
     // A size while maximised, or the one the window manager gives back after it, is looked at
     // apart: its own, not the user's.
     if (sizedByWindowManager() || m_fitWhenRestored)
         return;
-    if (asked >= 0) {
+    if (answers) {
+        if (asked < 0) {
+            // What the window manager gave instead: the window's own height stays as it was, and
+            // what it grew by for the notices is what it got of that; an answer below the own
+            // height is the window's own from now on (the program shrank it to the screen).
+            const int own = heightIsGiven() ? m_heightGiven - m_grownForNotices : height;
+            if (!heightIsGiven())
+                m_stripInUsersHeight = static_cast<WindowBody*>(centralWidget())->stripHeight();
+            m_grownForNotices = qMax(0, height - own);
+            m_heightGiven = height;
+        }
         m_heightNotAsked = false;
         m_unaskedRun = false;
         return;
@@ -331,10 +338,8 @@ void winMain::heightReported(int height)
 void winMain::giveHeight(int height)
 {
     // Known as given before the resize reports it: what is stored then leaves the growth out.
-    const int before = this->height();
     noteHeightGiven(height);
     resize(width(), height);
-    noteHeightAsked(before);
     if (this->height() != height) {
         noteHeightGiven(this->height());
         Event_Moved();
@@ -368,8 +373,10 @@ void winMain::fitNotices(bool givingBackOnly)
     // it opened with) plus what it grew for the notices beyond it, so closing them gives back
     // exactly that. What the user's height already held for the strip, closing notices gives to
     // the form: the window keeps the user's height.
+    // Back from maximised or full screen the window waits for its own size first (see
+    // fitNoticesOnceRestored): a height asked before would go with the window manager's width.
     auto* body = static_cast<WindowBody*>(centralWidget());
-    if (!sizedByWindowManager() && isVisible()) {
+    if (!sizedByWindowManager() && !m_fitWhenRestored && isVisible()) {
         takeUsersHeight();
         m_stripInUsersHeight = qMin(m_stripInUsersHeight, body->stripHeight());
         // Worked out from the height given last, whatever size of the moment before the server
@@ -379,6 +386,12 @@ void winMain::fitNotices(bool givingBackOnly)
         const int bottomWithout = frameGeometry().bottom() - height() + own;
         const int room = on ? on->availableGeometry().bottom() - bottomWithout : 0;
         int grown = qBound(0, qMin(body->stripHeight() - m_stripInUsersHeight, room), QWIDGETSIZE_MAX);
+        // At a fraction the server's pixels of a window grown to the screen's bottom may end a
+        // pixel past it.
+        if (on && grown > 0) {
+            const QRect frame(frameGeometry().topLeft(), QSize(frameGeometry().width(), bottomWithout + grown - frameGeometry().top() + 1));
+            grown = qMax(0, grown - (frame.height() - WindowPlacement::heightInPixels(frame, on->availableGeometry(), on->geometry().topLeft(), devicePixelRatioF())));
+        }
         if (givingBackOnly)
             grown = qMin(grown, m_grownForNotices);
         if (grown != m_grownForNotices) {
@@ -403,23 +416,40 @@ float winMain::isRetina() const
 
 void winMain::Event_Moved()
 {
-    if (!userChanged)
+    // A maximised, full-screen or minimised frame is the window manager's: what is stored is the
+    // frame the window comes back to.
+    if (!userChanged || sizedByWindowManager())
         return;
     // The content area's frame as it is without what the window grew for the notices: a strip
     // that came on its own changes nothing the next start opens with. The height the user gave
     // is stored whole, what the strip holds of it included, never below the form's smallest.
     // Only a frame that differs from the one recorded is a change: a move or resize that leaves it
     // as it was (the window grown for a notice, and back) has nothing for the window file.
+    const StoredFrame frame = recordedFrame();
+    const StoredFrame recorded{Globals::mainX, Globals::mainY, Globals::mainWidth, Globals::mainHeight};
+    if (frame == recorded)
+        return;
+    // What one report of the X server changes (a move and a resize) is one change: the frame
+    // before it is kept, for a maximise told after its sizes to give back.
+    if (!m_recordingChange) {
+        m_recordingChange = true;
+        m_recordedBefore = recorded;
+        QTimer::singleShot(0, this, [this] { m_recordingChange = false; });
+    }
+    Globals::mainX = frame.x;
+    Globals::mainY = frame.y;
+    Globals::mainWidth = frame.width;
+    Globals::mainHeight = frame.height;
+    // A frame that comes back to what the window file holds (a place the window manager gave it
+    // on the way, a maximise's sizes before it told its state) leaves nothing to write.
+    changedLocal = !WindowFile::holdsCurrent(m_library);
+}
+
+winMain::StoredFrame winMain::recordedFrame() const
+{
     const QRect frame = contentFrame();
     const int height = qMax(m_content->minimumHeight(), centralWidget()->height() - grownForNotices());
-    if (Globals::mainX == frame.x() && Globals::mainY == frame.y() && Globals::mainWidth == frame.width()
-        && Globals::mainHeight == height)
-        return;
-    Globals::mainX = frame.x();
-    Globals::mainY = frame.y();
-    Globals::mainWidth = frame.width();
-    Globals::mainHeight = height;
-    changedLocal = true;
+    return {frame.x(), frame.y(), frame.width(), height};
 }
 
 void winMain::Event_Resized()
@@ -540,6 +570,12 @@ void winMain::moveEvent(QMoveEvent* event)
 void winMain::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
+    // Every height the window takes that the X server did not report is one the program asked of
+    // it, whatever asked (the notices' growth, the start's place, its frame kept on the screen):
+    // Qt takes a new size at once and asks the server for it, whose report is the answer.
+    const int reported = std::exchange(m_heightArriving, -1);
+    if (event->size().height() != event->oldSize().height() && event->size().height() != reported)
+        noteHeightAsked(event->size().height());
     // The content area reports its own size changes; a window grown or shrunk for the notices
     // alone is recorded here, with what it grew by at that moment.
     Event_Resized();
@@ -567,6 +603,9 @@ void winMain::fitNoticesOnceRestored()
     if (!ownBack)
         m_heightNotAsked = true;
     fitNotices(true);
+    // A question is seen whole: it takes the room it needs below the window.
+    if (m_notices->questionHeight() > 0 && static_cast<WindowBody*>(centralWidget())->stripIsShort())
+        fitNotices(false);
     // The size came while the window still counted as maximised: what is stored follows now.
     Event_Moved();
 }
@@ -582,6 +621,15 @@ void winMain::changeEvent(QEvent* event)
         // The sizes that came before the state, nobody's yet, were the maximised ones, not the user's:
         // a height taken from them as the user's is given back to what it replaced.
         if (!wasSizedByWindowManager && sizedByWindowManager()) {
+            // Nor was the frame recorded from them the user's: the frame recorded last is the one
+            // the window manager now tells as maximised, and the one before it comes back.
+            if (m_recordedBefore && recordedFrame() == StoredFrame{Globals::mainX, Globals::mainY, Globals::mainWidth, Globals::mainHeight}) {
+                Globals::mainX = m_recordedBefore->x;
+                Globals::mainY = m_recordedBefore->y;
+                Globals::mainWidth = m_recordedBefore->width;
+                Globals::mainHeight = m_recordedBefore->height;
+                changedLocal = !WindowFile::holdsCurrent(m_library);
+            }
             if (m_unaskedRun) {
                 m_heightNotAsked = m_notAskedBefore;
             } else if (m_takenFromRun) {
@@ -600,6 +648,9 @@ void winMain::changeEvent(QEvent* event)
         if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
             m_sizeByWindowManager = size();
         if (wasSizedByWindowManager && !sizedByWindowManager()) {
+            // The window manager may have given the former frame back before it told the state:
+            // that frame is recorded now.
+            Event_Moved();
             m_fitWhenRestored = true;
             QTimer::singleShot(0, this, &winMain::fitNoticesOnceRestored);
         }
@@ -634,8 +685,10 @@ bool winMain::eventFilter(QObject* watched, QEvent* event)
         } else if (event->type() == QEvent::Resize) {
             // The platform window's size is the X server's word, the widget's what was asked.
             const auto* resized = static_cast<QResizeEvent*>(event);
-            if (resized->size().height() != resized->oldSize().height())
-                heightReported(resized->size().height());
+            if (resized->size().height() != resized->oldSize().height()) {
+                m_heightArriving = resized->size().height();
+                heightReported(m_heightArriving);
+            }
         }
         return false;
     }

@@ -590,7 +590,17 @@ private:
     void takeUsersHeight();
     bool heightIsGiven() const;
     void noteHeightGiven(int height);
-    void noteHeightAsked(int before);
+    void noteHeightAsked(int height);
+    // The content area's frame as the window file stores it (see Event_Moved).
+    struct StoredFrame
+    {
+        qint64 x;
+        qint64 y;
+        qint64 width;
+        qint64 height;
+        bool operator==(const StoredFrame&) const = default;
+    };
+    StoredFrame recordedFrame() const;
     void heightReported(int height);
     void giveHeight(int height);
     bool sizedByWindowManager() const;
@@ -653,6 +663,7 @@ private:
     int m_heightGiven = 0;          // the height the window was last given here, grown or not
     QList<int> m_heightsAsked;      // heights asked of the X server that it has not reported yet
     int m_heightLastReported = 0;   // the height the X server reported last
+    int m_heightArriving = -1;      // the height the X server reported, until the window has it
     bool m_heightNotAsked = false;  // the server last reported a height nobody here asked for
     bool m_notAskedBefore = false;  // the same before the latest run of them, a maximise's if its state follows
     bool m_unaskedRun = false;      // heights nobody asked for came, and nothing has told whose they are yet
@@ -667,6 +678,10 @@ private:
         bool notAskedBefore;
     };
     std::optional<HeightTaken> m_takenFromRun;
+    // The frame recorded for the window file before the latest change of it: a maximise told
+    // after its sizes takes that change back.
+    std::optional<StoredFrame> m_recordedBefore;
+    bool m_recordingChange = false; // a change of the recorded frame is under way in this turn of the event loop
     std::optional<QPoint> m_placeMinimisedFrom; // the window's own place, until its frame holds it back from minimised
     bool m_fitWhenRestored = false; // back from maximised: give back what closed notices took
     QSize m_sizeByWindowManager;    // the last size while maximised or full screen

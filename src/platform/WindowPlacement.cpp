@@ -340,6 +340,15 @@ QRect WindowPlacement::keptInPixels(const QRect& frame, const QRect& area, const
     return kept;
 }
 
+int WindowPlacement::heightInPixels(const QRect& frame, const QRect& area, const QPoint& origin, qreal scale)
+{
+    const int bottom = leastPixelsEnd(area.top(), area.height(), origin.y(), scale);
+    int height = frame.height();
+    while (height > 0 && pixelsEnd(frame.top(), height, origin.y(), scale) > bottom)
+        --height;
+    return height;
+}
+
 void WindowPlacement::keepOnScreen(QWidget* window)
 {
     // The frame a window manager puts around it, where it has put one already.

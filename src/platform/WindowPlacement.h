@@ -26,6 +26,9 @@ public:
     // were rounded from them too, so at a fraction a frame against the area's right or bottom edge
     // may end a pixel past it.
     static QRect keptInPixels(const QRect& frame, const QRect& area, const QPoint& origin, qreal scale);
+    // The largest height, up to the frame's, at which the server's pixels of the frame end within
+    // the screen's, rounded as keptInPixels tells.
+    static int heightInPixels(const QRect& frame, const QRect& area, const QPoint& origin, qreal scale);
 
     // Moves the window (before or after it is shown) to the middle of the main screen.
     static void centreOnMainScreen(QWidget* window);

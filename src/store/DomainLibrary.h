@@ -38,6 +38,9 @@ public:
     // window frame (the window file is written while it is set).
     bool changed = false;
     bool changedLocal = false;
+    // The window file's numbers as this program last read or wrote them (see WindowFile::Frame);
+    // empty before, and where it held no window's placement.
+    QList<qint32> windowFileHolds;
     // The library file lives in the Dropbox folder; the store sets it from the marker file.
     bool useDropbox = false;
 

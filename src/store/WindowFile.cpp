@@ -31,6 +31,23 @@ qint32 clamp32(qint64 value)
     return qint32(qBound(qint64(std::numeric_limits<qint32>::min()), value, qint64(std::numeric_limits<qint32>::max())));
 }
 
+QList<qint32> numbers(const WindowFile::Frame& f)
+{
+    return {f.x, f.y, f.width, f.height, f.splitterOffset, f.groupSplitterOffset};
+}
+
+WindowFile::Frame current(const DomainLibrary& library)
+{
+    WindowFile::Frame f;
+    f.x = clamp32(Globals::mainX);
+    f.y = clamp32(Globals::mainY);
+    f.width = clamp32(Globals::mainWidth);
+    f.height = clamp32(Globals::mainHeight);
+    f.splitterOffset = clamp32(Globals::splitterOffset);
+    f.groupSplitterOffset = library.groupSplitterOffset;
+    return f;
+}
+
 } // namespace
 
 std::optional<WindowFile::Frame> WindowFile::read(const QString& path, bool* dropped)
@@ -70,7 +87,7 @@ std::optional<WindowFile::Frame> WindowFile::read(const QString& path, bool* dro
 bool WindowFile::write(const QString& path, const Frame& f, QString* error)
 {
     BinaryStream out;
-    for (qint32 v : {f.x, f.y, f.width, f.height, f.splitterOffset, f.groupSplitterOffset})
+    for (qint32 v : numbers(f))
         out.writeInt32(v);
     return SafeFileWriter::write(path, out.data(), error);
 }
@@ -79,10 +96,13 @@ void WindowFile::readLocalPrefs(DomainLibrary& library)
 {
     bool dropped = false;
     const auto f = read(Paths::windowFile(), &dropped);
+    library.windowFileHolds.clear();
     if (!f)
         return;
     if (dropped)
         library.changedLocal = true;
+    else
+        library.windowFileHolds = numbers(*f);
     Globals::mainX = f->x;
     Globals::mainY = f->y;
     Globals::mainWidth = f->width;
@@ -93,17 +113,17 @@ void WindowFile::readLocalPrefs(DomainLibrary& library)
 
 bool WindowFile::writeLocalPrefs(DomainLibrary& library, QString* error)
 {
-    Frame f;
-    f.x = clamp32(Globals::mainX);
-    f.y = clamp32(Globals::mainY);
-    f.width = clamp32(Globals::mainWidth);
-    f.height = clamp32(Globals::mainHeight);
-    f.splitterOffset = clamp32(Globals::splitterOffset);
-    f.groupSplitterOffset = library.groupSplitterOffset;
+    const Frame f = current(library);
     if (!write(Paths::windowFile(), f, error))
         return false;
+    library.windowFileHolds = numbers(f);
     library.changedLocal = false;
     return true;
+}
+
+bool WindowFile::holdsCurrent(const DomainLibrary& library)
+{
+    return library.windowFileHolds == numbers(current(library));
 }
 
 int WindowFile::sidebarSplitterMaximum(int sidebarWidth, int listWidth)

@@ -45,6 +45,9 @@ public:
     static void readLocalPrefs(DomainLibrary& library);
     // Writes them and clears library.changedLocal; on failure it stays set.
     [[nodiscard]] static bool writeLocalPrefs(DomainLibrary& library, QString* error = nullptr);
+    // Whether the window file holds what writeLocalPrefs would write now, as this program last
+    // read or wrote it.
+    static bool holdsCurrent(const DomainLibrary& library);
 
     // After a drag of the splitter between list and detail pane: the largest position of the
     // sidebar splitter, and the window's minimum width.
