@@ -254,12 +254,17 @@ void winMainRun::knownLibraryBack(const QString& path)
     // Not inside an end, whose boxes answer the user's quit.
     if (m_closing || m_endingSession)
         return;
+    // What is promised is what can be done now: its folder may take no save.
+    const QString folder = QFileInfo(path).absolutePath();
+    const QString saved = PrivateFiles::canWriteIn(folder)
+                              ? QStringLiteral("is saved into it.")
+                              : QStringLiteral("is saved into it once the folder “%1” can be written again.")
+                                    .arg(QDir::toNativeSeparators(folder));
     UserMessages::show(&m_window,
                        QStringLiteral("The Library File Can Be Read Again"),
                        QStringLiteral("The library file “%1” holds the library again as it was last read or saved "
-                                      "here. Nothing was read from it: what is open here stays as it is, and is "
-                                      "saved into it.")
-                           .arg(QDir::toNativeSeparators(path)),
+                                      "here. Nothing was read from it: what is open here stays as it is, and %2")
+                           .arg(QDir::toNativeSeparators(path), saved),
                        UserMessages::Kind::Information);
 }
 

@@ -267,16 +267,17 @@ CloseRequest::Kept CloseRequest::keepAside(bool saved)
     // file could be written for (the names tried carry the time, which differs at every look).
     const QString logged = (onlyHere ? QStringLiteral("the whole library ") : QStringLiteral("the changes "))
                            + (kept.sideFile.isEmpty() ? QStringLiteral("not kept") : QStringLiteral("kept in ") + shown);
+    // Another library in the place of one that held none can be read: it is just not this one.
+    const QString noFile = kept.onlyCopy == OnlyCopy::OtherLibrary
+                               ? QStringLiteral("No library file on disk holds the library (%1)").arg(fileOnDisk(kept.onlyCopy))
+                               : QStringLiteral("No library file on disk can be read");
     if (!kept.sideFile.isEmpty() && onlyHere)
-        line = QStringLiteral("No library file on disk can be read: the library and any changes not saved in it were "
-                              "kept in the file “%1”.")
-                   .arg(shown);
+        line = QStringLiteral("%1: the library and any changes not saved in it were kept in the file “%2”.")
+                   .arg(noFile, shown);
     else if (!kept.sideFile.isEmpty())
         line = QStringLiteral("The changes not saved in the library were kept in the file “%1”.").arg(shown);
     else if (!kept.error.isEmpty() && onlyHere)
-        line = QStringLiteral("No library file on disk can be read, and the library could not be kept in a side file "
-                              "either: %1")
-                   .arg(kept.error);
+        line = QStringLiteral("%1, and the library could not be kept in a side file either: %2").arg(noFile, kept.error);
     else if (!kept.error.isEmpty())
         line = QStringLiteral("The changes not saved in the library could not be kept in a side file either: %1")
                    .arg(kept.error);

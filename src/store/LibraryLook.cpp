@@ -9,6 +9,20 @@
 
 #include <QByteArray>
 
+namespace {
+
+// The last file looked into (read and deciphered), by the file it was and the key it was read
+// with: the same file looked at again is not read again. A file is another by its stamp (a file
+// renamed into place, written again, even to the same size) or when the key changed.
+struct LookedInto
+{
+    LibraryLook look;
+    QByteArray key;
+};
+LookedInto s_lastLookedInto;
+
+} // namespace
+
 LibraryLook LibraryLook::at(const QString& path)
 {
     LibraryLook look;
@@ -34,6 +48,10 @@ LibraryLook LibraryLook::at(const QString& path)
         look.kind = Kind::Known;
         return look;
     }
+    const QByteArray key = AppConfig::libraryKey();
+    if (s_lastLookedInto.look.path == path && s_lastLookedInto.look.stamp == look.stamp && s_lastLookedInto.key == key)
+        return s_lastLookedInto.look;
+    const FileStamp seen = look.stamp;
     QByteArray bytes;
     switch (FileReader::read(path, LibraryFile::MaxFileSize, &bytes, &look.why, &look.stamp)) {
     case FileReader::Result::Missing:
@@ -46,7 +64,7 @@ LibraryLook LibraryLook::at(const QString& path)
         break;
     }
     look.digest = LibraryWatcher::digestOf(bytes);
-    const BlowfishCipher cipher(AppConfig::libraryKey());
+    const BlowfishCipher cipher(key);
     if (!cipher.isValid()) {
         look.kind = Kind::Unreadable;
         look.why = AppConfig::unusableKeyReason();
@@ -58,5 +76,8 @@ LibraryLook LibraryLook::at(const QString& path)
     } else {
         look.kind = Kind::Unreadable;
     }
+    // Only a file read whole as it was seen: not one replaced between the look and the read.
+    if (look.stamp == seen)
+        s_lastLookedInto = {look, key};
     return look;
 }

@@ -111,7 +111,7 @@ QString LibraryStore::blockReason(const LibraryFileState& state) const
 
 bool LibraryStore::savingBlocked() const
 {
-    return !blockReason(fileState()).isEmpty();
+    return !m_conversionFailure.isEmpty() || fileState().readOnly();
 }
 
 bool LibraryStore::keptReadOnly() const

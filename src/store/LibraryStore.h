@@ -109,8 +109,9 @@ public:
     // The library's place as it is now (path: the library file), and what it is to the library open
     // here: one look, for one decision or one text.
     LibraryFileState fileState(const QString& path = QString()) const;
-    // A save now would be refused: what stands where it would write cannot be read (a file, a
-    // folder, a named pipe), or older data could not be converted.
+    // A save now would be refused: the library is kept read-only over what stands where it would
+    // write (keptReadOnly), or older data could not be converted. (Something come there since that
+    // cannot be read is refused too, by the save itself, once it has looked.)
     bool savingBlocked() const;
     // The library is kept read-only: what stands in the library file's place cannot be read, and is
     // what the last look found so (something come since is read first), so nothing is saved over

@@ -123,10 +123,11 @@ void TestLandedFileUnderTheQuestion::testEndAfterAKeepThatFailed_data()
 
 void TestLandedFileUnderTheQuestion::testEndAfterAKeepThatFailed()
 {
-    // The preferences folder, which holds the library, takes no file from the program: the read
-    // of what landed could keep nothing aside. What the user typed before and after it, and the
-    // library they had open, is kept in one side file in the home folder for the owner alone; the
-    // end says nothing of a failed save, and what landed last is left as it came.
+    // The preferences folder, which holds the library, takes no file from the program: what the
+    // read of what landed keeps aside goes home. What the user typed before and after it, and the
+    // library they had open, is kept in side files in the home folder for the owner alone (one for
+    // the end, and one for the read of another computer's save); the end says nothing of a failed
+    // save, and what landed last is left as it came.
     QFETCH(Landed, first);
     QFETCH(Landed, then);
     QFETCH(Refusal, refusal);
@@ -184,13 +185,25 @@ void TestLandedFileUnderTheQuestion::testEndAfterAKeepThatFailed()
     for (const QString& left : sideFilesIn(Paths::prefsDir()))
         QVERIFY2(false, qPrintable(QStringLiteral("%1 left, %2 bytes\n").arg(left).arg(QFileInfo(left).size())
                                    + QString::fromLocal8Bit(log)));
+    // Another computer's save, which can be read, is read once what was open here is kept at home;
+    // the end then keeps the library it has open in a side file of its own.
+    const bool theirsRead = first == Landed::TheirSave;
     const QStringList kept = sideFilesIn(Paths::homeDir());
-    QCOMPARE(kept.size(), 1);
-    QCOMPARE(domainNames(kept.first()),
-             (QStringList{QStringLiteral("alpha.example"), QStringLiteral("beta.example"),
-                          QString::fromLatin1(TypedName), QString::fromLatin1(TypedLater)}));
-    QVERIFY(ownerOnly(kept.first()));
-    QVERIFY2(log.contains(QFile::encodeName(QDir::toNativeSeparators(kept.first()))), log.constData());
+    QCOMPARE(kept.size(), theirsRead ? 2 : 1);
+    QStringList keptNames;
+    for (const QString& side : kept) {
+        QVERIFY(ownerOnly(side));
+        keptNames += domainNames(side);
+    }
+    QStringList typed{QStringLiteral("alpha.example"), QStringLiteral("beta.example"), QString::fromLatin1(TypedName),
+                      QString::fromLatin1(TypedLater)};
+    if (theirsRead)
+        typed << QStringLiteral("gamma.example");
+    for (const QString& name : std::as_const(typed))
+        QVERIFY2(keptNames.contains(name), qPrintable(keptNames.join(u',')));
+    if (!theirsRead)
+        QCOMPARE(keptNames, typed);
+    QVERIFY2(log.contains(QFile::encodeName(QDir::toNativeSeparators(kept.last()))), log.constData());
 }
 
 void TestLandedFileUnderTheQuestion::testOwnFileBackUnderTheQuestion_data()

@@ -1128,9 +1128,10 @@ void TestQuitSync::testFailedSaveAtQuitNamesWhatIsLost()
         LibraryWatcher::knowUnreadableFile(FileStamp::of(blocked));
     app()->installEventFilter(&m_sheets);
     if (!windowFileOnly) {
+        // Kept read-only over what the last look found: the quit saves nothing there, and tells of
+        // no failed save, only of the side file.
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("were kept in the file “.*\\.unsaved-")));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^The library was not saved as Quillory "
-                                                                             "ended: .*")));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("^The library was not saved as Quillory ended")));
         const int code = runUntilQuit([&] { endBy(Way::FileQuit); });
         app()->removeEventFilter(&m_sheets);
         verifyEndedSyncedOnce(code);

@@ -300,9 +300,10 @@ void TestSessionManager::testFailedSaveIsReported_data()
 void TestSessionManager::testFailedSaveIsReported()
 {
     // The library moves to a Dropbox folder that is not there (not synced yet): the save fails,
-    // and the session manager hears so. What it could not save stays open while the program runs
-    // on; SIGTERM then ends the program, the save fails again, and the changes go to a side file:
-    // the log says so, not that they stay open in a program that has ended.
+    // and the session manager hears so. SIGTERM then ends the program and the save fails again: the
+    // log says so, not that anything stays open in a program that has ended. Nothing was changed
+    // here, and the library file on this computer still holds the library: no side file is
+    // written for it (the failed saves changed nothing of the user's).
     QFETCH(bool, shutdown);
     TempHome home;
     QProcess app;
@@ -320,7 +321,7 @@ void TestSessionManager::testFailedSaveIsReported()
     const QString log = QString::fromLocal8Bit(app.readAll());
     const QStringList sideFiles =
         QDir(Paths::prefsDir()).entryList({QStringLiteral("com.fernwick.qvry.db.unsaved-*")}, QDir::Files);
-    QVERIFY2(sideFiles.size() == 1, qPrintable(log));
+    QVERIFY2(sideFiles.isEmpty(), qPrintable(log));
     const QString atTheEnd = log.mid(log.indexOf(QStringLiteral("The library was not saved as Quillory ended")));
     QVERIFY2(atTheEnd.size() < log.size(), qPrintable(log));
     // Said once, with why after it.
@@ -328,16 +329,15 @@ void TestSessionManager::testFailedSaveIsReported()
                                                 "missing")
                                      .arg(QDir::toNativeSeparators(Paths::dropboxLibraryDir()))),
              qPrintable(log));
-    QVERIFY2(atTheEnd.contains(sideFiles.first()), qPrintable(log));
+    QVERIFY2(!atTheEnd.contains(QStringLiteral("kept in the file")), qPrintable(log));
     QVERIFY2(!atTheEnd.contains(QStringLiteral("stay open")), qPrintable(log));
 }
 
 void TestSessionManager::testSaveRequestReadsWithoutWaiting()
 {
-    // A save that failed (the library's Dropbox folder not there) leaves changes unsaved; then
-    // another computer's save arrives. The next save request reads it, keeps the changes in a
-    // side file and saves, answering at once: the notice that says where the changes went waits
-    // for the answer, not the answer for someone to press OK.
+    // A save that failed (the library's Dropbox folder not there); then another computer's save
+    // arrives. The next save request reads it and saves, answering at once, and asks nobody. Nothing
+    // was changed here: the failed save left nothing of the user's to keep in a side file.
     TempHome home;
     QProcess app;
     QVERIFY(start(app, home));
@@ -360,7 +360,7 @@ void TestSessionManager::testSaveRequestReadsWithoutWaiting()
         names << domain.name;
     QVERIFY2(names.contains(QStringLiteral("from-the-other-computer.example")), qPrintable(names.join(',')));
     QCOMPARE(QDir(Paths::prefsDir()).entryList({QStringLiteral("com.fernwick.qvry.db.unsaved-*")}, QDir::Files).size(),
-             1);
+             0);
     QCOMPARE(app.state(), QProcess::Running);
     QVERIFY(endsOnSigterm(app));
 }
