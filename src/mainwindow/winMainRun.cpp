@@ -184,18 +184,21 @@ bool winMainRun::autosave(QString* error, bool* windowFileOnly)
     const auto done = qScopeGuard([this] { m_autosaving = false; });
     bool onlyTheWindowFile = false;
     const bool saved = m_store.autosaveTick(error, &onlyTheWindowFile);
-    if (windowFileOnly)
-        *windowFileOnly = onlyTheWindowFile;
-    keepWhileReadOnly(!saved && !onlyTheWindowFile);
-    return saved;
+    return keepingWhatNoFileHolds(saved, onlyTheWindowFile, windowFileOnly);
 }
 
 bool winMainRun::saveCommand(QString* error, bool* windowFileOnly)
 {
     bool onlyTheWindowFile = false;
     const bool saved = m_store.saveCommand(error, &onlyTheWindowFile);
+    return keepingWhatNoFileHolds(saved, onlyTheWindowFile, windowFileOnly);
+}
+
+bool winMainRun::keepingWhatNoFileHolds(bool saved, bool onlyTheWindowFile, bool* windowFileOnly)
+{
     if (windowFileOnly)
         *windowFileOnly = onlyTheWindowFile;
+    // The library's save failed when more than the window file was not written.
     keepWhileReadOnly(!saved && !onlyTheWindowFile);
     return saved;
 }

@@ -173,6 +173,10 @@ private:
     // open here is kept in one side file, written again as it changes; the end writes that same
     // file. The log names it once.
     void keepWhileReadOnly(bool saveFailed = false);
+    // After the autosave or the Save command (saved: its answer; onlyTheWindowFile: only the window
+    // file was not written, passed on in windowFileOnly): keepWhileReadOnly, told whether the
+    // library's save failed. Returns saved.
+    bool keepingWhatNoFileHolds(bool saved, bool onlyTheWindowFile, bool* windowFileOnly);
     UnsavedChangesKeeper::SideFile readOnlySideFile() const;
     // The file in the library's place cannot be read (look): nothing of it is read, and the
     // library in memory stays as it is, read-only over that file, with the read's question.

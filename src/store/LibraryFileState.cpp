@@ -1,6 +1,5 @@
 #include "store/LibraryFileState.h"
 
-#include "platform/FileStamp.h"
 #include "store/Globals.h"
 #include "store/LibraryWatcher.h"
 
@@ -12,7 +11,7 @@ LibraryFileState LibraryFileState::at(const QString& path, bool usersLibrary, co
     state.look = LibraryLook::at(path);
     state.lastFileALibrary = Globals::prefFileStamp.exists() && !Globals::prefFileDigest.isEmpty();
     state.lookedAtAlready = Globals::prefFileDigest.isEmpty() && Globals::prefFileStamp.isKnown()
-                            && FileStamp::of(path) == Globals::prefFileStamp;
+                            && state.look.stamp == Globals::prefFileStamp;
     state.knownElsewhere = state.look.kind == LibraryLook::Kind::NoFile && state.lastFileALibrary
                            && LibraryWatcher::knownFileStandsBesides(path);
     state.usersLibrary = usersLibrary;
