@@ -161,6 +161,10 @@ void winMainRun::preferencesFollowRead()
 
 bool winMainRun::autosave(QString* error, bool* windowFileOnly)
 {
+    // A close request saves, looks and asks for itself: a tick in the loop of its question would
+    // make what the question says of the files untrue while it is up, or say it twice.
+    if (m_closing)
+        return true;
     // Someone who types on without a pause has the save at the pause, or at a break between words
     // once it was held back for a whole period; a lock, a quit or the session's end saves what is
     // there without waiting.
@@ -180,6 +184,8 @@ bool winMainRun::autosave(QString* error, bool* windowFileOnly)
     // this look before the watcher's: what was asked is over, as when the watcher finds them.
     if (const QString path = Paths::libraryFile(); LibraryWatcher::holdsKnownLibrary(path, FileStamp::of(path)))
         knownLibraryBack(path);
+    // The read's question promises what the folders allow now.
+    readQuestionFollowsTheFolders();
     m_autosaving = true;
     const auto done = qScopeGuard([this] { m_autosaving = false; });
     bool onlyTheWindowFile = false;
@@ -278,6 +284,10 @@ void winMainRun::libraryFailureOver()
 void winMainRun::reportSaveFailure(const QString& error, bool always, bool windowFileOnly)
 {
     if (!always && error == m_lastReportedSaveError)
+        return;
+    // A save that came on its own, refused over the file the read asked about and keeps the
+    // library read-only over: the read's question says so already.
+    if (!always && !windowFileOnly && m_store.keptReadOnly() && error == m_store.fileState().refusal())
         return;
     m_lastReportedSaveError = error;
     m_lastReportedForLibrary = !windowFileOnly;

@@ -212,6 +212,15 @@ private:
     // The file the read found cannot be read: the question in the notices, whether to keep
     // working read-only or start a new library in its place.
     void askAboutUnreadableFile();
+    // The read's question, in words made from the folders as they are now: asked again in the
+    // same place of the read when they say otherwise than the question up (a folder that took
+    // nothing takes a new library now, or the other way round).
+    void readQuestionFollowsTheFolders();
+    void putReadQuestion(const QString& explanation);
+    QString readQuestionText() const;
+    // The notice that another computer's save was not read goes: that file was read, or another
+    // stands in its place, or none.
+    void notReadOver();
     // Why no new library can take the unreadable file's place now (its folder cannot be written,
     // or the library open here could be kept nowhere first), from a capital; empty when one can.
     QString newLibraryCannotStart() const;
@@ -256,8 +265,15 @@ private:
     // Counts the reads begun: a read's answers are out of date once another has begun while its
     // question was up.
     quint64 m_readsBegun = 0;
-    // The read's question while it waits in the notices, and the library as it was when asked.
+    // The read's question while it waits in the notices, its words, and the library as it was
+    // when asked.
     UserMessages::QuestionId m_readQuestion = 0;
+    QString m_readQuestionText;
+    quint64 m_readQuestionRead = 0;
+    // The notice that another computer's save could not be read (what is open here could not be
+    // kept aside), and the one that the library file can be read again: each until its state ends.
+    UserMessages::NoticeId m_notReadNotice = 0;
+    UserMessages::NoticeId m_readAgainNotice = 0;
     LibraryData m_beforeReadQuestion;
     // The question about older data converted, and the library made from it (counted as the store
     // counts the libraries put in memory).

@@ -187,6 +187,10 @@ bool winMainRun::readChangedFile(QString* notKept)
             look = LibraryLook::at(path);
         }
     }
+    // Another file stands there than the one that could not be read over, or none: what was told
+    // of that one is no longer so.
+    if (look.stamp != m_notKeptOver)
+        notReadOver();
     switch (look.kind) {
     case LibraryLook::Kind::Known:
         knownLibraryBack(path);
@@ -203,23 +207,41 @@ bool winMainRun::readChangedFile(QString* notKept)
     case LibraryLook::Kind::Library:
         break;
     }
+    // What could not be kept is told here, below, and only once for the same file.
     UnsavedChangesKeeper::Wording wording = UnsavedChangesKeeper::anotherComputersSave();
     UnsavedChangesKeeper::Wording overTheOnlyCopy = UnsavedChangesKeeper::anotherComputersSaveOverTheOnlyCopy();
-    // Told once for the same file, and not at all where the caller tells it.
-    if (notKept || look.stamp == m_notKeptOver) {
-        wording.notKept.clear();
-        overTheOnlyCopy.notKept.clear();
-    }
+    wording.notKept.clear();
+    overTheOnlyCopy.notKept.clear();
     QString why;
     if (readKeepingChanges(wording, overTheOnlyCopy, &why)) {
         m_notKeptOver = FileStamp();
+        notReadOver();
         return true;
     }
     // Nothing is known of that file: it is read, and what is open here kept, once it can be.
+    const bool toldAlready = look.stamp == m_notKeptOver;
     m_notKeptOver = look.stamp;
-    if (notKept)
+    // Not at all where the caller tells it.
+    if (notKept) {
         *notKept = why;
+        return false;
+    }
+    if (!toldAlready) {
+        // Nothing was read: the library open here is what it was as the read began.
+        const UnsavedChangesKeeper::Wording told =
+            m_store.onlyCopy(LibraryStore::NewerFile::AsTheOneItReplaced) != OnlyCopy::No
+                ? UnsavedChangesKeeper::anotherComputersSaveOverTheOnlyCopy()
+                : UnsavedChangesKeeper::anotherComputersSave();
+        UserMessages::takeBack(std::exchange(
+            m_notReadNotice,
+            UserMessages::show(&m_window, told.title, told.notKept.arg(why), UserMessages::Kind::Warning)));
+    }
     return false;
+}
+
+void winMainRun::notReadOver()
+{
+    UserMessages::takeBack(std::exchange(m_notReadNotice, 0));
 }
 
 void winMainRun::keepReadOnlyOver(const LibraryLook& look)
@@ -245,6 +267,8 @@ void winMainRun::readQuestionOver()
 
 void winMainRun::knownLibraryBack(const QString& path)
 {
+    // Another computer's save that could not be read is no longer there.
+    notReadOver();
     if (!readAskedAbout(path))
         return;
     // What was asked about the file that could not be read is over: that file is gone.
@@ -260,12 +284,15 @@ void winMainRun::knownLibraryBack(const QString& path)
                               ? QStringLiteral("is saved into it.")
                               : QStringLiteral("is saved into it once the folder “%1” can be written again.")
                                     .arg(QDir::toNativeSeparators(folder));
-    UserMessages::show(&m_window,
-                       QStringLiteral("The Library File Can Be Read Again"),
-                       QStringLiteral("The library file “%1” holds the library again as it was last read or saved "
-                                      "here. Nothing was read from it: what is open here stays as it is, and %2")
-                           .arg(QDir::toNativeSeparators(path), saved),
-                       UserMessages::Kind::Information);
+    // Said once: one said before, at an earlier return of the file, is this one now.
+    UserMessages::takeBack(std::exchange(
+        m_readAgainNotice,
+        UserMessages::show(&m_window,
+                           QStringLiteral("The Library File Can Be Read Again"),
+                           QStringLiteral("The library file “%1” holds the library again as it was last read or saved "
+                                          "here. Nothing was read from it: what is open here stays as it is, and %2")
+                               .arg(QDir::toNativeSeparators(path), saved),
+                           UserMessages::Kind::Information)));
 }
 
 void winMainRun::askAboutUnreadableFile()
@@ -274,6 +301,26 @@ void winMainRun::askAboutUnreadableFile()
     // the user goes on working: what they change meanwhile is kept in a side file of its own before
     // another library takes this one's place.
     m_beforeReadQuestion = LibraryData::fromCurrent(m_window.library());
+    // The file cannot be read again: what said it could is no longer so.
+    UserMessages::takeBack(std::exchange(m_readAgainNotice, 0));
+    m_readQuestionRead = m_readsBegun;
+    putReadQuestion(readQuestionText());
+}
+
+void winMainRun::readQuestionFollowsTheFolders()
+{
+    // Only the question of the last read, still waiting for its answer.
+    if (!UserMessages::stillAsking(m_readQuestion) || m_readQuestionRead != m_readsBegun)
+        return;
+    const QString now = readQuestionText();
+    if (now == m_readQuestionText)
+        return;
+    UserMessages::takeBack(std::exchange(m_readQuestion, 0));
+    putReadQuestion(now);
+}
+
+QString winMainRun::readQuestionText() const
+{
     // Only what can be done now is promised.
     const QString sideFolder = UnsavedChangesKeeper::folderTakingSideFiles();
     const QString keptAtTheQuit =
@@ -292,10 +339,16 @@ void winMainRun::askAboutUnreadableFile()
                                                "unreadable file is then kept beside it under a new name.")
                               : QStringLiteral("Or start a new, empty library; the unreadable file is then kept "
                                                "beside it under a new name.");
-    const quint64 read = m_readsBegun;
+    return m_lastLoad.error + QStringLiteral("\n\n") + keptAtTheQuit + orNew;
+}
+
+void winMainRun::putReadQuestion(const QString& explanation)
+{
+    m_readQuestionText = explanation;
+    const quint64 read = m_readQuestionRead;
     m_readQuestion = UserMessages::askOnItsOwn(&m_window,
                                                UnreadableTitle,
-                                               m_lastLoad.error + QStringLiteral("\n\n") + keptAtTheQuit + orNew,
+                                               explanation,
                                                {KeepReadOnlyCaption, StartNewCaption},
                                                0,
                                                0,

@@ -322,13 +322,14 @@ bool winPrefs::Event_CancelClose(bool appQuitting)
         logNotTaken("Preferences were closed for Quillory to end", notTakenAtTheEnd(checked));
         return false;
     }
-    // Unticking "Link to Dropbox" saves the library on this computer next, and says what it did:
-    // a save refused in Dropbox (its folder gone, say) is nothing to report before it.
-    const bool unlinking = !m_btnDropbox->isChecked() && h->useDropbox();
+    // Changing "Link to Dropbox" saves the library next, as the close applies it (Event_Close),
+    // and says what became of that save: a refusal here (its folder gone, the file there
+    // unreadable) is nothing to report before it.
+    const bool linkSaves = m_btnDropbox->isChecked() != m_dropboxAtOpen && m_btnDropbox->isChecked() != h->useDropbox();
     QString error;
     // The settings are saved with the library, whether any changed here or not: it is the
     // library's save that failed.
-    if (!h->writePrefs(&error) && !unlinking)
+    if (!h->writePrefs(&error) && !linkSaves)
         UserMessages::show(h->dialogParent(), CloseRequest::saveFailedTitle(), error, UserMessages::Kind::Error);
     return false;
 }

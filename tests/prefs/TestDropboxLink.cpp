@@ -165,6 +165,9 @@ void TestDropboxLink::testLinkFailureKeepsLocalLibrary_data()
     QTest::newRow("bytes in the library file's place") << "bytes" << "is no domain library that can be read";
     QTest::newRow("an empty file in the library file's place") << "empty" << "is no domain library that can be read";
     QTest::newRow("a folder in the library file's place") << "folder" << "is no domain library that can be read";
+    // The library's save on this computer, which the link makes first, is refused: told once, by
+    // the link, not by the preferences' own save before it too.
+    QTest::newRow("the save before it refused") << "save refused" << "could not be saved before linking";
 }
 
 void TestDropboxLink::testLinkFailureKeepsLocalLibrary()
@@ -185,6 +188,10 @@ void TestDropboxLink::testLinkFailureKeepsLocalLibrary()
     const QByteArray before = fileBytes(dropboxFile());
     const bool wasFile = QFileInfo(dropboxFile()).isFile();
     winMain* w = openWith(QStringLiteral("home.example"));
+    // A folder where the save's temporary file goes: nothing can be saved in the preferences folder.
+    const QString noSave = Paths::libraryTmpFileIn(Paths::prefsDir());
+    if (there == QLatin1String("save refused"))
+        QVERIFY(QDir().mkpath(noSave));
     closePrefsLinked(true);
 
     // Nothing offers what is there as a library to use.
@@ -194,6 +201,8 @@ void TestDropboxLink::testLinkFailureKeepsLocalLibrary()
     QVERIFY(!w->useDropbox);
     QVERIFY(!QFileInfo::exists(Paths::dropboxMarkerFile()));
     // The library goes on being saved at home, and what is in Dropbox is left as it was.
+    if (there == QLatin1String("save refused"))
+        QVERIFY(QDir().rmdir(noSave));
     addDomain(w, QStringLiteral("after.example"));
     w->writePrefs();
     QVERIFY(!w->changed);
