@@ -1303,9 +1303,10 @@ void TestwinMainRun::testFailedSaveNoticeGoesOnceSaved_data()
 
 void TestwinMainRun::testFailedSaveNoticeGoesOnceSaved()
 {
-    // The autosave fails and says so in the notices. What it said is true only until the library is
-    // saved, or its file holds it again: then the notice goes. While the save still fails the one
-    // notice stays, and a library save says nothing of the window file's own failure.
+    // The autosave fails and says so in the notices (over a file that cannot be read, the read's
+    // question says it). What was said is true only until the library is saved, or its file holds
+    // it again: then the notice goes. While the save still fails the one notice stays, and a
+    // library save says nothing of the window file's own failure.
     QFETCH(QString, then);
     winMain* w = open();
     addDomain(w, QStringLiteral("alpha.example"));
@@ -1359,12 +1360,15 @@ void TestwinMainRun::testFailedSaveNoticeGoesOnceSaved()
         addDomain(w, QStringLiteral("beta.example"));
         autosave();
         QTRY_VERIFY2(titles().contains(unreadable), qPrintable(titles().join(QLatin1Char('|'))));
+        // The save refused over that file is no failure besides it: the read's question says so.
+        QCoreApplication::processEvents();
+        QCOMPARE(titles(), QStringList{unreadable});
     } else {
         QVERIFY(QDir().mkpath(tmpFolder)); // nothing can go where the save writes first
         addDomain(w, QStringLiteral("beta.example"));
         autosave();
+        QTRY_VERIFY2(titles().contains(failed), qPrintable(titles().join(QLatin1Char('|'))));
     }
-    QTRY_VERIFY2(titles().contains(failed), qPrintable(titles().join(QLatin1Char('|'))));
 
     if (then == QLatin1String("still failing")) {
         addDomain(w, QStringLiteral("gamma.example"));
