@@ -9,9 +9,9 @@
 // The read's question about a library file it cannot read, met in the main window's notices
 // wherever the window stands on the screen (QUILLORY_TEST_SCREEN, 1600x1000 unless told; each
 // screen has rows of its own, which run at a scale, QT_SCALE_FACTOR, too): as started, maximised, at the screen's bottom, at its smallest
-// height, under notices that came after it, with a name longer than a line in its text. Its
-// buttons are seen whole and can be clicked, and the keyboard brought to it lands on one that
-// is seen.
+// height, under notices that came after it, with a name longer than a line in its text, reaching
+// past an edge of the screen or of the room the screen leaves for windows. Its buttons are seen
+// whole and can be clicked, and the keyboard brought to it lands on one that is seen.
 namespace {
 
 // The window's place on the screen as the user leaves it before the question comes.
