@@ -17,6 +17,17 @@ WindowBody::WindowBody(QWidget* parent)
     connect(QGuiApplication::inputMethod(), &QInputMethod::cursorRectangleChanged, this, [this] {
         placeWhileCovering();
     });
+    // The room a screen leaves for windows changes (a panel comes or goes, the screen takes
+    // another size): the strip stands within what the screen now shows of the window.
+    const auto follow = [this](QScreen* screen) {
+        connect(screen, &QScreen::availableGeometryChanged, this, [this] {
+            if (isVisible())
+                place();
+        });
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        follow(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, follow);
 }
 
 void WindowBody::hold(QWidget* content, NoticeArea* strip)
@@ -73,6 +84,9 @@ bool WindowBody::event(QEvent* event)
     // The content area's smallest size changed: the window's follows.
     if (event->type() == QEvent::LayoutRequest)
         updateGeometry();
+    // The window is on another screen now.
+    if (event->type() == QEvent::ScreenChangeInternal && isVisible())
+        place();
     return QWidget::event(event);
 }
 

@@ -113,6 +113,95 @@ private:
     }
 };
 
+// A question's answers at its right edge: side by side where the question is wide enough for
+// them, else on as many lines as they need, each line at the right, so that the question can be
+// as narrow as its widest button and every button still stands whole inside it.
+class AnswerRow : public QLayout
+{
+public:
+    AnswerRow() = default;
+    ~AnswerRow() override
+    {
+        while (QLayoutItem* item = takeAt(0))
+            delete item;
+    }
+
+    void addItem(QLayoutItem* item) override { m_items.append(item); }
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
+    QLayoutItem* takeAt(int index) override
+    {
+        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return layOut(QRect(0, 0, width, 0), false); }
+    QSize minimumSize() const override
+    {
+        QSize least;
+        for (const QLayoutItem* item : m_items)
+            least = least.expandedTo(item->minimumSize());
+        const QMargins margins = contentsMargins();
+        return least.grownBy(margins);
+    }
+    QSize sizeHint() const override
+    {
+        // All on one line.
+        int width = 0;
+        int height = 0;
+        for (const QLayoutItem* item : m_items) {
+            width += (width > 0 ? spacing() : 0) + item->sizeHint().width();
+            height = qMax(height, item->sizeHint().height());
+        }
+        return QSize(width, height).grownBy(contentsMargins());
+    }
+    void setGeometry(const QRect& rect) override
+    {
+        QLayout::setGeometry(rect);
+        layOut(rect, true);
+    }
+
+private:
+    // Lines of answers, filled from the first, each line's buttons at the rect's right; returns
+    // the height they take.
+    int layOut(const QRect& rect, bool place) const
+    {
+        const QRect room = rect.marginsRemoved(contentsMargins());
+        const int gap = qMax(0, spacing());
+        int top = room.top();
+        for (qsizetype first = 0; first < m_items.size();) {
+            // As many as fit on this line, at least one.
+            qsizetype end = first;
+            int width = 0;
+            int height = 0;
+            while (end < m_items.size()) {
+                const QSize size = m_items.at(end)->sizeHint();
+                const int wider = width + (end > first ? gap : 0) + size.width();
+                if (end > first && wider > room.width())
+                    break;
+                width = wider;
+                height = qMax(height, size.height());
+                ++end;
+            }
+            if (place) {
+                int left = room.right() + 1 - width;
+                for (qsizetype i = first; i < end; ++i) {
+                    const QSize size = m_items.at(i)->sizeHint();
+                    m_items.at(i)->setGeometry(
+                        QRect(QPoint(left, top), QSize(qMin(size.width(), room.width()), height)));
+                    left += size.width() + gap;
+                }
+            }
+            top += height + (end < m_items.size() ? gap : 0);
+            first = end;
+        }
+        const QMargins margins = contentsMargins();
+        return top - room.top() + margins.top() + margins.bottom();
+    }
+
+    QList<QLayoutItem*> m_items;
+};
+
 } // namespace
 
 NoticeArea::NoticeArea(QWidget* parent)
@@ -204,8 +293,14 @@ QWidget* NoticeArea::makeNotice(const Notice& notice, QAbstractButton** closeBut
     tint.setColor(QPalette::WindowText, Qt::black);
     frame->setPalette(tint);
 
-    auto* row = new QHBoxLayout(frame);
-    row->setContentsMargins(8, 6, 4, 6);
+    auto* whole = new QVBoxLayout(frame);
+    whole->setContentsMargins(8, 6, 4, 6);
+    whole->setSpacing(2);
+    // The icon and the texts, as far apart as the style sets a row's controls.
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(frame->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, frame));
+    whole->addLayout(row);
     auto* icon = new QLabel(frame);
     const QStyle::StandardPixmap picture =
         notice.warning ? QStyle::SP_MessageBoxWarning : QStyle::SP_MessageBoxInformation;
@@ -227,10 +322,12 @@ QWidget* NoticeArea::makeNotice(const Notice& notice, QAbstractButton** closeBut
     row->addLayout(texts, 1);
 
     if (!buttons.isEmpty()) {
-        // A question's answers, under its text at the right, as a box's. Their captions carry no
-        // mnemonic: Alt and a letter typed in the window is the window's, never an answer.
-        auto* answers = new QHBoxLayout;
-        answers->addStretch(1);
+        // A question's answers, under its text at the right, as a box's; where the question is
+        // narrow (the screen shows little of the window) they go under the icon, too, one under
+        // another. Their captions carry no mnemonic: Alt and a letter typed in the window is the
+        // window's, never an answer.
+        auto* answers = new AnswerRow;
+        answers->setSpacing(2);
         for (QString caption : buttons) {
             auto* button = new QPushButton(caption.remove(QLatin1Char('&')), frame);
             button->setObjectName(QStringLiteral("questionButton"));
@@ -240,7 +337,7 @@ QWidget* NoticeArea::makeNotice(const Notice& notice, QAbstractButton** closeBut
             button->setAccessibleName(caption + QStringLiteral(": ") + named);
             answers->addWidget(button);
         }
-        texts->addLayout(answers);
+        whole->addLayout(answers);
         return frame;
     }
 

@@ -91,7 +91,8 @@ public:
     // least the strip is given, from the form where the window has no more room, so that a notice
     // is seen even with the window at its smallest.
     int leastHeight() const { return m_leastHeight; }
-    // The width that shows each notice's buttons whole, its question's answers side by side.
+    // The width that shows each notice's buttons whole: a question's answers stand side by side
+    // where the strip is wide enough, else one under another.
     int leastWidth() const;
 
     // Where the keyboard goes back to from the strip: the controls that show the place it left,

@@ -1,6 +1,7 @@
 #include "NoticeStripFixture.h"
 #include "QuestionStripFixture.h"
 
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTextEdit>
@@ -8,9 +9,9 @@
 // The read's question about a library file it cannot read, met in the main window's notices
 // wherever the window stands on the screen (QUILLORY_TEST_SCREEN, 1600x1000 unless told; each
 // screen has rows of its own, which run at a scale, QT_SCALE_FACTOR, too): as started, maximised, at the screen's bottom, at its smallest
-// height, under notices that came after it, with a name longer than a line in its text. Its
-// buttons are seen whole and can be clicked, and the keyboard brought to it lands on one that
-// is seen.
+// height, under notices that came after it, with a name longer than a line in its text, reaching
+// past an edge of the screen or of the room the screen leaves for windows. Its buttons are seen
+// whole and can be clicked, and the keyboard brought to it lands on one that is seen.
 namespace {
 
 // The window's place on the screen as the user leaves it before the question comes.
@@ -19,8 +20,10 @@ enum class Place
     AsStarted,
     Maximised,
     AtTheBottom,
-    Smallest,         // as started, at the smallest height the window takes
-    PastTheRightEdge, // 250 pixels of it past the screen's right edge
+    Smallest,            // as started, at the smallest height the window takes
+    PastTheRightEdge,    // 250 pixels of it past the screen's right edge
+    FarPastTheRightEdge, // 600 pixels of it past the screen's right edge
+    PastTheLeftEdge,     // 600 pixels of it past the screen's left edge
 };
 
 // Statics of the notice strip's fixture: settling a window manager, and the window's place.
@@ -110,12 +113,18 @@ class TestwinMainQuestionStripRoom : public QuestionStripFixture
             w->resize(w->width(), w->minimumSizeHint().height());
             Screen::settle(w);
             break;
-        case Place::PastTheRightEdge: {
+        case Place::PastTheRightEdge:
+        case Place::FarPastTheRightEdge: {
             const QRect area = NoticeStripFixture::available(w);
-            w->move(area.right() + 1 - w->frameGeometry().width() + 250, w->y());
+            const int past = place == Place::PastTheRightEdge ? 250 : 600;
+            w->move(area.right() + 1 - w->frameGeometry().width() + past, w->y());
             Screen::settle(w);
             break;
         }
+        case Place::PastTheLeftEdge:
+            w->move(NoticeStripFixture::available(w).left() - 600, w->y());
+            Screen::settle(w);
+            break;
         }
         return w;
     }
@@ -229,6 +238,128 @@ private slots:
         QTRY_VERIFY(questionsShown().isEmpty());
         QCOMPARE(answersTo(Unreadable), QStringList{KeepWorking});
         QVERIFY(w->fldNotes()->hasFocus());
+    }
+
+    void testEachAnswerIsClickedWhereTheWindowReachesPastAnEdge_data()
+    {
+        QTest::addColumn<QString>("manager");
+        QTest::addColumn<Place>("place");
+        QTest::addColumn<QString>("answer"); // the button clicked
+        const QString openbox = QStringLiteral("openbox");
+        const QString startNew = StartNewCaption();
+        // The screen shows less of the window than the question's buttons side by side take.
+        QTest::newRow("no window manager, far past the right edge, start a new library")
+            << QString() << Place::FarPastTheRightEdge << startNew;
+        QTest::newRow("no window manager, far past the right edge, keep working")
+            << QString() << Place::FarPastTheRightEdge << KeepWorking;
+        QTest::newRow("no window manager, past the left edge, start a new library")
+            << QString() << Place::PastTheLeftEdge << startNew;
+        QTest::newRow("no window manager, past the left edge, keep working")
+            << QString() << Place::PastTheLeftEdge << KeepWorking;
+        QTest::newRow("openbox, far past the right edge, start a new library")
+            << openbox << Place::FarPastTheRightEdge << startNew;
+        // Whole on the screen: the buttons stand side by side at the question's right, as ever.
+        QTest::newRow("no window manager, as started, start a new library")
+            << QString() << Place::AsStarted << startNew;
+    }
+
+    void testEachAnswerIsClickedWhereTheWindowReachesPastAnEdge()
+    {
+        // The library turns unreadable while the window reaches past an edge of the screen, the
+        // screen showing too little of it for the question's buttons side by side. The window
+        // stays where the user put it; the question stands in the part the screen shows, each of
+        // its buttons whole on the screen, and a click through the X server on the row's button
+        // answers it. Where the screen shows the whole window, the buttons stand side by side at
+        // the question's right edge.
+        QFETCH(QString, manager);
+        QFETCH(Place, place);
+        QFETCH(QString, answer);
+        winMain* w = openAt(manager, place, false);
+        QVERIFY2(w, qPrintable(managerName(manager)));
+        const QRect frame = XWindowRequests::frameOnServer(w);
+        const bool whole = NoticeStripFixture::available(w).contains(frame);
+        QCOMPARE(whole, place == Place::AsStarted);
+
+        QString why = QStringLiteral("never looked");
+        QList<Steps::Step> all = questionUnder(w, 0);
+        all << Steps::Step(QStringLiteral("each button of the question seen whole"), [&] {
+            const QWidget* question = questionsShown(Unreadable).value(0);
+            why = question ? whereButtonsAre(w, question) : QStringLiteral("no question");
+            if (!why.isEmpty() || !whole)
+                return why.isEmpty();
+            const QList<QAbstractButton*> buttons =
+                question->findChildren<QAbstractButton*>(QStringLiteral("questionButton"));
+            const QRect strip = onScreen(question);
+            for (const QAbstractButton* button : buttons) {
+                const QRect at = onScreen(button);
+                if (at.top() != onScreen(buttons.first()).top())
+                    why += QStringLiteral("“%1” at %2, “%3” at %4; ")
+                               .arg(button->text(), text(at), buttons.first()->text(), text(onScreen(buttons.first())));
+            }
+            if (strip.right() - onScreen(buttons.last()).right() > 12)
+                why += QStringLiteral("the last button ends at %1, the question at %2")
+                           .arg(onScreen(buttons.last()).right())
+                           .arg(strip.right());
+            return why.isEmpty();
+        });
+        if (answer == KeepWorking)
+            all << clickOn(Unreadable, KeepWorking);
+        else
+            all << newLibraryCalledOff(*m_x);
+        Steps steps(all);
+        damageTheLibrary();
+        QVERIFY2(steps.finish(), qPrintable(steps.where() + QStringLiteral("\n") + why));
+        QTRY_VERIFY(questionsShown().isEmpty());
+        QCOMPARE(answersTo(Unreadable), QStringList{answer});
+        if (answer != KeepWorking)
+            QCOMPARE(answersTo(NewLibraryConfirm), QStringList{QStringLiteral("Cancel")});
+        // The window is where the user left it.
+        QCOMPARE(XWindowRequests::frameOnServer(w).topLeft(), frame.topLeft());
+    }
+
+    void testTheQuestionFollowsTheScreensRoom()
+    {
+        // The question stands with its buttons side by side in the window, whole on the screen.
+        // Then the room the screen leaves for windows narrows (a panel comes at the screen's right,
+        // as a window manager tells) until it shows 225 pixels of the window. The window stays
+        // where it is; the question goes into the part the room shows, each of its buttons whole
+        // there, and a click through the X server answers it.
+        winMain* w = openAt(QString(), Place::AsStarted, false);
+        QVERIFY(w);
+        const QRect pixels = XWindowRequests::framePixelsOnServer(w);
+        const QRect screen = w->screen()->geometry();
+        const qreal scale = w->devicePixelRatioF();
+        const QRect narrowed(0, 0, pixels.left() + qRound(225 * scale), qRound(screen.height() * scale));
+        // The next test finds the whole screen as its room again.
+        const auto wholeAgain = qScopeGuard([] { XWindowRequests::tellWorkArea(QRect()); });
+
+        QString why = QStringLiteral("never looked");
+        QList<Steps::Step> all = questionUnder(w, 0);
+        all << Steps::Step(QStringLiteral("the buttons seen whole, side by side"), [&] {
+            const QWidget* question = questionsShown(Unreadable).value(0);
+            why = question ? whereButtonsAre(w, question) : QStringLiteral("no question");
+            const QList<QAbstractButton*> buttons =
+                question ? question->findChildren<QAbstractButton*>(QStringLiteral("questionButton"))
+                         : QList<QAbstractButton*>();
+            return why.isEmpty() && buttons.size() == 2 && buttons.first()->y() == buttons.last()->y();
+        }) << Steps::Step(QStringLiteral("the screen's room narrowed"), [&] {
+            XWindowRequests::tellWorkArea(narrowed);
+            return true;
+        }) << Steps::Step(QStringLiteral("each button seen whole in the room left"), [&] {
+            const QWidget* question = questionsShown(Unreadable).value(0);
+            why = question ? whereButtonsAre(w, question) : QStringLiteral("no question");
+            const QRect room = NoticeStripFixture::available(w);
+            if (room.right() >= screen.right())
+                why += QStringLiteral("the room is still %1").arg(text(room));
+            return why.isEmpty();
+        }) << clickOn(Unreadable, KeepWorking);
+        Steps steps(all);
+        const QRect frame = XWindowRequests::frameOnServer(w);
+        damageTheLibrary();
+        QVERIFY2(steps.finish(), qPrintable(steps.where() + QStringLiteral("\n") + why));
+        QTRY_VERIFY(questionsShown().isEmpty());
+        QCOMPARE(answersTo(Unreadable), QStringList{KeepWorking});
+        QCOMPARE(XWindowRequests::frameOnServer(w).topLeft(), frame.topLeft());
     }
 
     void testTheQuestionWhileMinimisedComesBackInPlace_data()

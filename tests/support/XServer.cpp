@@ -406,6 +406,14 @@ WindowManager::~WindowManager()
     m_slowing.reset();
     m_watch.reset();
     m_manager.stop();
+    // What the manager told on the root window (the requests it takes, the room it leaves for
+    // windows) goes with it: the server is one no manager runs on again. Left there, a program
+    // would still ask the manager to give its window the keyboard, and nobody would.
+    if (Display* dpy = XOpenDisplay(nullptr)) {
+        for (const char* name : {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_WORKAREA"})
+            XDeleteProperty(dpy, DefaultRootWindow(dpy), atom(dpy, name));
+        XCloseDisplay(dpy);
+    }
 }
 
 bool WindowManager::settle(int timeoutMs)

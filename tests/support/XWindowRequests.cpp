@@ -158,3 +158,26 @@ QRect XWindowRequests::framePixelsOnServer(WId window)
     const int border = attributes.border_width;
     return QRect(attributes.x, attributes.y, attributes.width + 2 * border, attributes.height + 2 * border);
 }
+
+bool XWindowRequests::tellWorkArea(QRect area)
+{
+    Connection x;
+    if (!x.display())
+        return false;
+    const Atom workArea = XInternAtom(x.display(), "_NET_WORKAREA", False);
+    const Window root = DefaultRootWindow(x.display());
+    if (area.isEmpty()) {
+        XDeleteProperty(x.display(), root, workArea);
+        return true;
+    }
+    const long values[] = {area.x(), area.y(), area.width(), area.height()};
+    XChangeProperty(x.display(),
+                    root,
+                    workArea,
+                    XA_CARDINAL,
+                    32,
+                    PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(values),
+                    4);
+    return true;
+}

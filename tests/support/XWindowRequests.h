@@ -45,4 +45,8 @@ QRect frameOnServer(const QWidget* window);
 QRect framePixelsOnServer(const QWidget* window);
 // The same for a window of another program, named by its X id.
 QRect framePixelsOnServer(WId window);
+// Tells the room the screen leaves for windows (_NET_WORKAREA on the root window, in the server's
+// pixels), as a window manager does as a panel comes or goes; an empty rect takes it away (the
+// whole screen is the room again). False when there is no server.
+bool tellWorkArea(QRect area);
 } // namespace XWindowRequests
