@@ -3,6 +3,7 @@
 #include "calendar/CalendarButton.h"
 #include "calendar/CalendarMonth.h"
 #include "platform/Clock.h"
+#include "platform/InputOnceSeen.h"
 #include "store/Globals.h"
 
 #include <QLabel>
@@ -75,6 +76,7 @@ winCalendar::winCalendar(QWidget* parent)
 {
     setObjectName(QStringLiteral("winCalendar"));
     setWindowTitle(QStringLiteral("Choose a Date"));
+    InputOnceSeen::waitsAsAWindow(this);
     setFixedSize(279, 283);
 
     m_fldMonth = centredLabel(this, "fldMonth", QRect(0, 6, 279, 20), 16);

@@ -12,6 +12,7 @@
 #include "platform/Anchor.h"
 #include "platform/ClickLabel.h"
 #include "platform/CommandRouter.h"
+#include "platform/InputOnceSeen.h"
 #include "platform/ListBox.h"
 #include "platform/Menu.h"
 #include "platform/ModeTimer.h"
@@ -91,6 +92,7 @@ winMain::winMain(QWidget* parent)
 
     setObjectName(QStringLiteral("winMain"));
     setWindowTitle(QStringLiteral("Quillory"));
+    InputOnceSeen::takesInputAtOnce(this);
     setMaximumSize(32000, 32000);
     setMenuBar(Menu::instance()->createMenuBar(this));
 

@@ -5,7 +5,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QKeyEvent>
+#include <QEvent>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -48,16 +48,6 @@ bool typedKey(const QEvent* event)
            ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && event->spontaneous());
 }
 
-// A letter, digit or sign without Alt, Control or Meta, which QMessageBox takes for the mnemonic
-// of the button whose caption marks it.
-bool pressesAButtonByItsLetter(const QEvent* event)
-{
-    const auto* key = static_cast<const QKeyEvent*>(event);
-    const QString text = key->text();
-    return !(key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)) && !text.isEmpty() &&
-           text.at(0).isPrint() && !text.at(0).isSpace();
-}
-
 } // namespace
 
 KeyboardOnceShown::KeyboardOnceShown(QWidget* box)
@@ -90,8 +80,6 @@ bool KeyboardOnceShown::eventFilter(QObject* watched, QEvent* event)
         event->accept(); // a shortcut overridden: none runs either
         return true;
     }
-    if (watched == m_box && event->type() == QEvent::KeyPress && pressesAButtonByItsLetter(event))
-        return true;
     if (watched == m_box && event->type() == QEvent::Show && m_box->windowHandle()) {
         m_box->windowHandle()->installEventFilter(this);
     } else if (watched == m_box && event->type() == QEvent::Hide && !m_onScreen) {

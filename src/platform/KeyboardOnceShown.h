@@ -15,8 +15,8 @@ class QWindow;
 // take none until clicked.
 // And the box answers only what is aimed at it. A key typed before it is on the screen (the rest of
 // what the user was typing as the key that opened it came) was meant for the window under it: it
-// goes nowhere, neither to the box nor anywhere else later. A letter answers it only with Alt, as
-// a window's menu keys do: typed alone, Qt would press the button whose caption marks it.
+// goes nowhere, neither to the box nor anywhere else later (InputOnceSeen keeps it from what comes
+// until it has been seen, and from letters typed without Alt).
 // Made before the box shows, for as long as it is up.
 class KeyboardOnceShown : public QObject, public QAbstractNativeEventFilter
 {

@@ -2,6 +2,8 @@
 
 #include "support/XServer.h"
 
+#include "platform/InputOnceSeen.h"
+
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QList>
@@ -24,6 +26,17 @@ namespace {
 
 // Inside typeAhead: what is sent waits at the server until Qt reads it.
 bool typingAhead = false;
+// Under XKeys::AsTyped: nothing waits for a window to take input.
+int asTyped = 0;
+
+// As a user looks before answering: until no window that opened is in its quiet time.
+void waitUntilSeen()
+{
+    if (typingAhead || asTyped > 0)
+        return;
+    if (!QTest::qWaitFor([] { return !InputOnceSeen::anyWaiting(); }, 5000))
+        qWarning("A window of the program still took no input after five seconds");
+}
 
 // The last press sent, so that a click is never taken for the second of a double click with one
 // sent before it (a row before, on another server and window, may have clicked the same spot).
@@ -94,6 +107,7 @@ void sendKey(KeySym sym, bool ctrl, bool shift, bool alt)
     Display* dpy = display();
     if (!dpy)
         return;
+    waitUntilSeen();
     if (ctrl)
         press(dpy, XK_Control_L, true);
     if (shift)
@@ -172,6 +186,16 @@ void XKeys::typeAhead(const std::function<void()>& input)
         XSync(dpy, False);
 }
 
+XKeys::AsTyped::AsTyped()
+{
+    ++asTyped;
+}
+
+XKeys::AsTyped::~AsTyped()
+{
+    --asTyped;
+}
+
 void XKeys::settle()
 {
     if (Display* dpy = display())
@@ -225,6 +249,7 @@ void XKeys::click(QWidget* widget, QPoint pos, Qt::MouseButton button, int count
     Display* dpy = display();
     if (!dpy || !widget)
         return;
+    waitUntilSeen();
     const unsigned int xButton = button == Qt::RightButton ? 3 : button == Qt::MiddleButton ? 2 : 1;
     const QPoint global = XKeys::onServer(widget, pos);
     startNewClick(global, xButton);
@@ -252,6 +277,7 @@ void XKeys::clickHeld(QWidget* widget, QPoint pos, int holdMs)
     Display* dpy = display();
     if (!dpy || !widget)
         return;
+    waitUntilSeen();
     const QPoint global = XKeys::onServer(widget, pos);
     startNewClick(global, 1);
     XTestFakeMotionEvent(dpy, -1, global.x(), global.y(), CurrentTime);
@@ -270,6 +296,7 @@ void XKeys::drag(QWidget* widget, QPoint from, QPoint to, bool stepByStep, int s
     Display* dpy = display();
     if (!dpy || !widget)
         return;
+    waitUntilSeen();
     const QPoint start = XKeys::onServer(widget, from);
     const QPoint end = XKeys::onServer(widget, to);
     startNewClick(start, 1);

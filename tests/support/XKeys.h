@@ -75,6 +75,18 @@ bool answersPing(WId window, int timeoutMs = 20000);
 // the connection, as what a user types ahead does, until the program next reads its events (the
 // first may set off work that makes the rest wait). A click's place is taken as input runs.
 void typeAhead(const std::function<void()>& input);
+// Keys and clicks wait, as a user who looks at a window before answering it, until every window of
+// the program that opened has been on the screen for its quiet time (InputOnceSeen). For as long as
+// one of these lives they go at once instead, as a hand types on: each is still handled before the
+// call returns.
+class AsTyped
+{
+public:
+    AsTyped();
+    ~AsTyped();
+    AsTyped(const AsTyped&) = delete;
+    AsTyped& operator=(const AsTyped&) = delete;
+};
 } // namespace XKeys
 
 // Runs a Qt Test class in an Application (QApplication, or the program's own App) on a private X
