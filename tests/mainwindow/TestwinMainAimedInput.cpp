@@ -6,6 +6,7 @@
 #include "mainwindow/DomainListController.h"
 #include "controls/AutoButton.h"
 #include "platform/DateText.h"
+#include "platform/InputOnceSeen.h"
 #include "platform/ListBox.h"
 #include "platform/editFieldSelector.h"
 #include "platform/Paths.h"
@@ -19,14 +20,6 @@
 #include <QLineEdit>
 
 #include <memory>
-
-// Stand-in until the guard is in: no window waits.
-namespace InputOnceSeen {
-inline bool anyWaiting()
-{
-    return false;
-}
-} // namespace InputOnceSeen
 
 // A window that opens in answer to the user takes only the keys and clicks the user could have
 // aimed at it, through the real program on its own X server with no window manager, under icewm
