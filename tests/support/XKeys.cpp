@@ -29,12 +29,69 @@ bool typingAhead = false;
 // Under XKeys::AsTyped: nothing waits for a window to take input.
 int asTyped = 0;
 
-// As a user looks before answering: until no window that opened is in its quiet time.
-void waitUntilSeen()
+Display* display();
+bool answersPing(Display* dpy, Window window, int timeoutMs);
+
+// Whether the window (of any program on the server) is in its quiet time, as the program under
+// test tells drivers outside on the window itself.
+bool quietOn(Display* dpy, Window window)
+{
+    static const Atom quiet = XInternAtom(dpy, "_QUILLORY_QUIET", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const int got = XGetWindowProperty(dpy, window, quiet, 0, 1, False, AnyPropertyType, &type, &format, &count,
+                                       &after, &data);
+    if (data)
+        XFree(data);
+    return got == Success && type != None;
+}
+
+// The window of another process, when one has the keyboard now (a program started as a process of
+// its own), or none.
+Window foreignFocus(Display* dpy)
+{
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(dpy, &focus, &revert);
+    if (focus == None || focus == PointerRoot)
+        return None;
+    const QList<QWindow*> own = QGuiApplication::allWindows();
+    const bool ours = std::any_of(own.cbegin(), own.cend(), [focus](const QWindow* w) { return w->winId() == focus; });
+    return ours ? None : focus;
+}
+
+// As a user looks before answering: until no window that opened is in its quiet time, in this
+// program or, where the keys or the click go to another process's window (foreign, or the one
+// with the keyboard), in that one, once it has drawn what it shows: the first answer to a ping
+// comes as it draws, the second once it has, and it has marked the window by then.
+void waitUntilSeen(Window foreign = None)
 {
     if (typingAhead || asTyped > 0)
         return;
-    if (!QTest::qWaitFor([] { return !InputOnceSeen::anyWaiting(); }, 5000))
+    Display* dpy = display();
+    if (dpy && foreign == None)
+        foreign = foreignFocus(dpy);
+    // Pinged once for each window that has the keyboard (another client's window, which answers
+    // none, is left alone).
+    static Window pinged = None;
+    if (foreign != None && foreign != pinged) {
+        Atom* protocols = nullptr;
+        int count = 0;
+        const Atom ping = XInternAtom(dpy, "_NET_WM_PING", False);
+        const bool answers = XGetWMProtocols(dpy, foreign, &protocols, &count) && protocols &&
+                             std::find(protocols, protocols + count, ping) != protocols + count;
+        if (protocols)
+            XFree(protocols);
+        if (!answers || !answersPing(dpy, foreign, 5000) || !answersPing(dpy, foreign, 5000))
+            return; // no program of ours there
+        pinged = foreign;
+    }
+    const bool seen = QTest::qWaitFor(
+        [dpy, foreign] { return !InputOnceSeen::anyWaiting() && (foreign == None || !quietOn(dpy, foreign)); }, 5000);
+    if (!seen)
         qWarning("A window of the program still took no input after five seconds");
 }
 
@@ -445,6 +502,7 @@ void XKeys::clickForeign(WId window, QPoint pos)
     Display* dpy = display();
     if (!dpy || !window)
         return;
+    waitUntilSeen(Window(window));
     int x = 0;
     int y = 0;
     Window child = 0;
