@@ -1,15 +1,15 @@
 #include "LateAnswersFixture.h"
 #include "calendar/CalendarButton.h"
 #include "calendar/winCalendar.h"
+#include "controls/AutoButton.h"
 #include "csv/winExportDomainList.h"
 #include "csv/winImportDomainList.h"
 #include "mainwindow/DomainListController.h"
-#include "controls/AutoButton.h"
 #include "platform/DateText.h"
 #include "platform/InputOnceSeen.h"
 #include "platform/ListBox.h"
-#include "platform/editFieldSelector.h"
 #include "platform/Paths.h"
+#include "platform/editFieldSelector.h"
 #include "prefs/winPrefs.h"
 #include "shortcuts/winBulkChangeDNS.h"
 #include "support/HandAtTheKeys.h"
@@ -112,9 +112,15 @@ QList<Steps::Step> typedThenClosed(const std::optional<HandAtTheKeys>& hand, con
 {
     auto turns = std::make_shared<int>(0);
     return {
-        {QStringLiteral("the keys typed"), [&hand] { return hand && hand->done(); }},
+        {QStringLiteral("the keys typed"),
+         [&hand] {
+             return hand && hand->done();
+         }},
         // The server has handed every key on: a few turns of the loop take them in.
-        {QStringLiteral("the keys taken"), [turns] { return ++*turns >= 15; }},
+        {QStringLiteral("the keys taken"),
+         [turns] {
+             return ++*turns >= 15;
+         }},
         [look] {
             look();
             return true;
@@ -165,10 +171,15 @@ void TestwinMainAimedInput::testTheExportsChooserAndItsQuestion()
 
     if (waiting) {
         Steps steps({
-            answerOnceSeen(QStringLiteral("the export sheet"), [] { return winExportDomainList::existing(); }, "Return"),
-            answerOnceSeen(QStringLiteral("the chooser"), [] { return shownWindow<QFileDialog>(); }, "Return"),
+            answerOnceSeen(
+                QStringLiteral("the export sheet"), [] { return winExportDomainList::existing(); }, "Return"),
+            answerOnceSeen(
+                QStringLiteral("the chooser"), [] { return shownWindow<QFileDialog>(); }, "Return"),
             answerOnceSeen(QStringLiteral("the question"), replaceQuestion, "alt+y"),
-            {QStringLiteral("the file replaced"), [&] { return fileBytes(target) != older; }},
+            {QStringLiteral("the file replaced"),
+             [&] {
+                 return fileBytes(target) != older;
+             }},
         });
         XKeys::key(QStringLiteral("ctrl+e"));
         QVERIFY_STEPS_DONE(steps);
@@ -220,7 +231,8 @@ void TestwinMainAimedInput::testBulkChangeDns()
     std::optional<HandAtTheKeys> hand;
     bool sheetUp = false;
     QList<Steps::Step> script{
-        {QStringLiteral("the menu with Change DNS"), [&] {
+        {QStringLiteral("the menu with Change DNS"),
+         [&] {
              QAction* item = nullptr;
              QMenu* menu = openMenuWith(QStringLiteral("Change DNS for 2 Selected Domains\u2026"), &item);
              if (!menu)
@@ -235,8 +247,11 @@ void TestwinMainAimedInput::testBulkChangeDns()
          }},
     };
     if (afterMs < 0) {
-        script += answerOnceSeen(QStringLiteral("the sheet"), [w] { return w->findChild<winBulkChangeDNS*>(); }, "Return");
-        script.append(Steps::Step{QStringLiteral("the DNS changed"), [&] { return dns() != dnsBefore; }});
+        script += answerOnceSeen(
+            QStringLiteral("the sheet"), [w] { return w->findChild<winBulkChangeDNS*>(); }, "Return");
+        script.append(Steps::Step{QStringLiteral("the DNS changed"), [&] {
+                                      return dns() != dnsBefore;
+                                  }});
     } else {
         script = script + typedThenClosed(hand, [&] { sheetUp = shownWindow<winBulkChangeDNS>() != nullptr; });
     }
@@ -279,7 +294,8 @@ void TestwinMainAimedInput::testTheImportSheet()
     std::optional<HandAtTheKeys> hand;
     bool sheetUp = false;
     QList<Steps::Step> script{
-        {QStringLiteral("the chooser seen"), [&] {
+        {QStringLiteral("the chooser seen"),
+         [&] {
              QFileDialog* chooser = shownWindow<QFileDialog>();
              if (!seen(chooser))
                  return false;
@@ -297,12 +313,18 @@ void TestwinMainAimedInput::testTheImportSheet()
     };
     const QString finished = QStringLiteral("CSV Import Has Finished");
     if (afterMs < 0) {
-        script += answerOnceSeen(QStringLiteral("the sheet"), [] { return shownWindow<winImportDomainList>(); }, key);
-        script += answerOnceSeen(QStringLiteral("the import's message"), [finished] {
-            const QList<QMessageBox*> boxes = OnScreen::boxesShown(finished);
-            return boxes.isEmpty() ? nullptr : boxes.first();
-        }, "Return");
-        script.append(Steps::Step{QStringLiteral("the message closed"), [] { return OnScreen::boxesShown().isEmpty(); }});
+        script += answerOnceSeen(
+            QStringLiteral("the sheet"), [] { return shownWindow<winImportDomainList>(); }, key);
+        script += answerOnceSeen(
+            QStringLiteral("the import's message"),
+            [finished] {
+                const QList<QMessageBox*> boxes = OnScreen::boxesShown(finished);
+                return boxes.isEmpty() ? nullptr : boxes.first();
+            },
+            "Return");
+        script.append(Steps::Step{QStringLiteral("the message closed"), [] {
+                                      return OnScreen::boxesShown().isEmpty();
+                                  }});
     } else {
         script = script + typedThenClosed(hand, [&] { sheetUp = shownWindow<winImportDomainList>() != nullptr; });
     }
@@ -329,7 +351,7 @@ void TestwinMainAimedInput::testPreferences_data()
 {
     QTest::addColumn<QString>("manager");
     QTest::addColumn<QStringList>("keys"); // after Ctrl+comma
-    QTest::addColumn<int>("afterMs");       // of the first, then 20 ms apart; -1: once the window is seen
+    QTest::addColumn<int>("afterMs");      // of the first, then 20 ms apart; -1: once the window is seen
     const QStringList space{"space", "Escape"};
     const QStringList tabSpace{"Tab", "space", "Escape"};
     for (const int ms : {50, 150, 300}) {
@@ -353,8 +375,11 @@ void TestwinMainAimedInput::testPreferences()
     if (afterMs < 0) {
         QList<Steps::Step> script;
         for (const QString& key : std::as_const(keys))
-            script += answerOnceSeen(QStringLiteral("Preferences"), [] { return winPrefs::current(); }, key);
-        script.append(Steps::Step{QStringLiteral("Preferences closed"), [] { return !winPrefs::current(); }});
+            script += answerOnceSeen(
+                QStringLiteral("Preferences"), [] { return winPrefs::current(); }, key);
+        script.append(Steps::Step{QStringLiteral("Preferences closed"), [] {
+                                      return !winPrefs::current();
+                                  }});
         Steps steps(script);
         XKeys::key(QStringLiteral("ctrl+comma"));
         QVERIFY_STEPS_DONE(steps);
@@ -372,8 +397,8 @@ void TestwinMainAimedInput::testPreferences()
     bool boxesAsOpened = false;
     Steps steps(typedThenClosed(hand, [&] {
         const winPrefs* prefs = winPrefs::current();
-        boxesAsOpened = prefs && prefs->btnAutoUpdate()->isChecked() == updatesBefore
-                        && !prefs->btnDropbox()->isChecked();
+        boxesAsOpened =
+            prefs && prefs->btnAutoUpdate()->isChecked() == updatesBefore && !prefs->btnDropbox()->isChecked();
     }));
     QVERIFY_STEPS_DONE(steps);
     QCOMPARE(Globals::checkForUpdate, updatesBefore);
@@ -408,8 +433,12 @@ void TestwinMainAimedInput::testABoxThatDeletes()
 
     if (keys.isEmpty()) {
         Steps steps({
-            answerOnceSeen(QStringLiteral("the box"), [] { return activeBox(DeleteBox); }, "Return"),
-            {QStringLiteral("the domain deleted"), [&] { return !record(Delta); }},
+            answerOnceSeen(
+                QStringLiteral("the box"), [] { return activeBox(DeleteBox); }, "Return"),
+            {QStringLiteral("the domain deleted"),
+             [&] {
+                 return !record(Delta);
+             }},
         });
         XKeys::typeAhead([] { XKeys::key(QStringLiteral("BackSpace")); });
         QVERIFY_STEPS_DONE(steps);
@@ -465,8 +494,8 @@ void TestwinMainAimedInput::testTheDatePicker()
         bool eventFilter(QObject* watched, QEvent* event) override
         {
             auto* window = qobject_cast<QWindow*>(watched);
-            if (act && event->type() == QEvent::Expose && window && window->isExposed()
-                && window->objectName().startsWith(QLatin1String("winCalendar")))
+            if (act && event->type() == QEvent::Expose && window && window->isExposed() &&
+                window->objectName().startsWith(QLatin1String("winCalendar")))
                 std::exchange(act, {})();
             return false;
         }
@@ -483,7 +512,8 @@ void TestwinMainAimedInput::testTheDatePicker()
     }
 
     QList<Steps::Step> script{
-        {QStringLiteral("the picker up"), [&] {
+        {QStringLiteral("the picker up"),
+         [&] {
              if (clicked)
                  return true; // as it showed
              picker = shownWindow<winCalendar>();
@@ -498,15 +528,19 @@ void TestwinMainAimedInput::testTheDatePicker()
     };
     if (when == QLatin1String("seen")) {
         script.append(Steps::Step{QStringLiteral("the picker seen"), [&] {
-            if (!picker || !picker->isVisible() || InputOnceSeen::anyWaiting())
-                return false;
-            clickThe15th(picker);
-            return true;
-        }});
-        script.append(Steps::Step{QStringLiteral("the picker closed"), [&] { return !picker; }});
+                                      if (!picker || !picker->isVisible() || InputOnceSeen::anyWaiting())
+                                          return false;
+                                      clickThe15th(picker);
+                                      return true;
+                                  }});
+        script.append(Steps::Step{QStringLiteral("the picker closed"), [&] {
+                                      return !picker;
+                                  }});
     } else {
         auto turns = std::make_shared<int>(0);
-        script.append(Steps::Step{QStringLiteral("the click taken"), [turns] { return ++*turns >= 15; }});
+        script.append(Steps::Step{QStringLiteral("the click taken"), [turns] {
+                                      return ++*turns >= 15;
+                                  }});
         script.append(Steps::Step{QStringLiteral("the picker closed"), closeOneWindow});
     }
     Steps steps(script);

@@ -85,9 +85,10 @@ void waitUntilSeen(Window foreign = None)
                              std::find(protocols, protocols + count, ping) != protocols + count;
         if (protocols)
             XFree(protocols);
-        if (!answers || !answersPing(dpy, foreign, 5000) || !answersPing(dpy, foreign, 5000))
-            return; // no program of ours there
-        pinged = foreign;
+        if (answers && answersPing(dpy, foreign, 5000) && answersPing(dpy, foreign, 5000))
+            pinged = foreign;
+        else
+            foreign = None; // no program of ours there (a window manager's frame, another client)
     }
     const bool seen = QTest::qWaitFor(
         [dpy, foreign] { return !InputOnceSeen::anyWaiting() && (foreign == None || !quietOn(dpy, foreign)); }, 5000);
