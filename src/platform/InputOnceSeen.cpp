@@ -167,6 +167,8 @@ void InputOnceSeen::begin(QWidget* window)
     waiting->window = window;
     waiting->handle = window->windowHandle();
     waiting->announcement.setSingleShot(true);
+    // A coarse timer may fire up to a twentieth of its time early, before the server's moment.
+    waiting->announcement.setTimerType(Qt::PreciseTimer);
     Waiting* raw = waiting.get();
     connect(&waiting->announcement, &QTimer::timeout, this, [this, raw] { announce(raw); });
     m_waiting.append(waiting);
