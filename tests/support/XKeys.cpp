@@ -29,15 +29,6 @@ bool typingAhead = false;
 // Under XKeys::AsTyped: nothing waits for a window to take input.
 int asTyped = 0;
 
-// As a user looks before answering: until no window that opened is in its quiet time.
-void waitUntilSeen()
-{
-    if (typingAhead || asTyped > 0)
-        return;
-    if (!QTest::qWaitFor([] { return !InputOnceSeen::anyWaiting(); }, 5000))
-        qWarning("A window of the program still took no input after five seconds");
-}
-
 // The last press sent, so that a click is never taken for the second of a double click with one
 // sent before it (a row before, on another server and window, may have clicked the same spot).
 struct LastPress
@@ -75,6 +66,56 @@ Display* display()
 {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->display() : nullptr;
+}
+
+// Whether window, or the top-level window it stands in, is still in its quiet time: a window of a
+// program of ours, this one or another, tells it on its X window (InputOnceSeen).
+bool quietOnServer(Display* dpy, Window window)
+{
+    const Atom quiet = XInternAtom(dpy, "_QUILLORY_QUIET", False);
+    for (int up = 0; window != None && up < 8; ++up) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long left = 0;
+        unsigned char* data = nullptr;
+        const bool there = XGetWindowProperty(dpy, window, quiet, 0, 1, False, AnyPropertyType, &type, &format, &count,
+                                              &left, &data) == Success && type != None;
+        if (data)
+            XFree(data);
+        if (there)
+            return true;
+        Window root = None;
+        Window parent = None;
+        Window* children = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(dpy, window, &root, &parent, &children, &n))
+            return false;
+        if (children)
+            XFree(children);
+        window = parent == root ? None : parent;
+    }
+    return false;
+}
+
+// As a user looks before answering: until no window of this program that opened, nor the one the
+// keyboard is in (or target), is in its quiet time.
+void waitUntilSeen(Window target = None)
+{
+    if (typingAhead || asTyped > 0)
+        return;
+    Display* dpy = display();
+    const auto seen = [dpy, target] {
+        if (InputOnceSeen::anyWaiting())
+            return false;
+        Window window = target;
+        int revert = 0;
+        if (window == None)
+            XGetInputFocus(dpy, &window, &revert);
+        return window == None || window == PointerRoot || !quietOnServer(dpy, window);
+    };
+    if (!QTest::qWaitFor(seen, 5000))
+        qWarning("A window of the program still took no input after five seconds");
 }
 
 void press(Display* dpy, KeySym sym, bool down)
@@ -433,6 +474,7 @@ void XKeys::focusForeign(WId window)
     Display* dpy = display();
     if (!dpy || !window)
         return;
+    waitUntilSeen(Window(window));
     XRaiseWindow(dpy, Window(window));
     XSetInputFocus(dpy, Window(window), RevertToParent, CurrentTime);
     XFlush(dpy);
@@ -445,6 +487,7 @@ void XKeys::clickForeign(WId window, QPoint pos)
     Display* dpy = display();
     if (!dpy || !window)
         return;
+    waitUntilSeen(Window(window));
     int x = 0;
     int y = 0;
     Window child = 0;
