@@ -245,6 +245,10 @@ public:
     // update check. Run by Event_Open, or after the first unlock when the start-up login's Quit
     // was called off.
     void finishOpen();
+    // The steps of finishOpen: the stored frame and splitter widths, fitted to the screen; then the
+    // rules that keep the window on the main screen, each on what the one before it left.
+    void applyStoredFrame();
+    void keepOnMainScreen();
     // True keeps the window open. appQuitting: the close request comes from quitting.
     bool Event_CancelClose(bool appQuitting);
     void Event_Close();
@@ -607,6 +611,13 @@ private:
     int grownForNotices() const;
     int roomBelowWindow() const;
     void bindEvents();
+    // Its parts, in creation order: the domain list and the groups sidebar; the search field and
+    // the detail pane's fields and buttons; the e-mail, login and database grids; the DNS,
+    // subdomain and owner grids with the timers that store what the grids hold.
+    void bindListEvents();
+    void bindDetailEvents();
+    void bindAccountGridEvents();
+    void bindDomainGridEvents();
     void bindGridBars();
     void bindGridLabel(ClickLabel* label, std::function<void()> clicked);
     void watchFocusAndKeys(QWidget* control,

@@ -21,6 +21,14 @@
 // order. Result events are hooks (the control asks and uses the answer), the others signals.
 void winMain::bindEvents()
 {
+    bindListEvents();
+    bindDetailEvents();
+    bindAccountGridEvents();
+    bindDomainGridEvents();
+}
+
+void winMain::bindListEvents()
+{
     connect(m_boxDomains, &ListBox::Open, this, &winMain::boxDomains_Open);
     m_boxDomains->KeyDown = std::bind_front(&winMain::boxDomains_KeyDown, this);
     m_boxDomains->DoubleClick = std::bind_front(&winMain::boxDomains_DoubleClick, this);
@@ -77,6 +85,10 @@ void winMain::bindEvents()
     connect(m_btnAddGroup13, &ClickLabel::MouseExit, this, &winMain::btnAddGroup13_MouseExit);
     connect(m_mySplitter, &Splitter::MouseEnter, this, &winMain::mySplitter_MouseEnter);
     connect(m_mySplitter, &Splitter::MouseUp, this, &winMain::mySplitter_MouseUp);
+}
+
+void winMain::bindDetailEvents()
+{
     connect(m_fldSearch, &SearchField::searchAction, this, &winMain::fldSearch_Action);
     watchFocusAndKeys(m_fldSearch, {}, [this] { fldSearch_LostFocus(); }, {});
     connect(m_popSearch, &QComboBox::currentIndexChanged, this, [this] { popSearch_Change(); });
@@ -119,6 +131,10 @@ void winMain::bindEvents()
     m_cnvAutoscanButton->MouseDown = std::bind_front(&winMain::cnvAutoscanButton_MouseDown, this);
     connect(m_cnvAutoscanButton, &Canvas::MouseUp, this, &winMain::cnvAutoscanButton_MouseUp);
     connect(m_cnvAutoscanButton, &Canvas::MouseDrag, this, &winMain::cnvAutoscanButton_MouseDrag);
+}
+
+void winMain::bindAccountGridEvents()
+{
     m_boxEmails->KeyDown = std::bind_front(&winMain::boxEmails_KeyDown, this);
     m_boxEmails->CellKeyDown = std::bind_front(&winMain::boxEmails_CellKeyDown, this);
     m_boxEmails->CellBackgroundPaint = std::bind_front(&winMain::boxEmails_CellBackgroundPaint, this);
@@ -162,6 +178,10 @@ void winMain::bindEvents()
     m_boxDB->CellKeyDown = std::bind_front(&winMain::boxDB_CellKeyDown, this);
     connect(m_boxDB, &ListBox::CellGotFocus, this, &winMain::boxDB_CellGotFocus);
     connect(m_boxDB, &ListBox::CellLostFocus, this, &winMain::boxDB_CellLostFocus);
+}
+
+void winMain::bindDomainGridEvents()
+{
     m_boxDNS->KeyDown = std::bind_front(&winMain::boxDNS_KeyDown, this);
     m_boxDNS->CellBackgroundPaint = std::bind_front(&winMain::boxDNS_CellBackgroundPaint, this);
     connect(m_boxDNS, &ListBox::CellDoubleClick, this, &winMain::boxDNS_CellDoubleClick);

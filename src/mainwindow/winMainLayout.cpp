@@ -161,12 +161,35 @@ public:
     Canvas* bar(const char* name) { return make<Canvas>(name); }
 
     void build();
+    // The parts of build, in the form's order.
+    void buildListColumn();
+    void buildFtpGroup();
+    void buildDomainGroup();
+    void buildEmailGroup();
+    void buildTabPanel();
+    void buildTabGrids();
+    void buildListBars();
+    void buildGroupsSidebar();
+    void setUpTimersAndSplitters();
 
     winMain& w;
     QHash<QString, QWidget*> containers;
 };
 
 void winMainLayout::build()
+{
+    buildListColumn();
+    buildFtpGroup();
+    buildDomainGroup();
+    buildEmailGroup();
+    buildTabPanel();
+    buildTabGrids();
+    buildListBars();
+    buildGroupsSidebar();
+    setUpTimersAndSplitters();
+}
+
+void winMainLayout::buildListColumn()
 {
     // Domain list column (first two controls).
     w.m_boxDomains = make<ListBox>("boxDomains");
@@ -185,7 +208,10 @@ void winMainLayout::build()
     w.m_fldInactiveDomains = make<ClickLabel>("fldInactiveDomains");
     label(w.m_fldInactiveDomains, QStringLiteral("Inactive Domains"), SmallSystemSize, QColor(0x979CA3), Qt::AlignLeft);
     w.m_fldInactiveDomains->hide();
+}
 
+void winMainLayout::buildFtpGroup()
+{
     // FTP group.
     w.m_groupFTP = group("groupFTP", "FTP Information", SystemSize);
     w.m_lblServer = caption("lblServer", "Server:");
@@ -198,7 +224,10 @@ void winMainLayout::build()
     w.m_fldPassword = field("fldPassword", SystemSize);
     w.m_fldPassword->setEchoMode(QLineEdit::Password);
     w.m_btnFTPAction = make<Canvas>("btnFTPAction");
+}
 
+void winMainLayout::buildDomainGroup()
+{
     // Domain group.
     w.m_groupDomain = group("groupDomain", "Domain Information", 12);
     w.m_lblRegistrar = caption("lblRegistrar", "Registrar:");
@@ -224,7 +253,10 @@ void winMainLayout::build()
     w.m_btnCalendar->setToolTip(QStringLiteral("Popup Calendar"));
     w.m_btnCalendar->setFocusPolicy(Qt::NoFocus);
     w.m_btnCalendar->setEnabled(false);
+}
 
+void winMainLayout::buildEmailGroup()
+{
     // E-mail group.
     w.m_groupEmail = group("groupEmail", "Email Addresses", SystemSize);
     w.m_boxEmails = make<dclistbox>("boxEmails");
@@ -273,7 +305,10 @@ void winMainLayout::build()
     w.m_toolbar = new MainToolbar(&w);
     w.m_fldSearch = w.m_toolbar->fldSearch();
     w.m_popSearch = w.m_toolbar->popSearch();
+}
 
+void winMainLayout::buildTabPanel()
+{
     // Tab panel and its pages.
     w.m_tabPanel1 = make<QTabWidget>("tabPanel1");
     w.m_tabPanel1->tabBar()->setFont(formFont(14));
@@ -307,7 +342,10 @@ void winMainLayout::build()
         w.m_fldNotes->setPalette(p);
     }
     w.m_fldNotes->setEnabled(false);
+}
 
+void winMainLayout::buildTabGrids()
+{
     w.m_boxDNS = make<dclistbox>("boxDNS");
     formGrid(w.m_boxDNS, {QStringLiteral("DNS Entry")}, QString(), true);
     w.m_boxLogins = make<dclistbox>("boxLogins");
@@ -355,7 +393,10 @@ void winMainLayout::build()
     w.m_DBActionBar = bar("DBActionBar");
     w.m_btnDeleteDB = sign("btnDeleteDB", "-", 18);
     w.m_btnAddDB = sign("btnAddDB", "+", 18);
+}
 
+void winMainLayout::buildListBars()
+{
     // The bar under the domain list.
     w.m_bar = bar("bar");
     w.m_btnAction = make<Canvas>("btnAction");
@@ -380,7 +421,10 @@ void winMainLayout::build()
     // The wheel sits over the label's right end: "Updating <name>…" must stop short of it.
     w.m_fldGroup->setElided(true);
     w.m_fldGroup->keepClearOf(w.m_spnAutoUpdate);
+}
 
+void winMainLayout::buildGroupsSidebar()
+{
     // Groups sidebar.
     w.m_boxGroups = make<ListBox>("boxGroups");
     w.m_boxGroups->setColumnCount(2);
@@ -425,7 +469,10 @@ void winMainLayout::build()
     w.m_tmrSetup = object<ModeTimer>("tmrSetup");
     w.m_whoIsShellAutoUpdate = object<ShellCommand>("whoIsShellAutoUpdate");
     w.m_tmrWhoIsTimeoutAuto = object<ModeTimer>("tmrWhoIsTimeoutAuto");
+}
 
+void winMainLayout::setUpTimersAndSplitters()
+{
     // Timer modes and periods; only the autosave and the one-time set-up run from the start.
     setTimer(w.m_tmrWrite, ModeTimer::Multiple, 25000);
     setTimer(w.m_tmrShowPopup, ModeTimer::Off, 50);

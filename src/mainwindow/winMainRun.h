@@ -106,7 +106,8 @@ public:
     // *replaced tells whether the library in memory is the one read now.
     bool readLibraryLeftHere(QString* error, bool* replaced);
     // The library read from the place the Dropbox link or unlink named, in place of the one in
-    // memory: what is being typed in place and what was not saved are kept as at every re-read.
+    // memory, once what is being typed in place and what was not saved are kept in a side file, as
+    // at every re-read. When they cannot be kept nothing is read: the next save reads that file first.
     void readMovedLibrary();
     void watch(LibraryWatcher* watcher);
 
@@ -227,6 +228,19 @@ private:
     // "Start a New Library…" was pressed on the question of the read this many reads ago: looks at
     // the file as it is now, confirms, sets the file aside and starts the new library.
     void startNewLibraryAsked(quint64 read);
+    // Its steps. The library was read again since that question was asked (read: the reads begun
+    // then): told, true.
+    bool readAgainMeanwhile(quint64 read);
+    // Another file came in the unreadable one's place meanwhile: it is read instead, what the user
+    // changed meanwhile kept first (or told why not), true.
+    bool readReplacementMeanwhile();
+    // No new library can start now (newLibraryCannotStart): told, true.
+    bool newLibraryCannotStartNow();
+    // The box that confirms the new library; setAside: what is renamed, and to what. True when confirmed.
+    bool confirmNewLibrary(const QString& setAside);
+    // The notice that the new library started: what was kept of the file (kept) and of the changes
+    // (keptMeanwhile), and why the new library could not be saved (notSaved; empty when it was).
+    void tellNewLibraryStarted(const QString& kept, const QString& keptMeanwhile, const QString& notSaved);
     // The library made from older data is read: the question whether to delete the older data.
     void askAboutOlderData();
     // "Delete My Old Data": only while a file that can be read holds the library made from it.

@@ -78,7 +78,23 @@ void winMain::finishOpen()
     r.openPending = false;
     userChanged = false;
     buildToolbar(false, false);
+    applyStoredFrame();
+    userChanged = true;
+    keepOnMainScreen();
+    // A window file to be written again (it held no placement) gets where the window really is.
+    if (changedLocal)
+        Event_Moved();
 
+    // In the background: the window never waits for the maker's server.
+    r.startUpdateCheck();
+    listFocus = true;
+    // The keyboard starts in the domain list: selecting the stored group left it in the sidebar.
+    m_boxDomains->setFocus(Qt::OtherFocusReason);
+    autoUpdateDomains();
+}
+
+void winMain::applyStoredFrame()
+{
     // The stored frame only when all four values were stored (negative ones count as stored). A
     // file another program wrote may hold any numbers: they are first brought within what a window
     // can be, so that the rules below see where it would be without their sums overflowing.
@@ -117,8 +133,10 @@ void winMain::finishOpen()
     // layout is no width of the list's: the smallest width follows what the layout shows.
     setMinimumContentWidth(
         WindowFile::minimumWindowWidth(showGroupSidebar, m_boxGroups->width(), m_boxDomains->width()));
-    userChanged = true;
+}
 
+void winMain::keepOnMainScreen()
+{
     // Keep the window on the main screen; each rule sees what the one before it left.
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize screenSize = screen ? screen->geometry().size() : QSize(1280, 800);
@@ -142,14 +160,4 @@ void winMain::finishOpen()
     WindowPlacement::keepOnScreen(this);
     // A window manager frames the window in its own time: its frame is kept on the screen then.
     WindowPlacement::keepOnScreenOnceFramed(this);
-    // A window file to be written again (it held no placement) gets where the window really is.
-    if (changedLocal)
-        Event_Moved();
-
-    // In the background: the window never waits for the maker's server.
-    r.startUpdateCheck();
-    listFocus = true;
-    // The keyboard starts in the domain list: selecting the stored group left it in the sidebar.
-    m_boxDomains->setFocus(Qt::OtherFocusReason);
-    autoUpdateDomains();
 }

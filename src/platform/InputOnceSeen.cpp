@@ -28,18 +28,37 @@ xcb_connection_t* xConnection()
     return x11 ? x11->connection() : nullptr;
 }
 
-xcb_atom_t quietAtom(xcb_connection_t* connection)
+xcb_atom_t atomNamed(xcb_connection_t* connection, const QByteArray& name)
 {
-    static xcb_atom_t atom = XCB_NONE;
-    if (atom == XCB_NONE) {
-        static const char name[] = "_QUILLORY_QUIET";
-        if (xcb_intern_atom_reply_t* reply =
-                xcb_intern_atom_reply(connection, xcb_intern_atom(connection, false, sizeof name - 1, name), nullptr)) {
-            atom = reply->atom;
-            std::free(reply);
-        }
+    xcb_atom_t atom = XCB_NONE;
+    if (xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, false, quint16(name.size()), name.constData()), nullptr)) {
+        atom = reply->atom;
+        std::free(reply);
     }
     return atom;
+}
+
+// Stands on a window of ours from its showing until its quiet time is over.
+xcb_atom_t quietAtom(xcb_connection_t* connection)
+{
+    static const xcb_atom_t atom = atomNamed(connection, QByteArrayLiteral("_QUILLORY_QUIET"));
+    return atom;
+}
+
+// Written once the window is drawn: the server stamps the change with its time.
+xcb_atom_t drawnAtom(xcb_connection_t* connection)
+{
+    static const xcb_atom_t atom = atomNamed(connection, QByteArrayLiteral("_QUILLORY_DRAWN"));
+    return atom;
+}
+
+void putProperty(xcb_window_t window, xcb_atom_t atom)
+{
+    xcb_connection_t* connection = xConnection();
+    const quint32 one = 1;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom, XCB_ATOM_CARDINAL, 32, 1, &one);
+    xcb_flush(connection);
 }
 
 int quietMs()
@@ -173,6 +192,8 @@ void InputOnceSeen::begin(QWidget* window)
     connect(&waiting->announcement, &QTimer::timeout, this, [this, raw] { announce(raw); });
     m_waiting.append(waiting);
     waiting->handle->installEventFilter(this);
+    waiting->xWindow = xcb_window_t(waiting->handle->winId());
+    putProperty(waiting->xWindow, quietAtom(xConnection()));
     // Called before the filters installed earlier, so that the keys a box's own filter takes at the
     // server are counted here too.
     QCoreApplication::instance()->removeNativeEventFilter(this);
@@ -189,15 +210,8 @@ void InputOnceSeen::drawn(Waiting* waiting)
     // Qt draws the window as the exposure reaches it; what is asked of the server after that is done
     // after the drawing, and the server stamps the change of a property with its time.
     QTimer::singleShot(0, this, [this, handle = waiting->handle] {
-        Waiting* now = waitingForWindow(handle);
-        xcb_connection_t* connection = xConnection();
-        if (!now || !handle || !connection)
-            return;
-        now->xWindow = xcb_window_t(handle->winId());
-        const quint32 one = 1;
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, now->xWindow, quietAtom(connection), XCB_ATOM_CARDINAL,
-                            32, 1, &one);
-        xcb_flush(connection);
+        if (const Waiting* now = waitingForWindow(handle); now && xConnection())
+            putProperty(now->xWindow, drawnAtom(xConnection()));
     });
 }
 
@@ -333,10 +347,10 @@ bool InputOnceSeen::nativeEventFilter(const QByteArray& eventType, void* message
         keyPressed(reinterpret_cast<const xcb_key_press_event_t*>(event)->time);
     } else if (type == XCB_PROPERTY_NOTIFY) {
         const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-        if (change->state != XCB_PROPERTY_NEW_VALUE || change->atom != quietAtom(xConnection()))
+        if (change->state != XCB_PROPERTY_NEW_VALUE || change->atom != drawnAtom(xConnection()))
             return false;
         for (const auto& waiting : std::as_const(m_waiting))
-            if (waiting->xWindow == change->window && !waiting->stamped)
+            if (waiting->xWindow == change->window && waiting->drawnAsked && !waiting->stamped)
                 stamped(waiting.get(), change->time);
     }
     return false;

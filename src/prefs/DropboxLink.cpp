@@ -51,6 +51,11 @@ bool writeMarker(QString* error)
     return false;
 }
 
+QString markerNotRemoved()
+{
+    return QStringLiteral("The link file %1 could not be removed.").arg(Paths::dropboxMarkerFile());
+}
+
 DropboxLink::Result failed(const QString& error)
 {
     return {DropboxLink::Outcome::Failed, error, {}};
@@ -73,9 +78,8 @@ UnsavedChangesKeeper::Wording DropboxLink::localLibraryOpened()
 {
     // Said of the Dropbox folder as it is now: there may be no library there at all, or bytes that
     // no read could take for one.
-    QByteArray bytes;
     QString why;
-    const bool inDropbox = LibraryStore::fileHoldsALibrary(Paths::libraryFileIn(Paths::dropboxLibraryDir()), &bytes, &why);
+    const bool inDropbox = LibraryStore::fileHoldsALibrary(Paths::libraryFileIn(Paths::dropboxLibraryDir()), nullptr, &why);
     return {QStringLiteral("The Library on This Computer Was Opened"),
             QStringLiteral("No library was read from Dropbox in this run, so turning the link off opened the library "
                            "on this computer. What you changed since the start was kept in the file “%1”.")
@@ -155,9 +159,8 @@ DropboxLink::Result DropboxLink::link(const Hooks& hooks)
     if (QFileInfo::exists(target)) {
         // Only a library that can be read is offered: anything else there (bytes, a folder) is
         // neither used nor written over.
-        QByteArray bytes;
         QString why;
-        if (!LibraryStore::fileHoldsALibrary(target, &bytes, &why))
+        if (!LibraryStore::fileHoldsALibrary(target, nullptr, &why))
             return failed(QStringLiteral("“%1” in the folder “%2” is no domain library that can be read: %3. Nothing "
                                          "was linked, and it was left as it is; the library stays on this computer. "
                                          "Move it away, then link again.")
@@ -210,9 +213,8 @@ DropboxLink::Result DropboxLink::unlink(const Hooks& hooks)
     const auto removeMarker = [&marker] {
         return !QFileInfo::exists(marker) || QFile::remove(marker);
     };
-    const QString notRemoved = QStringLiteral("The link file %1 could not be removed.").arg(marker);
     if (!hooks.useDropbox())
-        return removeMarker() ? Result() : failed(notRemoved);
+        return removeMarker() ? Result() : failed(markerNotRemoved());
     // The library saved here holds what is still being typed in place: the one read after it
     // takes the place of the editors.
     if (hooks.endOpenEdits)
@@ -250,29 +252,21 @@ DropboxLink::Result DropboxLink::unlink(const Hooks& hooks)
     // changed since the start is in the side file the read wrote).
     if (replaced && linked)
         (hooks.readLinkedBack ? hooks.readLinkedBack : hooks.readPrefs)();
-    // Nothing in Dropbox may hold the library either: its file gone, or one that cannot be read.
-    QString dropboxFile, unreadable;
-    const auto heldInDropbox = [](QString* file, QString* why) {
-        *file = Paths::libraryFileIn(Paths::dropboxLibraryDir());
-        QByteArray bytes;
-        QString cause;
-        if (LibraryStore::fileHoldsALibrary(*file, &bytes, &cause))
-            return true;
-        *why = QFileInfo::exists(*file) ? QStringLiteral("cannot be read (%1)").arg(cause)
-                                        : QStringLiteral("is not there");
-        return false;
-    };
+    return failed(unlinkFailed(markerStays, linked, error, markerError, kept, replaced && linked));
+}
+
+QString DropboxLink::unlinkFailed(bool markerStays,
+                                  bool linked,
+                                  const QString& error,
+                                  const QString& markerError,
+                                  const KeptAside& kept,
+                                  bool linkedReadBack)
+{
     QString text;
     if (markerStays)
-        text = notRemoved + QStringLiteral(" The library stays in Dropbox; it was saved on this computer as well.");
+        text = markerNotRemoved() + QStringLiteral(" The library stays in Dropbox; it was saved on this computer as well.");
     else if (linked)
-        text = heldInDropbox(&dropboxFile, &unreadable)
-                   ? QStringLiteral("The library could not be saved on this computer, so it stays in Dropbox. %1")
-                         .arg(error)
-                   : QStringLiteral("The library could not be saved on this computer, and the library file in "
-                                    "Dropbox “%1” %2: the library is only open here, in memory, and stays linked to "
-                                    "Dropbox. %3")
-                         .arg(QDir::toNativeSeparators(dropboxFile), unreadable, error);
+        text = linkedLibraryUnsaved(error);
     else
         text = QStringLiteral("The library could not be saved on this computer, and it is no longer linked to "
                               "Dropbox either: it is saved in “%1” once that folder can be written again. %2 %3")
@@ -281,7 +275,21 @@ DropboxLink::Result DropboxLink::unlink(const Hooks& hooks)
         text += QLatin1Char(' ') + kept.told +
                 (markerStays ? QStringLiteral(" The library from Dropbox was then saved in its place.")
                              : QStringLiteral(" The library file on this computer was not changed."));
-    if (replaced && linked)
+    if (linkedReadBack)
         text += QStringLiteral(" The library from Dropbox is open again.");
-    return failed(text);
+    return text;
+}
+
+QString DropboxLink::linkedLibraryUnsaved(const QString& error)
+{
+    // Nothing in Dropbox may hold the library either: its file gone, or one that cannot be read.
+    const QString dropboxFile = Paths::libraryFileIn(Paths::dropboxLibraryDir());
+    QString cause;
+    if (LibraryStore::fileHoldsALibrary(dropboxFile, nullptr, &cause))
+        return QStringLiteral("The library could not be saved on this computer, so it stays in Dropbox. %1").arg(error);
+    const QString unreadable = QFileInfo::exists(dropboxFile) ? QStringLiteral("cannot be read (%1)").arg(cause)
+                                                              : QStringLiteral("is not there");
+    return QStringLiteral("The library could not be saved on this computer, and the library file in Dropbox “%1” %2: "
+                          "the library is only open here, in memory, and stays linked to Dropbox. %3")
+        .arg(QDir::toNativeSeparators(dropboxFile), unreadable, error);
 }

@@ -84,4 +84,15 @@ public:
 private:
     static Result link(const Hooks& hooks);
     static Result unlink(const Hooks& hooks);
+    // What a failed unlink tells: the link file that stayed (markerStays), or the library not saved on
+    // this computer while still linked or no longer linked, what was kept aside, and whether the
+    // linked library was read back (linkedReadBack).
+    static QString unlinkFailed(bool markerStays,
+                                bool linked,
+                                const QString& error,
+                                const QString& markerError,
+                                const KeptAside& kept,
+                                bool linkedReadBack);
+    // The library could not be saved on this computer and stays linked: what Dropbox holds of it.
+    static QString linkedLibraryUnsaved(const QString& error);
 };

@@ -223,6 +223,100 @@ void LibraryFile::write(const LibraryData& d, const BlowfishCipher& cipher, QByt
     bytes = out.takeData();
 }
 
+namespace {
+
+// One field of the file into d (the records: where their cipher lies, into recordsCipher). Why the
+// file cannot be read, or nothing.
+QString readField(const LibraryField& field, Reader& r, LibraryData& d, QByteArrayView& recordsCipher)
+{
+    using Form = LibraryField::Form;
+    BinaryStream& in = r.in;
+    switch (field.form) {
+    case Form::VersionText: {
+        d.versionText = r.shortText();
+        bool numeric = false;
+        d.version = d.versionText.toDouble(&numeric);
+        if (!numeric || !std::isfinite(d.version) || d.version <= 0)
+            return QStringLiteral("its version mark is missing or damaged");
+        break;
+    }
+    case Form::Text:
+        d.*field.as<QString>() = r.shortText();
+        break;
+    case Form::Boolean:
+        d.*field.as<bool>() = in.readBool();
+        break;
+    case Form::Double:
+        d.*field.as<double>() = in.readDouble();
+        break;
+    case Form::Int32:
+        d.*field.as<qint64>() = in.readInt32();
+        break;
+    case Form::Reserved:
+        in.readInt32();
+        break;
+    case Form::EncipheredText:
+        d.*field.as<QString>() = r.decipher(in.readShortString());
+        break;
+    case Form::EncipheredBlock:
+        d.*field.as<QString>() = r.decipher(in.readBlockView());
+        break;
+    case Form::Records:
+        if (d.hasFullLayout()) {
+            recordsCipher = in.readBlockView();
+        } else {
+            // The older layout: the rest of the file is the enciphered records, with no count.
+            recordsCipher = in.readRestView();
+            if (recordsCipher.isEmpty())
+                return QStringLiteral("it ends too early");
+        }
+        break;
+    case Form::DnsList:
+        d.*field.as<QStringList>() = LibraryFile::splitShortcuts(r.decipher(in.readBlockView()), LibraryFile::DnsSeparator);
+        break;
+    case Form::LoginList:
+        d.*field.as<QStringList>() =
+            LibraryFile::splitShortcuts(r.decipher(in.readBlockView()), LibraryFile::LoginSeparator);
+        break;
+    case Form::Groups:
+        LibraryFile::splitGroups(QString::fromUtf8(in.readBlockView()), d.groupNames, d.groupIDs);
+        break;
+    case Form::AlertMail:
+        if (!in.overrun() && !in.atEnd())
+            d.alertMailProblem = readAlertMail(in, r.cipher, d.*field.as<QStringList>());
+        break;
+    }
+    return QString();
+}
+
+// The records, deciphered where they lie in the file's buffer (no second buffer the size of the
+// library), into d. Why they cannot be read, or nothing.
+QString readRecords(Reader& r, QByteArrayView recordsCipher, LibraryData& d)
+{
+    BinaryStream& in = r.in;
+    const qsizetype at = recordsCipher.data() - in.data().constData();
+    const qsizetype size = recordsCipher.size();
+    char* const records = in.buffer().data() + at;
+    if (r.failed)
+        return WrongKey;
+    if (size != 0 && (size < 2 * BlowfishCipher::BlockSize || size % BlowfishCipher::BlockSize != 0))
+        return QStringLiteral("its domain records are damaged (they are not whole cipher blocks)");
+    const auto plainSize = r.cipher.decryptInPlace(records, size);
+    if (!plainSize) {
+        // Settings enciphered with the same key read well: then the key is right and the
+        // records themselves are damaged. (One block alone may pass with a wrong key by chance.)
+        if (r.deciphered >= 2)
+            return QStringLiteral("its domain records are damaged (they cannot be deciphered, although its settings "
+                                  "can with the same key)");
+        return WrongKey;
+    }
+    if (*plainSize > 0)
+        DomainRecordsText::decode(QByteArrayView(records + BlowfishCipher::BlockSize, *plainSize), d.domains);
+    return QString();
+}
+
+} // namespace
+
 std::optional<LibraryData> LibraryFile::read(QByteArray bytes, const BlowfishCipher& cipher, QString* error)
 {
     const auto fail = [&](const QString& reason) -> std::optional<LibraryData> {
@@ -237,7 +331,6 @@ std::optional<LibraryData> LibraryFile::read(QByteArray bytes, const BlowfishCip
     d.domains.clear();
     d.domains.append(qvryDomain{});
 
-    using Form = LibraryField::Form;
     using Since = LibraryField::Since;
     QByteArrayView recordsCipher;
     auto part = Since::EveryVersion;
@@ -252,81 +345,10 @@ std::optional<LibraryData> LibraryFile::read(QByteArray bytes, const BlowfishCip
         }
         if (part == Since::FullLayout && !d.hasFullLayout())
             continue;
-        switch (field.form) {
-        case Form::VersionText: {
-            d.versionText = r.shortText();
-            bool numeric = false;
-            d.version = d.versionText.toDouble(&numeric);
-            if (!numeric || !std::isfinite(d.version) || d.version <= 0)
-                return fail(QStringLiteral("its version mark is missing or damaged"));
-            break;
-        }
-        case Form::Text:
-            d.*field.as<QString>() = r.shortText();
-            break;
-        case Form::Boolean:
-            d.*field.as<bool>() = in.readBool();
-            break;
-        case Form::Double:
-            d.*field.as<double>() = in.readDouble();
-            break;
-        case Form::Int32:
-            d.*field.as<qint64>() = in.readInt32();
-            break;
-        case Form::Reserved:
-            in.readInt32();
-            break;
-        case Form::EncipheredText:
-            d.*field.as<QString>() = r.decipher(in.readShortString());
-            break;
-        case Form::EncipheredBlock:
-            d.*field.as<QString>() = r.decipher(in.readBlockView());
-            break;
-        case Form::Records:
-            if (d.hasFullLayout()) {
-                recordsCipher = in.readBlockView();
-            } else {
-                // The older layout: the rest of the file is the enciphered records, with no count.
-                recordsCipher = in.readRestView();
-                if (recordsCipher.isEmpty())
-                    return fail(QStringLiteral("it ends too early"));
-            }
-            break;
-        case Form::DnsList:
-            d.*field.as<QStringList>() = splitShortcuts(r.decipher(in.readBlockView()), DnsSeparator);
-            break;
-        case Form::LoginList:
-            d.*field.as<QStringList>() = splitShortcuts(r.decipher(in.readBlockView()), LoginSeparator);
-            break;
-        case Form::Groups:
-            splitGroups(QString::fromUtf8(in.readBlockView()), d.groupNames, d.groupIDs);
-            break;
-        case Form::AlertMail:
-            if (!in.overrun() && !in.atEnd())
-                d.alertMailProblem = readAlertMail(in, cipher, d.*field.as<QStringList>());
-            break;
-        }
+        if (const QString why = readField(field, r, d, recordsCipher); !why.isEmpty())
+            return fail(why);
     }
-
-    // The records are deciphered where they lie in the file's buffer: no second buffer the size
-    // of the library.
-    const qsizetype at = recordsCipher.data() - in.data().constData();
-    const qsizetype size = recordsCipher.size();
-    char* const records = in.buffer().data() + at;
-    if (r.failed)
-        return fail(WrongKey);
-    if (size != 0 && (size < 2 * BlowfishCipher::BlockSize || size % BlowfishCipher::BlockSize != 0))
-        return fail(QStringLiteral("its domain records are damaged (they are not whole cipher blocks)"));
-    const auto plainSize = cipher.decryptInPlace(records, size);
-    if (!plainSize) {
-        // Settings enciphered with the same key read well: then the key is right and the
-        // records themselves are damaged. (One block alone may pass with a wrong key by chance.)
-        if (r.deciphered >= 2)
-            return fail(QStringLiteral("its domain records are damaged (they cannot be deciphered, although its "
-                                       "settings can with the same key)"));
-        return fail(WrongKey);
-    }
-    if (*plainSize > 0)
-        DomainRecordsText::decode(QByteArrayView(records + BlowfishCipher::BlockSize, *plainSize), d.domains);
+    if (const QString why = readRecords(r, recordsCipher, d); !why.isEmpty())
+        return fail(why);
     return d;
 }

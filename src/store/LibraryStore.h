@@ -16,6 +16,7 @@
 #include <utility>
 
 class DomainLibrary;
+struct LibraryFileRead;
 struct LibraryLook;
 
 // What the library reader asks of the window; each hook may be left empty.
@@ -211,8 +212,8 @@ public:
     static QString unreadableAsideName(const QString& path, const QDateTime& now);
     // The same with another word for why it is kept ("com.fernwick.qvry kept 2026-12-13 11.55.07.db").
     static QString asideName(const QString& path, const QString& why, const QDateTime& now);
-    // The file at path reads as a library with the library key: true with its bytes, else false with
-    // why, from a small letter.
+    // The file at path reads as a library with the library key: true with its bytes (when bytes is
+    // given), else false with why, from a small letter.
     static bool fileHoldsALibrary(const QString& path, QByteArray* bytes, QString* why);
     // Renames the file to target, never over an existing file. False with a sentence in error.
     static bool setAside(const QString& path, const QString& target, QString* error = nullptr);
@@ -296,6 +297,14 @@ private:
     // False (with a sentence in error) when the copy could not be made; nothing is saved then.
     bool keepPartlyReadFile(const QString& target, QString* error);
 
+    // The steps of takeLocalFile after a start that read no library file (firstRunOnly): true when
+    // what is there (a library, or nothing) is read first or simply saved over, *readFirst telling
+    // which; false for bytes that cannot be read as a library, which are kept aside first.
+    bool readBeforeTheSave(const LibraryFileRead& there, bool* readFirst);
+    // What is there is kept beside it under a name with the time unless it is a library the one in
+    // memory holds all of; *kept says why and where. False (error filled) when it could not be kept.
+    bool keepAsideUnlessHeld(const LibraryFileRead& there, KeptAside* kept, QString* error);
+
     // Why a save over what the state looked at is refused, or nothing.
     QString blockReason(const LibraryFileState& state) const;
 
@@ -306,6 +315,14 @@ private:
     QByteArray m_keptAsideDigest;
     // readPrefs, held as a read.
     LoadResult readHeld();
+    // The steps of a read: older data that could not be converted into dir (why: error), no library
+    // file at result.path (first-run defaults), and the file there read.
+    LoadResult conversionFailed(LoadResult result, const QString& dir, const QString& error);
+    LoadResult startWithoutFile(LoadResult result);
+    LoadResult readFile(LoadResult result);
+    // The file at path was read only in part (problem says what was not): it is copied aside before
+    // the first save replaces it (keepPartlyReadFile). The warning that says so.
+    QString keepBeforeTheFirstSave(const QString& path, const QString& problem);
     // The read found the file at result.path unreadable (why: reason): known as such, and no save
     // goes over it.
     LoadResult foundUnreadableFile(LoadResult result, const QString& reason);

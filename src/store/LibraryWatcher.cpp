@@ -7,6 +7,8 @@
 
 #include <QTimer>
 
+#include <optional>
+
 #include <xxhash.h>
 
 LibraryWatcher::LibraryWatcher(QObject* parent)
@@ -53,29 +55,19 @@ QByteArray LibraryWatcher::digestOf(QByteArrayView contents)
     return QByteArray(reinterpret_cast<const char*>(digest.digest), sizeof digest.digest);
 }
 
-namespace {
-
-// The file at path holds the contents last read as a library or written here, under whatever
-// numbers and date (the same file on a disk mounted again, a copy put back, our own bytes written
-// back by a sync client): it is then known as it is now, those contents with it.
-bool holdsKnownContents(const QString& path, const FileStamp& now)
+std::optional<FileStamp> LibraryWatcher::ownBytesUnderOtherNumbers(const QString& path, const FileStamp& now)
 {
     if (Globals::prefFileLastDigest.isEmpty() || !now.exists() || now.size != Globals::prefFileLastSize)
-        return false;
-    // The numbers known from now on are those of the file read and compared, which may be another
-    // than the one looked at before.
+        return std::nullopt;
+    // The numbers are those of the file read and compared, which may be another than the one
+    // looked at before.
     QByteArray contents;
     FileStamp opened;
     if (FileReader::read(path, LibraryFile::MaxFileSize, &contents, nullptr, &opened) != FileReader::Result::Read
-        || opened.size != Globals::prefFileLastSize || LibraryWatcher::digestOf(contents) != Globals::prefFileLastDigest)
-        return false;
-    Globals::prefFileStamp = opened;
-    Globals::prefFileDigest = Globals::prefFileLastDigest;
-    Globals::prefModDate = opened.modified();
-    return true;
+        || opened.size != Globals::prefFileLastSize || digestOf(contents) != Globals::prefFileLastDigest)
+        return std::nullopt;
+    return opened;
 }
-
-} // namespace
 
 bool LibraryWatcher::needsReread(const QString& path, const FileStamp& now)
 {
@@ -83,7 +75,22 @@ bool LibraryWatcher::needsReread(const QString& path, const FileStamp& now)
     // Anything else there that is not what was known (another file, or a folder, a named pipe or a
     // device in its place) is read, and what cannot be read is asked about.
     const FileStamp& known = Globals::prefFileStamp;
-    return known.isKnown() && now.state != FileStamp::State::Absent && now != known && !holdsKnownContents(path, now);
+    return known.isKnown() && now.state != FileStamp::State::Absent && now != known
+           && !ownBytesUnderOtherNumbers(path, now);
+}
+
+bool LibraryWatcher::knowOwnBytesBack(const QString& path, const FileStamp& now)
+{
+    const FileStamp& known = Globals::prefFileStamp;
+    if (!known.isKnown() || now.state == FileStamp::State::Absent || now == known)
+        return false;
+    const std::optional<FileStamp> opened = ownBytesUnderOtherNumbers(path, now);
+    if (!opened)
+        return false;
+    Globals::prefFileStamp = *opened;
+    Globals::prefFileDigest = Globals::prefFileLastDigest;
+    Globals::prefModDate = opened->modified();
+    return true;
 }
 
 void LibraryWatcher::knowUnreadableFile(const FileStamp& stamp)
@@ -125,7 +132,7 @@ bool LibraryWatcher::knownFileStandsBesides(const QString& path)
 
 bool LibraryWatcher::holdsKnownLibrary(const QString& path, const FileStamp& now)
 {
-    // needsReread knows those bytes back under other numbers as they are now.
+    // Those bytes back under other numbers are the library known too.
     if (!now.exists() || !Globals::prefFileStamp.isKnown() || needsReread(path, now))
         return false;
     return Globals::prefFileStamp.exists() && !Globals::prefFileDigest.isEmpty();
@@ -179,7 +186,8 @@ void LibraryWatcher::check()
         knowNoFile();
         return;
     }
-    if (!needsReread(path, now)) {
+    // Our own bytes back under other numbers are known as they are now, before anything compares.
+    if (knowOwnBytesBack(path, now) || !needsReread(path, now)) {
         // The bytes last read or written here, back in the place of a file that was not: nothing
         // to read, and whatever was asked about that file is over.
         if (!knownBefore && holdsKnownLibrary(path, now))

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QTimer;
 
@@ -40,9 +41,17 @@ public:
     // time, earlier or later), or any file where the last read found none. Nothing while nothing is
     // known, nor when no file is there. Another file of the size of the contents last read as a
     // library or written here (a disk mounted again, those bytes put back, a sync client writing
-    // our own save back) is read, and is ours when it holds those contents: it is then known as it
-    // is now.
+    // our own save back) is read, and is ours when it holds those contents. Changes nothing:
+    // knowOwnBytesBack records such a file.
     static bool needsReread(const QString& path, const FileStamp& now);
+    // The file at path (now: as looked at) is not the one known, and holds the contents last read
+    // as a library or written here under other numbers: the stamp of the file read and compared.
+    // Nothing otherwise. Reads the file when its size is that of those contents; changes nothing.
+    static std::optional<FileStamp> ownBytesUnderOtherNumbers(const QString& path, const FileStamp& now);
+    // Our own bytes back under other numbers (ownBytesUnderOtherNumbers) are the file known from
+    // now on, in Globals.prefFileStamp, with their date. True when it recorded them; done at each
+    // tick and before a save, so that neither takes them for another computer's save.
+    static bool knowOwnBytesBack(const QString& path, const FileStamp& now);
     // Our read or write left this file in place with these contents, read as a library or written
     // here: Globals.prefFileStamp, a digest of the contents, and its date in Globals.prefModDate.
     static void knowFile(const FileStamp& stamp, QByteArrayView contents);
@@ -54,8 +63,9 @@ public:
     // library file): it is known from now on. False, knowing nothing, when it holds anything else
     // or cannot be read: a file is ours only by the bytes we read or wrote.
     static bool knowCopyAt(const QString& path);
-    // The file at path now is the one known, and holds what a read here read as a library or a
-    // save here wrote: the library as last read or saved here.
+    // The file at path now is the one known (or our own bytes under other numbers), and holds what
+    // a read here read as a library or a save here wrote: the library as last read or saved here.
+    // Changes nothing.
     static bool holdsKnownLibrary(const QString& path, const FileStamp& now);
     // Our read found no file there.
     static void knowNoFile();

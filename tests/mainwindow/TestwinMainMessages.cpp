@@ -202,6 +202,11 @@ private slots:
         m_commands->setWhoisModeFor(QStringLiteral("t03-hang.com"), QStringLiteral("hang"));
         winMain* w = open();
         QVERIFY(w);
+        // At the screen's top, so that the window has the room to grow for all three under a
+        // window manager's panel too (without it, the strip takes the form's bottom instead).
+        w->move(w->frameGeometry().x(), 0);
+        QTRY_COMPARE(w->frameGeometry().y(), 0);
+        QVERIFY(m_x->settle());
         Globals::autoGetWhoIs = true;
         const QRect content = onScreen(w->contentArea());
 

@@ -29,73 +29,6 @@ bool typingAhead = false;
 // Under XKeys::AsTyped: nothing waits for a window to take input.
 int asTyped = 0;
 
-Display* display();
-bool answersPing(Display* dpy, Window window, int timeoutMs);
-
-// Whether the window (of any program on the server) is in its quiet time, as the program under
-// test tells drivers outside on the window itself.
-bool quietOn(Display* dpy, Window window)
-{
-    static const Atom quiet = XInternAtom(dpy, "_QUILLORY_QUIET", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    const int got = XGetWindowProperty(dpy, window, quiet, 0, 1, False, AnyPropertyType, &type, &format, &count,
-                                       &after, &data);
-    if (data)
-        XFree(data);
-    return got == Success && type != None;
-}
-
-// The window of another process, when one has the keyboard now (a program started as a process of
-// its own), or none.
-Window foreignFocus(Display* dpy)
-{
-    Window focus = None;
-    int revert = 0;
-    XGetInputFocus(dpy, &focus, &revert);
-    if (focus == None || focus == PointerRoot)
-        return None;
-    const QList<QWindow*> own = QGuiApplication::allWindows();
-    const bool ours = std::any_of(own.cbegin(), own.cend(), [focus](const QWindow* w) { return w->winId() == focus; });
-    return ours ? None : focus;
-}
-
-// As a user looks before answering: until no window that opened is in its quiet time, in this
-// program or, where the keys or the click go to another process's window (foreign, or the one
-// with the keyboard), in that one, once it has drawn what it shows: the first answer to a ping
-// comes as it draws, the second once it has, and it has marked the window by then.
-void waitUntilSeen(Window foreign = None)
-{
-    if (typingAhead || asTyped > 0)
-        return;
-    Display* dpy = display();
-    if (dpy && foreign == None)
-        foreign = foreignFocus(dpy);
-    // Pinged once for each window that has the keyboard (another client's window, which answers
-    // none, is left alone).
-    static Window pinged = None;
-    if (foreign != None && foreign != pinged) {
-        Atom* protocols = nullptr;
-        int count = 0;
-        const Atom ping = XInternAtom(dpy, "_NET_WM_PING", False);
-        const bool answers = XGetWMProtocols(dpy, foreign, &protocols, &count) && protocols &&
-                             std::find(protocols, protocols + count, ping) != protocols + count;
-        if (protocols)
-            XFree(protocols);
-        if (answers && answersPing(dpy, foreign, 5000) && answersPing(dpy, foreign, 5000))
-            pinged = foreign;
-        else
-            foreign = None; // no program of ours there (a window manager's frame, another client)
-    }
-    const bool seen = QTest::qWaitFor(
-        [dpy, foreign] { return !InputOnceSeen::anyWaiting() && (foreign == None || !quietOn(dpy, foreign)); }, 5000);
-    if (!seen)
-        qWarning("A window of the program still took no input after five seconds");
-}
-
 // The last press sent, so that a click is never taken for the second of a double click with one
 // sent before it (a row before, on another server and window, may have clicked the same spot).
 struct LastPress
@@ -133,6 +66,56 @@ Display* display()
 {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->display() : nullptr;
+}
+
+// Whether window, or the top-level window it stands in, is still in its quiet time: a window of a
+// program of ours, this one or another, tells it on its X window (InputOnceSeen).
+bool quietOnServer(Display* dpy, Window window)
+{
+    const Atom quiet = XInternAtom(dpy, "_QUILLORY_QUIET", False);
+    for (int up = 0; window != None && up < 8; ++up) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long left = 0;
+        unsigned char* data = nullptr;
+        const bool there = XGetWindowProperty(dpy, window, quiet, 0, 1, False, AnyPropertyType, &type, &format, &count,
+                                              &left, &data) == Success && type != None;
+        if (data)
+            XFree(data);
+        if (there)
+            return true;
+        Window root = None;
+        Window parent = None;
+        Window* children = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(dpy, window, &root, &parent, &children, &n))
+            return false;
+        if (children)
+            XFree(children);
+        window = parent == root ? None : parent;
+    }
+    return false;
+}
+
+// As a user looks before answering: until no window of this program that opened, nor the one the
+// keyboard is in (or target), is in its quiet time.
+void waitUntilSeen(Window target = None)
+{
+    if (typingAhead || asTyped > 0)
+        return;
+    Display* dpy = display();
+    const auto seen = [dpy, target] {
+        if (InputOnceSeen::anyWaiting())
+            return false;
+        Window window = target;
+        int revert = 0;
+        if (window == None)
+            XGetInputFocus(dpy, &window, &revert);
+        return window == None || window == PointerRoot || !quietOnServer(dpy, window);
+    };
+    if (!QTest::qWaitFor(seen, 5000))
+        qWarning("A window of the program still took no input after five seconds");
 }
 
 void press(Display* dpy, KeySym sym, bool down)
@@ -491,6 +474,7 @@ void XKeys::focusForeign(WId window)
     Display* dpy = display();
     if (!dpy || !window)
         return;
+    waitUntilSeen(Window(window));
     XRaiseWindow(dpy, Window(window));
     XSetInputFocus(dpy, Window(window), RevertToParent, CurrentTime);
     XFlush(dpy);
