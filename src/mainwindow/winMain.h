@@ -292,7 +292,9 @@ public:
     // window, modal within this window; returns when it closed. fromReader: the reader's lock.
     // onItsOwn: the lock came by itself (the idle lock, another computer's save read), not as the
     // answer to the user's start, command or click; its login leaves another program's keys alone.
-    void lockWindow(bool fromReader, bool onItsOwn = false);
+    // Covers the window and asks for the password; whileCovered runs once nothing of the library
+    // shows and what is told waits for the unlock, before the login window asks.
+    void lockWindow(bool fromReader, bool onItsOwn = false, const std::function<void()>& whileCovered = {});
     void unlockWindow();
     // While locked, every item of this window is disabled (the menu update calls it).
     void disableMenusWhileLocked();

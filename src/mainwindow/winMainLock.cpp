@@ -41,7 +41,7 @@ bool winMain::isLocked() const
     return m_run && m_run->locked;
 }
 
-void winMain::lockWindow(bool fromReader, bool onItsOwn)
+void winMain::lockWindow(bool fromReader, bool onItsOwn, const std::function<void()>& whileCovered)
 {
     winMainRun& r = run();
     if (fromReader)
@@ -64,6 +64,8 @@ void winMain::lockWindow(bool fromReader, bool onItsOwn)
     m_cnvLock->raise();
     r.locked = true;
     CommandRouter::updateMenus();
+    if (whileCovered)
+        whileCovered();
 
     // One login window: a second lock (a re-read, the idle tick) leaves the open one in front.
     if (winLogin::current())
@@ -167,10 +169,12 @@ void winMain::tmrReLogin_Action()
     // same file at every tick, and a synced folder would carry it to every other computer.
     const bool saved = !changed || r.saveLibrary(&error);
     // Locked even when the save failed: the lock protects the library whether or not it was
-    // written; the failure is told once the window is open again.
-    lockWindow(false, true);
-    if (!saved)
-        r.reportSaveFailure(error, false);
+    // written. The failure is told under the lock, where it waits for the unlock, and goes
+    // there once it is over (a later save, the file read or back meanwhile), as any told.
+    lockWindow(false, true, [&r, saved, &error] {
+        if (!saved)
+            r.reportSaveFailure(error, false);
+    });
 }
 
 void guardMenuHandlersWhileLocked(winMain& window)

@@ -58,6 +58,10 @@ void winMainRun::readLibrary()
     preferencesFollowRead();
     if (!m_lastLoad.warning.isEmpty())
         UserMessages::show(&m_window, PartlyReadTitle, m_lastLoad.warning, UserMessages::Kind::Warning);
+    // The library open now is the one the file holds: what an earlier save could not write went
+    // into a side file as it was replaced, and a notice of that save's failure is over.
+    if (m_lastLoad.status == LoadStatus::Loaded)
+        libraryFailureOver();
     if (m_lastLoad.status != LoadStatus::Unreadable)
         return;
     // A first read that failed filled nothing: the empty library kept read-only shows its

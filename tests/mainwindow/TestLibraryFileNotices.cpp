@@ -127,11 +127,24 @@ bool TestLibraryFileNotices::act(winMain* w, const QString& what, QString* canno
         fromTheLoop(w, [this] { m_watcher->check(); });
     } else if (what == QLatin1String("autosave")) {
         fromTheLoop(w, [w] { w->tmrWrite_Action(); });
-    } else if (what == QLatin1String("idle lock, unlocked")) {
+    } else if (what.startsWith(QLatin1String("idle lock"))) {
+        // "idle lock, unlocked", or "idle lock: an act; another act; unlocked" for what happens
+        // while the login window is up.
         Globals::restrictAccess = true;
         Globals::restrictPassword = QStringLiteral("Secret");
-        LoginDriver driver({LoginDriver::type(QStringLiteral("Secret"))});
+        QStringList whileLocked = what.section(QLatin1Char(':'), 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        if (!whileLocked.isEmpty())
+            whileLocked.removeLast(); // "unlocked"
+        bool couldNot = false;
+        LoginDriver driver({[this, w, whileLocked, cannot, &couldNot](winLogin*) {
+                                for (const QString& locked : whileLocked)
+                                    if (!couldNot && !act(w, locked.trimmed(), cannot))
+                                        couldNot = true;
+                            },
+                            LoginDriver::type(QStringLiteral("Secret"))});
         fromTheLoop(w, [w] { w->tmrReLogin_Action(); });
+        if (couldNot)
+            return false;
         if (!QTest::qWaitFor([w] { return !w->isLocked(); }))
             QTest::qFail("the window stayed locked", __FILE__, __LINE__);
     } else {
@@ -179,6 +192,19 @@ void TestLibraryFileNotices::testNoticesSayWhatIsTrueNow_data()
     QTest::newRow("a save refused under the lock")
         << QStringList{"a domain typed", "bytes land", "idle lock, unlocked"} << QStringList{UnreadableTitle}
         << QString();
+    QTest::newRow("a save refused under the lock, our file back meanwhile")
+        << QStringList{"a domain typed", "bytes land", "idle lock: autosave; our file back; watcher; unlocked"}
+        << QStringList{ReadAgainTitle} << QStringLiteral("Could Not Be");
+    QTest::newRow("a save refused under the lock, their save read meanwhile")
+        << QStringList{"a domain typed", "bytes land", "idle lock: autosave; their save lands; watcher; unlocked"}
+        << QStringList{changed} << QStringLiteral("Could Not Be");
+    QTest::newRow("a save refused under the lock, the folder writable meanwhile")
+        << QStringList{"a domain typed", "the library's folder read-only",
+                       "idle lock: folders writable again; autosave; unlocked"}
+        << QStringList{} << QString();
+    QTest::newRow("a save refused under the lock, the folder still read-only")
+        << QStringList{"a domain typed", "the library's folder read-only", "idle lock: autosave; unlocked"}
+        << QStringList{CloseRequest::saveFailedTitle()} << QString();
     QTest::newRow("a save refused by the autosave")
         << QStringList{"a domain typed", "bytes land", "autosave"} << QStringList{UnreadableTitle} << QString();
 }
