@@ -140,6 +140,10 @@ public:
             return false;
         return !readFirst || m_window->run().readLibraryLeftHere(error, replaced);
     }
+    quint64 libraryReplacements() const override
+    {
+        return m_window ? m_window->run().store().replacements() : 0;
+    }
     void readChangedLibrary() override
     {
         // When it cannot be read now, the save that follows says so. (An end asks for no read.)

@@ -231,15 +231,24 @@ DropboxLink::Result DropboxLink::unlink(const Hooks& hooks)
     bool replaced = false;
     bool saved = false;
     bool markerStays = false;
+    // The save may read a library saved at home meanwhile first: what took the place of the one
+    // kept there is told from what the save did, once it is done.
+    const auto replacements = [&hooks] {
+        return hooks.replacements ? hooks.replacements() : 0;
+    };
+    bool readAtHome = false;
     {
         const Paths::LibraryAtHome atHome;
-        saved = (!hooks.takeLocalFile || hooks.takeLocalFile(&kept, &error, &replaced)) && hooks.writePrefs(&error);
+        saved = !hooks.takeLocalFile || hooks.takeLocalFile(&kept, &error, &replaced);
+        const quint64 beforeTheSave = replacements();
+        saved = saved && hooks.writePrefs(&error);
+        readAtHome = replacements() != beforeTheSave;
         markerStays = saved && !removeMarker();
     }
     if (saved && !markerStays) {
         hooks.readPrefs();
         if (!kept.told.isEmpty())
-            kept.told += QStringLiteral(" The library from Dropbox was then saved in its place.");
+            kept.told += savedInItsPlace(readAtHome);
         return {Outcome::Unlinked, QString(), kept};
     }
     // Still linked: the watcher knows the library in Dropbox again, so nothing done here in the
@@ -252,7 +261,14 @@ DropboxLink::Result DropboxLink::unlink(const Hooks& hooks)
     // changed since the start is in the side file the read wrote).
     if (replaced && linked)
         (hooks.readLinkedBack ? hooks.readLinkedBack : hooks.readPrefs)();
-    return failed(unlinkFailed(markerStays, linked, error, markerError, kept, replaced && linked));
+    return failed(unlinkFailed(markerStays, linked, error, markerError, kept, replaced && linked, readAtHome));
+}
+
+QString DropboxLink::savedInItsPlace(bool readAtHome)
+{
+    return readAtHome ? QStringLiteral(" A library saved there meanwhile was read first, and saved in its place: it "
+                                       "is the one open now. The library from Dropbox stays in Dropbox.")
+                      : QStringLiteral(" The library from Dropbox was then saved in its place.");
 }
 
 QString DropboxLink::unlinkFailed(bool markerStays,
@@ -260,7 +276,8 @@ QString DropboxLink::unlinkFailed(bool markerStays,
                                   const QString& error,
                                   const QString& markerError,
                                   const KeptAside& kept,
-                                  bool linkedReadBack)
+                                  bool linkedReadBack,
+                                  bool readAtHome)
 {
     QString text;
     if (markerStays)
@@ -273,7 +290,7 @@ QString DropboxLink::unlinkFailed(bool markerStays,
                    .arg(QDir::toNativeSeparators(Paths::prefsDir()), error, markerError);
     if (!kept.told.isEmpty())
         text += QLatin1Char(' ') + kept.told +
-                (markerStays ? QStringLiteral(" The library from Dropbox was then saved in its place.")
+                (markerStays ? savedInItsPlace(readAtHome)
                              : QStringLiteral(" The library file on this computer was not changed."));
     if (linkedReadBack)
         text += QStringLiteral(" The library from Dropbox is open again.");

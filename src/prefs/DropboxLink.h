@@ -38,6 +38,9 @@ public:
         // What is still being typed in place (a new name, a rename, a group's name, a grid cell) goes
         // into its record: before the save that another library takes the place of next.
         std::function<void()> endOpenEdits;
+        // How many times a library was put in the place of the one in memory so far: a save that
+        // read another computer's save first counts one more. Left empty, never.
+        std::function<quint64()> replacements;
         // The failed unlink: the linked library read back over the one read here for its save,
         // which holds nothing that file does not. Left empty, readPrefs.
         std::function<void()> readLinkedBack;
@@ -92,7 +95,11 @@ private:
                                 const QString& error,
                                 const QString& markerError,
                                 const KeptAside& kept,
-                                bool linkedReadBack);
+                                bool linkedReadBack,
+                                bool readAtHome);
+    // What took the place of the library kept aside on this computer: the library from Dropbox, or
+    // (readAtHome) a library saved there meanwhile, which the save read first.
+    static QString savedInItsPlace(bool readAtHome);
     // The library could not be saved on this computer and stays linked: what Dropbox holds of it.
     static QString linkedLibraryUnsaved(const QString& error);
 };

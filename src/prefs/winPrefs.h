@@ -1,9 +1,11 @@
 #pragma once
 
 #include "platform/CommandTarget.h"
+#include "prefs/DropboxLink.h"
 #include "prefs/PrefsPassword.h"
 #include "store/KeptAside.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -53,6 +55,8 @@ public:
         // The unlink is about to save the library in the preferences folder (LibraryStore::takeLocalFile,
         // and the read of the library there that it may call for: *replaced once read).
         virtual bool takeLocalFile(KeptAside* kept, QString* error, bool* replaced) = 0;
+        // How many times a library took the place of the one in memory (DropboxLink::Hooks).
+        virtual quint64 libraryReplacements() const = 0;
         // Reads the library first when another computer changed it since this program last read
         // or wrote it; the settings are taken over after, onto what it holds.
         virtual void readChangedLibrary() = 0;
@@ -93,6 +97,10 @@ public:
     static void useSoundFolderForTests(const QString& folder);
     // Calendar titles never offered for the sync (compared ignoring letter case).
     static const QStringList& excludedCalendarTitles();
+
+    // What the Dropbox link asks of the host as the window closes on a changed "Link to Dropbox",
+    // each asked afresh at its step; its questions are asked in parent.
+    static DropboxLink::Hooks dropboxHooks(const QPointer<QWidget>& parent);
 
     static QString passwordProblemTitle();   // "Password Problem"
     static QString passwordMismatchText();   // the fields do not match

@@ -334,19 +334,8 @@ bool winPrefs::Event_CancelClose(bool appQuitting)
     return false;
 }
 
-void winPrefs::Event_Close()
+DropboxLink::Hooks winPrefs::dropboxHooks(const QPointer<QWidget>& parent)
 {
-    // At an end the idle lock stays as the end left it, and the library stays where it is.
-    if (m_discarded || !m_accepted || m_closingForTheEnd)
-        return;
-    winPrefs::Host* h = winPrefs::host();
-    if (!h)
-        return;
-    h->applyIdleLock();
-    // Only a box the user changed moves the library: one left alone leaves the link as it is now,
-    // whatever changed it meanwhile (the link file removed from outside and the library read again).
-    if (m_btnDropbox->isChecked() == m_dropboxAtOpen)
-        return;
     DropboxLink::Hooks hooks;
     // Asked afresh at each step: re-reading the library may show the login window, and the main
     // window may go while it is up.
@@ -376,7 +365,10 @@ void winPrefs::Event_Close()
         winPrefs::Host* host = winPrefs::host();
         return host && host->takeLocalFile(kept, error, replaced);
     };
-    QPointer<QWidget> parent = h->dialogParent();
+    hooks.replacements = [] {
+        winPrefs::Host* host = winPrefs::host();
+        return host ? host->libraryReplacements() : 0;
+    };
     hooks.askUseExisting = [parent](const QString& folder) {
         return UserMessages::ask(parent,
                                  DropboxLink::existingQuestion(),
@@ -386,6 +378,24 @@ void winPrefs::Event_Close()
                                  1)
                == DropboxLink::useExistingCaption();
     };
+    return hooks;
+}
+
+void winPrefs::Event_Close()
+{
+    // At an end the idle lock stays as the end left it, and the library stays where it is.
+    if (m_discarded || !m_accepted || m_closingForTheEnd)
+        return;
+    winPrefs::Host* h = winPrefs::host();
+    if (!h)
+        return;
+    h->applyIdleLock();
+    // Only a box the user changed moves the library: one left alone leaves the link as it is now,
+    // whatever changed it meanwhile (the link file removed from outside and the library read again).
+    if (m_btnDropbox->isChecked() == m_dropboxAtOpen)
+        return;
+    QPointer<QWidget> parent = h->dialogParent();
+    const DropboxLink::Hooks hooks = dropboxHooks(parent);
     const DropboxLink::Result result = DropboxLink::apply(m_btnDropbox->isChecked(), hooks);
     if (result.outcome == DropboxLink::Outcome::Failed)
         UserMessages::show(parent, DropboxLink::failureTitle(), result.error, UserMessages::Kind::Error);

@@ -44,6 +44,7 @@ private slots:
     void testUnlinkComparesShortcutsAndSettings();
     void testUnlinkSaysWhatHappened_data();
     void testUnlinkSaysWhatHappened();
+    void testLibraryLandingAtHomeDuringTheSaveIsTold();
     void testHomeEditsBetweenTwoLinksAreKept();
     void testFailedUnlinkOnAFullDiskStaysLinked_data();
     void testFailedUnlinkOnAFullDiskStaysLinked();
@@ -388,6 +389,54 @@ void TestDropboxUnlink::testUnlinkSaysWhatHappened()
         QCOMPARE(domainNames(libraryOnDisk(dropboxFile())->domains), QStringList{"made-there.com"});
     else
         QVERIFY(!QFileInfo::exists(dropboxFile()));
+}
+
+void TestDropboxUnlink::testLibraryLandingAtHomeDuringTheSaveIsTold()
+{
+    // The library on this computer is kept aside; then, before the unlink's save, another program
+    // saves a library there. The save reads it first and saves that one: the message says so,
+    // not that the library from Dropbox took the kept one's place.
+    QList<qvryDomain> local = alphaAndBravo();
+    ::named(local, QStringLiteral("d-alpha.com"))->notes = HomeEdit;
+    const QByteArray localBefore = linkedWith(*m_home, local, alphaAndBravo());
+    const QByteArray dropboxBefore = fileBytes(dropboxFile());
+    winMain* w = m_start.open();
+    m_window = w;
+    UserMessages::clearShown();
+    const QString localFile = Paths::libraryFileIn(Paths::prefsDir());
+    QList<qvryDomain> landed = alphaAndBravo();
+    addOneMore(landed, QStringLiteral("d-landed.com"), QStringLiteral("79"));
+    DropboxLink::Hooks hooks = winPrefs::dropboxHooks(w);
+    const auto take = hooks.takeLocalFile;
+    hooks.takeLocalFile = [&](KeptAside* kept, QString* error, bool* replaced) {
+        const bool taken = take(kept, error, replaced);
+        QFile file(localFile);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(libraryOf(landed, {}, {}, true));
+        file.close();
+        // A stamp of its own, whatever the file system's clock gives.
+        QFile touched(localFile);
+        if (touched.open(QIODevice::ReadWrite))
+            touched.setFileTime(QDateTime::currentDateTime().addSecs(30), QFileDevice::FileModificationTime);
+        return taken;
+    };
+
+    const DropboxLink::Result result = DropboxLink::apply(false, hooks);
+
+    QCOMPARE(result.outcome, DropboxLink::Outcome::Unlinked);
+    QVERIFY2(!result.kept.told.contains(QLatin1String("The library from Dropbox was then saved in its place")),
+             qPrintable(result.kept.told));
+    QVERIFY2(result.kept.told.contains(QLatin1String("A library saved there meanwhile was read first")),
+             qPrintable(result.kept.told));
+    // Nothing is lost: the kept file holds the library that was at home, the file there the one
+    // that landed, which is open, and Dropbox's is as it was.
+    const QStringList kept = keptFiles();
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(fileBytes(QDir(Paths::prefsDir()).filePath(kept.first())), localBefore);
+    QCOMPARE(domainNames(libraryOnDisk(localFile)->domains), domainNames(landed));
+    QCOMPARE(domainNames(w), domainNames(landed));
+    QCOMPARE(fileBytes(dropboxFile()), dropboxBefore);
+    QVERIFY(!QFileInfo::exists(Paths::dropboxMarkerFile()));
 }
 
 void TestDropboxUnlink::testHomeEditsBetweenTwoLinksAreKept()
