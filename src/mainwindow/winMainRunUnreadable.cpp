@@ -140,8 +140,9 @@ void winMainRun::readQuestionFollowsTheFolders()
     const QString now = readQuestionText();
     if (now == m_readQuestionText)
         return;
-    UserMessages::takeBack(std::exchange(m_readQuestion, 0));
-    putReadQuestion(now);
+    // Where it stands, and with the keyboard on its button if it was there: only its words change.
+    m_readQuestionText = now;
+    UserMessages::reword(m_readQuestion, now);
 }
 
 

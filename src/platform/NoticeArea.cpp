@@ -387,6 +387,19 @@ void NoticeArea::takeBack(QWidget* shown)
     closeShown(shown);
 }
 
+void NoticeArea::reword(QWidget* shown, const QString& explanation)
+{
+    const auto at = std::find_if(m_shown.begin(), m_shown.end(), [shown](const Shown& s) { return s.frame == shown; });
+    if (at == m_shown.end() || !at->frame)
+        return;
+    at->notice.explanation = explanation;
+    at->frame->setAccessibleDescription(explanation);
+    if (auto* body = at->frame->findChild<QLabel*>(QStringLiteral("noticeText")))
+        body->setText(explanation);
+    // Longer or shorter, the newest question is still seen whole.
+    fitHeight();
+}
+
 void NoticeArea::insert(Shown shown)
 {
     QWidget* frame = shown.frame;

@@ -62,6 +62,9 @@ public:
     // Takes a question out of the strip unanswered (nobody is to answer it any more), or a plain
     // notice unread (what it told is no longer so).
     void takeBack(QWidget* shown);
+    // What a notice or question says is no longer so as it stands: it says explanation now, in its
+    // place in the strip, its buttons and the keyboard where they are.
+    void reword(QWidget* shown, const QString& explanation);
     QList<Notice> notices() const; // as listed: the questions, then the plain notices, newest first
     // The button F6 and Tab bring the keyboard to in each notice, as listed: a plain notice's close
     // button, a question's default button (its first when it has none).

@@ -559,6 +559,22 @@ void UserMessages::takeBack(NoticeId id)
     finish(question, -1);
 }
 
+void UserMessages::reword(QuestionId id, const QString& explanation)
+{
+    const std::shared_ptr<Question> question = askedWith(id);
+    if (!question || question->explanation == explanation)
+        return;
+    question->explanation = explanation;
+    for (QList<HeldMessage>* list : {&s_waiting, &s_held})
+        for (HeldMessage& m : *list)
+            if (m.question == question)
+                m.explanation = explanation;
+    if (question->area && question->shown)
+        question->area->reword(question->shown, explanation);
+    if (s_testMode && question->shownAt >= 0 && question->shownAt < s_shown.size())
+        s_shown[question->shownAt].explanation = explanation;
+}
+
 bool UserMessages::stillAsking(QuestionId id)
 {
     return id != 0 && askedWith(id) != nullptr;

@@ -95,6 +95,9 @@ public:
     static void takeBack(NoticeId notice);
     // Whether the question is still in the notices, or waits to be put there.
     static bool stillAsking(QuestionId question);
+    // A question still asked says explanation now, where it stands in the notices (or as it waits
+    // to go there): its place, its buttons and its answer stay.
+    static void reword(QuestionId question, const QString& explanation);
 
     static void beep();
 

@@ -16,6 +16,8 @@
 #include "support/SmallDisk.h"
 #include "support/TempHome.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -45,6 +47,7 @@ private slots:
 
     void testNoticesSayWhatIsTrueNow_data();
     void testNoticesSayWhatIsTrueNow();
+    void testQuestionRewordedInItsPlace();
     void testQuitBoxStaysTrueWhileItIsUp_data();
     void testQuitBoxStaysTrueWhileItIsUp();
 
@@ -240,6 +243,46 @@ void TestLibraryFileNotices::testNoticesSayWhatIsTrueNow()
     QVERIFY2(titles == notices, qPrintable(said));
     if (!notSaid.isEmpty())
         QVERIFY2(!said.contains(notSaid), qPrintable(said));
+}
+
+void TestLibraryFileNotices::testQuestionRewordedInItsPlace()
+{
+    // The read's question says what the folders allow as they change; the user may have brought
+    // the keyboard to it meanwhile. It is reworded where it stands: the same question, the same
+    // button with the keyboard, under the other computer's later one.
+    winMain* w = m_start.open();
+    m_windows << w;
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    addDomain(w, QStringLiteral("alpha.example"));
+    w->tmrWrite_Action();
+    m_ours = fileBytes(Paths::libraryFile());
+    m_ourTime = QFileInfo(Paths::libraryFile()).lastModified();
+    m_watcher = std::make_unique<LibraryWatcher>([] { return Paths::libraryDir(); });
+    w->run().watch(m_watcher.get());
+    UserMessages::setTestMode(false);
+    QString cannot;
+    QVERIFY(act(w, QStringLiteral("bytes land"), &cannot));
+    QVERIFY(act(w, QStringLiteral("watcher"), &cannot));
+    NoticeArea* strip = w->noticeArea();
+    QTRY_COMPARE(strip->notices().size(), 1);
+    const QString before = strip->notices().first().explanation;
+    const QPointer<QAbstractButton> button = strip->keyButtons().first();
+    button->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), button.data());
+
+    if (!act(w, QStringLiteral("the library's folder read-only"), &cannot))
+        QSKIP(qPrintable(cannot));
+    QVERIFY(act(w, QStringLiteral("autosave"), &cannot));
+
+    QCOMPARE(strip->notices().size(), 1);
+    QCOMPARE(strip->notices().first().title, UnreadableTitle);
+    QVERIFY2(strip->notices().first().explanation != before, qPrintable(before));
+    QVERIFY2(button, "the question was asked anew");
+    QCOMPARE(strip->keyButtons().first(), button.data());
+    QCOMPARE(QApplication::focusWidget(), button.data());
+    QVERIFY2(strip->notices().first().explanation.contains(QLatin1String("A new library cannot be started")),
+             qPrintable(strip->notices().first().explanation));
 }
 
 void TestLibraryFileNotices::testQuitBoxStaysTrueWhileItIsUp_data()
