@@ -226,8 +226,7 @@ void winMainRun::keepWhileReadOnly(bool saveFailed)
                                 : QStringLiteral("The changes could not be saved in the library file");
     QString why;
     const QString before = readOnlySideFile().path;
-    const QByteArray bytes = m_store.currentLibraryBytes(&why);
-    const QString side = bytes.isEmpty() ? QString() : UnsavedChangesKeeper::keepAgainIn(readOnlySideFile(), bytes, &why);
+    const QString side = keepLibraryAside(&why);
     if (side.isEmpty()) {
         if (why != m_readOnlyKeepError)
             qWarning("%s, and what is open here could not be kept in a side file: %s", qUtf8Printable(notHeld),
@@ -242,6 +241,21 @@ void winMainRun::keepWhileReadOnly(bool saveFailed)
                  qUtf8Printable(notHeld), qUtf8Printable(QDir::toNativeSeparators(side)));
     m_readOnlySide = UnsavedChangesKeeper::lastKept();
     m_readOnlySideOf = m_store.replacements();
+}
+
+QString winMainRun::keepLibraryAside(QString* error)
+{
+    // A side file written in this run that holds the library as it is now holds all there is to
+    // keep: it is named, not written twice.
+    if (const QString held = m_store.sideFileHoldingTheLibrary(); !held.isEmpty())
+        return held;
+    QString why;
+    const QByteArray bytes = m_store.currentLibraryBytes(&why);
+    // The side file written while the library was read-only is the one written again.
+    const QString side = bytes.isEmpty() ? QString() : UnsavedChangesKeeper::keepAgainIn(readOnlySideFile(), bytes, &why);
+    if (side.isEmpty() && error)
+        *error = why;
+    return side;
 }
 
 UnsavedChangesKeeper::SideFile winMainRun::readOnlySideFile() const

@@ -174,6 +174,10 @@ private:
     // open here is kept in one side file, written again as it changes; the end writes that same
     // file. The log names it once.
     void keepWhileReadOnly(bool saveFailed = false);
+    // Every keep of the library open here goes through this one keeper: the side file that holds
+    // it as it is now, written in this run, else the read-only one written again, else a new one
+    // (the preferences folder, else home). Its path; empty with *error filled.
+    QString keepLibraryAside(QString* error);
     // After the autosave or the Save command (saved: its answer; onlyTheWindowFile: only the window
     // file was not written, passed on in windowFileOnly): keepWhileReadOnly, told whether the
     // library's save failed. Returns saved.
@@ -213,9 +217,9 @@ private:
     // The file the read found cannot be read: the question in the notices, whether to keep
     // working read-only or start a new library in its place.
     void askAboutUnreadableFile();
-    // The read's question, in words made from the folders as they are now: asked again in the
-    // same place of the read when they say otherwise than the question up (a folder that took
-    // nothing takes a new library now, or the other way round).
+    // The read's question, in words made from the folders as they are now: reworded where it
+    // stands when they say otherwise than the question up (a folder that took nothing takes a
+    // new library now, or the other way round).
     void readQuestionFollowsTheFolders();
     void putReadQuestion(const QString& explanation);
     QString readQuestionText() const;

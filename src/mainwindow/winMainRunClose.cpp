@@ -144,13 +144,7 @@ QString winMainRun::keepUnsaved(bool wholeLibrary, QString* error)
         return QString();
     if (!wholeLibrary && !(m_changedBeforeSave && m_window.changed))
         return QString();
-    QString why;
-    const QByteArray bytes = m_store.currentLibraryBytes(&why);
-    // The side file written while the library was read-only is the one an end writes again.
-    const QString side = bytes.isEmpty() ? QString() : UnsavedChangesKeeper::keepAgainIn(readOnlySideFile(), bytes, &why);
-    if (side.isEmpty() && error)
-        *error = why;
-    return side;
+    return keepLibraryAside(error);
 }
 
 bool winMainRun::saveWindowFile(QString* error)

@@ -377,11 +377,7 @@ bool winMainRun::keepChangesMadeWhileAsking(
     }
     if (!changedMeanwhile && !wholeLibrary)
         return true;
-    // A side file written before (a re-read's, a save request's) that still holds the library as it
-    // is now holds all there is to keep: it is named, not written twice.
-    QString sideFile = m_store.sideFileHoldingTheLibrary();
-    if (sideFile.isEmpty())
-        sideFile = UnsavedChangesKeeper::keepInPrefsOrHome(m_store.currentLibraryBytes(error), error);
+    const QString sideFile = keepLibraryAside(error);
     if (sideFile.isEmpty())
         return false;
     const QString shown = QDir::toNativeSeparators(sideFile);

@@ -54,6 +54,9 @@ private slots:
 private:
     // Runs one act of a row on the window: false (with why) where this machine cannot do it.
     bool act(winMain* w, const QString& what, QString* cannot);
+    // The window with alpha.example saved, its watcher's looks run by the test, the notices in
+    // the real strip.
+    winMain* openSavedAndWatched();
     // From the event loop, as the program's own timers run it.
     void fromTheLoop(winMain* w, const std::function<void()>& work);
 
@@ -89,6 +92,20 @@ void TestLibraryFileNotices::cleanup()
     m_readOnly.reset();
     m_clock.reset();
     m_home.reset();
+}
+
+winMain* TestLibraryFileNotices::openSavedAndWatched()
+{
+    winMain* w = m_start.open();
+    m_windows << w;
+    addDomain(w, QStringLiteral("alpha.example"));
+    w->tmrWrite_Action();
+    m_ours = fileBytes(Paths::libraryFile());
+    m_ourTime = QFileInfo(Paths::libraryFile()).lastModified();
+    m_watcher = std::make_unique<LibraryWatcher>([] { return Paths::libraryDir(); });
+    w->run().watch(m_watcher.get());
+    UserMessages::setTestMode(false);
+    return w;
 }
 
 void TestLibraryFileNotices::fromTheLoop(winMain* w, const std::function<void()>& work)
@@ -217,15 +234,7 @@ void TestLibraryFileNotices::testNoticesSayWhatIsTrueNow()
     QFETCH(QStringList, acts);
     QFETCH(QStringList, notices);
     QFETCH(QString, notSaid);
-    winMain* w = m_start.open();
-    m_windows << w;
-    addDomain(w, QStringLiteral("alpha.example"));
-    w->tmrWrite_Action();
-    m_ours = fileBytes(Paths::libraryFile());
-    m_ourTime = QFileInfo(Paths::libraryFile()).lastModified();
-    m_watcher = std::make_unique<LibraryWatcher>([] { return Paths::libraryDir(); });
-    w->run().watch(m_watcher.get());
-    UserMessages::setTestMode(false);
+    winMain* w = openSavedAndWatched();
     for (const QString& what : std::as_const(acts)) {
         QString cannot;
         if (!act(w, what, &cannot))
@@ -249,18 +258,10 @@ void TestLibraryFileNotices::testQuestionRewordedInItsPlace()
 {
     // The read's question says what the folders allow as they change; the user may have brought
     // the keyboard to it meanwhile. It is reworded where it stands: the same question, the same
-    // button with the keyboard, under the other computer's later one.
-    winMain* w = m_start.open();
-    m_windows << w;
+    // button with the keyboard.
+    winMain* w = openSavedAndWatched();
     w->show();
     QVERIFY(QTest::qWaitForWindowActive(w));
-    addDomain(w, QStringLiteral("alpha.example"));
-    w->tmrWrite_Action();
-    m_ours = fileBytes(Paths::libraryFile());
-    m_ourTime = QFileInfo(Paths::libraryFile()).lastModified();
-    m_watcher = std::make_unique<LibraryWatcher>([] { return Paths::libraryDir(); });
-    w->run().watch(m_watcher.get());
-    UserMessages::setTestMode(false);
     QString cannot;
     QVERIFY(act(w, QStringLiteral("bytes land"), &cannot));
     QVERIFY(act(w, QStringLiteral("watcher"), &cannot));

@@ -92,6 +92,8 @@ private slots:
     void testActsWhereThePreferencesFolderTakesNothing();
     void testNewLibraryKeepsWhatNoFileHolds_data();
     void testNewLibraryKeepsWhatNoFileHolds();
+    void testOneSideFileForEveryKeep_data();
+    void testOneSideFileForEveryKeep();
 
 private:
     // The window with alpha and beta saved, watched by a watcher whose looks the test runs.
@@ -630,6 +632,50 @@ void TestLibraryFileTransitions::testNewLibraryKeepsWhatNoFileHolds()
                 QVERIFY2(!QDir(dir).entryList({Paths::LibraryFileName + QStringLiteral(".unsaved-*")}).isEmpty(),
                          qPrintable(shown.explanation));
         }
+}
+
+void TestLibraryFileTransitions::testOneSideFileForEveryKeep_data()
+{
+    QTest::addColumn<Place>("first");
+    for (const auto& [name, place] : Places)
+        if (!readable(place) && place != Place::None)
+            QTest::newRow(name) << place;
+}
+
+void TestLibraryFileTransitions::testOneSideFileForEveryKeep()
+{
+    // Read-only over what cannot be read, the autosave keeps the library in a side file; "Start a
+    // New Library..." then keeps it before the new one takes its place, and the quit after. Every
+    // keep goes to that one side file, written again as the library changes: the run leaves one,
+    // which holds everything the user saw.
+    QFETCH(Place, first);
+    winMain* w = openSaved();
+    put(first);
+    UserMessages::queueAnswer(QStringLiteral("Start a New Library…"));
+    UserMessages::queueAnswer(QStringLiteral("Start New Library"));
+    QStringList keptWhileReadOnly;
+    UserMessages::whileNextQuestionOpen([this, w, &keptWhileReadOnly] {
+        // The read's question is open: the user types, the autosave keeps it, the user types on.
+        addDomain(w, Typed);
+        w->tmrWrite_Action();
+        keptWhileReadOnly = sideFiles();
+        addDomain(w, Renamed);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(!KeyboardActivity::answeringTheUser(), 5000);
+    m_watcher->check();
+    QVERIFY(questionsAnswered());
+    QCOMPARE(keptWhileReadOnly.size(), 1);
+    QVERIFY(!w->Event_CancelClose(true));
+
+    QCOMPARE(sideFiles(), keptWhileReadOnly);
+    const QSet<QString> kept = namesIn(keptWhileReadOnly);
+    for (const QString& name : {Alpha, Beta, Typed, Renamed})
+        QVERIFY2(kept.contains(name), qPrintable(name + QStringLiteral(" is not in the side file")));
+    QString started;
+    for (const UserMessages::Shown& shown : UserMessages::shown())
+        if (shown.title == QLatin1String("A New Library Was Started"))
+            started = shown.explanation;
+    QVERIFY2(started.contains(QDir::toNativeSeparators(keptWhileReadOnly.first())), qPrintable(started));
 }
 
 QTEST_MAIN(TestLibraryFileTransitions)
