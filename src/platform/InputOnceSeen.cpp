@@ -13,6 +13,7 @@
 #include <QtGui/qguiapplication_platform.h>
 
 #include <cstdlib>
+#include <utility>
 #include <xcb/xcb.h>
 
 namespace {
@@ -232,7 +233,9 @@ void InputOnceSeen::keyPressed(quint32 serverTime)
         if (!waiting->stamped || waiting->taking || notBefore(serverTime, waiting->quietEnd))
             continue;
         waiting->quietEnd = serverTime + quint32(quietMs());
-        waiting->announced = false;
+        // Told over already by the program's clock, it is quiet again: the window says so again.
+        if (std::exchange(waiting->announced, false) && waiting->xWindow != XCB_NONE)
+            putProperty(waiting->xWindow, quietAtom(xConnection()));
         waiting->announcement.start(quietMs() + AnnounceMarginMs);
     }
 }
