@@ -15,17 +15,14 @@
 #include "platform/InputOnceSeen.h"
 #include "platform/ListBox.h"
 #include "platform/Menu.h"
-#include "platform/ModeTimer.h"
 #include "platform/NoticeArea.h"
 #include "scanner/winTest.h"
 #include "store/Globals.h"
 #include "store/IdleTimer.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
