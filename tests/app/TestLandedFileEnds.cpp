@@ -365,7 +365,15 @@ void TestLandedFileEnds::testTheQuestionWhileMinimisedComesBackInPlace()
     else
         QVERIFY(XWindowRequests::activate(run.window));
     QVERIFY(QTest::qWaitFor([&run] { return XWindows::find(QStringLiteral("Quillory")) == run.window; }, 20000));
-    const QRect after = restingFrame(run.window, manager);
+    // On a busy machine openbox's slide can stand still long enough to look like rest: a place
+    // on the way is looked at again, and only the place it stays at counts.
+    QRect after;
+    QTest::qWaitFor(
+        [&] {
+            after = restingFrame(run.window, manager);
+            return after.topLeft() == before.topLeft();
+        },
+        30000);
     const QByteArray log = run.app.readAllStandardError();
     const QString where = QStringLiteral("the frame at %1, was %2, the screen %3\n%4")
                               .arg(text(after), text(before), text(screen), QString::fromUtf8(log));
