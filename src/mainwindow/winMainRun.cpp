@@ -226,7 +226,7 @@ void winMainRun::keepWhileReadOnly(bool saveFailed)
                                 : QStringLiteral("The changes could not be saved in the library file");
     QString why;
     const QString before = readOnlySideFile().path;
-    const QString side = keepLibraryAside(&why);
+    const QString side = writeLibraryAside(&why);
     if (side.isEmpty()) {
         if (why != m_readOnlyKeepError)
             qWarning("%s, and what is open here could not be kept in a side file: %s", qUtf8Printable(notHeld),
@@ -249,6 +249,11 @@ QString winMainRun::keepLibraryAside(QString* error)
     // keep: it is named, not written twice.
     if (const QString held = m_store.sideFileHoldingTheLibrary(); !held.isEmpty())
         return held;
+    return writeLibraryAside(error);
+}
+
+QString winMainRun::writeLibraryAside(QString* error)
+{
     QString why;
     const QByteArray bytes = m_store.currentLibraryBytes(&why);
     // The side file written while the library was read-only is the one written again.

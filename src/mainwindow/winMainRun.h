@@ -178,6 +178,8 @@ private:
     // it as it is now, written in this run, else the read-only one written again, else a new one
     // (the preferences folder, else home). Its path; empty with *error filled.
     QString keepLibraryAside(QString* error);
+    // Its writing, once no side file holds the library as it is.
+    QString writeLibraryAside(QString* error);
     // After the autosave or the Save command (saved: its answer; onlyTheWindowFile: only the window
     // file was not written, passed on in windowFileOnly): keepWhileReadOnly, told whether the
     // library's save failed. Returns saved.

@@ -368,7 +368,8 @@ void TestLandedFileEnds::testTheQuestionWhileMinimisedComesBackInPlace()
     // On a busy machine openbox's slide can stand still long enough to look like rest: a place
     // on the way is looked at again, and only the place it stays at counts.
     QRect after;
-    QTest::qWaitFor(
+    // Judged below, with where it rests.
+    (void)QTest::qWaitFor(
         [&] {
             after = restingFrame(run.window, manager);
             return after.topLeft() == before.topLeft();

@@ -410,14 +410,9 @@ void TestDropboxUnlink::testLibraryLandingAtHomeDuringTheSaveIsTold()
     const auto take = hooks.takeLocalFile;
     hooks.takeLocalFile = [&](KeptAside* kept, QString* error, bool* replaced) {
         const bool taken = take(kept, error, replaced);
-        QFile file(localFile);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            file.write(libraryOf(landed, {}, {}, true));
-        file.close();
-        // A stamp of its own, whatever the file system's clock gives.
-        QFile touched(localFile);
-        if (touched.open(QIODevice::ReadWrite))
-            touched.setFileTime(QDateTime::currentDateTime().addSecs(30), QFileDevice::FileModificationTime);
+        // Inside the unlink, the library file is the one at home; a stamp of its own, whatever the
+        // file system's clock gives.
+        replaceLibraryFile(libraryOf(landed, {}, {}, true), QDateTime::currentDateTime().addSecs(30));
         return taken;
     };
 
