@@ -104,6 +104,10 @@ QRect logical(const QRect& native, const QWidget* window)
 // Where the X server has the window's frame (its ancestor just below the root) and the window
 // itself, on the root, in the window's own units: what the window manager did, whatever Qt has
 // heard of it so far. Of a window no frame holds, shown tells whether the server shows it.
+// The window's place is read within the frame and added to the frame's place: a window manager
+// moves the frame between two requests of ours, and the window's place read on the root apart
+// would be another moment's (a frame read before its move and the window read after it would ask
+// for the same move again).
 bool placeOnServer(const QWidget* widget, QRect* frame, QRect* inner, bool* shown)
 {
     xcb_connection_t* x = xConnection();
@@ -122,14 +126,16 @@ bool placeOnServer(const QWidget* widget, QRect* frame, QRect* inner, bool* show
             xcb_get_geometry_reply_t* outer = xcb_get_geometry_reply(x, xcb_get_geometry(x, top), nullptr);
             xcb_get_geometry_reply_t* own = xcb_get_geometry_reply(x, xcb_get_geometry(x, window), nullptr);
             xcb_translate_coordinates_reply_t* at =
-                xcb_translate_coordinates_reply(x, xcb_translate_coordinates(x, window, root, 0, 0), nullptr);
+                xcb_translate_coordinates_reply(x, xcb_translate_coordinates(x, window, top, 0, 0), nullptr);
             bool known = outer && own && at;
             if (known) {
                 const int border = outer->border_width;
                 *frame =
                     logical(QRect(outer->x, outer->y, outer->width + 2 * border, outer->height + 2 * border), widget);
-                *inner = logical(QRect(at->dst_x, at->dst_y, own->width, own->height), widget);
-                // Read while the window manager was moving them: asked again at its next step.
+                const QPoint place(outer->x + border + at->dst_x, outer->y + border + at->dst_y);
+                *inner = logical(QRect(place, QSize(own->width, own->height)), widget);
+                // A frame not holding the window whole is on its way (a window manager's slide, a
+                // size it has not framed yet): asked again at its next step.
                 known = frame->contains(*inner);
             }
             std::free(outer);
