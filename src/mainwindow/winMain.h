@@ -680,6 +680,7 @@ private:
     bool m_heightNotAsked = false;  // the server last reported a height nobody here asked for
     bool m_notAskedBefore = false;  // the same before the latest run of them, a maximise's if its state follows
     bool m_unaskedRun = false;      // heights nobody asked for came, and nothing has told whose they are yet
+    int m_runFrom = 0;              // the window's height as that run began
     int m_stripInUsersHeight = 0;   // what of the strip the user's own height holds
     // What a height taken as the user's replaced, taken while its run of sizes nobody asked for was
     // still nobody's: a maximise told after its size takes it back.

@@ -139,6 +139,14 @@ void winMain::heightReported(int height)
         // taken as the user's, or the state changes, the run of sizes may still be that.
         m_notAskedBefore = m_heightNotAsked;
         m_unaskedRun = true;
+        m_runFrom = this->height();
+    } else if (height == m_runFrom) {
+        // The run ends at the height the window had before it: none of it was anyone's. So it
+        // goes when Qt, as the window is first shown, tells the height asked last as if the server
+        // had reported it, before the server's own reports of the heights asked until then.
+        m_heightNotAsked = m_notAskedBefore;
+        m_unaskedRun = false;
+        return;
     }
     m_heightNotAsked = true;
 }

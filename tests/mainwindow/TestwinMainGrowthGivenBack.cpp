@@ -257,11 +257,6 @@ private slots:
         // or after the window manager framed it, within the screen. Answered, the window has the
         // size it opened with; the window file is left as it was, and the next start opens there.
         QFETCH(QString, manager);
-        // On a busy machine icewm on 1280x720 now and then places the window a start opens itself,
-        // a title bar lower and shorter than asked, and keeps it there; why is not known yet, so
-        // that screen's icewm row waits until it is.
-        if (manager == QLatin1String("icewm") && qgetenv("QUILLORY_TEST_SCREEN") == "1280x720")
-            QSKIP("icewm's own placing of a start on 1280x720 under load is not understood yet");
         winMain* first = openOnADomain(manager);
         QVERIFY2(first, qPrintable(managerName(manager)));
         Screen::settle(first);
